@@ -578,12 +578,6 @@ int digit_value(char c, int radix) {
     return d < radix ? d : -1;
 }
 
-// Returns the error of a Result<void> from the enclosing function.
-#define CHECK(...)                                                                          \
-    do {                                                                                    \
-        if (auto check_result_ = (__VA_ARGS__); !check_result_)                             \
-            return std::unexpected<std::string>(std::move(check_result_).error());          \
-    } while (false)
 
 class Parser {
 public:
@@ -598,9 +592,9 @@ public:
             }
             i += n;
         }
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         Value v = TRY(value(0));
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (i_ < s_.size()) return error(pos_, "expected the end of the text after the value, found " + found());
         return v;
     }
@@ -673,7 +667,7 @@ private:
     }
 
     Result<void> expect(char c, std::string_view what) {
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() != c) return error(pos_, "expected `" + std::string(1, c) + "`" + std::string(what) + ", found " + found());
         bump();
         return {};
@@ -693,10 +687,10 @@ private:
 
     // After an element of a sequence: a comma (then maybe the close) or the close. True when closed.
     Result<bool> next_or_close(char close) {
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() == ',') {
             bump();
-            CHECK(skip_blank());
+            TRY_VOID(skip_blank());
             if (peek() != close) return false;
         } else if (peek() != close) {
             return error(pos_, std::string("expected `,` or `") + close + "`, found " + found());
@@ -706,7 +700,7 @@ private:
     }
 
     Result<Value> value(int depth) {
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         Pos start = pos_;
         char c = peek();
         Result<Value> r = fail("");
@@ -733,24 +727,24 @@ private:
             return v;
         }
         if (w == "Some") {
-            CHECK(enter(start, depth));
-            CHECK(expect('(', " after `Some`"));
+            TRY_VOID(enter(start, depth));
+            TRY_VOID(expect('(', " after `Some`"));
             Value inner = TRY(value(depth + 1));
-            CHECK(skip_blank());
+            TRY_VOID(skip_blank());
             if (peek() == ',') bump();
-            CHECK(expect(')', " to close `Some(`"));
+            TRY_VOID(expect(')', " to close `Some(`"));
             return Value::some(std::move(inner));
         }
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() == '(') return paren(start, w, depth);
         return Value::ident(std::string(w));
     }
 
     // A record, a tuple or `()`, after its own name if any.
     Result<Value> paren(Pos start, std::string_view name, int depth) {
-        CHECK(enter(start, depth));
+        TRY_VOID(enter(start, depth));
         bump();
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() == ')') {
             bump();
             return name.empty() ? Value::unit() : Value::tuple(std::string(name), {});
@@ -779,12 +773,12 @@ private:
         Value v = Value::record(std::string(name));
         std::set<std::string_view> seen;
         for (;;) {
-            CHECK(skip_blank());
+            TRY_VOID(skip_blank());
             Pos np = pos_;
             if (!is_ident_start(peek())) return error(np, "expected field identifier, found " + found());
             std::string_view field = ident();
             if (!seen.insert(field).second) return error(np, "duplicate field `" + std::string(field) + "`");
-            CHECK(expect(':', " after field `" + std::string(field) + "`"));
+            TRY_VOID(expect(':', " after field `" + std::string(field) + "`"));
             Value item = TRY(value(depth + 1));
             v.names.emplace_back(field);
             v.name_pos.push_back(np);
@@ -794,10 +788,10 @@ private:
     }
 
     Result<Value> list(Pos start, int depth) {
-        CHECK(enter(start, depth));
+        TRY_VOID(enter(start, depth));
         bump();
         Value v = Value::list();
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() == ']') {
             bump();
             return v;
@@ -809,17 +803,17 @@ private:
     }
 
     Result<Value> map(Pos start, int depth) {
-        CHECK(enter(start, depth));
+        TRY_VOID(enter(start, depth));
         bump();
         Value v = Value::map();
-        CHECK(skip_blank());
+        TRY_VOID(skip_blank());
         if (peek() == '}') {
             bump();
             return v;
         }
         for (;;) {
             Value key = TRY(value(depth + 1));
-            CHECK(expect(':', " after a map key"));
+            TRY_VOID(expect(':', " after a map key"));
             Value item = TRY(value(depth + 1));
             v.add_entry(std::move(key), std::move(item));
             if (TRY(next_or_close('}'))) return v;
@@ -887,7 +881,7 @@ private:
                 bump();
                 return v;
             }
-            CHECK(one_char(v.text, start, "string"));
+            TRY_VOID(one_char(v.text, start, "string"));
         }
     }
 
@@ -896,7 +890,7 @@ private:
         if (peek() == '\'') return error(start, "empty char");
         Value v;
         v.kind = Kind::Char;
-        CHECK(one_char(v.text, start, "char"));
+        TRY_VOID(one_char(v.text, start, "char"));
         if (peek() != '\'') return error(start, "expected `'` closing a char of one character, found " + found());
         bump();
         return v;
@@ -950,7 +944,7 @@ private:
             is_float = true;
             bump();
             text += '.';
-            CHECK(digits(10, text));
+            TRY_VOID(digits(10, text));
         }
         if (radix == 10 && (peek() == 'e' || peek() == 'E')) {
             is_float = true;
