@@ -59,6 +59,7 @@ inline constexpr std::array<MoveId, MOVE_COUNT> ALL = [] {
 static_assert(ALL.back() == MoveId::ZweiHalfThrust);
 
 // The member name ("Heavy"): the move's name in data files and its debug text.
+// NOTE: for a value past the last move (80, "no move") this and the other texts are empty.
 std::string_view name(MoveId m);
 // The editor's label ("Overhand").
 std::string_view label(MoveId m);
@@ -192,7 +193,8 @@ struct MoveDef {
 };
 
 // The move's frame data from the constant tables (without the animated punch reach).
-// NOTE: cheap enough to call many times per tick; returns a copy of a table row.
+// NOTE: cheap enough to call many times per tick; returns a copy of a table row. A value past the last
+// move (80, "no move") gets an empty record: no frames, no damage, no shot.
 MoveDef base_move_def(MoveId m);
 
 // The distance a lunge carries the fighter over the active frames, as the combo catalog estimates it
