@@ -1,23 +1,34 @@
 #!/usr/bin/env python3
 """Writes assets/anim/clips.nota, the built-in animation clips.
 
-    python3 tools/gen_clips.py            # writes assets/anim/clips.nota next to this script
-    python3 tools/gen_clips.py OUT        # writes OUT instead
+    python3 tools/gen_clips.py               # writes assets/anim/clips.nota next to this script
+    python3 tools/gen_clips.py OUT           # writes OUT instead
+    python3 tools/gen_clips.py --show CLIP   # prints each key of a clip: lift, boots, strike, weapon tip
 
-How the file is made:
-  * CLIPS lists every clip in file order with its length in frames and its looped flag.
-  * POSES holds the authored keys of a clip (see `key` below). A clip without an entry there gets a
-    plain placeholder from `placeholder_keys`: the stance, and for an attack the strike pose of its
-    striking bone over the active frames. Author a clip by adding its keys to POSES.
-  * MOVES gives the frame data of every move (start-up, active, recovery, striking bone) so that a
-    move clip's length and its strike window can be checked and placed.
+To look at the clips, build the `clip_sheet` tool and draw them (see tools/clip_sheet.cpp).
 
-Checks made before anything is written (a failure stops the script):
-  * every key lists the 11 bones of BONES, in that order;
+Index of this file:
+  [SECTION] Tables: the clips in file order, the moves' frame data
+  [SECTION] Geometry: the rig's kinematics and two-bone reaching
+  [SECTION] Authoring: pose specs and keys
+  [SECTION] Stances
+  [SECTION] Clips: ... (one section per family of clips)
+  [SECTION] Checks and writing
+
+How a clip is made: a function registered with `@clip(name, comment)` returns its keys. A key is made
+by `k(frame, spec, ...)` from a pose spec written in world terms (torso lean, points for the fists and
+feet to reach, world angles of limbs and of the held item, see `solve`), which the geometry turns into
+the local angles of the file; `key(frame, angles, ...)` writes angles as given ("idle" and "jab").
+
+Checks made before anything is written (a failure stops the script and names every clip at fault):
+  * every key lists the 11 bones of BONES, in that order; squish factors lie in 0.9..1.1;
   * a clip's first key is at frame 0 and its keys are in ascending order;
-  * a move clip's length is start-up + active + recovery and its last key is at that length;
-  * a looped clip ends where it starts: its keys lie before its length (the wrap returns to key 0),
-    or a key at the length repeats key 0.
+  * a move clip's length is start-up + active + recovery, its last key is at that length and is the
+    pose the move starts from;
+  * a looped clip ends where it starts: its keys lie before its length (the wrap returns to key 0);
+  * no bone turns more than 250 degrees between two keys (an accidental whole turn);
+  * only the clips in LIFTS lift the body (`hip_dy` above 0), none sinks it, and only the spinning
+    moves in SPINS turn it round.
 """
 
 import math
@@ -44,6 +55,9 @@ HEADER = """\
 // The lowest boot always stands on the floor while the fighter is on the ground.
 // Attack clips run on the move's frame counter: frame 0 is the first startup frame.
 """
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Tables
 
 # Every clip in file order: (name, length in frames, looped).
 CLIPS = [
@@ -89,96 +103,93 @@ CLIPS = [
     ("zwei_half_stab", 20, False), ("zwei_half_thrust", 26, False),
 ]
 
-# Frame data of every move in id order: (member name, start-up, active, recovery, striking bone).
+# Frame data of every move in id order: (member name, start-up, active, recovery, striking bone,
+# hitbox (x, y, w, h), hit class).
 MOVES = [
-    ("Jab", 4, 2, 10, "arm_l_b"),
-    ("Cross", 6, 3, 13, "arm_l_f"),
-    ("Heavy", 10, 3, 17, "arm_l_b"),
-    ("Special", 9, 4, 22, "arm_l_b"),
-    ("AirKick", 5, 6, 12, "leg_l_b"),
-    ("FrontKick", 7, 3, 15, "leg_l_b"),
-    ("Knee", 5, 3, 13, "leg_u_b"),
-    ("Sweep", 8, 4, 18, "leg_l_b"),
-    ("Roundhouse", 11, 3, 20, "leg_l_f"),
-    ("BackFist", 5, 2, 12, "arm_l_b"),
-    ("Elbow", 5, 3, 13, "arm_u_f"),
-    ("BodyHook", 6, 3, 14, "arm_l_f"),
-    ("LowKick", 7, 3, 15, "leg_l_f"),
-    ("AxeKick", 12, 3, 20, "leg_l_b"),
-    ("SpinKick", 13, 3, 20, "leg_l_b"),
-    ("JumpKnee", 8, 3, 16, "leg_u_b"),
-    ("Flurry", 6, 12, 14, "arm_l_b"),
-    ("RushPunch", 10, 4, 18, "arm_l_f"),
-    ("Tornado", 8, 9, 18, "leg_l_b"),
-    ("RisingUpper", 6, 9, 22, "arm_l_f"),
-    ("DiveKick", 12, 4, 18, "leg_l_b"),
-    ("DashKick", 9, 5, 20, "leg_l_b"),
-    ("MachPunch", 7, 12, 16, "arm_l_b"),
-    ("KiBlast", 8, 3, 20, "arm_l_f"),
-    ("KiVolley", 7, 13, 18, "arm_l_b"),
-    ("KiBeam", 16, 18, 22, "arm_l_f"),
-    ("ChargeFist", 18, 4, 20, "arm_l_f"),
-    ("Vanish", 11, 3, 18, "arm_l_b"),
-    ("AuraBurst", 9, 4, 20, "arm_l_b"),
-    ("SwordSlash", 6, 4, 14, "arm_l_f"),
-    ("SwordRise", 8, 3, 17, "arm_l_f"),
-    ("SwordChop", 10, 3, 16, "arm_l_f"),
-    ("SwordThrust", 7, 4, 16, "arm_l_f"),
-    ("SwordSpin", 9, 5, 18, "arm_l_f"),
-    ("StoneThrow", 8, 2, 14, "arm_l_f"),
-    ("PistolShot", 6, 2, 14, "arm_l_f"),
-    ("RifleBlast", 8, 2, 20, "arm_l_f"),
-    ("LaserBolt", 8, 2, 16, "arm_l_f"),
-    ("KnifeJab", 4, 2, 9, "arm_l_f"),
-    ("KnifeSlash", 4, 2, 10, "arm_l_f"),
-    ("KnifeStab", 5, 2, 12, "arm_l_f"),
-    ("NunWhip", 2, 3, 8, "arm_l_f"),
-    ("NunSpin", 2, 5, 8, "arm_l_f"),
-    ("NunSmash", 2, 2, 10, "arm_l_f"),
-    ("SwordBackhand", 6, 3, 14, "arm_l_f"),
-    ("SwordSweep", 7, 3, 15, "arm_l_f"),
-    ("KnifeHook", 4, 2, 10, "arm_l_f"),
-    ("NunSweep", 2, 4, 9, "arm_l_f"),
-    ("SaberWhirl", 8, 9, 16, "arm_l_f"),
-    ("SaberDoubleSpin", 8, 17, 18, "arm_l_f"),
-    ("SaberJumpSpin", 10, 9, 20, "arm_l_f"),
-    ("MagicWave", 8, 3, 16, "arm_l_f"),
-    ("HopBack", 3, 8, 10, "torso"),
-    ("NoseWhip", 9, 4, 20, "head"),
-    ("KiBomb", 20, 3, 22, "arm_l_f"),
-    ("PoleJab", 5, 2, 11, "arm_l_f"),
-    ("PoleButt", 5, 3, 12, "arm_l_f"),
-    ("PoleSwing", 10, 4, 16, "arm_l_f"),
-    ("PoleLunge", 10, 3, 17, "arm_l_f"),
-    ("AxeSwing", 7, 4, 15, "arm_l_f"),
-    ("AxeHook", 7, 3, 16, "arm_l_f"),
-    ("AxeCleave", 11, 3, 18, "arm_l_f"),
-    ("AxeWhirl", 10, 6, 20, "arm_l_f"),
-    ("TwinSlash", 5, 3, 11, "arm_l_f"),
-    ("TwinReverse", 5, 3, 12, "arm_l_f"),
-    ("TwinTwirl", 6, 9, 13, "arm_l_f"),
-    ("TwinCyclone", 6, 16, 14, "arm_l_f"),
-    ("SpearJab", 5, 2, 10, "arm_l_f"),
-    ("SpearStab", 6, 2, 12, "arm_l_f"),
-    ("SpearThrust", 7, 3, 14, "arm_l_f"),
-    ("SpearLunge", 9, 3, 16, "arm_l_f"),
-    ("SpearThrow", 9, 2, 14, "arm_l_f"),
-    ("HalberdSwing", 11, 4, 17, "arm_l_f"),
-    ("ZweiSlash", 14, 4, 20, "arm_l_f"),
-    ("ZweiBackhand", 13, 4, 19, "arm_l_f"),
-    ("ZweiCleave", 20, 4, 26, "arm_l_f"),
-    ("ZweiSpin", 18, 6, 28, "arm_l_f"),
-    ("ZweiHalfJab", 5, 2, 10, "arm_l_f"),
-    ("ZweiHalfStab", 6, 2, 12, "arm_l_f"),
-    ("ZweiHalfThrust", 8, 3, 15, "arm_l_f"),
+    ("Jab", 4, 2, 10, "arm_l_b", (5, 18, 8.5, 7), "High"),
+    ("Cross", 6, 3, 13, "arm_l_f", (5, 16, 9.5, 8), "High"),
+    ("Heavy", 10, 3, 17, "arm_l_b", (4, 18, 10.5, 9), "High"),
+    ("Special", 9, 4, 22, "arm_l_b", (2, 20.5, 8.5, 10.5), "Launch"),
+    ("AirKick", 5, 6, 12, "leg_l_b", (6, 1, 9.5, 8), "Body"),
+    ("FrontKick", 7, 3, 15, "leg_l_b", (8, 8, 10.5, 7), "Body"),
+    ("Knee", 5, 3, 13, "leg_u_b", (2, 12, 7.5, 7), "Body"),
+    ("Sweep", 8, 4, 18, "leg_l_b", (6, -1, 11.5, 6), "Low"),
+    ("Roundhouse", 11, 3, 20, "leg_l_f", (4, 16, 8.5, 8), "High"),
+    ("BackFist", 5, 2, 12, "arm_l_b", (5, 19, 8.5, 7), "High"),
+    ("Elbow", 5, 3, 13, "arm_u_f", (3, 19, 6.5, 7), "High"),
+    ("BodyHook", 6, 3, 14, "arm_l_f", (4, 12, 8, 7.5), "Body"),
+    ("LowKick", 7, 3, 15, "leg_l_f", (6, 4, 9.5, 6), "Low"),
+    ("AxeKick", 12, 3, 20, "leg_l_b", (6, 15, 10.5, 8.5), "High"),
+    ("SpinKick", 13, 3, 20, "leg_l_b", (6, 6, 10, 8), "Body"),
+    ("JumpKnee", 8, 3, 16, "leg_u_b", (3, 16, 7.5, 8), "Launch"),
+    ("Flurry", 6, 12, 14, "arm_l_b", (5, 16, 8.5, 9), "High"),
+    ("RushPunch", 10, 4, 18, "arm_l_f", (6, 17, 11.5, 8), "High"),
+    ("Tornado", 8, 9, 18, "leg_l_b", (6, 10, 9.5, 8), "Body"),
+    ("RisingUpper", 6, 9, 22, "arm_l_f", (2, 23, 7.5, 10), "Launch"),
+    ("DiveKick", 12, 4, 18, "leg_l_b", (6, 7, 9, 9), "Low"),
+    ("DashKick", 9, 5, 20, "leg_l_b", (7, 14, 10, 7), "Body"),
+    ("MachPunch", 7, 12, 16, "arm_l_b", (5, 13, 8.5, 9.5), "High"),
+    ("KiBlast", 8, 3, 20, "arm_l_f", (6, 15, 8, 7), "High"),
+    ("KiVolley", 7, 13, 18, "arm_l_b", (6, 15, 8, 7), "High"),
+    ("KiBeam", 16, 18, 22, "arm_l_f", (6, 12, 8, 7), "Body"),
+    ("ChargeFist", 18, 4, 20, "arm_l_f", (6, 16, 11.5, 9), "High"),
+    ("Vanish", 11, 3, 18, "arm_l_b", (4, 22, 10, 10), "High"),
+    ("AuraBurst", 9, 4, 20, "arm_l_b", (-14, 0, 30, 30), "Launch"),
+    ("SwordSlash", 6, 4, 14, "arm_l_f", (12, 14, 14, 21), "High"),
+    ("SwordRise", 8, 3, 17, "arm_l_f", (8, 16, 17, 23), "Launch"),
+    ("SwordChop", 10, 3, 16, "arm_l_f", (13, 13, 15, 20), "High"),
+    ("SwordThrust", 7, 4, 16, "arm_l_f", (14, 17, 14, 5), "Body"),
+    ("SwordSpin", 9, 5, 18, "arm_l_f", (14, 15, 13, 7), "High"),
+    ("StoneThrow", 8, 2, 14, "arm_l_f", (8, 22, 3, 3), "High"),
+    ("PistolShot", 6, 2, 14, "arm_l_f", (11, 22, 3, 2), "High"),
+    ("RifleBlast", 8, 2, 20, "arm_l_f", (14, 20, 3, 2), "Body"),
+    ("LaserBolt", 8, 2, 16, "arm_l_f", (15, 20, 4, 2), "Body"),
+    ("KnifeJab", 4, 2, 9, "arm_l_f", (12, 17, 12, 8), "High"),
+    ("KnifeSlash", 4, 2, 10, "arm_l_f", (10, 13, 13, 14), "High"),
+    ("KnifeStab", 5, 2, 12, "arm_l_f", (14, 13, 12, 8), "Body"),
+    ("NunWhip", 2, 3, 8, "arm_l_f", (10, 12, 12, 16), "High"),
+    ("NunSpin", 2, 5, 8, "arm_l_f", (10, 12, 12, 16), "Body"),
+    ("NunSmash", 2, 2, 10, "arm_l_f", (10, 10, 12, 18), "High"),
+    ("SwordBackhand", 6, 3, 14, "arm_l_f", (12, 15, 15, 12), "High"),
+    ("SwordSweep", 7, 3, 15, "arm_l_f", (11, 2, 20, 10), "Low"),
+    ("KnifeHook", 4, 2, 10, "arm_l_f", (10, 13, 12, 12), "High"),
+    ("NunSweep", 2, 4, 9, "arm_l_f", (10, 2, 12, 12), "Low"),
+    ("SaberWhirl", 8, 9, 16, "arm_l_f", (6, 14, 20, 24), "High"),
+    ("SaberDoubleSpin", 8, 17, 18, "arm_l_f", (6, 14, 20, 24), "High"),
+    ("SaberJumpSpin", 10, 9, 20, "arm_l_f", (6, 14, 20, 30), "Launch"),
+    ("MagicWave", 8, 3, 16, "arm_l_f", (14, 14, 6, 12), "Body"),
+    ("HopBack", 3, 8, 10, "torso", (0, 0, 1, 1), "High"),
+    ("NoseWhip", 9, 4, 20, "head", (9, 22, 34, 4), "High"),
+    ("KiBomb", 20, 3, 22, "arm_l_f", (6, 14, 9, 9), "Launch"),
+    ("PoleJab", 5, 2, 11, "arm_l_f", (12, 6, 14, 10), "High"),
+    ("PoleButt", 5, 3, 12, "arm_l_f", (8, 4, 14, 22), "Launch"),
+    ("PoleSwing", 10, 4, 16, "arm_l_f", (12, 2, 28, 38), "High"),
+    ("PoleLunge", 10, 3, 17, "arm_l_f", (12, 7, 29, 10), "Body"),
+    ("AxeSwing", 7, 4, 15, "arm_l_f", (11, 17, 14, 22), "High"),
+    ("AxeHook", 7, 3, 16, "arm_l_f", (5, 14, 16, 26), "Launch"),
+    ("AxeCleave", 11, 3, 18, "arm_l_f", (12, 15, 15, 22), "High"),
+    ("AxeWhirl", 10, 6, 20, "arm_l_f", (-24, 19, 48, 10), "High"),
+    ("TwinSlash", 5, 3, 11, "arm_l_f", (12, 10, 15, 24), "High"),
+    ("TwinReverse", 5, 3, 12, "arm_l_f", (10, 15, 14, 10), "High"),
+    ("TwinTwirl", 6, 9, 13, "arm_l_f", (12, 6, 16, 28), "High"),
+    ("TwinCyclone", 6, 16, 14, "arm_l_f", (-26, 2, 53, 41), "High"),
+    ("SpearJab", 5, 2, 10, "arm_l_f", (12, 16, 22, 10), "High"),
+    ("SpearStab", 6, 2, 12, "arm_l_f", (12, 14, 23, 10), "Body"),
+    ("SpearThrust", 7, 3, 14, "arm_l_f", (12, 13, 24, 10), "Body"),
+    ("SpearLunge", 9, 3, 16, "arm_l_f", (12, 13, 24, 10), "Body"),
+    ("SpearThrow", 9, 2, 14, "arm_l_f", (8, 22, 3, 3), "Body"),
+    ("HalberdSwing", 11, 4, 17, "arm_l_f", (12, 2, 28, 38), "High"),
+    ("ZweiSlash", 14, 4, 20, "arm_l_f", (12, 14, 24, 36), "High"),
+    ("ZweiBackhand", 13, 4, 19, "arm_l_f", (4, 16, 25, 36), "Launch"),
+    ("ZweiCleave", 20, 4, 26, "arm_l_f", (14, 12, 24, 34), "High"),
+    ("ZweiSpin", 18, 6, 28, "arm_l_f", (-37, 12, 74, 22), "High"),
+    ("ZweiHalfJab", 5, 2, 10, "arm_l_f", (12, 16, 20, 10), "High"),
+    ("ZweiHalfStab", 6, 2, 12, "arm_l_f", (12, 14, 21, 10), "Body"),
+    ("ZweiHalfThrust", 8, 3, 15, "arm_l_f", (12, 13, 22, 10), "Body"),
 ]
 
 # Moves whose clip name is not their member name in lower snake case.
 CLIP_OF = {"Heavy": "overhand", "Special": "uppercut"}
-
-# Moves that punch with both arms in turn.
-BOTH_ARMS = {"Flurry", "MachPunch"}
-
 
 def clip_name(member):
     if member in CLIP_OF:
@@ -194,112 +205,1791 @@ def clip_name(member):
 MOVE_OF_CLIP = {clip_name(m[0]): m for m in MOVES}
 
 
-def key(frame, angles, hip_dy=0.0, squish=None, ease=None, turn=False):
-    """One key: its frame, the 11 angles in the order of BONES and its optional extras.
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Geometry: the rig's kinematics and two-bone reaching
+#
+# The same kinematics as the game's, on the built-in rig: rig frame x forward, y down, origin at the
+# hip centre; a bone at world angle a hanging down by L points along (L sin a, L cos a); the torso and
+# the head point up from their joints. Offsets of joints on a squished parent shrink along their main
+# axis. The poses below are written in world angles or as points to reach; `solve` turns them into the
+# local angles of the file.
 
-    squish: list of (bone, factor); ease: one of EASES, written only when given (the reader's
-    default is InOut); turn: the body is shown turned around while this key is current."""
+TORSO_LEN, HEAD_LEN, UPPER_ARM, FOREARM, THIGH, SHIN = 11.0, 10.0, 4.0, 6.0, 5.0, 9.0
+NECK, SHOULDER, HIP_REAR, HIP_LEAD = (0.0, -9.0), (-2.0, -8.0), (-1.0, 0.0), (2.0, 0.0)
+
+
+def rot(deg, v):
+    r = math.radians(deg)
+    c, s = math.cos(r), math.sin(r)
+    return (v[0] * c + v[1] * s, v[1] * c - v[0] * s)
+
+
+def plus(a, b):
+    return (a[0] + b[0], a[1] + b[1])
+
+
+def scaled(d, s):
+    return (d[0] * s, d[1]) if abs(d[0]) > abs(d[1]) else (d[0], d[1] * s)
+
+
+def segments(angles, squish=None):
+    """Bone -> (joint, end) in the rig frame for local `angles` (a dict) and squish factors."""
+    sq = squish or {}
+    s = lambda b: sq.get(b, 1.0)
+    a = lambda b: angles.get(b, 0.0)
+    t = a("torso")
+    out = {"torso": ((0.0, 0.0), rot(t, (0.0, -TORSO_LEN * s("torso"))))}
+    neck = rot(t, scaled(NECK, s("torso")))
+    out["head"] = (neck, plus(neck, rot(t + a("head"), (0.0, -HEAD_LEN * s("head")))))
+    shoulder = rot(t, scaled(SHOULDER, s("torso")))
+    for side, hip in (("b", HIP_LEAD), ("f", HIP_REAR)):
+        u = t + a("arm_u_" + side)
+        f = u + a("arm_l_" + side)
+        elbow = plus(shoulder, rot(u, (0.0, UPPER_ARM * s("arm_u_" + side))))
+        out["arm_u_" + side] = (shoulder, elbow)
+        out["arm_l_" + side] = (elbow, plus(elbow, rot(f, (0.0, FOREARM * s("arm_l_" + side)))))
+        joint = rot(t, scaled(hip, s("torso")))
+        th = t + a("leg_u_" + side)
+        sh = th + a("leg_l_" + side)
+        knee = plus(joint, rot(th, (0.0, THIGH * s("leg_u_" + side))))
+        out["leg_u_" + side] = (joint, knee)
+        out["leg_l_" + side] = (knee, plus(knee, rot(sh, (0.0, SHIN * s("leg_l_" + side)))))
+    return out
+
+
+def reach_two(joint, target, first, second, bend_sign):
+    """World angles of a two-bone limb from `joint` whose end reaches toward `target` (as far as it
+    can): the upper bone `first` long, the lower `second`; the lower bone bends to the positive side
+    (elbows, bend_sign +1) or the negative side (knees, -1)."""
+    dx, dy = target[0] - joint[0], target[1] - joint[1]
+    d = math.hypot(dx, dy)
+    if d < 0.3 * (first + second):
+        raise ValueError(f"a point {d:.1f} from its joint folds the limb double: {target}")
+    d = min(max(d, abs(first - second) + 1e-3), first + second - 1e-6)
+    phi = math.degrees(math.atan2(dx, dy))
+    alpha = math.degrees(math.acos(max(-1.0, min(1.0, (first ** 2 + d ** 2 - second ** 2) / (2 * first * d)))))
+    inner = math.degrees(math.acos(max(-1.0, min(1.0, (first ** 2 + second ** 2 - d ** 2) / (2 * first * second)))))
+    upper = phi - bend_sign * alpha
+    return upper, upper + bend_sign * (180.0 - inner)
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Authoring: pose specs and keys
+#
+# A pose spec is a dict in world terms, read by `solve`:
+#   t   torso angle (negative leans forward)          hl / hw  head angle, local / world
+#   hip height of the hip centre above the floor, for the points below
+#   rf, lf   rear (front-layer) and lead (back-layer) foot: a point (x forward, z up from the floor)
+#   rl, ll   ... or the world angles (thigh, shin) of that leg
+#   rh, lh   rear and lead fist: a point (x, z) to reach
+#   ra, la   ... or the world angles (upper arm, forearm) of that arm
+#   w / hf   the held item's world angle (90 forward, 180 up) / the hand's local angle
+#   sq       squish factors by bone
+#   exact    the local angles to write for the spec as it stands (a stance given by its angles)
+# The lead limbs are the back-layer copies (`_b`), toward the opponent; the rear limbs the front layer.
+
+ALTERNATIVES = [("rh", "ra"), ("lh", "la"), ("rf", "rl"), ("lf", "ll"), ("w", "hf"), ("hl", "hw")]
+FIST = -40.0  # the hand's local angle while the hand makes a fist (as in "jab")
+
+
+def P(base, **over):
+    """A copy of the spec `base` with fields replaced; giving one of a pair of alternatives (a point to
+    reach or the angles) drops the other. The copy loses the base's `exact` angles when anything changes."""
+    out = dict(base)
+    if over:
+        out.pop("exact", None)
+    for name, value in over.items():
+        for a, b in ALTERNATIVES:
+            if name == a:
+                out.pop(b, None)
+            if name == b:
+                out.pop(a, None)
+        if value is None:
+            out.pop(name, None)
+        else:
+            out[name] = value
+    return out
+
+
+def shifted(spec, d):
+    """The spec with every angle it gives turned by `d` degrees: the same pose, `d` further round."""
+    out = dict(spec)
+    for name in ("t", "hw", "w"):
+        if name in out:
+            out[name] = out[name] + d
+    for name in ("ra", "la", "rl", "ll"):
+        if name in out:
+            out[name] = tuple(a + d for a in out[name])
+    return out
+
+
+def solve(spec, prev=None):
+    """The world angles of a pose spec: torso, head, rear arm (upper, fore), lead arm, rear leg (thigh,
+    shin), lead leg, and the held item (or None when the spec gives the hand's local angle), plus the
+    squish pairs. Angles the spec gives are taken as written; those found by reaching for a point are
+    moved by whole turns to lie near the same angles of `prev` (the key before), so that a limb never
+    turns the long way round between two keys."""
+    t = spec.get("t", 0.0)
+    sq = dict(spec.get("sq", {}))
+    st = sq.get("torso", 1.0)
+    hip = spec.get("hip", 13.7)
+    on_rig = lambda p: (p[0], hip - p[1])
+
+    def near(pair, slot, cost=None):
+        # A limb found by reaching may turn whole turns either way; it takes the way that keeps its
+        # upper bone within the body's reach (arms -120..220 from the torso, legs -120..200) and, of
+        # those, turns least from the key before (also counting the wrist when `cost` says so). The
+        # bend stays as reached (elbows 0..180, knees -180..0).
+        bend = pair[1] - pair[0]
+        lo, hi = (-120, 220) if slot.startswith("arm") else (-120, 200)
+        ways = [pair[0] + 360 * n for n in range(-3, 4)]
+        inside = [u for u in ways if lo <= u - t <= hi] or ways
+        if prev is None:
+            upper = min(inside, key=lambda u: abs(u - t))
+        else:
+            upper = min(inside, key=lambda u: abs(u - prev[slot][0]) + (cost(u) if cost else 0))
+        return (upper, upper + bend)
+
+    head = spec["hw"] if "hw" in spec else t + spec.get("hl", 4.0)
+    shoulder = rot(t, scaled(SHOULDER, st))
+    world = {"torso": t, "head": head}
+    for side, point, angles in (("f", "rh", "ra"), ("b", "lh", "la")):
+        slot = "arm_" + side
+        if angles in spec:
+            world[slot] = tuple(spec[angles])
+        elif point in spec:
+            pair = reach_two(shoulder, on_rig(spec[point]), UPPER_ARM * sq.get("arm_u_" + side, 1.0),
+                             FOREARM * sq.get("arm_l_" + side, 1.0), +1)
+            cost = None
+            if side == "f" and "w" in spec and prev is not None and prev["item"] is not None:
+                # The hand holds the weapon: the wrist's turn counts too.
+                wrist = prev["item"] - prev["arm_f"][1]
+                cost = lambda u, bend=pair[1] - pair[0]: abs(spec["w"] - u - bend - wrist)
+            world[slot] = near(pair, slot, cost)
+        else:
+            raise ValueError(f"spec without {point} or {angles}: {spec}")
+    for side, point, angles, hip_at in (("f", "rf", "rl", HIP_REAR), ("b", "lf", "ll", HIP_LEAD)):
+        slot = "leg_" + side
+        if angles in spec:
+            world[slot] = tuple(spec[angles])
+        elif point in spec:
+            joint = rot(t, scaled(hip_at, st))
+            world[slot] = near(reach_two(joint, on_rig(spec[point]), THIGH * sq.get("leg_u_" + side, 1.0),
+                                         SHIN * sq.get("leg_l_" + side, 1.0), -1), slot)
+        else:
+            raise ValueError(f"spec without {point} or {angles}: {spec}")
+    world["item"] = spec.get("w")
+    squish = sorted(sq.items(), key=lambda kv: BONES.index(kv[0]) if kv[0] in BONES else 99)
+    return world, squish
+
+
+def local_angles(world, spec):
+    """The 11 local angles, in the order of BONES, of the world angles `solve` found."""
+    t = world["torso"]
+    (uf, ff), (ub, fb) = world["arm_f"], world["arm_b"]
+    (tf, sf), (tb, sb) = world["leg_f"], world["leg_b"]
+    hand = world["item"] - ff if world["item"] is not None else spec.get("hf", FIST)
+    return [t, world["head"] - t, uf - t, ff - uf, ub - t, fb - ub, tf - t, sf - tf, tb - t, sb - tb, hand]
+
+
+def k(frame, spec, ease=None, dy=0.0, turn=False, fresh=False):
+    """A key at `frame` posed by the spec; `dy` lifts the body. A `fresh` key does not follow the key
+    before it when it reaches for points (see `solve`): after a key that ends a whole turn with ease
+    Hold, it shows the same pose with the turn taken back, so that the next clip does not blend the
+    turn back."""
+    return {"frame": frame, "spec": spec, "ease": ease, "hip_dy": dy, "turn": turn, "fresh": fresh}
+
+
+def key(frame, angles, hip_dy=0.0, squish=None, ease=None, turn=False):
+    """A key given by its 11 local angles, as written."""
     return {"frame": frame, "angles": list(angles), "hip_dy": hip_dy, "squish": squish or [],
             "ease": ease, "turn": turn}
 
 
+def wrap_near(value, near):
+    """`value` moved by whole turns to lie within half a turn of `near`."""
+    return value - 360.0 * round((value - near) / 360.0)
+
+
+def realise(keys):
+    """Keys with their local angles, rounded to 0.1 degree."""
+    out = []
+    prev = None
+    for kk in keys:
+        if "angles" in kk:
+            out.append(kk)
+            prev = None
+            continue
+        try:
+            world, squish = solve(kk["spec"], None if kk["fresh"] else prev)
+        except ValueError as e:
+            raise ValueError(f"key at {kk['frame']}: {e}") from None
+        prev = world
+        angles = kk["spec"].get("exact") or local_angles(world, kk["spec"])
+        out.append({"frame": kk["frame"], "angles": [round(a, 1) + 0.0 for a in angles],
+                    "hip_dy": round(kk["hip_dy"], 2), "squish": [(b, round(v, 3)) for b, v in squish],
+                    "ease": kk["ease"], "turn": kk["turn"]})
+    return out
+
+
+class Frames:
+    """A move's frame data: start-up s, active a, recovery r; e = s + a ends the active frames; L is
+    the clip's length."""
+
+    def __init__(self, member, s, a, r, bone, box, hit_class):
+        self.member, self.s, self.a, self.r, self.bone = member, s, a, r, bone
+        self.box, self.hit_class = box, hit_class
+        self.e = s + a
+        self.L = s + a + r
+
+
+AUTHORED = {}
+
+
+def clip(name, note):
+    """Registers the function that authors a clip, with the comment written above it."""
+    def register(fn):
+        AUTHORED[name] = (fn, note)
+        return fn
+    return register
 # ---------------------------------------------------------------------------------------------------
-# Authored poses, by clip. Angles in the order of BONES:
-#   torso, head, arm_u_f, arm_l_f, arm_u_b, arm_l_b, leg_u_f, leg_l_f, leg_u_b, leg_l_b, hand_f
+# [SECTION] Stances
+#
+# Points are (x forward of the hip centre, z up from the floor). A stance fixes the hip height and the
+# feet; the upper bodies below fix the torso, the fists and the held item.
 
+# The bare-hand guard: the first key of "jab", the stance every bare-hand move starts from and ends in.
 JAB_REST = [-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40]
+GUARD = dict(t=-10, hl=4, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(5.79, 23.13), lh=(7.42, 23.3),
+             hf=FIST, exact=JAB_REST)
+# The idle stance: the first key of "idle".
+STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]
+RELAXED = dict(t=-2, hl=2, hip=13.99, rf=(-3.96, 0.35), lf=(3.18, 0.0), ra=(-14.0, -4.0), la=(8.0, 22.0),
+               hf=75, exact=STANCE)
 
-# The comment written above an authored clip.
-NOTES = {
-    "idle": "idle: breathing stance, the chest sinks and rises over 64 frames",
-    "jab": "jab: the leading (back-layer) arm snaps out and back",
-}
+# Legs of the armed stances: a little wider and lower than the bare-hand guard, both feet flat.
+ARMED_LEGS = dict(hip=13.2, rf=(-6.2, 0.3), lf=(5.0, 0.0))
 
-POSES = {
-    "idle": [
-        key(0, [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]),
+
+def haft(rear, w, d):
+    """The point `d` along a held item from the rear fist `rear` when the item points at world angle `w`:
+    where the lead hand takes hold of a long weapon."""
+    r = math.radians(w)
+    return (rear[0] + d * math.sin(r), rear[1] - d * math.cos(r))
+
+
+# How each weapon is held on guard: the upper body over ARMED_LEGS.
+def armed(t, rear, w, lead, hl=4.0):
+    return dict(ARMED_LEGS, t=t, hl=hl, rh=rear, w=w, lh=lead)
+
+
+SWORD = armed(-8, (4.5, 18.0), 140, (7.5, 21.5))                        # blade up and forward, free fist up
+SABER = armed(-6, (3.5, 17.0), 165, haft((3.5, 17.0), 165, 2.2))        # both hands on the hilt, blade upright
+PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held level, the lead hand under it
+RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
+THROW = armed(-4, (-0.5, 26.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked by the ear, lead arm aims
+KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
+CHUCKS = armed(-8, (2.0, 26.5), 160, (7.0, 20.5))                       # raised by the head, the stick hangs
+POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
+AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
+TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
+SPEAR = armed(-8, (0.5, 16.5), 94, haft((0.5, 16.5), 94, 7.5))          # point forward at chest height
+
+def fixed(spec):
+    """The spec with its own angles as `exact`: keys posed by it write the same angles wherever they stand
+    in a clip, so that a move ends exactly in the stance it starts from."""
+    world, _ = solve(spec)
+    return dict(spec, exact=[round(a, 1) + 0.0 for a in local_angles(world, spec)])
+
+
+SWORD, SABER, PISTOL, RIFLE, THROW, KNIFE, CHUCKS, POLE, AXE, TWIN, SPEAR = map(
+    fixed, (SWORD, SABER, PISTOL, RIFLE, THROW, KNIFE, CHUCKS, POLE, AXE, TWIN, SPEAR))
+
+UPPER_BODIES = {"": GUARD, "_sword": SWORD, "_saber": SABER, "_pistol": PISTOL, "_rifle": RIFLE,
+                "_throw": THROW, "_knife": KNIFE, "_chucks": CHUCKS, "_pole": POLE, "_axe": AXE,
+                "_twin": TWIN, "_spear": SPEAR}
+
+
+def upper(spec):
+    """The upper-body fields of a spec (torso, head, arms, hand)."""
+    return {n: v for n, v in spec.items() if n in ("t", "hl", "hw", "rh", "ra", "lh", "la", "w", "hf")}
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Clips: standing, walking, running
+
+@clip("idle", "idle: breathing stance, the chest sinks and rises over 64 frames")
+def _(m):
+    return [
+        k(0, RELAXED),
         key(32, [-4, 2, -7, 11, 15, 15, -3, -11, 16, -14, 75]),
-    ],
-    "jab": [
+    ]
+
+
+def guard_loop(spec, bob=0.5):
+    """A guard held over 24 frames: the knees give a little at frame 12 and the fists follow."""
+    low = dict(spec, hip=spec["hip"] - bob, t=spec["t"] - 1.5)
+    for hand in ("rh", "lh"):
+        if hand in low:
+            low[hand] = (low[hand][0], low[hand][1] - bob * 0.8)
+    return [k(0, spec), k(12, low)]
+
+
+for _suffix, _spec in UPPER_BODIES.items():
+    _what = {"": "fists up", "_sword": "sword up and forward", "_saber": "saber upright in both hands",
+             "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked by the ear",
+             "_knife": "knife low and forward", "_chucks": "chucks raised", "_pole": "pole across the body",
+             "_axe": "axe slanted up", "_twin": "double blade level", "_spear": "point forward"}[_suffix]
+    clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
+        lambda m, s=_spec: guard_loop(s))
+
+# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel), so a planted
+# foot travels back 8.3 pixels in the 12 frames it carries the body. Keys every 4 frames, eased linearly
+# so that the planted foot does not slide.
+WALK_HIP = 13.3
+
+
+def walk_feet(frame):
+    """(rear foot, lead foot) of the walk at `frame`: the lead foot plants at frame 0, the rear at 12."""
+    def foot(phase):  # phase 0: planting in front; 0.5: leaving behind
+        if phase < 0.5:  # planted: from +4.2 back to -4.1
+            return (4.2 - 8.3 * (phase / 0.5), 0.0 if phase < 0.4 else 0.8 * (phase - 0.4) / 0.1)
+        u = (phase - 0.5) / 0.5  # swinging forward, lifted in the middle
+        return (-4.1 + 8.3 * u, 0.8 + 1.6 * math.sin(math.pi * u) - 0.8 * u)
+    return foot(((frame + 12) % 24) / 24.0), foot((frame % 24) / 24.0)
+
+
+def walk_keys(body, swing):
+    """A walk cycle with the upper body `body`; `swing` is how far the arms swing (0 holds them)."""
+    out = []
+    for f in range(0, 24, 4):
+        rear, lead = walk_feet(f)
+        lift = 0.25 * math.cos(4 * math.pi * f / 24)  # the hips ride lowest at the plants
+        spec = P(body, hip=WALK_HIP - 0.25 + lift, rf=rear, lf=lead)
+        if swing:
+            a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
+            spec = P(spec, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
+        out.append(k(f, spec, ease="Linear"))
+    return out
+
+
+@clip("walk", "walk: the legs take turns, the arms swing against them")
+def _(m):
+    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 22)
+
+
+for _suffix, _spec in UPPER_BODIES.items():
+    clip("walk_guard" + _suffix, f"walk_guard{_suffix}: the walk's legs under the guard{_suffix} upper body")(
+        lambda m, s=_spec: walk_keys(upper(s), 0))
+
+
+@clip("run", "run: long strides, the body leans in, the bent arms pump")
+def _(m):
+    body = dict(t=-16, hl=8, hf=75)
+    poses = [  # (rear foot, lead foot, lead arm swing)
+        ((-7.0, 4.5), (5.5, 0.0), -1),
+        ((-0.5, 5.5), (0.5, 0.0), 0),
+        ((5.5, 0.0), (-7.0, 4.5), 1),
+        ((0.5, 0.0), (-0.5, 5.5), 0),
+    ]
+    out = []
+    for i, (rear, lead, s) in enumerate(poses):
+        arm_l = (40 * s + 10, 40 * s + 110)
+        arm_r = (-40 * s + 10, -40 * s + 110)
+        out.append(k(i * 4, P(body, hip=12.6 if s == 0 else 12.3, rf=rear, lf=lead, la=arm_l, ra=arm_r),
+                     ease="Linear"))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Clips: jumping and landing
+
+CROUCH = P(RELAXED, t=-18, hl=10, hip=10.8, ra=(-30, 0), la=(-20, 10))
+
+
+@clip("jumpsquat", "jumpsquat: the knees bend and the arms swing back before the jump")
+def _(m):
+    return [k(0, P(RELAXED, t=-8, hip=12.8, ra=(-15, 0), la=(-8, 12))), k(3, CROUCH)]
+
+
+# In the air the body hangs from the hips at the height of the idle stance, whatever the legs do.
+AIR = dict(t=-6, hl=4, hip=14.0, hf=75)
+
+
+@clip("jump", "jump: pushed off with the legs straight, then the knees tuck up")
+def _(m):
+    return [
+        k(0, P(AIR, t=-10, rl=(-20, -25), ll=(-8, -10), ra=(150, 165), la=(140, 160)), ease="Out"),
+        k(5, P(AIR, t=-6, rl=(30, -30), ll=(45, -15), ra=(120, 150), la=(110, 140))),
+        k(14, P(AIR, t=-4, rl=(70, -40), ll=(85, -20), ra=(60, 120), la=(50, 110))),
+    ]
+
+
+def tucked(t):
+    """A ball: knees to the chest, arms round the shins; `t` turns the whole ball."""
+    return P(AIR, t=t, hl=-10, rl=(t + 110, t - 30), ll=(t + 120, t - 20), ra=(t + 70, t + 150),
+             la=(t + 60, t + 140))
+
+
+OPENED = P(AIR, t=0, rl=(30, 0), ll=(45, 15), ra=(120, 160), la=(110, 150))
+
+
+@clip("double_jump", "double_jump: a forward somersault tucked in a ball")
+def _(m):
+    return [
+        k(0, P(AIR, t=-10, rl=(10, -40), ll=(30, -20), ra=(160, 175), la=(150, 170)), ease="In"),
+        k(3, tucked(-60)),
+        k(6, tucked(-160)),
+        k(9, tucked(-260)),
+        k(12, P(AIR, t=-345, rl=(-300, -335), ll=(-285, -320), ra=(-250, -200), la=(-240, -190))),
+        k(13, shifted(OPENED, -360), ease="Hold"),  # a whole turn on from the start
+        k(14, OPENED, fresh=True),
+    ]
+
+
+@clip("fall", "fall: the legs reach down for the floor, the arms spread for balance")
+def _(m):
+    return [
+        k(0, P(AIR, t=-4, rl=(60, -10), ll=(70, 10), ra=(60, 120), la=(50, 110))),
+        k(8, P(AIR, t=-2, rl=(20, -20), ll=(35, 5), ra=(110, 140), la=(100, 130))),
+        k(16, P(AIR, t=0, rl=(5, -15), ll=(15, 0), ra=(100, 120), la=(90, 115))),
+    ]
+
+
+@clip("land", "land: the knees take the fall, then straighten")
+def _(m):
+    return [
+        k(0, P(CROUCH, t=-20, hip=10.2, ra=(30, 60), la=(40, 70)), ease="Out"),
+        k(2, P(CROUCH, t=-16, hip=10.8, ra=(10, 30), la=(20, 40))),
+        k(6, P(RELAXED, t=-4, hip=13.6)),
+    ]
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Clips: blocking, dodging, being hit, lying and getting up
+
+BLOCK = P(GUARD, t=-6, hl=-8, hip=12.7, rh=(6.0, 27.5), lh=(7.5, 29.0))
+
+
+@clip("block", "block (played backward on entry): from the guard the forearms rise before the face")
+def _(m):
+    return [k(0, BLOCK), k(4, P(BLOCK, t=-8, rh=(5.0, 26.0), lh=(6.8, 27.0))), k(8, GUARD)]
+
+
+@clip("dodge_back", "dodge_back: the body sways back over the rear foot, fists by the face")
+def _(m):
+    sway = P(GUARD, t=26, hl=-8, hip=12.2, rf=(-6.9, 0.0), lf=(2.5, 0.0), rh=(0.5, 26.0), lh=(2.0, 27.0))
+    return [k(0, GUARD, ease="Out"), k(5, sway), k(12, P(sway, t=20, hip=12.5)), k(20, GUARD)]
+
+
+@clip("dodge_fwd", "dodge_fwd: a deep duck forward under the blow, then up into the guard")
+def _(m):
+    duck = P(GUARD, t=-38, hl=-2, hip=10.6, rf=(-6.9, 0.8), lf=(5.0, 0.0), rh=(6.0, 16.5), lh=(8.0, 17.5))
+    return [k(0, GUARD, ease="Out"), k(5, duck), k(12, P(duck, t=-30, hip=11.2)), k(20, GUARD)]
+
+
+HIT_FEET = dict(rf=(-6.9, 0.0), lf=(4.5, 0.0))
+
+
+@clip("hit_high", "hit_high: the head snaps back, the arms fly up, the body staggers back and recovers")
+def _(m):
+    snap = P(GUARD, **HIT_FEET, t=14, hl=18, hip=13.2, la=(150, 175), ra=(-30, -10))
+    return [
+        k(0, snap, ease="Out"),
+        k(3, P(snap, t=20, hl=24, hip=12.9, la=(160, 185), ra=(-40, -20))),
+        k(9, P(snap, t=8, hl=8, hip=13.0, la=(90, 150), ra=(10, 90))),
+        k(18, GUARD),
+    ]
+
+
+@clip("hit_body", "hit_body: doubled over, fists to the belly, then upright again")
+def _(m):
+    fold = P(GUARD, **HIT_FEET, t=-28, hl=-12, hip=12.3, rh=(3.0, 14.5), lh=(4.5, 14.0))
+    return [
+        k(0, fold, ease="Out"),
+        k(4, P(fold, t=-38, hl=-16, hip=11.8, rh=(3.5, 13.0), lh=(5.0, 12.5))),
+        k(11, P(fold, t=-22, hl=-6, hip=12.6, rh=(4.5, 18.0), lh=(6.0, 18.5))),
+        k(18, GUARD),
+    ]
+
+
+@clip("hit_low", "hit_low: the lead leg is knocked from under, the body drops and the arms spread")
+def _(m):
+    buckle = P(GUARD, t=-14, hl=-4, hip=12.0, rf=(-6.9, 0.0), lf=(0.5, 3.5), la=(100, 120), ra=(-60, -40))
+    return [
+        k(0, buckle, ease="Out"),
+        k(5, P(buckle, t=-18, hip=10.8, lf=(3.5, 0.0), la=(85, 115), ra=(-45, -25))),
+        k(13, P(buckle, t=-12, hip=12.4, lf=(4.2, 0.0), rh=(4.0, 20.0), lh=(6.0, 21.0))),
+        k(22, GUARD),
+    ]
+
+
+@clip("hit_launch", "hit_launch: thrown up and back, the back arches, the legs swing up")
+def _(m):
+    lift = dict(hip=13.7, t=22, hl=20, la=(160, 175), ra=(140, 170), ll=(40, 20), rl=(20, 0), hf=FIST)
+    return [
+        k(0, lift, ease="Out"),
+        k(6, P(lift, t=34, hl=24, ll=(70, 40), rl=(50, 20), la=(175, 195), ra=(160, 190))),
+        k(14, P(lift, t=42, hl=18, ll=(85, 60), rl=(70, 40), la=(185, 200), ra=(170, 195))),
+        k(24, P(lift, t=30, hl=10, ll=(60, 30), rl=(45, 15), la=(150, 170), ra=(130, 160))),
+    ]
+
+
+# Lying on the back, head away from the foe, one knee up.
+DEAD = dict(t=92, hl=-6, ra=(268, 268), la=(84, 88), rl=(84, 86), ll=(125, 58), hf=75)
+
+
+@clip("dead", "dead: flat on the back, one knee up; the chest rises a little")
+def _(m):
+    return [k(0, DEAD), k(4, P(DEAD, t=91, la=(83, 87), ll=(123, 58)))]
+
+
+@clip("tumble", "tumble: spun head over heels through the air, limbs flung, ends flying on the back")
+def _(m):
+    fly = dict(t=40, hl=10, ra=(150, 180), la=(120, 150), rl=(70, 60), ll=(100, 80), hf=75)
+    return [
+        k(0, P(fly, t=30, ra=(160, 190), la=(140, 170), rl=(40, 20), ll=(60, 40)), ease="Linear"),
+        k(4, P(fly, t=120, ra=(230, 260), la=(200, 230), rl=(150, 130), ll=(170, 150)), ease="Linear"),
+        k(8, P(fly, t=210, ra=(330, 350), la=(290, 320), rl=(240, 210), ll=(260, 230)), ease="Linear"),
+        k(12, P(fly, t=300, ra=(420, 440), la=(380, 410), rl=(330, 300), ll=(350, 320)), ease="Linear"),
+        k(15, P(fly, t=380, ra=(510, 540), la=(480, 510), rl=(410, 400), ll=(440, 420)), ease="Hold"),
+        k(16, P(fly, t=20, ra=(150, 180), la=(120, 150), rl=(50, 40), ll=(80, 60)), fresh=True),
+        k(18, fly),
+    ]
+
+
+@clip("getup", "getup: from lying, sits up, gets a foot under, kneels, stands into the idle stance")
+def _(m):
+    return [
+        k(0, DEAD, ease="In"),
+        k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
+        k(12, dict(t=5, hl=-6, hip=2.2, rh=(-4.5, 0.5), lh=(-3.5, 0.8), rf=(6.0, 0.0), lf=(8.0, 0.0), hf=75)),
+        k(18, dict(t=-30, hl=0, hip=6.5, rf=(-2.5, 0.0), lf=(2.5, 0.0), rh=(6.0, 7.0), lh=(7.0, 7.5), hf=75)),
+        k(25, P(RELAXED, t=-14, hip=11.5, rf=(-4.0, 0.3), rh=(3.0, 13.0), lh=(5.0, 13.5))),
+        k(32, P(RELAXED)),
+    ]
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Clips: punches
+#
+# Every bare-hand move starts from and returns to GUARD. A punch that holds (every fist move but the
+# flurry and the mach fists) keeps its arm out over the whole active frames, and its fist is measured
+# there for the reach the punch stretch adds to its hitbox.
+
+@clip("jab", "jab: the leading (back-layer) arm snaps out and back")
+def _(m):
+    return [
         key(0, JAB_REST, ease="In"),
         key(2, [-6, 2, 46, 110, 54, 92, -4, -24, 36, -30, -40], squish=[("arm_u_b", 0.9)], ease="In"),
         key(4, [-18, 4, 52, 126, 106, 4, 0, -12, 50, -22, -40], squish=[("arm_l_b", 1.1)], ease="Hold"),
         key(6, [-18, 4, 52, 126, 106, 6, 0, -12, 50, -22, -40], ease="Out"),
         key(10, [-14, 4, 52, 118, 80, 84, 4, -24, 44, -30, -40], ease="InOut"),
         key(16, JAB_REST),
-    ],
-}
+    ]
+
+
+def settle(m, spec):
+    """The recovery's middle: most of the way back to the guard."""
+    return k(m.e + round((m.L - m.e) * 0.45), spec)
+
+
+@clip("cross", "cross: the rear arm drives straight out as the hips and rear heel turn in")
+def _(m):
+    hit = P(GUARD, t=-24, hip=13.3, rf=(-6.4, 2.8), ra=(100, 100), lh=(4.0, 23.5), sq={"arm_l_f": 1.05})
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-5, rh=(2.0, 22.0), lh=(7.8, 23.5), sq={"arm_u_f": 0.95}), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-22, ra=(98, 104)), ease="Out"),
+        settle(m, P(GUARD, t=-15, rh=(6.8, 21.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("overhand", "overhand: the lead arm loops up and back, then comes over the top and down")
+def _(m):
+    hit = P(GUARD, t=-20, hip=13.3, rf=(-6.4, 2.9), la=(68, 74), rh=(5.0, 24.5))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=-2, hl=0, hip=13.4, la=(175, 250), rh=(4.5, 23.0)), ease="In"),
+        k(8, P(GUARD, t=-14, hip=13.2, la=(150, 140), rh=(4.0, 22.5)), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-26, la=(58, 64)), ease="Out"),
+        settle(m, P(GUARD, t=-16, hip=13.3, lh=(8.0, 19.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive")
+def _(m):
+    hit = P(GUARD, t=-4, hl=-2, hip=13.9, la=(80, 155), rh=(4.0, 22.5), rf=(-6.6, 2.0))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=-18, hip=12.0, lh=(5.5, 14.5), rh=(4.5, 21.5)), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=0, la=(88, 160)), ease="Out"),
+        settle(m, P(GUARD, t=-7, lh=(7.0, 25.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("back_fist", "back_fist: the lead fist folds in by the face, then whips out at head height")
+def _(m):
+    hit = P(GUARD, t=-16, hip=13.4, la=(110, 110), rh=(4.0, 23.5))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-6, lh=(2.5, 25.5)), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-15, la=(106, 116)), ease="Out"),
+        settle(m, P(GUARD, t=-12, lh=(7.0, 25.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("elbow", "elbow: the rear arm folds and the elbow swings forward at head height")
+def _(m):
+    hit = P(GUARD, t=-24, hip=13.3, rf=(-6.4, 2.8), ra=(95, 250), lh=(4.0, 24.0))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-4, ra=(-25, 150), lh=(7.5, 23.5)), ease="In"),
+        k(m.s, hit, ease="Out"),
+        k(m.e, P(hit, t=-22, ra=(100, 255))),
+        settle(m, P(GUARD, t=-14)),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("body_hook", "body_hook: knees bend, the rear fist hooks in low to the body with the elbow bent")
+def _(m):
+    hit = P(GUARD, t=-22, hip=11.4, rf=(-6.6, 1.8), lf=(4.8, 0.0), ra=(30, 110), lh=(5.0, 20.0))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-4, hip=12.6, rh=(0.5, 17.0), lh=(7.0, 23.0)), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-20, ra=(35, 118)), ease="Out"),
+        settle(m, P(GUARD, t=-14, hip=12.8, rh=(5.0, 20.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("flurry", "flurry: fists by the chin, then the two arms take turns, a straight arm every 1.5 frames")
+def _(m):
+    lean = P(GUARD, t=-18, hip=13.2, rf=(-6.5, 2.2))
+    out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 23.0), rh=(3.5, 22.5)), ease="In")]
+    # Keys 1.5 frames apart over the active frames: the lead (back-layer) arm straight on the whole frames
+    # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent.
+    for i in range(9):
+        f = m.s + 1.5 * i
+        rise = (0, 4, -3, 2, -2, 3, -4, 1, 0)[i]
+        if i % 2 == 0:
+            spec = P(lean, la=(92 + rise, 92 + rise), ra=(60, 135))
+        else:
+            spec = P(lean, ra=(96 + rise, 96 + rise), la=(70, 130))
+        out.append(k(f, spec, ease="Linear"))
+    out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
+    return out
+
+
+@clip("rush_punch", "rush_punch: crouched with the rear fist cocked, then a long lunge and a straight punch")
+def _(m):
+    hit = P(GUARD, t=-30, hip=11.8, lf=(8.0, 0.0), rf=(-10.0, 0.8), ra=(92, 92), la=(30, 150),
+            sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=-14, hip=12.2, rf=(-6.5, 1.0), rh=(-3.0, 17.0), lh=(7.0, 21.5)), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-28), ease="Out"),
+        settle(m, P(GUARD, t=-16, hip=12.8, rh=(6.5, 21.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("rising_upper", "rising_upper: a deep crouch, then the rear fist drives straight up as the body leaps")
+def _(m):
+    rise = P(GUARD, t=-2, hl=-2, ra=(150, 150), lh=(4.0, 18.0), ll=(100, 20), rl=(-5, -10))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-20, hip=10.8, rh=(2.0, 13.0), lh=(6.0, 19.0)), ease="In"),
+        k(m.s, rise, dy=5, ease="Out"),
+        k(m.e, P(rise, t=0, ra=(150, 150)), dy=9),
+        k(m.e + 6, P(rise, t=-6, rh=(7.0, 24.0), rl=(5, -5), ll=(30, 10)), dy=4, ease="In"),
+        k(m.e + 11, P(GUARD, t=-16, hip=11.5, rf=(-6.0, 0.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("mach_punch", "mach_punch: the lead arm stays out and drums, the rear arm straightens every other key")
+def _(m):
+    lean = P(GUARD, t=-18, hip=13.0, rf=(-6.5, 2.2))
+    out = [k(0, GUARD, ease="In"), k(4, P(lean, lh=(5.0, 23.0), rh=(4.0, 22.5)), ease="In")]
+    # One key a frame over the active frames: the lead arm within a few degrees of straight, bobbing up
+    # and down; the rear arm straight on every other key, drawn back between.
+    for i in range(m.a + 1):
+        f = m.s + i
+        bob = 7 if i % 2 else -5
+        la = (90 + bob, 90 + bob + (8 if i % 2 else 0))
+        ra = (97 - bob, 97 - bob) if i % 2 == 0 else (68, 138)
+        out.append(k(f, P(lean, la=la, ra=ra), ease="Linear"))
+    out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
+    return out
+
+
+@clip("charge_fist", "charge_fist: the rear fist is drawn back and charged low, then unleashed in a lunge")
+def _(m):
+    hit = P(GUARD, t=-30, hip=11.8, lf=(8.5, 0.0), rf=(-10.5, 0.5), ra=(95, 95), la=(30, 150),
+            sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
+    return [
+        k(0, GUARD, ease="In"),
+        k(6, P(GUARD, t=-6, hip=12.4, rf=(-6.9, 0.5), rh=(-1.0, 16.5), lh=(8.0, 21.0))),
+        k(14, P(GUARD, t=0, hl=-4, hip=11.8, rf=(-6.9, 0.3), rh=(-1.5, 15.5), lh=(7.0, 19.0),
+                sq={"torso": 0.95}), ease="In"),
+        k(m.s, hit, ease="Hold"),
+        k(m.e, P(hit, t=-28), ease="Out"),
+        settle(m, P(GUARD, t=-18, hip=12.6, rh=(7.0, 21.0))),
+        k(m.L, GUARD),
+    ]
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Clips: kicks and knees
+
+# Fists held by the chin while the legs work.
+TUCKED_FISTS = dict(rh=(4.5, 23.0), lh=(6.0, 23.5))
+
+
+@clip("front_kick", "front_kick: the lead knee comes up, the lead leg snaps straight out at the belly, back down")
+def _(m):
+    kick = P(GUARD, **TUCKED_FISTS, t=10, hip=13.4, rf=(-5.0, 0.0), ll=(84, 84))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, **TUCKED_FISTS, t=2, hip=13.5, rf=(-5.5, 0.3), ll=(100, 10)), ease="In"),
+        k(m.s, kick, ease="Out"),
+        k(m.e, P(kick, ll=(86, 80))),
+        k(14, P(kick, t=4, ll=(95, 5))),
+        k(19, P(GUARD, t=-6, lf=(5.0, 0.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("knee", "knee: both hands pull the foe down as the lead knee drives up into it")
+def _(m):
+    knee = P(GUARD, t=8, hip=13.6, rf=(-5.5, 0.0), ll=(100, -40), rh=(7.0, 19.0), lh=(8.0, 19.5))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(9.0, 25.0), lh=(10.0, 26.0)), ease="In"),
+        k(m.s, knee, ease="Out"),
+        k(m.e, P(knee, t=6, ll=(102, -30))),
+        settle(m, P(GUARD, t=-6, lf=(5.0, 0.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("sweep", "sweep: drops into a squat on the rear leg, one hand down, the lead leg sweeps along the floor")
+def _(m):
+    sweep = dict(t=-28, hl=0, hip=6.5, rf=(-3.0, 0.0), lf=(15.5, 0.6), rh=(-1.5, 0.5), lh=(5.0, 12.0), hf=FIST)
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(sweep, t=-20, hip=9.5, rf=(-4.5, 0.0), lf=(6.0, 1.0), rh=(-3.0, 1.5), lh=(6.0, 14.0)), ease="In"),
+        k(m.s, sweep, ease="Out"),
+        k(m.e, P(sweep, t=-26, lf=(14.5, 1.2))),
+        k(m.e + 8, P(sweep, t=-18, hip=10.0, rf=(-5.0, 0.0), lf=(6.0, 0.5), rh=(2.0, 14.0), lh=(6.0, 16.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("roundhouse", "roundhouse: the rear leg swings round and up, the body leans back, the shin strikes high")
+def _(m):
+    kick = P(GUARD, t=24, hip=13.0, lf=(4.5, 0.0), rl=(132, 96), la=(40, 70), rh=(3.5, 23.5))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
+        k(9, P(GUARD, t=14, hip=13.2, rl=(115, 20), la=(60, 90), rh=(4.0, 23.5)), ease="In"),
+        k(m.s, kick, ease="Out"),
+        k(m.e, P(kick, t=22, rl=(130, 98))),
+        k(16, P(kick, t=18, rl=(125, 40))),
+        k(20, P(kick, t=12, rl=(100, 10), la=(70, 110))),
+        k(26, P(GUARD, t=-6, rf=(-6.5, 1.0))),
+        k(m.L, GUARD),
+    ]
+
+
+# The air guard: the pose at the top of a jump, fists up.
+AIR_GUARD = P(AIR, rl=(60, -20), ll=(70, 0), hf=FIST, **TUCKED_FISTS)
+
+
+@clip("air_kick", "air_kick: in the air the lead leg drives down and forward, the rear knee tucked")
+def _(m):
+    kick = P(AIR_GUARD, t=16, ll=(48, 48), rl=(90, -40), la=(120, 150))
+    return [
+        k(0, AIR_GUARD, ease="In"),
+        k(3, P(AIR_GUARD, t=6, ll=(100, 10), rl=(80, -40)), ease="In"),
+        k(m.s, kick, ease="Out"),
+        k(m.e, P(kick, t=14, ll=(50, 50))),
+        k(17, P(AIR_GUARD, t=4, ll=(80, 0), rl=(70, -30))),
+        k(m.L, AIR_GUARD),
+    ]
+
+
+@clip("low_kick", "low_kick: the rear leg swings low and forward into the foe's shin")
+def _(m):
+    kick = P(GUARD, **TUCKED_FISTS, t=14, hip=13.0, lf=(4.5, 0.0), rl=(62, 66))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, t=2, hip=13.4, rf=(-3.0, 3.0)), ease="In"),
+        k(m.s, kick, ease="Out"),
+        k(m.e, P(kick, t=12, rl=(58, 60))),
+        settle(m, P(GUARD, t=2, rf=(-4.0, 2.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("axe_kick", "axe_kick: the straight lead leg swings up over the head and chops down through it")
+def _(m):
+    up = P(GUARD, **TUCKED_FISTS, t=16, hip=13.0, rf=(-5.0, 0.0), ll=(168, 168), la=(70, 110))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(up, t=8, hip=13.2, ll=(130, 130), **TUCKED_FISTS)),
+        k(10, up, ease="In"),
+        k(m.s, P(up, t=6, ll=(128, 128)), ease="Linear"),
+        k(m.e, P(up, t=-4, ll=(98, 98)), ease="Out"),
+        k(20, P(GUARD, t=-12, hip=12.4, lf=(8.5, 0.0), rf=(-5.5, 0.5))),
+        k(27, P(GUARD, lf=(5.5, 0.0))),
+        k(m.L, GUARD),
+    ]
+
+
+# Standing side-on with the arms tucked in: looks much the same turned round or not, so a spin can
+# flip the body there.
+SIDE_ON = dict(t=0, hl=2, hip=13.5, rf=(-1.5, 0.0), lf=(1.0, 0.4), ra=(15, 145), la=(20, 150), hf=FIST)
+
+
+@clip("spin_kick", "spin_kick: turns the back to the foe, chambers, drives the lead heel straight back into it")
+def _(m):
+    # While turned, the rig's backward (-x) points at the foe.
+    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, SIDE_ON),
+        k(7, P(SIDE_ON, t=-10, rf=(1.0, 0.0), ll=(-20, -160)), turn=True),
+        k(10, P(SIDE_ON, t=-18, rf=(1.0, 0.0), ll=(-40, -170)), turn=True, ease="In"),
+        k(m.s, kick, turn=True, ease="Out"),
+        k(m.e, P(kick, t=-26, ll=(-95, -95)), turn=True),
+        k(21, P(SIDE_ON, t=-12, rf=(0.5, 0.0), ll=(-30, -150)), turn=True),
+        k(24, SIDE_ON, turn=True),
+        k(26, SIDE_ON),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("jump_knee", "jump_knee: springs off both feet and drives the lead knee up at head height")
+def _(m):
+    knee = P(GUARD, t=4, ll=(98, -50), rl=(-20, -45), rh=(8.0, 23.0), lh=(9.0, 23.5))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, t=-16, hip=11.2, rf=(-6.5, 0.5), rh=(4.0, 21.0), lh=(5.5, 21.5)), ease="In"),
+        k(m.s, knee, dy=6, ease="Out"),
+        k(m.e, P(knee, t=2), dy=6.5),
+        k(16, P(knee, t=-4, ll=(70, -20), rl=(10, -10), **TUCKED_FISTS), dy=2, ease="In"),
+        k(20, P(GUARD, t=-14, hip=11.8, rf=(-6.5, 0.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("tornado", "tornado: leaps and spins, the lead leg lashing out each time the body comes round")
+def _(m):
+    spin = P(SIDE_ON, t=-4, rl=(60, -60), ll=(70, -50))
+    kick = P(GUARD, **TUCKED_FISTS, t=12, rl=(30, -70), ll=(90, 90))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, t=-12, hip=11.8, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="In"),
+        k(6, spin, dy=4, turn=True),
+        k(m.s, kick, dy=6),
+        k(m.s + 1.5, spin, dy=7, turn=True),
+        k(m.s + 3, P(kick, ll=(95, 95)), dy=7),
+        k(m.s + 4.5, spin, dy=7, turn=True),
+        k(m.s + 6, P(kick, t=10, ll=(90, 88)), dy=6),
+        k(m.e, P(kick, t=4, rl=(20, -20), ll=(45, 15)), dy=3, ease="In"),
+        k(23, P(GUARD, t=-14, hip=11.8, rf=(-6.5, 0.5))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("dive_kick", "dive_kick: leaps up tucked, then dives down and forward onto the lead foot")
+def _(m):
+    dive = P(GUARD, t=20, ll=(40, 40), rl=(80, -60), la=(150, 170), ra=(130, 160))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, t=-16, hip=11.0, rf=(-6.5, 0.5)), ease="In"),
+        k(8, P(GUARD, t=-4, rl=(90, -50), ll=(100, -40), la=(140, 160), ra=(130, 150)), dy=10),
+        k(m.s, dive, dy=6, ease="In"),
+        k(m.e, P(dive, t=18, ll=(45, 45)), dy=1, ease="Out"),
+        k(22, P(GUARD, t=-16, hip=11.2, rf=(-6.5, 0.5), lf=(6.0, 0.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("dash_kick", "dash_kick: a running leap with the lead leg straight out at chest height")
+def _(m):
+    fly = P(GUARD, **TUCKED_FISTS, t=18, ll=(98, 98), rl=(60, -80))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=-18, hip=11.6, rf=(-6.5, 0.5)), ease="In"),
+        k(m.s, fly, dy=8, ease="Out"),
+        k(m.e, P(fly, t=16, ll=(95, 95)), dy=7),
+        k(20, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5)), ease="In"),
+        k(m.L, GUARD),
+    ]
+
 
 # ---------------------------------------------------------------------------------------------------
-# Placeholders for clips not yet in POSES.
+# [SECTION] Clips: ki and special moves
 
-STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]
-
-# What the striking bone does at the height of a placeholder strike: {bone index: angle}.
-STRIKE = {
-    "arm_l_b": {4: 90, 5: 0},
-    "arm_u_b": {4: 90, 5: 0},
-    "arm_l_f": {2: 90, 3: 0},
-    "arm_u_f": {2: 90, 3: 60},
-    "leg_l_b": {8: 85, 9: 0},
-    "leg_u_b": {8: 85, 9: -90},
-    "leg_l_f": {6: 80, 7: 0},
-    "torso": {0: 10},
-    "head": {0: -15, 1: -20},
-}
+@clip("ki_blast", "ki_blast: both hands cupped at the rear hip, then pushed straight out together")
+def _(m):
+    push = P(GUARD, t=-14, hip=12.9, rf=(-7.2, 0.5), ra=(80, 85), la=(82, 88))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=4, hip=12.8, rf=(-6.9, 0.5), rh=(-3.5, 15.5), lh=(-2.0, 16.5)), ease="In"),
+        k(m.s, push, ease="Out"),
+        k(m.e, P(push, t=-13, ra=(78, 86))),
+        settle(m, P(GUARD, t=-10, rh=(7.0, 21.0), lh=(8.0, 22.0))),
+        k(m.L, GUARD),
+    ]
 
 
-def strike_pose(member, bone):
-    pose = list(STANCE)
-    changes = dict(STRIKE.get(bone, {}))
-    if member in BOTH_ARMS:
-        changes.update(STRIKE["arm_l_b"])
-        changes.update(STRIKE["arm_l_f"])
-    for i, angle in changes.items():
-        pose[i] = angle
-    return pose
+@clip("ki_volley", "ki_volley: the palms push out in turn, lead and rear, four times")
+def _(m):
+    base = P(GUARD, t=-14, hip=12.9, rf=(-7.0, 0.8))
+    lead = P(base, la=(84, 88), ra=(20, 140))
+    rear = P(base, t=-16, ra=(84, 88), la=(20, 140))
+    mid = P(base, t=-10, la=(60, 130), ra=(60, 130))
+    return [
+        k(0, GUARD, ease="In"),
+        k(4, P(GUARD, t=2, hip=12.9, rh=(-4.0, 14.5), lh=(-3.5, 15.0)), ease="In"),
+        k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
+        k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
+        settle(m, P(GUARD, t=-10)),
+        k(m.L, GUARD),
+    ]
 
 
-def placeholder_keys(name, length, looped):
-    if looped:
-        return [key(0, STANCE)]
-    move = MOVE_OF_CLIP.get(name)
-    if move is None:
-        return [key(0, STANCE), key(length, STANCE)]
-    member, startup, active, _recovery, bone = move
-    hit = strike_pose(member, bone)
-    return [key(0, STANCE), key(startup, hit), key(startup + active, hit), key(length, STANCE)]
+@clip("ki_beam", "ki_beam: a long charge with cupped hands at the rear hip, then both palms hold the beam out")
+def _(m):
+    fire = P(GUARD, t=-14, hip=12.4, lf=(5.5, 0.0), rf=(-8.0, 0.0), ra=(84, 88), la=(86, 90))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=8, hip=12.4, rf=(-7.0, 0.3), rh=(-4.0, 15.0), lh=(-3.0, 16.0))),
+        k(12, P(GUARD, t=10, hl=2, hip=12.0, rf=(-7.0, 0.2), rh=(-4.5, 14.5), lh=(-3.5, 15.5),
+                sq={"torso": 0.95}), ease="In"),
+        k(m.s, fire, ease="Out"),
+        k(25, P(fire, t=-16, ra=(82, 86), la=(84, 88))),
+        k(m.e, fire),
+        settle(m, P(GUARD, t=-10, hip=13.0)),
+        k(m.L, GUARD),
+    ]
 
 
+@clip("vanish", "vanish: crouches and is gone, reappears with the lead fist cocked high and hammers it down")
+def _(m):
+    strike = P(GUARD, t=-24, hip=13.4, rf=(-6.4, 2.6), la=(112, 108), ra=(20, 150))
+    return [
+        k(0, GUARD, ease="In"),
+        k(3, P(GUARD, t=-20, hip=11.5, rf=(-6.5, 0.5))),
+        k(6, P(GUARD, t=6, hip=13.7, la=(170, 230), rh=(4.0, 23.0)), ease="In"),
+        k(m.s, strike, ease="Out"),
+        k(m.e, P(strike, t=-22, la=(100, 100))),
+        settle(m, P(GUARD, t=-14)),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("aura_burst", "aura_burst: coils up with the arms crossed, then bursts open, arms flung wide")
+def _(m):
+    burst = P(GUARD, t=8, hl=10, hip=13.5, lf=(6.0, 0.0), rf=(-7.5, 0.0), la=(125, 125), ra=(-135, -140),
+              sq={"torso": 1.08})
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=-20, hl=-10, hip=12.0, rf=(-6.9, 0.3), rh=(4.0, 17.0), lh=(3.0, 16.5),
+               sq={"torso": 0.95}), ease="In"),
+        k(m.s, burst, ease="Out"),
+        k(m.e, P(burst, t=6)),
+        settle(m, P(GUARD, t=-6)),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("ki_bomb", "ki_bomb: both hands raise a growing ball overhead, lean back, then hurl it forward")
+def _(m):
+    up = P(GUARD, t=6, hl=8, rf=(-6.9, 0.3), rh=(0.5, 34.0), lh=(1.5, 34.5))
+    throw = P(GUARD, t=-14, hip=13.2, rf=(-6.6, 2.0), ra=(125, 125), la=(122, 122))
+    return [
+        k(0, GUARD, ease="In"),
+        k(6, up),
+        k(15, P(up, t=12, hl=12, rh=(-1.5, 34.0), lh=(-0.5, 34.5), sq={"torso": 1.05}), ease="In"),
+        k(m.s, throw, ease="Out"),
+        k(m.e, P(throw, t=-18, ra=(110, 110), la=(108, 108))),
+        settle(m, P(GUARD, t=-12)),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("hop_back", "hop_back: crouches and hops back, the upper body folded forward behind the guard")
+def _(m):
+    hop = P(GUARD, t=-22, rl=(20, -30), ll=(40, -20), rh=(5.0, 21.5), lh=(6.5, 22.0))
+    return [
+        k(0, GUARD, ease="In"),
+        k(m.s, P(GUARD, t=-16, hip=12.0, rf=(-6.9, 0.3)), ease="In"),
+        k(5, hop, dy=4, ease="Out"),
+        k(9, P(hop, t=-20, rl=(10, -25), ll=(30, -15)), dy=3, ease="In"),
+        k(m.e, P(GUARD, t=-18, hip=12.0, rf=(-7.5, 0.0), lf=(3.5, 0.0))),
+        k(m.L, GUARD),
+    ]
+
+
+@clip("nose_whip", "nose_whip: the head draws back, then the whole body whips the head forward and down")
+def _(m):
+    whip = P(GUARD, t=-34, hl=-20, hip=12.6, rf=(-6.4, 2.6), ra=(-40, -20), la=(-30, -10))
+    return [
+        k(0, GUARD, ease="In"),
+        k(5, P(GUARD, t=12, hl=18, hip=13.6, rf=(-6.9, 0.5), ra=(-20, 10), la=(-10, 20)), ease="In"),
+        k(m.s, whip, ease="Out"),
+        k(m.e, P(whip, t=-30, hl=-16)),
+        settle(m, P(GUARD, t=-16)),
+        k(m.L, GUARD),
+    ]
 # ---------------------------------------------------------------------------------------------------
-# Checks and writing.
+# [SECTION] Clips: weapons
+#
+# The rear (front-layer) hand holds the weapon; `w` is the weapon's world angle (90 points it forward,
+# 180 up, 0 down), written as one continuous sequence per clip so that a swing goes round the way it is
+# meant to: a slash over the top from behind, a rising cut up from below. Each weapon's moves start from
+# and end in its guard. Two-handed weapons put the lead hand on the haft (`grip2`).
+
+def grip(spec, rear, w, **over):
+    """The spec with the weapon hand at `rear` and the weapon at world angle `w`."""
+    return P(spec, rh=rear, w=w, **over)
+
+
+def grip2(spec, rear, w, d, **over):
+    """The same for a two-handed weapon, the lead hand `d` further along the haft."""
+    return P(spec, rh=rear, w=w, lh=haft(rear, w, d), **over)
+
+
+# --- Swords (swords, sticks, bats, crowbars, bottles; the magic sword's wave) ---
+
+@clip("sword_slash", "sword_slash: the blade goes up behind the head, then cuts down across the front")
+def _(m):
+    step = dict(lf=(6.0, 0.0), lh=(3.0, 17.5))
+    return [
+        k(0, SWORD, ease="In"),
+        k(3, grip(SWORD, (-1.0, 27.5), 210, t=4, hl=2, lh=(6.5, 19.0)), ease="In"),
+        k(m.s, grip(SWORD, (8.5, 24.0), 135, t=-14, hip=12.9, **step), ease="Linear"),
+        k(m.s + 2, grip(SWORD, (9.5, 21.0), 95, t=-18, hip=12.7, **step), ease="Linear"),
+        k(m.e, grip(SWORD, (9.0, 17.0), 60, t=-20, hip=12.6, **step), ease="Out"),
+        settle(m, grip(SWORD, (6.5, 14.5), 45, t=-16, hip=12.8)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height")
+def _(m):
+    return [
+        k(0, SWORD, ease="In"),
+        k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="In"),
+        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
+        k(m.e, grip(SWORD, (8.0, 23.5), 150, t=-16, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
+        settle(m, grip(SWORD, (5.5, 20.0), 145, t=-10)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_rise", "sword_rise: crouched, the blade low behind, then cut straight up in front as the legs rise")
+def _(m):
+    return [
+        k(0, SWORD, ease="In"),
+        k(4, grip(SWORD, (-1.0, 12.0), -20, t=-14, hip=12.0, lh=(7.0, 18.0)), ease="In"),
+        k(m.s, grip(SWORD, (8.0, 19.0), 110, t=-6, hip=13.0), ease="Linear"),
+        k(m.e, grip(SWORD, (6.0, 28.0), 170, t=6, hip=13.4, lh=(6.0, 22.0)), ease="Out"),
+        settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_chop", "sword_chop: the blade is raised high over the head, then chopped straight down in front")
+def _(m):
+    return [
+        k(0, SWORD, ease="In"),
+        k(5, grip(SWORD, (1.0, 31.0), 200, t=6, hl=2, lh=(7.0, 24.0))),
+        k(8, grip(SWORD, (0.5, 31.5), 210, t=8, hl=2, lh=(7.0, 24.5)), ease="In"),
+        k(m.s, grip(SWORD, (8.5, 23.5), 120, t=-18, hip=12.8, lf=(6.0, 0.0), lh=(4.0, 18.0)), ease="Linear"),
+        k(m.e, grip(SWORD, (9.5, 18.0), 80, t=-24, hip=12.5, lf=(6.0, 0.0), lh=(3.0, 17.0)), ease="Out"),
+        settle(m, grip(SWORD, (6.5, 15.0), 50, t=-16, hip=12.7)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_thrust", "sword_thrust: drawn back level at the hip, then driven straight out in a lunge")
+def _(m):
+    thrust = grip(SWORD, (10.5, 20.5), 90, t=-20, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), la=(30, 150))
+    return [
+        k(0, SWORD, ease="In"),
+        k(4, grip(SWORD, (-3.5, 16.0), 92, t=4, lh=(8.0, 21.5)), ease="In"),
+        k(m.s, thrust, ease="Out"),
+        k(m.e, P(thrust, t=-18)),
+        settle(m, grip(SWORD, (6.0, 19.0), 110, t=-12, hip=12.8)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_sweep", "sword_sweep: drops low with the blade behind, then sweeps it along the floor in front")
+def _(m):
+    low = dict(ARMED_LEGS, t=-24, hl=4, hip=8.5, rf=(-5.5, 0.0), lf=(6.5, 0.0))
+    return [
+        k(0, SWORD, ease="In"),
+        k(4, grip(low, (-3.0, 10.0), -82, t=-18, hip=9.5, lh=(5.0, 15.0)), ease="In"),
+        k(m.s, grip(low, (9.0, 6.5), 80, la=(20, 60)), ease="Linear"),
+        k(m.e, grip(low, (8.0, 7.0), 110, t=-22, la=(20, 60)), ease="Out"),
+        settle(m, grip(SWORD, (6.0, 14.0), 120, t=-14, hip=11.5)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("sword_spin", "sword_spin: turns right round with the blade out, cutting twice as the body comes round")
+def _(m):
+    out_ = grip(SIDE_ON, (8.0, 20.0), 92, t=-6, hip=13.0, lh=(3.0, 20.0))
+    cut = grip(SWORD, (10.0, 20.5), 92, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(2.5, 19.0))
+    return [
+        k(0, SWORD, ease="In"),
+        k(3, grip(SWORD, (-4.0, 16.0), -90, t=6, lh=(6.0, 21.0))),
+        k(5, out_, turn=True),
+        k(7, P(out_, t=-10), turn=True, ease="In"),
+        k(m.s, cut, ease="Linear"),
+        k(m.s + 2, P(cut, rh=(9.5, 21.5), w=110), ease="Linear"),
+        k(m.e, grip(SWORD, (8.0, 23.0), 140, t=-14, hip=12.8, lf=(6.0, 0.0)), ease="Out"),
+        settle(m, grip(SWORD, (5.5, 20.0), 140, t=-10)),
+        k(m.L, SWORD),
+    ]
+
+
+@clip("magic_wave", "magic_wave: the blade rises behind, then cuts down to level and holds there to loose the wave")
+def _(m):
+    level = grip(SWORD, (10.0, 20.5), 90, t=-18, hip=12.6, lf=(6.5, 0.0), lh=(3.0, 18.0))
+    return [
+        k(0, SWORD, ease="In"),
+        k(4, grip(SWORD, (-1.0, 28.0), 210, t=6, hl=2, lh=(7.0, 20.0)), ease="In"),
+        k(m.s, level, ease="Out"),
+        k(m.e, grip(level, (9.5, 18.0), 70)),
+        settle(m, grip(SWORD, (6.5, 16.0), 90, t=-12)),
+        k(m.L, SWORD),
+    ]
+
+
+# --- Brightsabers (one to three stars) ---
+
+@clip("saber_whirl", "saber_whirl: cuts down, turns right round with the blade over the head, cuts down again")
+def _(m):
+    high = grip(SABER, (1.0, 30.0), 200, t=6, lh=(2.0, 30.0))
+    cut = grip(SABER, (9.0, 20.0), 80, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(7.0, 20.0))
+    turned = grip(SIDE_ON, (2.0, 29.0), 170, t=0, lh=(2.5, 29.0))
+    return [
+        k(0, SABER, ease="In"),
+        k(4, high, ease="In"),
+        k(m.s, cut, ease="Linear"),
+        k(10, grip(cut, (7.0, 13.0), 25), ease="Out"),
+        k(12, P(turned, w=190), turn=True),
+        k(14, P(turned, w=230), turn=True, ease="In"),
+        k(16, grip(cut, (9.5, 21.0), 95), ease="Linear"),
+        k(m.e, grip(cut, (8.0, 15.0), 45), ease="Out"),
+        settle(m, grip(SABER, (5.0, 17.0), 120, t=-10)),
+        k(m.L, SABER),
+    ]
+
+
+@clip("saber_double_spin", "saber_double_spin: three cuts, the body turning right round between them twice")
+def _(m):
+    cut = grip(SABER, (9.5, 20.0), 90, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(7.0, 20.0))
+    low = grip(cut, (7.5, 14.0), 35)
+    turned = grip(SIDE_ON, (7.0, 20.0), 92, t=-4, lh=(3.0, 21.0))
+    out = [k(0, SABER, ease="In"), k(4, grip(SABER, (-4.0, 16.0), -80, t=6, lh=(3.0, 18.0)), ease="In")]
+    for hit in range(3):
+        f = m.s + 8 * hit
+        out.append(k(f, cut, ease="Linear"))
+        if hit < 2:
+            out.append(k(f + 2, low, ease="Out"))
+            out.append(k(f + 4, turned, turn=True))
+            out.append(k(f + 6, P(turned, w=60, rh=(6.0, 17.0)), turn=True, ease="In"))
+    out += [k(m.e, grip(low, (7.0, 15.0), 60)), settle(m, grip(SABER, (5.0, 17.0), 130, t=-10)), k(m.L, SABER)]
+    return out
+
+
+@clip("saber_jump_spin", "saber_jump_spin: leaps and spins, cutting up through the foe on the way up and again")
+def _(m):
+    air = dict(rl=(40, -40), ll=(60, -30))
+    up = grip(P(SABER, **air), (7.0, 27.0), 150, t=-4, lh=(6.0, 25.0))
+    turned = grip(P(SIDE_ON, **air), (3.0, 26.0), 180, t=0, lh=(3.5, 26.0))
+    return [
+        k(0, SABER, ease="In"),
+        k(5, grip(SABER, (-1.0, 12.0), -30, t=-16, hip=11.0, lh=(0.0, 13.0)), ease="In"),
+        k(8, P(turned, w=60, rh=(5.0, 14.0)), dy=6, turn=True),
+        k(m.s, up, dy=9, ease="Linear"),
+        k(13, turned, dy=11, turn=True),
+        k(15, P(turned, w=240, rh=(0.0, 27.0)), dy=10, turn=True, ease="In"),
+        k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
+        k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
+        k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
+        k(m.L, SABER),
+    ]
+
+
+# --- Knives (and the broken bottle) ---
+
+@clip("knife_jab", "knife_jab: a quick stab at head height and straight back")
+def _(m):
+    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=13.0, rf=(-6.0, 1.5))
+    return [
+        k(0, KNIFE, ease="In"),
+        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8), ease="In"),
+        k(m.s, stab, ease="Hold"),
+        k(m.e, P(stab, t=-16), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
+        k(m.L, KNIFE),
+    ]
+
+
+@clip("knife_slash", "knife_slash: the blade flicks up by the ear, then slashes down across the front")
+def _(m):
+    return [
+        k(0, KNIFE, ease="In"),
+        k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
+        k(m.s, grip(KNIFE, (9.0, 19.0), 70, t=-18, hip=13.0), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.0, 14.0), 20, t=-20, hip=12.9), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 16.0), 80, t=-14)),
+        k(m.L, KNIFE),
+    ]
+
+
+@clip("knife_hook", "knife_hook: the blade drops back low, then hooks up and round at the head")
+def _(m):
+    return [
+        k(0, KNIFE, ease="In"),
+        k(2, grip(KNIFE, (-2.0, 17.0), -60, t=-4), ease="In"),
+        k(m.s, grip(KNIFE, (8.0, 19.0), 120, t=-18, hip=13.0), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.0, 22.0), 150, t=-18, hip=13.0), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 18.0), 115, t=-14)),
+        k(m.L, KNIFE),
+    ]
+
+
+@clip("knife_stab", "knife_stab: drawn back in a crouch, then a lunging stab low into the body")
+def _(m):
+    stab = grip(KNIFE, (10.5, 17.0), 88, t=-26, hip=12.0, lf=(7.5, 0.0), rf=(-8.0, 0.5), la=(30, 150))
+    return [
+        k(0, KNIFE, ease="In"),
+        k(3, grip(KNIFE, (-1.0, 16.0), 92, t=-10, hip=12.4), ease="In"),
+        k(m.s, stab, ease="Hold"),
+        k(m.e, P(stab, t=-24), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 17.0), 98, t=-16, hip=12.8)),
+        k(m.L, KNIFE),
+    ]
+
+
+# --- Nunchucks (the free stick swings on its own as the hand moves) ---
+
+@clip("nun_whip", "nun_whip: the raised hand whips forward and down, twice")
+def _(m):
+    return [
+        k(0, CHUCKS, ease="In"),
+        k(m.s, grip(CHUCKS, (9.0, 23.0), 100, t=-16), ease="Linear"),
+        k(m.s + 1.5, grip(CHUCKS, (9.5, 21.0), 80, t=-18), ease="Linear"),
+        k(m.e, grip(CHUCKS, (8.0, 19.0), 60, t=-16), ease="Out"),
+        settle(m, grip(CHUCKS, (5.0, 23.0), 130, t=-10)),
+        k(m.L, CHUCKS),
+    ]
+
+
+@clip("nun_spin", "nun_spin: the hand circles in front while the stick whirls round it")
+def _(m):
+    out = [k(0, CHUCKS, ease="In")]
+    circle = [(8.0, 21.0, 90), (8.8, 23.0, 120), (8.0, 24.5, 150), (7.2, 23.0, 120), (8.0, 21.0, 90),
+              (8.8, 23.0, 120)]
+    for i, (x, z, w) in enumerate(circle):
+        out.append(k(m.s + i, grip(CHUCKS, (x, z), w, t=-14), ease="Linear"))
+    out += [settle(m, grip(CHUCKS, (5.0, 24.0), 140, t=-10)), k(m.L, CHUCKS)]
+    return out
+
+
+@clip("nun_sweep", "nun_sweep: drops into a crouch and whirls the chucks low along the floor")
+def _(m):
+    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), lh=(5.0, 15.0))
+    return [
+        k(0, CHUCKS, ease="In"),
+        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0), ease="Linear"),
+        k(m.s, grip(low, (7.5, 9.5), 80), ease="Linear"),
+        k(m.s + 2, grip(low, (8.5, 10.0), 60), ease="Linear"),
+        k(m.e, grip(low, (8.0, 10.5), 85), ease="Out"),
+        settle(m, grip(CHUCKS, (5.0, 18.0), 130, t=-14, hip=11.5)),
+        k(m.L, CHUCKS),
+    ]
+
+
+@clip("nun_smash", "nun_smash: the hand goes high and smashes straight down in front")
+def _(m):
+    return [
+        k(0, CHUCKS, ease="In"),
+        k(1, grip(CHUCKS, (1.0, 31.0), 190, t=4), ease="In"),
+        k(m.s, grip(CHUCKS, (9.0, 21.0), 80, t=-18, hip=12.8), ease="Linear"),
+        k(m.e, grip(CHUCKS, (8.0, 14.0), 30, t=-24, hip=12.4), ease="Out"),
+        settle(m, grip(CHUCKS, (5.0, 20.0), 120, t=-12)),
+        k(m.L, CHUCKS),
+    ]
+
+
+# --- Throws and guns ---
+
+@clip("stone_throw", "stone_throw: the arm cocks far back, then whips over and lets go in front")
+def _(m):
+    return [
+        k(0, THROW, ease="In"),
+        k(5, grip(THROW, (-5.0, 25.0), 200, t=8, hl=0, lh=(9.0, 23.5)), ease="In"),
+        k(m.s, grip(THROW, (9.0, 23.5), 100, t=-18, hip=12.8, lf=(6.0, 0.0), lh=(3.0, 18.0)), ease="Linear"),
+        k(m.e, grip(THROW, (8.5, 17.0), 60, t=-22, hip=12.6, lf=(6.0, 0.0), lh=(3.0, 17.0)), ease="Out"),
+        settle(m, grip(THROW, (4.0, 18.0), 100, t=-12, lh=(5.0, 19.0))),
+        k(m.L, THROW),
+    ]
+
+
+@clip("pistol_shot", "pistol_shot: the arm locks out level, fires, kicks up with the recoil, comes back down")
+def _(m):
+    aim = grip(PISTOL, (9.5, 21.5), 90, t=-10, lh=(8.0, 20.5))
+    return [
+        k(0, PISTOL, ease="In"),
+        k(3, aim, ease="Hold"),
+        k(m.s, aim, ease="Hold"),
+        k(m.e, grip(PISTOL, (7.5, 23.5), 125, t=0, lh=(6.5, 21.0)), ease="Out"),
+        settle(m, grip(PISTOL, (8.0, 22.0), 100, t=-4)),
+        k(m.L, PISTOL),
+    ]
+
+
+def gun_clip(recoil):
+    """A shouldered gun: raised to aim level, fired, pushed back by the recoil, lowered again."""
+    def author(m):
+        aim = grip2(RIFLE, (3.0, 21.0), 90, 6.5, t=-8)
+        kick = grip2(RIFLE, (2.0, 21.0), 90 + 15 * recoil, 6.5, t=-8 + 14 * recoil, lf=(5.0, 0.0))
+        return [
+            k(0, RIFLE, ease="In"),
+            k(4, aim, ease="Hold"),
+            k(m.s, aim, ease="Out"),
+            k(m.e, kick, ease="Out"),
+            k(m.e + 6, grip2(RIFLE, (2.5, 20.5), 95, 6.5, t=-6)),
+            k(m.L, RIFLE),
+        ]
+    return author
+
+
+clip("rifle_blast", "rifle_blast: shouldered, level, the blast throws the barrel and the body back")(gun_clip(1.0))
+clip("laser_bolt", "laser_bolt: shouldered, level, a small kick from the bolt")(gun_clip(0.4))
+
+
+# --- Long sticks (held in the middle for jabs and butts, at the end for the long swing and lunge) ---
+
+@clip("pole_jab", "pole_jab: the front end of the pole jabs forward and low")
+def _(m):
+    jab = grip2(POLE, (7.0, 15.5), 80, 6.0, t=-16, hip=12.6, lf=(6.0, 0.0))
+    return [
+        k(0, POLE, ease="In"),
+        k(3, grip2(POLE, (-1.5, 16.0), 95, 6.0, t=-4), ease="In"),
+        k(m.s, jab, ease="Out"),
+        k(m.e, P(jab, t=-15)),
+        settle(m, grip2(POLE, (3.0, 16.5), 95, 6.0, t=-10)),
+        k(m.L, POLE),
+    ]
+
+
+@clip("pole_butt", "pole_butt: the pole dips, then its end swings up from below into the chin")
+def _(m):
+    return [
+        k(0, POLE, ease="In"),
+        k(3, grip2(POLE, (0.0, 14.0), 50, 6.0, t=-14, hip=12.4), ease="In"),
+        k(m.s, grip2(POLE, (7.0, 19.0), 150, 4.0, t=-6, hip=13.0), ease="Linear"),
+        k(m.e, grip2(POLE, (6.0, 23.0), 180, 4.0, t=0, hip=13.2), ease="Out"),
+        settle(m, grip2(POLE, (3.0, 18.0), 125, 6.0, t=-6)),
+        k(m.L, POLE),
+    ]
+
+
+@clip("pole_swing", "pole_swing: held at its end, the pole goes up behind and sweeps over in a huge arc")
+def _(m):
+    return [
+        k(0, POLE, ease="In"),
+        k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=8, hl=2), ease="In"),
+        k(m.s, grip2(POLE, (9.0, 21.0), 100, 3.0, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(POLE, (9.0, 16.0), 60, 3.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(POLE, (7.0, 12.0), 30, 3.0, t=-24, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(POLE, (3.0, 15.0), 80, 5.0, t=-12)),
+        k(m.L, POLE),
+    ]
+
+
+@clip("pole_lunge", "pole_lunge: held at its end, drawn back low, then thrust out level in a long lunge")
+def _(m):
+    lunge = grip2(POLE, (10.0, 15.5), 88, 3.0, t=-26, hip=11.6, lf=(8.5, 0.0), rf=(-9.5, 0.5))
+    return [
+        k(0, POLE, ease="In"),
+        k(5, grip2(POLE, (-5.0, 14.0), 92, 3.0, t=-4, hip=12.2), ease="In"),
+        k(m.s, lunge, ease="Out"),
+        k(m.e, P(lunge, t=-24)),
+        settle(m, grip2(POLE, (3.0, 16.0), 95, 5.0, t=-12, hip=12.6)),
+        k(m.L, POLE),
+    ]
+
+
+# --- War axe ---
+
+@clip("axe_swing", "axe_swing: the axe goes up behind the shoulder and swings down across the front")
+def _(m):
+    return [
+        k(0, AXE, ease="In"),
+        k(4, grip2(AXE, (-1.0, 28.0), 200, 3.5, t=5, hl=2), ease="In"),
+        k(m.s, grip2(AXE, (8.0, 21.0), 105, 3.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(AXE, (9.0, 17.0), 70, 3.5, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(AXE, (7.0, 13.0), 35, 3.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(AXE, (3.5, 16.0), 110, 4.0, t=-12)),
+        k(m.L, AXE),
+    ]
+
+
+@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe")
+def _(m):
+    return [
+        k(0, AXE, ease="In"),
+        k(4, grip2(AXE, (-1.0, 12.0), -40, 3.5, t=-14, hip=12.0), ease="In"),
+        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-6, hip=12.9), ease="Linear"),
+        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=8, hip=13.3), ease="Out"),
+        settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-2)),
+        k(m.L, AXE),
+    ]
+
+
+@clip("axe_cleave", "axe_cleave: the axe is lifted high over the head, held, then brought down with everything")
+def _(m):
+    high = grip2(AXE, (-1.0, 31.0), 210, 3.0, t=10, hl=2, sq={"torso": 1.05})
+    return [
+        k(0, AXE, ease="In"),
+        k(6, high),
+        k(9, P(high, t=12), ease="In"),
+        k(m.s, grip2(AXE, (9.0, 19.0), 80, 3.5, t=-28, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
+          ease="Linear"),
+        k(m.e, grip2(AXE, (8.0, 12.0), 40, 3.5, t=-30, hip=12.0, lf=(7.0, 0.0)), ease="Out"),
+        settle(m, grip2(AXE, (3.5, 15.0), 100, 4.0, t=-14, hip=12.6)),
+        k(m.L, AXE),
+    ]
+
+
+@clip("axe_whirl", "axe_whirl: the axe swings level at head height as the body turns right round, twice")
+def _(m):
+    level = grip2(AXE, (9.0, 22.0), 90, 3.5, t=-10, hip=12.9, lf=(6.0, 0.0))
+    turned = grip2(SIDE_ON, (8.0, 22.0), 90, 3.5, t=-6, hip=12.9)
+    return [
+        k(0, AXE, ease="In"),
+        k(5, grip2(AXE, (-5.0, 17.0), -90, 3.5, t=8), ease="In"),
+        k(8, turned, turn=True),
+        k(m.s, level, ease="Linear"),
+        k(11.5, turned, turn=True),
+        k(13, level, ease="Linear"),
+        k(14.5, turned, turn=True),
+        k(m.e, P(level, w=100), ease="Out"),
+        settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
+        k(m.L, AXE),
+    ]
+
+
+# --- Double-bladed saber (the three-star brightsaber) ---
+
+@clip("twin_slash", "twin_slash: the front blade goes up behind, then cuts down across the front")
+def _(m):
+    return [
+        k(0, TWIN, ease="In"),
+        k(3, grip2(TWIN, (0.0, 27.0), 200, 1.8, t=4), ease="In"),
+        k(m.s, grip2(TWIN, (9.0, 19.0), 80, 1.8, t=-16, hip=12.8, lf=(6.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(TWIN, (7.0, 14.0), 40, 1.8, t=-18, hip=12.6, lf=(6.0, 0.0)), ease="Out"),
+        settle(m, grip2(TWIN, (5.0, 16.0), 80, 1.8, t=-10)),
+        k(m.L, TWIN),
+    ]
+
+
+@clip("twin_reverse", "twin_reverse: the staff turns the other way, the back blade coming up and over in front")
+def _(m):
+    return [
+        k(0, TWIN, ease="In"),
+        k(3, grip2(TWIN, (1.0, 15.0), -60, 1.8, t=-8), ease="In"),
+        k(m.s, grip2(TWIN, (9.0, 20.0), 150, 1.8, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(TWIN, (8.0, 23.0), 200, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
+        settle(m, grip2(TWIN, (5.0, 18.0), 150, 1.8, t=-8)),
+        k(m.L, TWIN),
+    ]
+
+
+@clip("twin_twirl", "twin_twirl: the staff spins a whole turn in front, blades cutting three times, then back")
+def _(m):
+    spin = lambda f, w: k(f, grip2(TWIN, (8.0, 20.0), w, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Linear")
+    return [
+        k(0, TWIN, ease="In"),
+        k(3, grip2(TWIN, (5.0, 19.0), 40, 1.8, t=-10), ease="In"),
+        spin(m.s, 100), spin(m.s + 3, 220), spin(m.s + 6, 340), spin(m.e, 460),
+        k(m.e + 6, grip2(TWIN, (6.0, 18.5), 280, 1.8, t=-10)),
+        k(m.L, TWIN),
+    ]
+
+
+@clip("twin_cyclone", "twin_cyclone: spins round and round with the staff level, a cut every time it comes round")
+def _(m):
+    cut = grip2(TWIN, (9.0, 20.0), 95, 1.8, t=-12, hip=12.8, lf=(6.0, 0.0))
+    turned = grip2(SIDE_ON, (8.0, 20.0), 95, 1.8, t=-8, hip=12.8)
+    out = [k(0, TWIN, ease="In"), k(3, grip2(TWIN, (-4.5, 16.0), -80, 1.8, t=6), ease="In")]
+    for hit in range(4):
+        f = m.s + 4 * hit
+        out.append(k(f, P(cut, w=95 + 10 * (hit % 2)), ease="Linear"))
+        if hit < 3:
+            out.append(k(f + 2, turned, turn=True))
+    out += [k(m.e, P(cut, w=130), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 110, 1.8, t=-8)), k(m.L, TWIN)]
+    return out
+
+
+# --- Spears and halberds ---
+
+def spear_poke(reach_x, z, t, hip, lunge):
+    """The spear driven out to (reach_x, z) from the rear hand, the lead hand further along it."""
+    legs = dict(lf=(5.0 + lunge, 0.0), rf=(-6.2 - lunge * 0.8, 0.3))
+    return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
+
+
+@clip("spear_jab", "spear_jab: a short quick jab at head height")
+def _(m):
+    jab = spear_poke(7.0, 19.5, -14, 13.0, 1.0)
+    return [
+        k(0, SPEAR, ease="In"),
+        k(3, grip2(SPEAR, (-2.0, 17.0), 95, 7.0, t=-4), ease="In"),
+        k(m.s, jab, ease="Out"),
+        k(m.e, P(jab, t=-13)),
+        settle(m, grip2(SPEAR, (1.5, 17.0), 94, 7.0, t=-10)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("spear_stab", "spear_stab: drawn back, then stabbed into the chest")
+def _(m):
+    stab = spear_poke(8.0, 17.5, -16, 12.8, 2.0)
+    return [
+        k(0, SPEAR, ease="In"),
+        k(3, grip2(SPEAR, (-3.0, 16.0), 94, 7.0, t=-2), ease="In"),
+        k(m.s, stab, ease="Out"),
+        k(m.e, P(stab, t=-15)),
+        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-10)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("spear_thrust", "spear_thrust: drawn far back, then thrust out with the weight behind it")
+def _(m):
+    thrust = spear_poke(9.5, 16.5, -20, 12.4, 3.0)
+    return [
+        k(0, SPEAR, ease="In"),
+        k(4, grip2(SPEAR, (-4.0, 15.0), 92, 7.0, t=0, hip=12.8), ease="In"),
+        k(m.s, thrust, ease="Out"),
+        k(m.e, P(thrust, t=-19)),
+        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-10)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge with the spear level")
+def _(m):
+    lunge = spear_poke(10.5, 16.0, -26, 11.6, 4.0)
+    return [
+        k(0, SPEAR, ease="In"),
+        k(5, grip2(SPEAR, (-5.0, 14.0), 92, 7.0, t=-4, hip=12.0), ease="In"),
+        k(m.s, lunge, ease="Out"),
+        k(m.e, P(lunge, t=-24)),
+        settle(m, grip2(SPEAR, (2.0, 16.0), 94, 7.0, t=-12, hip=12.6)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("spear_throw", "spear_throw: the spear is raised level over the shoulder, drawn back, then hurled")
+def _(m):
+    return [
+        k(0, SPEAR, ease="In"),
+        k(5, grip(SPEAR, (-4.0, 25.0), 95, t=10, hl=0, lh=(9.0, 23.5)), ease="In"),
+        k(m.s, grip(SPEAR, (9.0, 23.0), 85, t=-18, hip=12.8, lf=(6.5, 0.0), lh=(3.0, 18.0)), ease="Linear"),
+        k(m.e, grip(SPEAR, (8.0, 16.0), 45, t=-22, hip=12.6, lf=(6.5, 0.0), lh=(3.0, 17.0)), ease="Out"),
+        settle(m, grip(SPEAR, (4.0, 17.0), 80, t=-12, lh=(7.0, 19.0))),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("halberd_swing", "halberd_swing: the halberd goes up behind and comes over in a long chopping arc")
+def _(m):
+    return [
+        k(0, SPEAR, ease="In"),
+        k(6, grip2(SPEAR, (-2.0, 29.0), 200, 4.0, t=8, hl=2), ease="In"),
+        k(m.s, grip2(SPEAR, (9.0, 21.0), 100, 4.0, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.0, 16.0), 60, 4.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (7.0, 12.0), 30, 4.0, t=-24, hip=12.2, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (2.5, 15.0), 80, 6.0, t=-12)),
+        k(m.L, SPEAR),
+    ]
+
+
+# --- Zweihander (guards like a spear; the half-sword moves grip the blade) ---
+
+@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts down on a long diagonal")
+def _(m):
+    return [
+        k(0, SPEAR, ease="In"),
+        k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
+        k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
+        k(m.s, grip2(SPEAR, (9.0, 20.0), 95, 2.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.0, 16.0), 60, 2.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (7.0, 12.0), 30, 2.5, t=-24, hip=12.3, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (2.5, 15.0), 80, 4.0, t=-12)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("zwei_backhand", "zwei_backhand: the great sword drops low behind, then rises up through the foe")
+def _(m):
+    return [
+        k(0, SPEAR, ease="In"),
+        k(7, grip2(SPEAR, (-2.0, 12.0), -50, 2.5, t=-14, hip=11.8)),
+        k(10, grip2(SPEAR, (-2.5, 11.5), -60, 2.5, t=-16, hip=11.6), ease="In"),
+        k(m.s, grip2(SPEAR, (8.0, 20.0), 130, 2.5, t=-6, hip=12.8), ease="Linear"),
+        k(m.e, grip2(SPEAR, (5.0, 28.0), 185, 2.5, t=8, hip=13.3), ease="Out"),
+        settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("zwei_cleave", "zwei_cleave: the great sword is hoisted high, held quivering, then cleaves straight down")
+def _(m):
+    high = grip2(SPEAR, (-2.0, 32.0), 215, 2.5, t=12, hl=2, sq={"torso": 1.05})
+    return [
+        k(0, SPEAR, ease="In"),
+        k(10, high),
+        k(17, P(high, t=13, rh=(-1.0, 33.0)), ease="In"),
+        k(m.s, grip2(SPEAR, (9.0, 18.0), 75, 2.5, t=-30, hip=12.0, lf=(7.0, 0.0), sq={"torso": 0.95}),
+          ease="Linear"),
+        k(m.e, grip2(SPEAR, (8.0, 10.0), 30, 2.5, t=-32, hip=11.8, lf=(7.0, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (3.0, 14.0), 80, 4.0, t=-16, hip=12.4)),
+        k(m.L, SPEAR),
+    ]
+
+
+@clip("zwei_spin", "zwei_spin: winds far back, turns right round and sweeps the great sword level, twice")
+def _(m):
+    level = grip2(SPEAR, (10.0, 21.0), 90, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
+    turned = grip2(SIDE_ON, (8.0, 21.0), 90, 2.5, t=-6, hip=12.8)
+    return [
+        k(0, SPEAR, ease="In"),
+        k(8, grip2(SPEAR, (-6.0, 16.0), -95, 2.5, t=10)),
+        k(13, turned, turn=True),
+        k(16, P(turned, t=-10), turn=True, ease="In"),
+        k(m.s, level, ease="Linear"),
+        k(19.5, turned, turn=True),
+        k(21, P(level, w=85), ease="Linear"),
+        k(m.e, P(level, w=110), ease="Out"),
+        settle(m, grip2(SPEAR, (2.5, 17.0), 100, 4.0, t=-10)),
+        k(m.L, SPEAR),
+    ]
+
+
+def half_sword(m, reach_x, z, t, hip, lunge):
+    """A half-sword thrust: the lead hand holds the blade close to the rear hand, the point driven out."""
+    poke = grip2(SPEAR, (reach_x, z), 92, 3.0, t=t, hip=hip, lf=(5.0 + lunge, 0.0), rf=(-6.2 - lunge * 0.8, 0.3))
+    return [
+        k(0, SPEAR, ease="In"),
+        k(max(2, m.s - 3), grip2(SPEAR, (-3.0, z - 1.0), 94, 3.0, t=-2), ease="In"),
+        k(m.s, poke, ease="Out"),
+        k(m.e, P(poke, t=t + 1)),
+        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 4.0, t=-10)),
+        k(m.L, SPEAR),
+    ]
+
+
+clip("zwei_half_jab", "zwei_half_jab: gripping the blade, a short jab at head height")(
+    lambda m: half_sword(m, 7.5, 19.5, -14, 13.0, 1.0))
+clip("zwei_half_stab", "zwei_half_stab: gripping the blade, a stab into the chest")(
+    lambda m: half_sword(m, 8.5, 17.5, -16, 12.8, 2.0))
+clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full thrust with the weight behind it")(
+    lambda m: half_sword(m, 10.0, 16.5, -22, 12.2, 3.5))
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Checks and writing
+
+# Clips that may lift the body off the floor (`hip_dy` above 0): played in the air, or moves that leap.
+# Every other clip keeps `hip_dy` at 0, so that its lowest boot stands on the floor.
+LIFTS = {"jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado", "rising_upper", "dive_kick",
+         "dash_kick", "saber_jump_spin", "hop_back", "tumble", "hit_launch"}
+
+# Clips whose keys may show the body turned around: the spinning moves.
+SPINS = {"spin_kick", "tornado", "sword_spin", "saber_whirl", "saber_double_spin", "saber_jump_spin",
+         "axe_whirl", "twin_cyclone", "zwei_spin"}
+
+
+def fail(where, text):
+    raise ValueError(f"{where}: {text}")
+
 
 def check(name, length, looped, keys):
     where = f"clip {name!r}"
     if not keys:
-        sys.exit(f"{where}: no keys")
+        fail(where, "no keys")
     for k in keys:
+        at = f"key at {k['frame']}"
         if len(k["angles"]) != len(BONES):
-            sys.exit(f"{where}: key at {k['frame']} gives {len(k['angles'])} angles, not {len(BONES)}")
+            fail(where, f"{at} gives {len(k['angles'])} angles, not {len(BONES)}")
         if k["ease"] is not None and k["ease"] not in EASES:
-            sys.exit(f"{where}: key at {k['frame']} has the unknown ease {k['ease']!r}")
+            fail(where, f"{at} has the unknown ease {k['ease']!r}")
+        for bone, v in k["squish"]:
+            if not 0.9 <= v <= 1.1:
+                fail(where, f"{at} squishes {bone} by {v}, outside 0.9..1.1")
+        if k["turn"] and name not in SPINS:
+            fail(where, f"{at} turns the body, but the clip is no spinning move")
+        if k["hip_dy"] > 0 and name not in LIFTS:
+            fail(where, f"{at} lifts the body by {k['hip_dy']}, but the clip stands on the floor")
+        if k["hip_dy"] < 0:
+            fail(where, f"{at} sinks the body into the floor by {-k['hip_dy']}")
+    for a, b in zip(keys, keys[1:]):
+        if a["ease"] == "Hold":
+            continue  # the pose jumps to the next key without turning
+        for bone, x, y in zip(BONES, a["angles"], b["angles"]):
+            if abs(x - y) > 250:
+                fail(where, f"{bone} turns {abs(x - y):.0f} degrees from the key at {a['frame']} to the next")
     frames = [k["frame"] for k in keys]
     if frames[0] != 0:
-        sys.exit(f"{where}: the first key is at {frames[0]}, not 0")
-    if frames != sorted(frames):
-        sys.exit(f"{where}: keys out of order: {frames}")
+        fail(where, f"the first key is at {frames[0]}, not 0")
+    if any(b <= a for a, b in zip(frames, frames[1:])):
+        fail(where, f"keys not in ascending order: {frames}")
     move = MOVE_OF_CLIP.get(name)
     if move is not None:
         total = move[1] + move[2] + move[3]
         if length != total:
-            sys.exit(f"{where}: length {length}, but its move lasts {total} frames")
+            fail(where, f"length {length}, but its move lasts {total} frames")
         if frames[-1] != length:
-            sys.exit(f"{where}: the last key is at {frames[-1]}, not at the length {length}")
+            fail(where, f"the last key is at {frames[-1]}, not at the length {length}")
+        if keys[-1]["angles"] != keys[0]["angles"] or keys[-1]["hip_dy"] or keys[0]["hip_dy"]:
+            fail(where, "the last key is not the pose the move starts from")
     if looped:
         if frames[-1] > length:
-            sys.exit(f"{where}: a key lies past the loop's length {length}")
+            fail(where, f"a key lies past the loop's length {length}")
         if frames[-1] == length and keys[-1]["angles"] != keys[0]["angles"]:
-            sys.exit(f"{where}: the key at the loop's length does not repeat key 0")
+            fail(where, "the key at the loop's length does not repeat key 0")
+        for bone, a, b in zip(BONES, keys[0]["angles"], keys[-1]["angles"]):
+            if abs(a - b) > 180:
+                fail(where, f"{bone} turns the long way round from the last key back to the first")
+
+
+def keys_of(name):
+    fn, _note = AUTHORED[name]
+    move = MOVE_OF_CLIP.get(name)
+    try:
+        return realise(fn(Frames(*move) if move else None))
+    except ValueError as e:
+        raise ValueError(f"clip {name!r}: {e}") from None
 
 
 def num(x):
@@ -327,30 +2017,33 @@ def key_text(k):
     return "(" + ", ".join(fields) + ")"
 
 
-def describe(name):
-    move = MOVE_OF_CLIP.get(name)
-    if name in POSES:
-        return NOTES.get(name, name)
-    if move is not None:
-        return f"{name}: placeholder strike of {move[4]} over frames {move[1]} to {move[1] + move[2]}"
-    return f"{name}: placeholder stance"
-
-
 def render():
     names = [c[0] for c in CLIPS]
     if len(set(names)) != len(names):
         sys.exit("a clip name is listed twice")
-    unknown = set(POSES) - set(names)
+    unknown = set(AUTHORED) - set(names)
     if unknown:
         sys.exit(f"poses for clips that are not listed: {sorted(unknown)}")
-    missing = set(MOVE_OF_CLIP) - set(names)
+    missing = set(names) - set(AUTHORED)
     if missing:
-        sys.exit(f"moves without a clip: {sorted(missing)}")
+        sys.exit(f"clips without poses: {sorted(missing)}")
+    if set(MOVE_OF_CLIP) - set(names):
+        sys.exit(f"moves without a clip: {sorted(set(MOVE_OF_CLIP) - set(names))}")
     out = [HEADER, "\n// Generated by tools/gen_clips.py: edit the poses there and run it again.\n(\n    clips: [\n"]
+    counts = {"keys": 0, "hip_dy": 0, "squish": 0, "turn": 0}
+    errors = []
     for name, length, looped in CLIPS:
-        keys = POSES.get(name) or placeholder_keys(name, length, looped)
-        check(name, length, looped, keys)
-        out.append(f"        // {describe(name)}\n")
+        try:
+            keys = keys_of(name)
+            check(name, length, looped, keys)
+        except ValueError as e:
+            errors.append(str(e))
+            continue
+        counts["keys"] += len(keys)
+        counts["hip_dy"] += sum(1 for k in keys if k["hip_dy"] != 0)
+        counts["squish"] += sum(1 for k in keys if k["squish"])
+        counts["turn"] += sum(1 for k in keys if k["turn"])
+        out.append(f"        // {AUTHORED[name][1]}\n")
         out.append("        (\n")
         out.append(f'            name: "{name}",\n')
         out.append(f"            length: {num(length)},\n")
@@ -360,17 +2053,61 @@ def render():
             out.append(f"                {key_text(k)},\n")
         out.append("            ],\n")
         out.append("        ),\n")
+    if errors:
+        sys.exit("\n".join(errors))
     out.append("    ],\n)\n")
-    return "".join(out)
+    return "".join(out), counts
+
+
+# Rough lengths of the held weapons ahead of the hand, for `show` only (the item art decides in the game).
+WEAPON_AHEAD = [("twin", 17), ("pole", 17), ("spear", 22), ("halberd", 22), ("zwei", 20), ("axe_", 14),
+                ("saber", 15), ("sword", 14), ("magic_wave", 14), ("knife", 6), ("nun_", 6), ("pistol", 5),
+                ("rifle", 14), ("laser", 14)]
+
+
+def show(name):
+    """Prints each key of a clip as the floor sees it: how high the lowest leg point of the pose stands
+    above the floor (the body's lift), the two boots, and the end of the move's striking bone, as x
+    forward of the fighter (mirrored while turned) and z up from the floor."""
+    keys = keys_of(name)
+    move = MOVE_OF_CLIP.get(name)
+    bone = move[4] if move else None
+    print(f"{name}: " + (f"start-up {move[1]}, active {move[2]}, strikes with {bone}" if move else "no move"))
+    if move:
+        x, y, w, h = move[5]
+        print(f"  hitbox x {x}..{x + w} z {y}..{y + h}, hit class {move[6]}")
+    for kk in keys:
+        segs = segments(dict(zip(BONES, kk["angles"])), dict(kk["squish"]))
+        low = max(max(a[1], b[1]) for n, (a, b) in segs.items() if n.startswith("leg_"))
+        z = lambda p: round(low - p[1] + kk["hip_dy"], 1)
+        g = -1 if kk["turn"] else 1
+        line = (f"  {kk['frame']:6} lift {kk['hip_dy']:4} boots rear z {z(segs['leg_l_f'][1]):5} "
+                f"lead z {z(segs['leg_l_b'][1]):5}")
+        if bone in segs:
+            end = segs[bone][1]
+            line += f"   {bone} end x {round(g * end[0], 1):6} z {z(end):6}"
+        ahead = next((n for part, n in WEAPON_AHEAD if part in name), None)
+        if ahead:
+            a = dict(zip(BONES, kk["angles"]))
+            w = a["torso"] + a["arm_u_f"] + a["arm_l_f"] + a["hand_f"]
+            hand = segs["arm_l_f"][1]
+            tip = (hand[0] + ahead * math.sin(math.radians(w)), hand[1] + ahead * math.cos(math.radians(w)))
+            line += f"   tip x {round(g * tip[0], 1):6} z {z(tip):6} (w {round(w)})"
+        print(line + ("  turned" if kk["turn"] else ""))
 
 
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--show":
+        for name in sys.argv[2:]:
+            show(name)
+        return
     here = os.path.dirname(os.path.abspath(__file__))
     path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "anim", "clips.nota")
-    text = render()
+    text, counts = render()
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
-    print(f"wrote {os.path.normpath(path)}: {len(CLIPS)} clips")
+    print(f"wrote {os.path.normpath(path)}: {len(CLIPS)} clips, {counts['keys']} keys "
+          f"({counts['hip_dy']} lift the body, {counts['squish']} squish, {counts['turn']} turn)")
 
 
 if __name__ == "__main__":
