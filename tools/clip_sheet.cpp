@@ -3,7 +3,8 @@
 //
 //   clip_sheet OUTDIR [CLIP...]      one sheet OUTDIR/CLIP.png per clip; every clip when none is named
 //   clip_sheet --rows OUT.png CLIP...  the clips' keys and the midpoints between them, clip after clip
-//   clip_sheet --reach               prints the fist moves' punch extents against their base reach
+//   clip_sheet --reach               prints the fist moves' punch extents against their base reach, and
+//                                    the reference fists they are measured by
 //
 // A sheet shows the clip sampled at every whole frame, six frames to a row. Each frame is the pose of
 // `anim::sample` (with the punch stretch; a knife clip also with the weapon stretch) laid out by
@@ -145,7 +146,7 @@ std::optional<Weapon> weapon_of(std::string_view clip) {
     if (has("pole")) return Weapon{17, 14};
     if (has("spear") || has("halberd")) return Weapon{22, 6};
     if (has("zwei")) return Weapon{20, 3};
-    if (clip.starts_with("axe_") || clip.ends_with("_axe")) return Weapon{14, 2};
+    if ((clip.starts_with("axe_") && clip != "axe_kick") || clip.ends_with("_axe")) return Weapon{14, 2};
     if (has("saber")) return Weapon{15, 2};
     if (has("sword") || has("magic_wave")) return Weapon{14, 2};
     if (has("knife")) return Weapon{6, 1};
@@ -359,6 +360,10 @@ void print_reach() {
         std::printf("%-12s %6.1f %6.1f   %4.1f %4.1f %4.1f %4.1f    %5.2f\n", std::string(moves::name(row.move)).c_str(),
                     row.x, row.y, d.hitbox.x, d.hitbox.y, d.hitbox.w, d.hitbox.h, moves::reach(d));
     }
+    std::printf("\nreference fists: move, arm, wind-up frame, extension, recoil\n");
+    for (const rig::FistRef& r : rig::fist_refs())
+        std::printf("%-12s %-8s %4.1f   (%5.1f, %5.1f)   (%5.1f, %5.1f)\n", std::string(moves::name(r.move)).c_str(),
+                    std::string(r.arm).c_str(), r.wind_up_frame, r.extension.x, r.extension.y, r.recoil.x, r.recoil.y);
 }
 
 int main(int argc, char** argv) {

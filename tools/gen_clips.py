@@ -191,6 +191,7 @@ MOVES = [
 # Moves whose clip name is not their member name in lower snake case.
 CLIP_OF = {"Heavy": "overhand", "Special": "uppercut"}
 
+
 def clip_name(member):
     if member in CLIP_OF:
         return CLIP_OF[member]
@@ -452,6 +453,8 @@ def clip(name, note):
         AUTHORED[name] = (fn, note)
         return fn
     return register
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Stances
 #
@@ -495,6 +498,7 @@ AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft s
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
 SPEAR = armed(-8, (0.5, 16.5), 94, haft((0.5, 16.5), 94, 7.5))          # point forward at chest height
 
+
 def fixed(spec):
     """The spec with its own angles as `exact`: keys posed by it write the same angles wherever they stand
     in a clip, so that a move ends exactly in the stance it starts from."""
@@ -528,7 +532,7 @@ def _(m):
 
 def guard_loop(spec, bob=0.5):
     """A guard held over 24 frames: the knees give a little at frame 12 and the fists follow."""
-    low = dict(spec, hip=spec["hip"] - bob, t=spec["t"] - 1.5)
+    low = P(spec, hip=spec["hip"] - bob, t=spec["t"] - 1.5)
     for hand in ("rh", "lh"):
         if hand in low:
             low[hand] = (low[hand][0], low[hand][1] - bob * 0.8)
@@ -604,7 +608,7 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: jumping and landing
 
-CROUCH = P(RELAXED, t=-18, hl=10, hip=10.8, ra=(-30, 0), la=(-20, 10))
+CROUCH = P(RELAXED, t=-18, hl=10, hip=10.8, ra=(-30, 0), la=(-20, 10), sq={"torso": 0.95})
 
 
 @clip("jumpsquat", "jumpsquat: the knees bend and the arms swing back before the jump")
@@ -619,7 +623,8 @@ AIR = dict(t=-6, hl=4, hip=14.0, hf=75)
 @clip("jump", "jump: pushed off with the legs straight, then the knees tuck up")
 def _(m):
     return [
-        k(0, P(AIR, t=-10, rl=(-20, -25), ll=(-8, -10), ra=(150, 165), la=(140, 160)), ease="Out"),
+        k(0, P(AIR, t=-10, rl=(-20, -25), ll=(-8, -10), ra=(150, 165), la=(140, 160), sq={"torso": 1.05}),
+          ease="Out"),
         k(5, P(AIR, t=-6, rl=(30, -30), ll=(45, -15), ra=(120, 150), la=(110, 140))),
         k(14, P(AIR, t=-4, rl=(70, -40), ll=(85, -20), ra=(60, 120), la=(50, 110))),
     ]
@@ -660,13 +665,15 @@ def _(m):
 def _(m):
     return [
         k(0, P(CROUCH, t=-20, hip=10.2, ra=(30, 60), la=(40, 70)), ease="Out"),
-        k(2, P(CROUCH, t=-16, hip=10.8, ra=(10, 30), la=(20, 40))),
+        k(2, P(CROUCH, t=-16, hip=10.8, ra=(10, 30), la=(20, 40), sq={})),
         k(6, P(RELAXED, t=-4, hip=13.6)),
     ]
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: blocking, dodging, being hit, lying and getting up
 
-BLOCK = P(GUARD, t=-6, hl=-8, hip=12.7, rh=(6.0, 27.5), lh=(7.5, 29.0))
+BLOCK = P(GUARD, t=-6, hl=-8, hip=12.7, rh=(6.0, 27.5), lh=(7.5, 29.0), sq={"torso": 0.96})
 
 
 @clip("block", "block (played backward on entry): from the guard the forearms rise before the face")
@@ -702,11 +709,11 @@ def _(m):
 
 @clip("hit_body", "hit_body: doubled over, fists to the belly, then upright again")
 def _(m):
-    fold = P(GUARD, **HIT_FEET, t=-28, hl=-12, hip=12.3, rh=(3.0, 14.5), lh=(4.5, 14.0))
+    fold = P(GUARD, **HIT_FEET, t=-28, hl=-12, hip=12.3, rh=(3.0, 14.5), lh=(4.5, 14.0), sq={"torso": 0.94})
     return [
         k(0, fold, ease="Out"),
         k(4, P(fold, t=-38, hl=-16, hip=11.8, rh=(3.5, 13.0), lh=(5.0, 12.5))),
-        k(11, P(fold, t=-22, hl=-6, hip=12.6, rh=(4.5, 18.0), lh=(6.0, 18.5))),
+        k(11, P(fold, t=-22, hl=-6, hip=12.6, rh=(4.5, 18.0), lh=(6.0, 18.5), sq={})),
         k(18, GUARD),
     ]
 
@@ -724,12 +731,13 @@ def _(m):
 
 @clip("hit_launch", "hit_launch: thrown up and back, the back arches, the legs swing up")
 def _(m):
-    lift = dict(hip=13.7, t=22, hl=20, la=(160, 175), ra=(140, 170), ll=(40, 20), rl=(20, 0), hf=FIST)
+    lift = dict(hip=13.7, t=22, hl=20, la=(160, 175), ra=(140, 170), ll=(40, 20), rl=(20, 0), hf=FIST,
+                sq={"torso": 1.06})
     return [
         k(0, lift, ease="Out"),
         k(6, P(lift, t=34, hl=24, ll=(70, 40), rl=(50, 20), la=(175, 195), ra=(160, 190))),
         k(14, P(lift, t=42, hl=18, ll=(85, 60), rl=(70, 40), la=(185, 200), ra=(170, 195))),
-        k(24, P(lift, t=30, hl=10, ll=(60, 30), rl=(45, 15), la=(150, 170), ra=(130, 160))),
+        k(24, P(lift, t=30, hl=10, ll=(60, 30), rl=(45, 15), la=(150, 170), ra=(130, 160), sq={})),
     ]
 
 
@@ -766,6 +774,8 @@ def _(m):
         k(25, P(RELAXED, t=-14, hip=11.5, rf=(-4.0, 0.3), rh=(3.0, 13.0), lh=(5.0, 13.5))),
         k(32, P(RELAXED)),
     ]
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: punches
 #
@@ -832,7 +842,7 @@ def _(m):
 
 @clip("back_fist", "back_fist: the lead fist folds in by the face, then whips out at head height")
 def _(m):
-    hit = P(GUARD, t=-16, hip=13.4, la=(110, 110), rh=(4.0, 23.5))
+    hit = P(GUARD, t=-16, hip=13.4, la=(110, 110), rh=(4.0, 23.5), sq={"arm_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=-6, lh=(2.5, 25.5)), ease="In"),
@@ -917,15 +927,15 @@ def _(m):
 
 @clip("mach_punch", "mach_punch: the lead arm stays out and drums, the rear arm straightens every other key")
 def _(m):
-    lean = P(GUARD, t=-18, hip=13.0, rf=(-6.5, 2.2))
-    out = [k(0, GUARD, ease="In"), k(4, P(lean, lh=(5.0, 23.0), rh=(4.0, 22.5)), ease="In")]
+    lean = P(GUARD, t=-22, hip=12.6, rf=(-6.6, 2.2))
+    out = [k(0, GUARD, ease="In"), k(4, P(lean, lh=(5.5, 22.0), rh=(4.5, 21.5)), ease="In")]
     # One key a frame over the active frames: the lead arm within a few degrees of straight, bobbing up
     # and down; the rear arm straight on every other key, drawn back between.
     for i in range(m.a + 1):
         f = m.s + i
         bob = 7 if i % 2 else -5
-        la = (90 + bob, 90 + bob + (8 if i % 2 else 0))
-        ra = (97 - bob, 97 - bob) if i % 2 == 0 else (68, 138)
+        la = (80 + bob, 80 + bob + (8 if i % 2 else 0))
+        ra = (84 - bob, 84 - bob) if i % 2 == 0 else (60, 130)
         out.append(k(f, P(lean, la=la, ra=ra), ease="Linear"))
     out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
     return out
@@ -945,6 +955,8 @@ def _(m):
         settle(m, P(GUARD, t=-18, hip=12.6, rh=(7.0, 21.0))),
         k(m.L, GUARD),
     ]
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: kicks and knees
 
@@ -954,7 +966,7 @@ TUCKED_FISTS = dict(rh=(4.5, 23.0), lh=(6.0, 23.5))
 
 @clip("front_kick", "front_kick: the lead knee comes up, the lead leg snaps straight out at the belly, back down")
 def _(m):
-    kick = P(GUARD, **TUCKED_FISTS, t=10, hip=13.4, rf=(-5.0, 0.0), ll=(84, 84))
+    kick = P(GUARD, **TUCKED_FISTS, t=10, hip=13.4, rf=(-5.0, 0.0), ll=(84, 84), sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, **TUCKED_FISTS, t=2, hip=13.5, rf=(-5.5, 0.3), ll=(100, 10)), ease="In"),
@@ -981,7 +993,8 @@ def _(m):
 
 @clip("sweep", "sweep: drops into a squat on the rear leg, one hand down, the lead leg sweeps along the floor")
 def _(m):
-    sweep = dict(t=-28, hl=0, hip=6.5, rf=(-3.0, 0.0), lf=(15.5, 0.6), rh=(-1.5, 0.5), lh=(5.0, 12.0), hf=FIST)
+    sweep = dict(t=-28, hl=0, hip=6.5, rf=(-3.0, 0.0), lf=(15.5, 0.6), rh=(-1.5, 0.5), lh=(5.0, 12.0), hf=FIST,
+                 sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(sweep, t=-20, hip=9.5, rf=(-4.5, 0.0), lf=(6.0, 1.0), rh=(-3.0, 1.5), lh=(6.0, 14.0)), ease="In"),
@@ -994,7 +1007,7 @@ def _(m):
 
 @clip("roundhouse", "roundhouse: the rear leg swings round and up, the body leans back, the shin strikes high")
 def _(m):
-    kick = P(GUARD, t=24, hip=13.0, lf=(4.5, 0.0), rl=(132, 96), la=(40, 70), rh=(3.5, 23.5))
+    kick = P(GUARD, t=24, hip=13.0, lf=(4.5, 0.0), rl=(132, 96), la=(40, 70), rh=(3.5, 23.5), sq={"leg_l_f": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
@@ -1014,7 +1027,7 @@ AIR_GUARD = P(AIR, rl=(60, -20), ll=(70, 0), hf=FIST, **TUCKED_FISTS)
 
 @clip("air_kick", "air_kick: in the air the lead leg drives down and forward, the rear knee tucked")
 def _(m):
-    kick = P(AIR_GUARD, t=16, ll=(48, 48), rl=(90, -40), la=(120, 150))
+    kick = P(AIR_GUARD, t=16, ll=(48, 48), rl=(90, -40), la=(120, 150), sq={"leg_l_b": 1.05})
     return [
         k(0, AIR_GUARD, ease="In"),
         k(3, P(AIR_GUARD, t=6, ll=(100, 10), rl=(80, -40)), ease="In"),
@@ -1027,7 +1040,7 @@ def _(m):
 
 @clip("low_kick", "low_kick: the rear leg swings low and forward into the foe's shin")
 def _(m):
-    kick = P(GUARD, **TUCKED_FISTS, t=14, hip=13.0, lf=(4.5, 0.0), rl=(62, 66))
+    kick = P(GUARD, **TUCKED_FISTS, t=14, hip=13.0, lf=(4.5, 0.0), rl=(62, 66), sq={"leg_l_f": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=2, hip=13.4, rf=(-3.0, 3.0)), ease="In"),
@@ -1061,7 +1074,8 @@ SIDE_ON = dict(t=0, hl=2, hip=13.5, rf=(-1.5, 0.0), lf=(1.0, 0.4), ra=(15, 145),
 @clip("spin_kick", "spin_kick: turns the back to the foe, chambers, drives the lead heel straight back into it")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
-    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160))
+    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160),
+             sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(5, SIDE_ON),
@@ -1093,7 +1107,7 @@ def _(m):
 @clip("tornado", "tornado: leaps and spins, the lead leg lashing out each time the body comes round")
 def _(m):
     spin = P(SIDE_ON, t=-4, rl=(60, -60), ll=(70, -50))
-    kick = P(GUARD, **TUCKED_FISTS, t=12, rl=(30, -70), ll=(90, 90))
+    kick = P(GUARD, **TUCKED_FISTS, t=12, rl=(30, -70), ll=(90, 90), sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=-12, hip=11.8, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="In"),
@@ -1111,7 +1125,7 @@ def _(m):
 
 @clip("dive_kick", "dive_kick: leaps up tucked, then dives down and forward onto the lead foot")
 def _(m):
-    dive = P(GUARD, t=20, ll=(40, 40), rl=(80, -60), la=(150, 170), ra=(130, 160))
+    dive = P(GUARD, t=20, ll=(40, 40), rl=(80, -60), la=(150, 170), ra=(130, 160), sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=-16, hip=11.0, rf=(-6.5, 0.5)), ease="In"),
@@ -1125,7 +1139,7 @@ def _(m):
 
 @clip("dash_kick", "dash_kick: a running leap with the lead leg straight out at chest height")
 def _(m):
-    fly = P(GUARD, **TUCKED_FISTS, t=18, ll=(98, 98), rl=(60, -80))
+    fly = P(GUARD, **TUCKED_FISTS, t=18, ll=(98, 98), rl=(60, -80), sq={"leg_l_b": 1.08})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=-18, hip=11.6, rf=(-6.5, 0.5)), ease="In"),
@@ -1252,6 +1266,8 @@ def _(m):
         settle(m, P(GUARD, t=-16)),
         k(m.L, GUARD),
     ]
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: weapons
 #
@@ -1618,10 +1634,10 @@ def _(m):
     return [
         k(0, POLE, ease="In"),
         k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=8, hl=2), ease="In"),
-        k(m.s, grip2(POLE, (9.0, 21.0), 100, 3.0, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(POLE, (9.0, 16.0), 60, 3.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(POLE, (7.0, 12.0), 30, 3.0, t=-24, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(POLE, (3.0, 15.0), 80, 5.0, t=-12)),
+        k(m.s, grip2(POLE, (8.5, 24.0), 130, 3.0, t=-16, hip=12.7, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(POLE, (9.5, 20.5), 95, 3.0, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(POLE, (9.0, 16.5), 60, 3.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(POLE, (6.0, 13.5), 45, 3.0, t=-16, hip=12.6)),
         k(m.L, POLE),
     ]
 
@@ -1643,13 +1659,14 @@ def _(m):
 
 @clip("axe_swing", "axe_swing: the axe goes up behind the shoulder and swings down across the front")
 def _(m):
+    step = dict(lf=(6.5, 0.0))
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-1.0, 28.0), 200, 3.5, t=5, hl=2), ease="In"),
-        k(m.s, grip2(AXE, (8.0, 21.0), 105, 3.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(AXE, (9.0, 17.0), 70, 3.5, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(AXE, (7.0, 13.0), 35, 3.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(AXE, (3.5, 16.0), 110, 4.0, t=-12)),
+        k(m.s, grip2(AXE, (8.0, 24.0), 135, 3.5, t=-16, hip=12.7, **step), ease="Linear"),
+        k(m.s + 2, grip2(AXE, (9.0, 21.0), 100, 3.5, t=-20, hip=12.5, **step), ease="Linear"),
+        k(m.e, grip2(AXE, (8.5, 17.0), 65, 3.5, t=-22, hip=12.4, **step), ease="Out"),
+        settle(m, grip2(AXE, (6.0, 14.0), 45, 3.5, t=-16, hip=12.6)),
         k(m.L, AXE),
     ]
 
@@ -1673,10 +1690,10 @@ def _(m):
         k(0, AXE, ease="In"),
         k(6, high),
         k(9, P(high, t=12), ease="In"),
-        k(m.s, grip2(AXE, (9.0, 19.0), 80, 3.5, t=-28, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
+        k(m.s, grip2(AXE, (8.5, 24.0), 125, 3.5, t=-24, hip=12.3, lf=(7.0, 0.0), sq={"torso": 0.95}),
           ease="Linear"),
-        k(m.e, grip2(AXE, (8.0, 12.0), 40, 3.5, t=-30, hip=12.0, lf=(7.0, 0.0)), ease="Out"),
-        settle(m, grip2(AXE, (3.5, 15.0), 100, 4.0, t=-14, hip=12.6)),
+        k(m.e, grip2(AXE, (9.5, 17.5), 70, 3.5, t=-30, hip=12.0, lf=(7.0, 0.0)), ease="Out"),
+        settle(m, grip2(AXE, (6.5, 12.5), 40, 3.5, t=-22, hip=12.2, lf=(7.0, 0.0))),
         k(m.L, AXE),
     ]
 
@@ -1828,10 +1845,10 @@ def _(m):
     return [
         k(0, SPEAR, ease="In"),
         k(6, grip2(SPEAR, (-2.0, 29.0), 200, 4.0, t=8, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (9.0, 21.0), 100, 4.0, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.0, 16.0), 60, 4.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (7.0, 12.0), 30, 4.0, t=-24, hip=12.2, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (2.5, 15.0), 80, 6.0, t=-12)),
+        k(m.s, grip2(SPEAR, (8.5, 24.0), 130, 4.0, t=-16, hip=12.7, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 20.5), 95, 4.0, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (9.0, 16.5), 60, 4.0, t=-22, hip=12.3, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (6.0, 13.5), 45, 4.0, t=-16, hip=12.5)),
         k(m.L, SPEAR),
     ]
 
@@ -1844,10 +1861,10 @@ def _(m):
         k(0, SPEAR, ease="In"),
         k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
         k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (9.0, 20.0), 95, 2.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.0, 16.0), 60, 2.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (7.0, 12.0), 30, 2.5, t=-24, hip=12.3, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (2.5, 15.0), 80, 4.0, t=-12)),
+        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-14, hip=12.8, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 22.0), 115, 2.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (9.5, 18.0), 80, 2.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (6.5, 14.0), 45, 2.5, t=-18, hip=12.5)),
         k(m.L, SPEAR),
     ]
 
@@ -1872,10 +1889,10 @@ def _(m):
         k(0, SPEAR, ease="In"),
         k(10, high),
         k(17, P(high, t=13, rh=(-1.0, 33.0)), ease="In"),
-        k(m.s, grip2(SPEAR, (9.0, 18.0), 75, 2.5, t=-30, hip=12.0, lf=(7.0, 0.0), sq={"torso": 0.95}),
+        k(m.s, grip2(SPEAR, (8.5, 24.0), 125, 2.5, t=-24, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
           ease="Linear"),
-        k(m.e, grip2(SPEAR, (8.0, 10.0), 30, 2.5, t=-32, hip=11.8, lf=(7.0, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (3.0, 14.0), 80, 4.0, t=-16, hip=12.4)),
+        k(m.e, grip2(SPEAR, (9.5, 17.5), 75, 2.5, t=-30, hip=11.9, lf=(7.0, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (6.5, 11.5), 35, 2.5, t=-26, hip=12.0, lf=(7.0, 0.0))),
         k(m.L, SPEAR),
     ]
 
@@ -1917,6 +1934,8 @@ clip("zwei_half_stab", "zwei_half_stab: gripping the blade, a stab into the ches
     lambda m: half_sword(m, 8.5, 17.5, -16, 12.8, 2.0))
 clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full thrust with the weight behind it")(
     lambda m: half_sword(m, 10.0, 16.5, -22, 12.2, 3.5))
+
+
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Checks and writing
 
@@ -2060,9 +2079,15 @@ def render():
 
 
 # Rough lengths of the held weapons ahead of the hand, for `show` only (the item art decides in the game).
-WEAPON_AHEAD = [("twin", 17), ("pole", 17), ("spear", 22), ("halberd", 22), ("zwei", 20), ("axe_", 14),
-                ("saber", 15), ("sword", 14), ("magic_wave", 14), ("knife", 6), ("nun_", 6), ("pistol", 5),
-                ("rifle", 14), ("laser", 14)]
+def weapon_ahead(name):
+    if (name.startswith("axe_") and name != "axe_kick") or name.endswith("_axe"):
+        return 14
+    for part, n in (("twin", 17), ("pole", 17), ("spear", 22), ("halberd", 22), ("zwei", 20), ("saber", 15),
+                    ("sword", 14), ("magic_wave", 14), ("knife", 6), ("nun_", 6), ("chucks", 6), ("pistol", 5),
+                    ("rifle", 14), ("laser", 14)):
+        if part in name:
+            return n
+    return None
 
 
 def show(name):
@@ -2086,7 +2111,7 @@ def show(name):
         if bone in segs:
             end = segs[bone][1]
             line += f"   {bone} end x {round(g * end[0], 1):6} z {z(end):6}"
-        ahead = next((n for part, n in WEAPON_AHEAD if part in name), None)
+        ahead = weapon_ahead(name)
         if ahead:
             a = dict(zip(BONES, kk["angles"]))
             w = a["torso"] + a["arm_u_f"] + a["arm_l_f"] + a["hand_f"]
