@@ -264,8 +264,6 @@ void draw_frames(Canvas& c, int x0_cells, int y0_cells, int columns, const anim:
                  const std::vector<float>& times) {
     const anim::Clips& clips = rig::rig().clips;
     const std::optional<moves::MoveId> move = move_of(clip.name);
-    const int cw = CW;
-    const int ch = CH;
     std::optional<moves::MoveDef> def;
     if (move) def = moves::move_def(*move);
     const bool knife = clip.name.starts_with("knife_");
@@ -278,22 +276,22 @@ void draw_frames(Canvas& c, int x0_cells, int y0_cells, int columns, const anim:
 
     for (std::size_t i = 0; i < times.size(); ++i) {
         const int n = static_cast<int>(i);
-        const int x0 = (x0_cells + n % columns) * cw;
-        const int y0 = (y0_cells + n / columns) * ch;
+        const int x0 = (x0_cells + n % columns) * CW;
+        const int y0 = (y0_cells + n / columns) * CH;
         const float t = times[i];
         Rgb bg{255, 255, 255};
         bool active = false;
         if (def) {
-            if (t > def->startup + def->active) bg = {232, 238, 248};
+            if (t >= def->startup + def->active) bg = {232, 238, 248};
             else if (t >= def->startup) {
                 bg = {255, 226, 226};
                 active = true;
             }
         }
-        c.fill(x0, y0, x0 + cw, y0 + ch, bg);
-        c.frame_rect(x0, y0, x0 + cw - 1, y0 + ch - 1, {190, 190, 190});
+        c.fill(x0, y0, x0 + CW, y0 + CH, bg);
+        c.frame_rect(x0, y0, x0 + CW - 1, y0 + CH - 1, {190, 190, 190});
         const int floor_px = y0 + FLOOR_Y * SCALE;
-        c.fill(x0 + 2, floor_px, x0 + cw - 2, floor_px + 1, {150, 150, 150});
+        c.fill(x0 + 2, floor_px, x0 + CW - 2, floor_px + 1, {150, 150, 150});
         c.fill(x0 + ORIGIN_X * SCALE, floor_px, x0 + ORIGIN_X * SCALE + 1, floor_px + 2 * SCALE, {150, 150, 150});
         if (active) {
             const moves::Box& b = def->hitbox;

@@ -1079,8 +1079,8 @@ def _(m):
     return [
         k(0, GUARD, ease="In"),
         k(5, SIDE_ON),
-        k(7, P(SIDE_ON, t=-10, rf=(1.0, 0.0), ll=(-20, -160)), turn=True),
-        k(10, P(SIDE_ON, t=-18, rf=(1.0, 0.0), ll=(-40, -170)), turn=True, ease="In"),
+        k(7, SIDE_ON, turn=True),
+        k(10, P(SIDE_ON, t=-16, rf=(1.0, 0.0), ll=(-30, -165)), turn=True, ease="In"),
         k(m.s, kick, turn=True, ease="Out"),
         k(m.e, P(kick, t=-26, ll=(-95, -95)), turn=True),
         k(21, P(SIDE_ON, t=-12, rf=(0.5, 0.0), ll=(-30, -150)), turn=True),
@@ -1472,9 +1472,9 @@ def _(m):
     return [
         k(0, KNIFE, ease="In"),
         k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
-        k(m.s, grip(KNIFE, (9.0, 19.0), 70, t=-18, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.0, 14.0), 20, t=-20, hip=12.9), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 16.0), 80, t=-14)),
+        k(m.s, grip(KNIFE, (8.5, 22.0), 110, t=-16, hip=13.0), ease="Linear"),
+        k(m.e, grip(KNIFE, (9.0, 17.5), 60, t=-20, hip=12.9), ease="Out"),
+        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-16)),
         k(m.L, KNIFE),
     ]
 
@@ -1742,14 +1742,18 @@ def _(m):
     ]
 
 
-@clip("twin_twirl", "twin_twirl: the staff spins a whole turn in front, blades cutting three times, then back")
+@clip("twin_twirl", "twin_twirl: the staff spins a whole turn in front, the blades cutting three times")
 def _(m):
-    spin = lambda f, w: k(f, grip2(TWIN, (8.0, 20.0), w, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Linear")
+    twirl = lambda w: grip2(TWIN, (8.0, 20.0), w, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0))
     return [
         k(0, TWIN, ease="In"),
         k(3, grip2(TWIN, (5.0, 19.0), 40, 1.8, t=-10), ease="In"),
-        spin(m.s, 100), spin(m.s + 3, 220), spin(m.s + 6, 340), spin(m.e, 460),
-        k(m.e + 6, grip2(TWIN, (6.0, 18.5), 280, 1.8, t=-10)),
+        k(m.s, twirl(100), ease="Linear"),
+        k(m.s + 3, twirl(220), ease="Linear"),
+        k(m.s + 6, twirl(340), ease="Linear"),
+        k(m.e, twirl(460), ease="Hold"),  # a whole turn on from the start
+        k(m.e + 1, twirl(100), fresh=True),  # the same pose, the turn taken back
+        settle(m, grip2(TWIN, (6.0, 18.5), 90, 1.8, t=-10)),
         k(m.L, TWIN),
     ]
 

@@ -191,6 +191,42 @@ TEST(Clips, EveryKeyIsAFullPoseAndEveryClipStartsAtFrameZero) {
     }
 }
 
+TEST(Clips, IdleAndJabKeepTheirGivenKeys) {
+    struct Case {
+        std::string_view clip;
+        float frame;
+        std::array<float, 11> angles;
+        anim::Ease ease;
+        std::vector<anim::BoneValue> squish;
+    };
+    using E = anim::Ease;
+    const Case cases[] = {
+        {"idle", 0, {-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75}, E::InOut, {}},
+        {"idle", 32, {-4, 2, -7, 11, 15, 15, -3, -11, 16, -14, 75}, E::InOut, {}},
+        {"jab", 0, {-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40}, E::In, {}},
+        {"jab", 2, {-6, 2, 46, 110, 54, 92, -4, -24, 36, -30, -40}, E::In, {{"arm_u_b", 0.9f}}},
+        {"jab", 4, {-18, 4, 52, 126, 106, 4, 0, -12, 50, -22, -40}, E::Hold, {{"arm_l_b", 1.1f}}},
+        {"jab", 6, {-18, 4, 52, 126, 106, 6, 0, -12, 50, -22, -40}, E::Out, {}},
+        {"jab", 10, {-14, 4, 52, 118, 80, 84, 4, -24, 44, -30, -40}, E::InOut, {}},
+        {"jab", 16, {-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40}, E::InOut, {}},
+    };
+    for (std::string_view name : {"idle", "jab"}) {
+        const auto n = std::ranges::count_if(cases, [&](const Case& c) { return c.clip == name; });
+        EXPECT_EQ(clips().get(name)->keys.size(), static_cast<std::size_t>(n)) << name;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.clip) + " at " + std::to_string(c.frame));
+        const anim::Clip* clip = clips().get(c.clip);
+        const auto key = std::ranges::find_if(clip->keys, [&](const anim::Key& k) { return k.frame == c.frame; });
+        ASSERT_NE(key, clip->keys.end());
+        for (std::size_t b = 0; b < KEY_BONES.size(); ++b) EXPECT_EQ(key->bones[b].value, c.angles[b]) << KEY_BONES[b];
+        EXPECT_EQ(key->ease, c.ease);
+        EXPECT_EQ(key->squish, c.squish);
+        EXPECT_EQ(key->hip_dy, 0.0f);
+        EXPECT_FALSE(key->turn);
+    }
+}
+
 TEST(Clips, EveryMoveHasAClipAsLongAsTheMoveWhoseLastKeyEndsIt) {
     for (MoveId m : moves::ALL) {
         SCOPED_TRACE(moves::name(m));
