@@ -297,7 +297,8 @@ void draw_frames(Canvas& c, int x0_cells, int y0_cells, int columns, const anim:
             const moves::Box& b = def->hitbox;
             c.frame_rect(x0 + static_cast<int>((ORIGIN_X + b.x) * SCALE),
                          floor_px - static_cast<int>((b.y + b.h) * SCALE),
-                         x0 + static_cast<int>((ORIGIN_X + b.x + b.w) * SCALE), floor_px - static_cast<int>(b.y * SCALE),
+                         x0 + static_cast<int>((ORIGIN_X + b.x + b.w) * SCALE),
+                         floor_px - static_cast<int>(b.y * SCALE),
                          {40, 170, 60});
         }
         if (move) draw_figure(c, x0, y0, first, clip.name, {.ghost = true, .strike = {}});
@@ -355,8 +356,9 @@ void print_reach() {
     std::printf("%-12s %6s %6s   %-22s %s\n", "move", "x", "y", "base box x, y, w, h", "base reach");
     for (const rig::PunchExtent& row : rig::punch_extent_table()) {
         const moves::MoveDef d = moves::base_move_def(row.move);
-        std::printf("%-12s %6.1f %6.1f   %4.1f %4.1f %4.1f %4.1f    %5.2f\n", std::string(moves::name(row.move)).c_str(),
-                    row.x, row.y, d.hitbox.x, d.hitbox.y, d.hitbox.w, d.hitbox.h, moves::reach(d));
+        std::printf("%-12s %6.1f %6.1f   %4.1f %4.1f %4.1f %4.1f    %5.2f\n",
+                    std::string(moves::name(row.move)).c_str(), row.x, row.y, d.hitbox.x, d.hitbox.y, d.hitbox.w,
+                    d.hitbox.h, moves::reach(d));
     }
     std::printf("\nreference fists: move, arm, wind-up frame, extension, recoil\n");
     for (const rig::FistRef& r : rig::fist_refs())

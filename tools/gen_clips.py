@@ -10,13 +10,13 @@ To look at the clips, build the `clip_sheet` tool and draw them (see tools/clip_
 Index of this file:
   [SECTION] Tables: the clips in file order, the moves' frame data
   [SECTION] Geometry: the rig's kinematics and two-bone reaching
-  [SECTION] Authoring: pose specs and keys
+  [SECTION] Authoring: pose sketches and keys
   [SECTION] Stances
   [SECTION] Clips: ... (one section per family of clips)
   [SECTION] Checks and writing
 
 How a clip is made: a function registered with `@clip(name, comment)` returns its keys. A key is made
-by `k(frame, spec, ...)` from a pose spec written in world terms (torso lean, points for the fists and
+by `k(frame, sketch, ...)` from a pose sketch written in world terms (torso lean, points for the fists and
 feet to reach, world angles of limbs and of the held item, see `solve`), which the geometry turns into
 the local angles of the file; `key(frame, angles, ...)` writes angles as given ("idle" and "jab").
 
@@ -275,9 +275,9 @@ def reach_two(joint, target, first, second, bend_sign):
 
 
 # ---------------------------------------------------------------------------------------------------
-# [SECTION] Authoring: pose specs and keys
+# [SECTION] Authoring: pose sketches and keys
 #
-# A pose spec is a dict in world terms, read by `solve`:
+# A pose sketch is a dict in world terms, read by `solve`:
 #   t   torso angle (negative leans forward)          hl / hw  head angle, local / world
 #   hip height of the hip centre above the floor, for the points below
 #   rf, lf   rear (front-layer) and lead (back-layer) foot: a point (x forward, z up from the floor)
@@ -286,7 +286,7 @@ def reach_two(joint, target, first, second, bend_sign):
 #   ra, la   ... or the world angles (upper arm, forearm) of that arm
 #   w / hf   the held item's world angle (90 forward, 180 up) / the hand's local angle
 #   sq       squish factors by bone
-#   exact    the local angles to write for the spec as it stands (a stance given by its angles)
+#   exact    the local angles to write for the sketch as it stands (a stance given by its angles)
 # The lead limbs are the back-layer copies (`_b`), toward the opponent; the rear limbs the front layer.
 
 ALTERNATIVES = [("rh", "ra"), ("lh", "la"), ("rf", "rl"), ("lf", "ll"), ("w", "hf"), ("hl", "hw")]
@@ -294,7 +294,7 @@ FIST = -40.0  # the hand's local angle while the hand makes a fist (as in "jab")
 
 
 def P(base, **over):
-    """A copy of the spec `base` with fields replaced; giving one of a pair of alternatives (a point to
+    """A copy of the sketch `base` with fields replaced; giving one of a pair of alternatives (a point to
     reach or the angles) drops the other. The copy loses the base's `exact` angles when anything changes."""
     out = dict(base)
     if over:
@@ -312,9 +312,9 @@ def P(base, **over):
     return out
 
 
-def shifted(spec, d):
-    """The spec with every angle it gives turned by `d` degrees: the same pose, `d` further round."""
-    out = dict(spec)
+def shifted(sketch, d):
+    """The sketch with every angle it gives turned by `d` degrees: the same pose, `d` further round."""
+    out = dict(sketch)
     for name in ("t", "hw", "w"):
         if name in out:
             out[name] = out[name] + d
@@ -324,16 +324,16 @@ def shifted(spec, d):
     return out
 
 
-def solve(spec, prev=None):
-    """The world angles of a pose spec: torso, head, rear arm (upper, fore), lead arm, rear leg (thigh,
-    shin), lead leg, and the held item (or None when the spec gives the hand's local angle), plus the
-    squish pairs. Angles the spec gives are taken as written; those found by reaching for a point are
+def solve(sketch, prev=None):
+    """The world angles of a pose sketch: torso, head, rear arm (upper, fore), lead arm, rear leg (thigh,
+    shin), lead leg, and the held item (or None when the sketch gives the hand's local angle), plus the
+    squish pairs. Angles the sketch gives are taken as written; those found by reaching for a point are
     moved by whole turns to lie near the same angles of `prev` (the key before), so that a limb never
     turns the long way round between two keys."""
-    t = spec.get("t", 0.0)
-    sq = dict(spec.get("sq", {}))
+    t = sketch.get("t", 0.0)
+    sq = dict(sketch.get("sq", {}))
     st = sq.get("torso", 1.0)
-    hip = spec.get("hip", 13.7)
+    hip = sketch.get("hip", 13.7)
     on_rig = lambda p: (p[0], hip - p[1])
 
     def near(pair, slot, cost=None):
@@ -351,54 +351,54 @@ def solve(spec, prev=None):
             upper = min(inside, key=lambda u: abs(u - prev[slot][0]) + (cost(u) if cost else 0))
         return (upper, upper + bend)
 
-    head = spec["hw"] if "hw" in spec else t + spec.get("hl", 4.0)
+    head = sketch["hw"] if "hw" in sketch else t + sketch.get("hl", 4.0)
     shoulder = rot(t, scaled(SHOULDER, st))
     world = {"torso": t, "head": head}
     for side, point, angles in (("f", "rh", "ra"), ("b", "lh", "la")):
         slot = "arm_" + side
-        if angles in spec:
-            world[slot] = tuple(spec[angles])
-        elif point in spec:
-            pair = reach_two(shoulder, on_rig(spec[point]), UPPER_ARM * sq.get("arm_u_" + side, 1.0),
+        if angles in sketch:
+            world[slot] = tuple(sketch[angles])
+        elif point in sketch:
+            pair = reach_two(shoulder, on_rig(sketch[point]), UPPER_ARM * sq.get("arm_u_" + side, 1.0),
                              FOREARM * sq.get("arm_l_" + side, 1.0), +1)
             cost = None
-            if side == "f" and "w" in spec and prev is not None and prev["item"] is not None:
+            if side == "f" and "w" in sketch and prev is not None and prev["item"] is not None:
                 # The hand holds the weapon: the wrist's turn counts too.
                 wrist = prev["item"] - prev["arm_f"][1]
-                cost = lambda u, bend=pair[1] - pair[0]: abs(spec["w"] - u - bend - wrist)
+                cost = lambda u, bend=pair[1] - pair[0]: abs(sketch["w"] - u - bend - wrist)
             world[slot] = near(pair, slot, cost)
         else:
-            raise ValueError(f"spec without {point} or {angles}: {spec}")
+            raise ValueError(f"sketch without {point} or {angles}: {sketch}")
     for side, point, angles, hip_at in (("f", "rf", "rl", HIP_REAR), ("b", "lf", "ll", HIP_LEAD)):
         slot = "leg_" + side
-        if angles in spec:
-            world[slot] = tuple(spec[angles])
-        elif point in spec:
+        if angles in sketch:
+            world[slot] = tuple(sketch[angles])
+        elif point in sketch:
             joint = rot(t, scaled(hip_at, st))
-            world[slot] = near(reach_two(joint, on_rig(spec[point]), THIGH * sq.get("leg_u_" + side, 1.0),
+            world[slot] = near(reach_two(joint, on_rig(sketch[point]), THIGH * sq.get("leg_u_" + side, 1.0),
                                          SHIN * sq.get("leg_l_" + side, 1.0), -1), slot)
         else:
-            raise ValueError(f"spec without {point} or {angles}: {spec}")
-    world["item"] = spec.get("w")
+            raise ValueError(f"sketch without {point} or {angles}: {sketch}")
+    world["item"] = sketch.get("w")
     squish = sorted(sq.items(), key=lambda kv: BONES.index(kv[0]) if kv[0] in BONES else 99)
     return world, squish
 
 
-def local_angles(world, spec):
+def local_angles(world, sketch):
     """The 11 local angles, in the order of BONES, of the world angles `solve` found."""
     t = world["torso"]
     (uf, ff), (ub, fb) = world["arm_f"], world["arm_b"]
     (tf, sf), (tb, sb) = world["leg_f"], world["leg_b"]
-    hand = world["item"] - ff if world["item"] is not None else spec.get("hf", FIST)
+    hand = world["item"] - ff if world["item"] is not None else sketch.get("hf", FIST)
     return [t, world["head"] - t, uf - t, ff - uf, ub - t, fb - ub, tf - t, sf - tf, tb - t, sb - tb, hand]
 
 
-def k(frame, spec, ease=None, dy=0.0, turn=False, fresh=False):
-    """A key at `frame` posed by the spec; `dy` lifts the body. A `fresh` key does not follow the key
+def k(frame, sketch, ease=None, dy=0.0, turn=False, fresh=False):
+    """A key at `frame` posed by the sketch; `dy` lifts the body. A `fresh` key does not follow the key
     before it when it reaches for points (see `solve`): after a key that ends a whole turn with ease
     Hold, it shows the same pose with the turn taken back, so that the next clip does not blend the
     turn back."""
-    return {"frame": frame, "spec": spec, "ease": ease, "hip_dy": dy, "turn": turn, "fresh": fresh}
+    return {"frame": frame, "sketch": sketch, "ease": ease, "hip_dy": dy, "turn": turn, "fresh": fresh}
 
 
 def key(frame, angles, hip_dy=0.0, squish=None, ease=None, turn=False):
@@ -422,11 +422,11 @@ def realise(keys):
             prev = None
             continue
         try:
-            world, squish = solve(kk["spec"], None if kk["fresh"] else prev)
+            world, squish = solve(kk["sketch"], None if kk["fresh"] else prev)
         except ValueError as e:
             raise ValueError(f"key at {kk['frame']}: {e}") from None
         prev = world
-        angles = kk["spec"].get("exact") or local_angles(world, kk["spec"])
+        angles = kk["sketch"].get("exact") or local_angles(world, kk["sketch"])
         out.append({"frame": kk["frame"], "angles": [round(a, 1) + 0.0 for a in angles],
                     "hip_dy": round(kk["hip_dy"], 2), "squish": [(b, round(v, 3)) for b, v in squish],
                     "ease": kk["ease"], "turn": kk["turn"]})
@@ -499,11 +499,11 @@ TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double
 SPEAR = armed(-8, (0.5, 16.5), 94, haft((0.5, 16.5), 94, 7.5))          # point forward at chest height
 
 
-def fixed(spec):
-    """The spec with its own angles as `exact`: keys posed by it write the same angles wherever they stand
+def fixed(sketch):
+    """The sketch with its own angles as `exact`: keys posed by it write the same angles wherever they stand
     in a clip, so that a move ends exactly in the stance it starts from."""
-    world, _ = solve(spec)
-    return dict(spec, exact=[round(a, 1) + 0.0 for a in local_angles(world, spec)])
+    world, _ = solve(sketch)
+    return dict(sketch, exact=[round(a, 1) + 0.0 for a in local_angles(world, sketch)])
 
 
 SWORD, SABER, PISTOL, RIFLE, THROW, KNIFE, CHUCKS, POLE, AXE, TWIN, SPEAR = map(
@@ -514,9 +514,9 @@ UPPER_BODIES = {"": GUARD, "_sword": SWORD, "_saber": SABER, "_pistol": PISTOL, 
                 "_twin": TWIN, "_spear": SPEAR}
 
 
-def upper(spec):
-    """The upper-body fields of a spec (torso, head, arms, hand)."""
-    return {n: v for n, v in spec.items() if n in ("t", "hl", "hw", "rh", "ra", "lh", "la", "w", "hf")}
+def upper(sketch):
+    """The upper-body fields of a sketch (torso, head, arms, hand)."""
+    return {n: v for n, v in sketch.items() if n in ("t", "hl", "hw", "rh", "ra", "lh", "la", "w", "hf")}
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -530,13 +530,13 @@ def _(m):
     ]
 
 
-def guard_loop(spec, bob=0.5):
+def guard_loop(sketch, bob=0.5):
     """A guard held over 24 frames: the knees give a little at frame 12 and the fists follow."""
-    low = P(spec, hip=spec["hip"] - bob, t=spec["t"] - 1.5)
+    low = P(sketch, hip=sketch["hip"] - bob, t=sketch["t"] - 1.5)
     for hand in ("rh", "lh"):
         if hand in low:
             low[hand] = (low[hand][0], low[hand][1] - bob * 0.8)
-    return [k(0, spec), k(12, low)]
+    return [k(0, sketch), k(12, low)]
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -569,11 +569,11 @@ def walk_keys(body, swing):
     for f in range(0, 24, 4):
         rear, lead = walk_feet(f)
         lift = 0.25 * math.cos(4 * math.pi * f / 24)  # the hips ride lowest at the plants
-        spec = P(body, hip=WALK_HIP - 0.25 + lift, rf=rear, lf=lead)
+        sketch = P(body, hip=WALK_HIP - 0.25 + lift, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
-            spec = P(spec, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
-        out.append(k(f, spec, ease="Linear"))
+            sketch = P(sketch, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
+        out.append(k(f, sketch, ease="Linear"))
     return out
 
 
@@ -795,9 +795,9 @@ def _(m):
     ]
 
 
-def settle(m, spec):
+def settle(m, sketch):
     """The recovery's middle: most of the way back to the guard."""
-    return k(m.e + round((m.L - m.e) * 0.45), spec)
+    return k(m.e + round((m.L - m.e) * 0.45), sketch)
 
 
 @clip("cross", "cross: the rear arm drives straight out as the hips and rear heel turn in")
@@ -889,10 +889,10 @@ def _(m):
         f = m.s + 1.5 * i
         rise = (0, 4, -3, 2, -2, 3, -4, 1, 0)[i]
         if i % 2 == 0:
-            spec = P(lean, la=(92 + rise, 92 + rise), ra=(60, 135))
+            sketch = P(lean, la=(92 + rise, 92 + rise), ra=(60, 135))
         else:
-            spec = P(lean, ra=(96 + rise, 96 + rise), la=(70, 130))
-        out.append(k(f, spec, ease="Linear"))
+            sketch = P(lean, ra=(96 + rise, 96 + rise), la=(70, 130))
+        out.append(k(f, sketch, ease="Linear"))
     out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
     return out
 
@@ -1276,14 +1276,14 @@ def _(m):
 # meant to: a slash over the top from behind, a rising cut up from below. Each weapon's moves start from
 # and end in its guard. Two-handed weapons put the lead hand on the haft (`grip2`).
 
-def grip(spec, rear, w, **over):
-    """The spec with the weapon hand at `rear` and the weapon at world angle `w`."""
-    return P(spec, rh=rear, w=w, **over)
+def grip(sketch, rear, w, **over):
+    """The sketch with the weapon hand at `rear` and the weapon at world angle `w`."""
+    return P(sketch, rh=rear, w=w, **over)
 
 
-def grip2(spec, rear, w, d, **over):
+def grip2(sketch, rear, w, d, **over):
     """The same for a two-handed weapon, the lead hand `d` further along the haft."""
-    return P(spec, rh=rear, w=w, lh=haft(rear, w, d), **over)
+    return P(sketch, rh=rear, w=w, lh=haft(rear, w, d), **over)
 
 
 # --- Swords (swords, sticks, bats, crowbars, bottles; the magic sword's wave) ---
