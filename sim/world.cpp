@@ -19,31 +19,30 @@ float volume_in_range(float v, float fallback) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// The byte lengths of the Unicode white-space characters in UTF-8 at the start and at the end of a text.
-constexpr std::array<std::string_view, 17> WIDE_SPACES = {
+// The Unicode white-space characters beyond ASCII, in UTF-8.
+constexpr std::array<std::string_view, 19> WIDE_SPACES = {
     "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
     "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
+    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
+    "\xE3\x80\x80",
 };
-constexpr std::array<std::string_view, 2> WIDE_SPACES_MORE = {"\xE2\x81\x9F", "\xE3\x80\x80"};
 
 bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The byte length of the white-space character that starts (ends) the text, or 0.
 std::size_t space_at_front(std::string_view s) {
     if (s.empty()) return 0;
     if (ascii_space(s.front())) return 1;
-    for (auto set : {std::span<const std::string_view>(WIDE_SPACES), std::span<const std::string_view>(WIDE_SPACES_MORE)})
-        for (std::string_view w : set)
-            if (s.starts_with(w)) return w.size();
+    for (std::string_view w : WIDE_SPACES)
+        if (s.starts_with(w)) return w.size();
     return 0;
 }
 
 std::size_t space_at_back(std::string_view s) {
     if (s.empty()) return 0;
     if (ascii_space(s.back())) return 1;
-    for (auto set : {std::span<const std::string_view>(WIDE_SPACES), std::span<const std::string_view>(WIDE_SPACES_MORE)})
-        for (std::string_view w : set)
-            if (s.ends_with(w)) return w.size();
+    for (std::string_view w : WIDE_SPACES)
+        if (s.ends_with(w)) return w.size();
     return 0;
 }
 

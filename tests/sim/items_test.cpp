@@ -73,13 +73,14 @@ TEST(Goods, ItemPriceGrowsWithTheBestStageUpTo601) {
 // Damage
 
 TEST(Damage, ThrownDamageUsesTheSinglePrecisionBase) {
-    EXPECT_EQ(items::thrown_damage_base(ItemKind::IronSword), 10.35f);
-    EXPECT_EQ(items::thrown_damage_base(ItemKind::Bottle), 5.4f);
+    EXPECT_FLOAT_EQ(items::thrown_damage_base(ItemKind::IronSword), 10.35f);
+    EXPECT_EQ(items::thrown_damage_base(ItemKind::IronSword), 9.0f * 1.15f);
+    EXPECT_FLOAT_EQ(items::thrown_damage_base(ItemKind::Bottle), 5.4f);
     EXPECT_EQ(items::thrown_damage_base(ItemKind::Pistol), 9.0f);
     EXPECT_EQ(items::thrown_damage_base(ItemKind::Spear), 9.0f * 1.1f);
     EXPECT_NE(items::thrown_damage_base(ItemKind::Spear), 9.9f);
     EXPECT_EQ(items::spear_throw_damage(1.0f, 1.0f), 9.900001f);
-    EXPECT_EQ(items::thrown_weapon_damage(ItemKind::IronSword, 1.3f, 2.0f), 1.3f * 10.35f * 2.0f);
+    EXPECT_EQ(items::thrown_weapon_damage(ItemKind::IronSword, 1.3f, 2.0f), 1.3f * (9.0f * 1.15f) * 2.0f);
 }
 
 TEST(Damage, MovePartsAndAverageDamagePerSecond) {
