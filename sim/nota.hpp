@@ -15,7 +15,8 @@
 //
 // Writing builds a tree of `Value`s (`Value::record`, `Value::list`, ...) and prints it with `pretty`,
 // the layout of the save files (no record names, four spaces, a comma after every field and element,
-// CRLF line ends, no line end after the final parenthesis).
+// CRLF line ends, no line end after the final parenthesis). Enumeration members keep their names: `Jab`,
+// `Stage(3)` (a named tuple, on one line) and `Head(` ... `)` (a record built with `Value::variant`).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -51,13 +53,14 @@ enum class Kind : std::uint8_t {
     Unit,    // `()`
     Bool,    // `true`, `false`
     Int,     // `-12`, `0x1F`, `1_000`
-    Float,   // `1.5`, `-2e3`, `inf`, `NaN` (the latter two only where a float is read, see `read<float>`)
+    Float,   // `1.5`, `-2e3`, `1e-7`, `inf`, `-inf`, `NaN` (text: the literal without `_` and `+`)
     Str,     // `"text"`
     Char,    // `'c'`
     Ident,   // a bare identifier: an enumeration member or unit record (`Jab`, `Male`)
     List,    // `[a, b]`
     Map,     // `{k: v}`
-    Tuple,   // `(a, b)` or `Name(a, b)`: a named tuple is also an enumeration member with a payload
+    Tuple,   // `(a, b)` or `Name(a, b)`: a named tuple is also an enumeration member with a payload;
+             // `Name()` is a named tuple without items
     Record,  // `(f: v)` or `Name(f: v)`
     Option,  // `None` or `Some(v)`
 };
@@ -77,6 +80,7 @@ struct Value {
                                      // Map: key, value, key, value, ...
     std::vector<std::string> names;  // Record: field names, parallel to `items`
     std::vector<Pos> name_pos;       // Record: where each field name stands
+    bool show_name = false;          // Record: `pretty` writes the own name (set by `variant` only)
 
     // --- builders for writing ---
     static Value unit();
@@ -91,7 +95,8 @@ struct Value {
     static Value some(Value v);
     static Value list(std::vector<Value> items = {});
     static Value map();          // add entries with `add_entry`
-    static Value record(std::string name = {});  // add fields with `add_field`
+    static Value record(std::string name = {});  // add fields with `add_field`; `pretty` leaves the name out
+    static Value variant(std::string name);      // an enumeration member with named fields: `Head(id: ...)`
     static Value tuple(std::string name, std::vector<Value> items);
 
     Value& add_field(std::string name, Value v);
@@ -120,11 +125,15 @@ std::string compact(const Value& v);
 // "inf", "-inf", "NaN".
 std::string f32_text(float f);
 std::string f64_text(double d);
-// Debug form: as f32_text, but with an exponent ("1e-7", "1.5e16") when |f| < 1e-4 or >= 1e16.
+// Debug form: as f32_text, but with an exponent ("1e-7", "1.5e16") when the shortest text is, in
+// magnitude, below 0.0001 (zero aside) or at least 1e16.
 std::string f32_debug(float f);
 std::string f64_debug(double d);
-// A text in double quotes with the notation's escapes (also its debug form).
+// A text in double quotes with the notation's escapes: `\\`, `\"`, `\'`, `\t`, `\n`, `\r`, `\0`, and
+// `\u{hex}` (lower case) for characters that do not print and for combining marks.
 std::string quoted(std::string_view s);
+// The debug form of a text: as `quoted`, but a single quote stands as it is.
+std::string quoted_debug(std::string_view s);
 
 // --- typed reading ---
 
@@ -154,7 +163,9 @@ Value member(E e) {
 template <class T>
 struct Reader;
 
-// The member of an enumeration by name; the error names the unknown member and lists the expected ones.
+// The member of an enumeration by name, from a bare identifier or the name of a named tuple or record
+// (a member with a payload; the caller reads the payload). The error names the unknown member and lists
+// the expected ones (`names` when `expected` is empty).
 Result<std::size_t> read_member(const Value& v, std::string_view type, std::span<const std::string_view> names,
                                 std::span<const std::string_view> expected = {});
 
@@ -163,8 +174,9 @@ Result<u128> read_unsigned(const Value& v, u128 max, std::string_view type);
 Result<std::int64_t> read_signed(const Value& v, std::int64_t min, std::int64_t max, std::string_view type);
 
 // Generic reading; T is bool, an integer type (checked against its width), u128, float, double,
-// std::string, an enum with EnumInfo, std::vector, std::optional, std::map, std::set, or a record type
-// with a Reader.
+// std::string, an enum with EnumInfo (bare members only), std::vector, std::optional, std::map, std::set,
+// std::pair or std::tuple (read from an unnamed tuple of that many values), or a record type with a Reader.
+// An integer is accepted where a float is read.
 template <class T>
 Result<T> read(const Value& v);
 
@@ -179,8 +191,8 @@ struct RecordRules {
 // The fields of one record, checked against its rules.
 class Fields {
 public:
-    // Checks that `v` is a record (or `()`), that its own name is absent or `rules.name`, and, when the
-    // rules refuse unknown fields, that every field is known.
+    // Checks that `v` is a record (or `()`, or `Name()`), that its own name is absent or `rules.name`,
+    // and, when the rules refuse unknown fields, that every field is known. `v` must outlive the Fields.
     static Result<Fields> open(const Value& v, const RecordRules& rules);
 
     // The value of a field, or null when absent.
@@ -256,6 +268,15 @@ template <class K, class C, class A>
 struct is_set<std::set<K, C, A>> : std::true_type {};
 
 template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+template <class T>
+struct is_tuple : std::false_type {};
+template <class... E>
+struct is_tuple<std::tuple<E...>> : std::true_type {};
+
+template <class T>
 concept has_enum_info = requires { EnumInfo<T>::type; };
 template <class T>
 concept has_aliases = requires { EnumInfo<T>::aliases(); };
@@ -282,6 +303,10 @@ Result<void> expect_kind(const Value& v, Kind k, std::string_view what);
 Result<const Value*> read_some(const Value& v);  // null for None
 std::string in_element(std::size_t index, const std::string& message);
 std::string in_key(const Value& key, const std::string& message);
+Result<void> expect_tuple(const Value& v, std::size_t size);
+
+template <class T>
+Result<T> read_tuple(const Value& v);
 }  // namespace detail
 
 template <class T>
@@ -313,6 +338,8 @@ Result<T> read(const Value& v) {
                     if (a.name == v.text) return a.value;
             }
         }
+        if (v.kind == Kind::Tuple || v.kind == Kind::Record)
+            if (auto k = detail::expect_kind(v, Kind::Ident, Info::type); !k) return fail(std::move(k).error());
         std::span<const std::string_view> expected;
         if constexpr (detail::has_expected<T>) expected = Info::expected();
         auto r = read_member(v, Info::type, Info::names(), expected);
@@ -360,9 +387,35 @@ Result<T> read(const Value& v) {
         auto r = read<E>(**inner);
         if (!r) return fail(std::move(r).error());
         return T{std::move(*r)};
+    } else if constexpr (detail::is_pair<T>::value || detail::is_tuple<T>::value) {
+        return detail::read_tuple<T>(v);
     } else {
         return Reader<T>::read(v);
     }
 }
+
+namespace detail {
+template <class T>
+Result<T> read_tuple(const Value& v) {
+    constexpr std::size_t n = std::tuple_size_v<T>;
+    if (auto k = expect_tuple(v, n); !k) return fail(std::move(k).error());
+    std::string error;
+    auto one = [&]<std::size_t I>(std::integral_constant<std::size_t, I>) {
+        using E = std::tuple_element_t<I, T>;
+        auto r = read<E>(v.items[I]);
+        if (!r) {
+            error = in_element(I, r.error());
+            return E{};
+        }
+        return std::move(*r);
+    };
+    // Elements are read in order; after the first error the rest are skipped.
+    T out = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return T{(error.empty() ? one(std::integral_constant<std::size_t, I>{}) : std::tuple_element_t<I, T>{})...};
+    }(std::make_index_sequence<n>{});
+    if (!error.empty()) return fail(std::move(error));
+    return out;
+}
+}  // namespace detail
 
 }  // namespace nota

@@ -30,3 +30,10 @@ inline std::unexpected<std::string> with_prefix(std::string_view prefix, const s
         if (!try_result_) return std::unexpected<std::string>(std::move(try_result_).error()); \
         std::move(*try_result_);                                                   \
     })
+
+// TRY_VOID(expr): evaluates a Result<void>; returns its error from the enclosing function.
+#define TRY_VOID(...)                                                                      \
+    do {                                                                                   \
+        if (auto try_void_result_ = (__VA_ARGS__); !try_void_result_)                      \
+            return std::unexpected<std::string>(std::move(try_void_result_).error());      \
+    } while (false)
