@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "sim/rig.hpp"
+
 namespace moves {
 
 namespace {
@@ -389,6 +391,15 @@ MoveDef base_move_def(MoveId m) {
         return none;
     }
     return DEFS[index(m)];
+}
+
+MoveDef move_def(MoveId m) {
+    MoveDef d = base_move_def(m);
+    if (!rig::is_fist_move(m)) return d;
+    const rig::Vec2 extent = rig::punch_extent(m);
+    d.hitbox.w += extent.x;
+    d.hitbox.h += extent.y;
+    return d;
 }
 
 float lunge_travel(const MoveDef& d) {

@@ -6,11 +6,12 @@
 //
 // `base_move_def` gives a move's frame data from constant tables: frames, hitbox, damage, cost, push,
 // stuns, multi-hit counts and, for ranged moves, the shot it fires. Fights read `move_def`, which adds the
-// animated punch reach of the fist moves; it belongs with the punch reach tables of the rig, not here.
+// animated punch reach of the fist moves, measured once by the rig (`rig::punch_extent`).
 // The adjustment of a hitbox to a held weapon lives with the item kinds.
 //
 // Everything here is a pure function of its arguments and constant tables: nothing fails or allocates,
-// and every text is static.
+// and every text is static. (`move_def` builds the rig's punch reach table on its first call for a fist
+// move.)
 #pragma once
 
 #include <array>
@@ -139,11 +140,13 @@ struct Box {
     float y = 0.0f;
     float w = 0.0f;
     float h = 0.0f;
+    friend bool operator==(const Box&, const Box&) = default;
 };
 
 struct Vec2 {
     float x = 0.0f;
     float y = 0.0f;
+    friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
 // How a struck fighter reacts (the hit clips "hit_high", "hit_body", "hit_low", "hit_launch").
@@ -165,6 +168,7 @@ struct ShotSpec {
     std::uint8_t life = 0;        // ticks a shot lives (a beam lives while the active frames last)
     std::uint8_t rehit = 0;       // ticks before a shot that hit may hit again (0 counts as 1)
     ShotKind kind = ShotKind::Aimed;
+    friend bool operator==(const ShotSpec&, const ShotSpec&) = default;
 };
 
 // The frame data of one move. Frames count from 0: frames `startup` to `startup + active - 1` can hit.
@@ -190,12 +194,17 @@ struct MoveDef {
     bool thrown = false;    // throws the held item instead of striking
     std::string_view strike_bone;  // the skeleton bone that strikes
     std::optional<ShotSpec> shot;  // absent for melee moves
+    friend bool operator==(const MoveDef&, const MoveDef&) = default;
 };
 
 // The move's frame data from the constant tables (without the animated punch reach).
 // NOTE: cheap enough to call many times per tick; returns a copy of a table row. A value past the last
 // move (80, "no move") gets an empty record: no frames, no damage, no shot.
 MoveDef base_move_def(MoveId m);
+
+// The frame data that fights use: `base_move_def`, with the animated punch extent of a fist move added
+// to the width and height of its hitbox. Other moves get `base_move_def` unchanged.
+MoveDef move_def(MoveId m);
 
 // The distance a lunge carries the fighter over the active frames, as the combo catalog estimates it
 // (speed damped by 0.72 each tick; a move with no active frames counts one).
