@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -39,21 +40,13 @@ namespace {
 
 namespace {
 
-// The slot of a refused key in a file, by its place in ENEMY_FILE_KEYS (4 to 9).
-std::optional<nota::Value>& refused_slot(EnemyFile& f, std::size_t key) {
-    switch (key) {
-        case 4: return f.min_stage;
-        case 5: return f.max_stage;
-        case 6: return f.stats;
-        case 7: return f.mind;
-        case 8: return f.combo_len;
-        default: return f.combo_ahead;
-    }
-}
-
-const std::optional<nota::Value>& refused_slot(const EnemyFile& f, std::size_t key) {
-    return refused_slot(const_cast<EnemyFile&>(f), key);
-}
+// The refused keys of a file, in the order of ENEMY_FILE_KEYS from its fifth key on.
+constexpr std::optional<nota::Value> EnemyFile::*REFUSED[] = {
+    &EnemyFile::min_stage, &EnemyFile::max_stage, &EnemyFile::stats,
+    &EnemyFile::mind,      &EnemyFile::combo_len, &EnemyFile::combo_ahead,
+};
+constexpr std::size_t FIRST_REFUSED = 4;
+static_assert(FIRST_REFUSED + std::size(REFUSED) == ENEMY_FILE_KEYS.size());
 
 // Reads the record of an enemy file, its fields in the order the text gives them.
 Result<EnemyFile> read_enemy_file(const nota::Value& v) {
@@ -62,7 +55,7 @@ Result<EnemyFile> read_enemy_file(const nota::Value& v) {
     const nota::Fields f = TRY(nota::Fields::open(v, lenient));
 
     EnemyFile out;
-    std::array<bool, 4> seen{};
+    std::array<bool, FIRST_REFUSED> seen{};
     for (const std::string& name : v.names) {
         const auto it = std::find(ENEMY_FILE_KEYS.begin(), ENEMY_FILE_KEYS.end(), name);
         if (it == ENEMY_FILE_KEYS.end()) {
@@ -77,7 +70,7 @@ Result<EnemyFile> read_enemy_file(const nota::Value& v) {
             case 1: out.tier = TRY(f.req<std::uint32_t>(name)); break;
             case 2: out.atlas_male = TRY(f.req<std::string>(name)); break;
             case 3: out.atlas_female = TRY(f.req<std::string>(name)); break;
-            default: refused_slot(out, key) = *f.find(name); break;
+            default: out.*REFUSED[key - FIRST_REFUSED] = *f.find(name); break;
         }
         if (key < seen.size()) seen[key] = true;
     }
@@ -113,10 +106,10 @@ void apply_tier(EnemyDef& def, std::uint32_t tier) {
 
 Result<EnemyDef> EnemyDef::try_from(const EnemyFile& file) {
     std::string refused;
-    for (std::size_t key = 4; key < ENEMY_FILE_KEYS.size(); ++key) {
-        if (!refused_slot(file, key)) continue;
+    for (std::size_t i = 0; i < std::size(REFUSED); ++i) {
+        if (!(file.*REFUSED[i])) continue;
         if (!refused.empty()) refused += ", ";
-        refused += ENEMY_FILE_KEYS[key];
+        refused += ENEMY_FILE_KEYS[FIRST_REFUSED + i];
     }
     if (!refused.empty()) {
         return fail("enemy " + file.id + ": " + refused + " are computed from the tier (" +

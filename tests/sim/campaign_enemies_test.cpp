@@ -23,8 +23,8 @@ public:
     TempDir() {
         static int counter = 0;
         path_ = fs::temp_directory_path() /
-                ("tavvik-enemies-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(++counter));
+                ("tavvik-enemies-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 "-" + std::to_string(++counter));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
