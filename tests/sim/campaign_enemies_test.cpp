@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -327,6 +330,48 @@ TEST(EnemyCatalog, BuiltInTypesAreSortedByTierThenId) {
     EXPECT_EQ(cat.get("chicken1")->atlas_female, "chicken1_female");
     EXPECT_EQ(campaign::builtin_enemies().size(), 12u);
     EXPECT_EQ(campaign::builtin_enemies()[0].file, "chicken1.nota");
+}
+
+TEST(EnemyCatalog, BuiltInTextsCarryTheirTypesInTheShippedLayout) {
+    struct Case {
+        std::string_view file, id;
+        std::uint32_t tier;
+        std::string_view male, female;
+    };
+    const Case cases[] = {
+        {"chicken1.nota", "chicken1", 12, "chicken1_male", "chicken1_female"},
+        {"enemy1.nota", "enemy1", 1, "enemy1", "enemy1_female"},
+        {"enemy10.nota", "enemy10", 10, "enemy10_male", "enemy10_female"},
+        {"enemy11.nota", "enemy11", 11, "enemy11_male", "enemy11_female"},
+        {"enemy2.nota", "enemy2", 2, "enemy2_male", "enemy2_female"},
+        {"enemy3.nota", "enemy3", 3, "enemy3_male", "enemy3_female"},
+        {"enemy4.nota", "enemy4", 4, "enemy4_male", "enemy4_female"},
+        {"enemy5.nota", "enemy5", 5, "enemy5_male", "enemy5_female"},
+        {"enemy6.nota", "enemy6", 6, "enemy6_male", "enemy6_female"},
+        {"enemy7.nota", "enemy7", 7, "enemy7_male", "enemy7_female"},
+        {"enemy8.nota", "enemy8", 8, "enemy8_male", "enemy8_female"},
+        {"enemy9.nota", "enemy9", 9, "enemy9_male", "enemy9_female"},
+    };
+    const auto builtins = campaign::builtin_enemies();
+    ASSERT_EQ(builtins.size(), std::size(cases));
+    for (std::size_t i = 0; i < builtins.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(builtins[i].file, c.file);
+        const std::string text(builtins[i].text());
+        // One to three comment lines, the first "// Tier N:", then the record one key a line.
+        EXPECT_EQ(text.rfind("// Tier " + std::to_string(c.tier) + ":", 0), 0u);
+        const std::string record = "(\n    id: \"" + std::string(c.id) + "\",\n    tier: " + std::to_string(c.tier) +
+                                   ",\n    atlas_male: \"" + std::string(c.male) + "\",\n    atlas_female: \"" +
+                                   std::string(c.female) + "\",\n)\n";
+        ASSERT_TRUE(text.ends_with(record)) << text;
+        const std::string comments = text.substr(0, text.size() - record.size());
+        const auto lines = std::count(comments.begin(), comments.end(), '\n');
+        EXPECT_GE(lines, 1);
+        EXPECT_LE(lines, 3);
+        for (std::size_t at = 0; at < comments.size(); at = comments.find('\n', at) + 1)
+            EXPECT_EQ(comments.compare(at, 3, "// "), 0) << comments;
+    }
 }
 
 TEST(EnemyCatalog, WithoutFoldersLoadFallsBackToTheBuiltInTypes) {
