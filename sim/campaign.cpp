@@ -171,13 +171,6 @@ Scaled EnemyDef::scaled(std::uint32_t stage) const {
 
 namespace {
 
-// `Stats { max_hp: 100.0, ... }` with the floats of the definition's debug text.
-std::string stats_text(const fighter::Stats& s) {
-    return "Stats { max_hp: " + nota::f32_debug(s.max_hp) + ", max_stamina: " + nota::f32_debug(s.max_stamina) +
-           ", attack: " + nota::f32_debug(s.attack) + ", speed: " + nota::f32_debug(s.speed) +
-           ", weight: " + nota::f32_debug(s.weight) + " }";
-}
-
 std::string mind_text(const EnemyMind& m) {
     return "EnemyMind { aggression: " + nota::f32_debug(m.aggression) +
            ", reaction_delay: " + std::to_string(m.reaction_delay) + ", error_chance: " +
@@ -190,7 +183,7 @@ std::string mind_text(const EnemyMind& m) {
 std::string debug_text(const EnemyDef& d) {
     return "EnemyDef { id: " + nota::quoted_debug(d.id) + ", tier: " + std::to_string(d.tier) +
            ", min_stage: " + std::to_string(d.min_stage) + ", atlas_male: " + nota::quoted_debug(d.atlas_male) +
-           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + stats_text(d.stats) +
+           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + fighter::debug_text(d.stats) +
            ", mind: " + mind_text(d.mind) + ", combo_len: " + std::to_string(d.combo_len) +
            ", combo_ahead: " + std::to_string(d.combo_ahead) + " }";
 }

@@ -32,7 +32,8 @@ struct Stats {
 };
 
 // "Stats { max_hp: 100.0, max_stamina: 150.0, attack: 1.0, speed: 1.0, weight: 1.0 }": each value the
-// shortest decimal that reads back as the same float, with at least one digit after the point.
+// shortest decimal that reads back as the same float, with at least one digit after the point; below
+// 1e-4 and from 1e16 on in exponent form ("1e-5", "2.5e16").
 // Enemy definitions are compared through this text, so field names and order matter.
 std::string debug_text(const Stats& s);
 
