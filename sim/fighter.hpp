@@ -123,6 +123,9 @@ struct Fighter {
     Stats stats;
     bool exhausted = false;       // stamina ran out; cleared once it is full again
 
+    // Mind and AI
+    Mind mind;
+
     // Combat timers
     std::uint8_t hit_stop = 0;    // non-zero while frozen by hit-stop
     std::uint8_t knockdown = 0;   // pending down time: non-zero while flying after a knocking-down hit
