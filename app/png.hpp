@@ -1,0 +1,83 @@
+// png: the one PNG reader and the one PNG writer of the program, on top of zlib.
+//
+// The reader decodes the first image of a PNG file exactly as stored: palettes are not expanded, samples
+// below 8 bits are not widened, 16-bit samples stay big-endian, transparency chunks are checked but not
+// applied. Interlaced (Adam7) images come out de-interlaced. Every chunk's CRC is checked, chunk order and
+// lengths are validated, and the compressed data must fill the image exactly. What the pixels mean is the
+// caller's business (`art::read_rgba` turns them into RGBA).
+//
+// The writer makes 8-bit RGBA files without interlacing: signature, IHDR, IDAT chunks, IEND and nothing
+// else. Row filters are chosen per row by a fixed rule and compression is zlib's default, so the same
+// pixels always give the same bytes (the editor compares new file bytes with those on disk).
+//
+// NOTE: limits are decided from the header before anything is allocated; see `max_file_bytes` and
+// `max_image_bytes`. Error texts name their class first ("not a PNG file", "truncated PNG file",
+// "bad PNG chunk: …", "bad PNG header: …", "corrupt PNG image data: …", "PNG image too large: …").
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "sim/result.hpp"
+
+namespace png {
+
+// ---------------------------------------------------------------------------------------------------
+// Types
+
+// Colour types as the IHDR chunk numbers them.
+enum class Color : std::uint8_t { Grayscale = 0, Rgb = 2, Indexed = 3, GrayscaleAlpha = 4, Rgba = 6 };
+
+// One decoded image, samples as in the file.
+struct Decoded {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Color color = Color::Rgba;
+    std::uint8_t bit_depth = 8;
+    bool interlaced = false;
+    std::size_t line_size = 0;       // bytes of one decoded row (sub-byte samples packed, high bits first)
+    std::vector<std::uint8_t> data;  // line_size * height bytes, rows from the top
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Limits of the reader. A file or header that asks for more is refused before any allocation.
+
+// The largest file the reader takes in.
+inline constexpr std::size_t max_file_bytes = std::size_t{64} << 20;
+// The largest decoded image (line size x height), and likewise the largest filtered data behind it.
+inline constexpr std::uint64_t max_image_bytes = std::uint64_t{128} << 20;
+// Width and height are at most this, as the format itself demands.
+inline constexpr std::uint32_t max_dimension = 0x7fffffffu;
+
+// ---------------------------------------------------------------------------------------------------
+// Reading
+
+// The name of a colour type: "Grayscale", "Rgb", "Indexed", "GrayscaleAlpha", "Rgba".
+std::string_view color_name(Color color);
+
+// Decodes the first image of the PNG file held in `file`.
+Result<Decoded> decode(std::span<const std::uint8_t> file);
+
+// Reads an open file to its end (at most `max_file_bytes`) and decodes it. The caller keeps and closes it.
+Result<Decoded> read(std::FILE* file);
+
+// ---------------------------------------------------------------------------------------------------
+// Writing
+
+// Encodes 8-bit RGBA pixels (row-major, width x height x 4 bytes) as PNG file bytes. Fails for a width or
+// height outside 1 .. 2^31 - 1 and for a pixel buffer of any other length.
+Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba, std::int64_t width,
+                                              std::int64_t height);
+
+// Encodes like `encode_rgba` and writes the bytes to `path` (created or truncated).
+// NOTE: the pixels are encoded before the file is touched, so a bad buffer leaves no file behind; a failed
+// write may leave the file cut short. Failures of the file are "{path}: {system error text}".
+Result<void> write_rgba(const std::filesystem::path& path, std::span<const std::uint8_t> rgba,
+                        std::int64_t width, std::int64_t height);
+
+}  // namespace png
