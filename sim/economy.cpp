@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <string>
 
 namespace world {
 
@@ -173,6 +175,153 @@ std::vector<u128> split_drop_extra(u128 v, std::size_t limit, std::size_t total_
 std::vector<u128> coin_pieces(u128 v) { return split_drop_extra(v, 24, 30, 10); }
 
 // ---------------------------------------------------------------------------------------------------
+// Upgrades
+
+u128 price(ShopItem item, std::uint32_t level) {
+    return grown_price(UPGRADE_BASE[static_cast<std::size_t>(item)], level);
+}
+
+namespace {
+// The level field of each upgrade, by `ShopItem`.
+constexpr std::array<std::uint32_t Upgrades::*, SHOP_ITEM_COUNT> LEVEL_FIELD = {
+    &Upgrades::hp, &Upgrades::stamina, &Upgrades::attack, &Upgrades::reaction, &Upgrades::speed};
+}  // namespace
+
+std::uint32_t level(const Upgrades& u, ShopItem item) { return u.*LEVEL_FIELD[static_cast<std::size_t>(item)]; }
+
+std::optional<u128> cost(const Upgrades& u, ShopItem item) {
+    const std::uint32_t n = level(u, item);
+    if (n >= UPGRADE_LEVEL_CAP) return std::nullopt;
+    return price(item, n);
+}
+
+float effective_level(std::uint32_t level) {
+    if (level <= 20) return static_cast<float>(level);
+    return std::log1p(static_cast<float>(level - 20) / 20.0f) * 20.0f + 20.0f;
+}
+
+fighter::Stats stats(const Upgrades& u) {
+    const float hp = effective_level(u.hp);
+    const float speed = effective_level(u.speed);
+    fighter::Stats s;
+    s.max_hp = 100.0f + 8.0f * hp;
+    s.max_stamina = 150.0f + 12.0f * effective_level(u.stamina);
+    s.attack = 1.0f + 0.07f * effective_level(u.attack);
+    s.speed = (1.0f + 0.045f * std::min(speed, 20.0f)) + 0.006f * std::max(speed - 20.0f, 0.0f);
+    s.weight = 1.0f + 0.012f * hp;
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Combo progress
+
+std::uint8_t free_step_count(const combos::ComboDef& c) {
+    return c.unlock.kind == combos::Unlock::Kind::Stage ? 1 : 0;
+}
+
+namespace {
+
+// The buyable steps of a combo.
+std::uint32_t buyable_steps(const combos::ComboDef& c) {
+    const std::size_t n = c.moves.size(), free = free_step_count(c);
+    return static_cast<std::uint32_t>(n > free ? n - free : 0);
+}
+
+std::uint8_t length_of(const combos::ComboDef& c) {
+    return static_cast<std::uint8_t>(std::min<std::size_t>(c.moves.size(), 255));
+}
+
+// The entry of a name in a map of counts, 0 when absent.
+std::uint8_t count_of(const std::map<std::string, std::uint8_t>& m, const std::string& name) {
+    const auto it = m.find(name);
+    return it == m.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> step_position(std::size_t place, std::uint8_t step) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return std::nullopt;
+    std::uint32_t before = 0;
+    for (std::size_t i = 0; i < place; ++i) before += buyable_steps(list[i]);
+    const combos::ComboDef& c = list[place];
+    const std::uint8_t free = free_step_count(c);
+    if (step < free || step >= c.moves.size()) return std::nullopt;
+    return before + (step - free);
+}
+
+std::optional<u128> mastery_price(std::size_t place, std::uint8_t mastered) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return std::nullopt;
+    const std::optional<std::uint32_t> first = step_position(place, free_step_count(list[place]));
+    if (!first) return std::nullopt;
+    if (mastered >= list[place].moves.size()) return std::nullopt;
+    return grown_price(MASTERY_STEP_BASE, *first + mastered);
+}
+
+std::uint8_t free_steps(const Profile& p, std::size_t place) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return 0;
+    const combos::Unlock& u = list[place].unlock;
+    return u.kind == combos::Unlock::Kind::Stage && p.best_stage >= u.stage ? 1 : 0;
+}
+
+std::uint8_t bought_steps(const Profile& p, std::size_t place) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return 0;
+    return count_of(p.combos, list[place].name);
+}
+
+std::uint8_t combo_steps(const Profile& p, std::size_t place) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return 0;
+    const unsigned usable = unsigned{free_steps(p, place)} + bought_steps(p, place);
+    return static_cast<std::uint8_t>(std::min<unsigned>(length_of(list[place]), usable));
+}
+
+std::uint8_t mastered_steps(const Profile& p, std::size_t place) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return 0;
+    const std::uint8_t length = length_of(list[place]);
+    if (combo_steps(p, place) < length) return 0;
+    return std::min(length, count_of(p.mastery, list[place].name));
+}
+
+ComboState combo_state(const Profile& p, std::size_t place) {
+    const auto list = combos::catalog();
+    if (place >= list.size()) return ComboState::unavailable();
+    const combos::ComboDef& c = list[place];
+    if (c.unlock.kind == combos::Unlock::Kind::Stage && p.best_stage < c.unlock.stage)
+        return ComboState::locked(c.unlock.stage);
+    const std::uint8_t usable = combo_steps(p, place), length = length_of(c);
+    if (usable < length) {
+        const std::optional<std::uint32_t> position = step_position(place, usable);
+        if (!position) return ComboState::unavailable();
+        return ComboState::next_step(usable, length, combo_price(*position));
+    }
+    const std::uint8_t mastered = mastered_steps(p, place);
+    if (const std::optional<u128> price = mastery_price(place, mastered))
+        return ComboState::next_mastery(mastered, length, *price);
+    return ComboState::mastered(mastered, length);
+}
+
+std::optional<u128> combo_cost(const Profile& p, std::size_t place) {
+    const ComboState s = combo_state(p, place);
+    if (s.kind == ComboState::Kind::NextStep || s.kind == ComboState::Kind::NextMastery) return s.price;
+    return std::nullopt;
+}
+
+combos::ComboBook book(const Profile& p) {
+    combos::ComboBook b = combos::ComboBook::basic();
+    const std::size_t n = combos::catalog().size();
+    for (std::size_t i = 0; i < n; ++i) {
+        b.set(i, combo_steps(p, i));
+        b.set_mastered(i, mastered_steps(p, i));
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Prestige
 
 std::uint32_t prestige_points(std::uint32_t best, std::uint32_t offset, std::uint32_t record) {
@@ -188,6 +337,54 @@ std::uint32_t prestige_points(std::uint32_t best, std::uint32_t offset, std::uin
 u128 prestige_coins(u128 v, std::uint32_t bonus) {
     const u128 scaled = money::sat_add(money::sat_mul(v, 100 + static_cast<u128>(bonus)), 50) / 100;
     return std::min(scaled, MAX_DROP);
+}
+
+namespace {
+std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
+    return a > std::numeric_limits<std::uint32_t>::max() - b ? std::numeric_limits<std::uint32_t>::max() : a + b;
+}
+}  // namespace
+
+std::uint32_t prestige_gain(const Profile& p) {
+    return prestige_points(p.best_stage, add_saturating(p.prestiges, 4), p.record_before_run);
+}
+
+std::uint32_t prestige_percent(const Profile& p) {
+    return add_saturating(add_saturating(100, p.prestige_bonus), prestige_gain(p));
+}
+
+bool prestige(Profile& p) {
+    if (p.best_stage < PRESTIGE_MIN_STAGE) return false;
+    p.prestige_bonus = add_saturating(p.prestige_bonus, prestige_gain(p));
+    p.stage_record = std::max(p.stage_record, p.best_stage);
+    p.record_before_run = p.stage_record;
+    p.prestiges = add_saturating(p.prestiges, 1);
+    p.coins = money::Money{};
+    p.upgrades = Upgrades{};
+    p.combos.clear();
+    p.combo_buys = 0;
+    p.mastery.clear();
+    p.weapon_xp.clear();
+    p.best_stage = 1;
+    p.potions = 0;
+    p.energy_potions = 0;
+    p.strength_potions = 0;
+    p.speed_potions = 0;
+    p.held.reset();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Potions
+
+std::optional<std::uint8_t> pool_slot_of(const Profile& p, items::PotionKind kind) {
+    const std::array<std::uint8_t, items::POTION_KIND_COUNT> counts = {p.potions, p.energy_potions,
+                                                                       p.strength_potions, p.speed_potions};
+    const std::size_t k = static_cast<std::size_t>(kind);
+    if (k >= counts.size() || counts[k] == 0) return std::nullopt;
+    std::uint8_t slot = 0;
+    for (std::size_t i = 0; i <= k; ++i) slot = static_cast<std::uint8_t>(slot + counts[i]);
+    return static_cast<std::uint8_t>(slot - 1);
 }
 
 }  // namespace world

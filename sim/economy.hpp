@@ -4,7 +4,12 @@
 //     `coin_mean`, `potion_drop_permille`), capped at `MAX_DROP`;
 //   - the 21 coin denominations and the split of a value into a bounded number of pieces
 //     (`split_drop`, `split_drop_extra`, `coin_pieces`);
-//   - the prestige point count and the prestige bonus applied to a drop.
+//   - the upgrades of the shop (`ShopItem`): their prices and the `Stats` the levels give the player;
+//   - the player's combo progress: the price ladder of combo steps and mastery steps over the catalog
+//     in use (`step_position`, `mastery_price`), the usable and mastered steps the profile's counters
+//     give, each combo's shop state with its price, and the player's `ComboBook`;
+//   - the prestige point count, the prestige bonus applied to a drop, and the prestige reset itself;
+//   - the slot of a potion kind in the potion pool.
 // Charging prices and scattering coins belong to the world simulation; the painter shows the prices.
 // Everything here is a pure function of its arguments and never fails: counts saturate at 128 bits.
 #pragma once
@@ -12,10 +17,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "sim/combos.hpp"
+#include "sim/fighter.hpp"
+#include "sim/items.hpp"
 #include "sim/money.hpp"
+#include "sim/nota.hpp"
+#include "sim/world.hpp"
 
 namespace world {
 
@@ -114,6 +126,97 @@ std::vector<u128> split_drop_extra(u128 v, std::size_t limit, std::size_t total_
 std::vector<u128> coin_pieces(u128 v);
 
 // ---------------------------------------------------------------------------------------------------
+// Upgrades
+
+// The upgrades of the shop; the value indexes `UPGRADE_BASE` and picks a level of `Upgrades`.
+enum class ShopItem : std::uint8_t { Hp, Stamina, Attack, Reaction, Speed };
+inline constexpr std::size_t SHOP_ITEM_COUNT = 5;
+inline constexpr std::array<std::string_view, SHOP_ITEM_COUNT> SHOP_ITEM_NAMES = {"Hp", "Stamina", "Attack",
+                                                                                  "Reaction", "Speed"};
+
+// The price of level 0 of each upgrade.
+inline constexpr std::array<double, SHOP_ITEM_COUNT> UPGRADE_BASE = {7.5, 6.0, 9.0, 8.0, 6.0};
+static_assert(UPGRADE_BASE.size() == SHOP_ITEM_COUNT);
+// Levels 0 to 199 can be bought; level 200 has no price.
+inline constexpr std::uint32_t UPGRADE_LEVEL_CAP = 200;
+
+// The price of buying an upgrade at a level (the level it takes the upgrade from).
+u128 price(ShopItem item, std::uint32_t level);
+// The upgrade's level in `u`.
+std::uint32_t level(const Upgrades& u, ShopItem item);
+// The price of the upgrade's next level; none at level 200 and above.
+std::optional<u128> cost(const Upgrades& u, ShopItem item);
+
+// A level as the fighter feels it: itself up to 20, then 20 + 20 ln(1 + (n - 20) / 20), in single
+// precision.
+float effective_level(std::uint32_t level);
+// The player's fighter stats for the upgrade levels (the reaction level does not enter them).
+fighter::Stats stats(const Upgrades& u);
+
+// ---------------------------------------------------------------------------------------------------
+// Combo progress
+//
+// Combos are addressed by their place in the catalog in use (`combos::catalog`). A combo of n moves
+// has n steps; one that unlocks by stage gives its first step for free, every other step is bought.
+// The buyable steps of the whole catalog, in catalog order, form one price ladder.
+
+// The steps a combo gives for free: 1 when it unlocks by stage, else 0.
+std::uint8_t free_step_count(const combos::ComboDef& c);
+
+// The position of a combo's step on the price ladder; none for a free step, a step past the combo's
+// end or a place outside the catalog.
+std::optional<std::uint32_t> step_position(std::size_t place, std::uint8_t step);
+// The price of mastering one more step of the combo (`mastered` done so far): twice the grown price of
+// the matching ladder step; none outside the catalog, for a combo with no buyable step, or when every
+// step is mastered.
+std::optional<u128> mastery_price(std::size_t place, std::uint8_t mastered);
+
+// A combo's state in the shop, for the player.
+struct ComboState {
+    enum class Kind : std::uint8_t {
+        Locked,       // unlocks at `stage`, which the run has not reached
+        NextStep,     // `steps` usable of `length`; the next step costs `price`
+        NextMastery,  // every step usable, `steps` mastered of `length`; the next mastery costs `price`
+        Mastered,     // every step usable and mastered (`steps` of `length`); nothing left to buy
+        Unavailable,  // no such combo, or its next step has no price
+    };
+    Kind kind = Kind::Unavailable;
+    std::uint32_t stage = 0;
+    std::uint8_t steps = 0;
+    std::uint8_t length = 0;
+    u128 price = 0;
+
+    static constexpr ComboState locked(std::uint32_t stage) { return {Kind::Locked, stage, 0, 0, 0}; }
+    static constexpr ComboState next_step(std::uint8_t usable, std::uint8_t length, u128 price) {
+        return {Kind::NextStep, 0, usable, length, price};
+    }
+    static constexpr ComboState next_mastery(std::uint8_t mastered, std::uint8_t length, u128 price) {
+        return {Kind::NextMastery, 0, mastered, length, price};
+    }
+    static constexpr ComboState mastered(std::uint8_t mastered, std::uint8_t length) {
+        return {Kind::Mastered, 0, mastered, length, 0};
+    }
+    static constexpr ComboState unavailable() { return {}; }
+
+    friend constexpr bool operator==(const ComboState&, const ComboState&) = default;
+};
+
+// 1 when the combo unlocks by stage and the run has reached that stage, else 0.
+std::uint8_t free_steps(const Profile& p, std::size_t place);
+// The profile's bought steps of the combo (by its exact name); 0 when none or outside the catalog.
+std::uint8_t bought_steps(const Profile& p, std::size_t place);
+// The usable steps: free and bought steps, at most the combo's length; 0 outside the catalog.
+std::uint8_t combo_steps(const Profile& p, std::size_t place);
+// The mastered steps: 0 until every step is usable, then the profile's count, at most the length.
+std::uint8_t mastered_steps(const Profile& p, std::size_t place);
+// What the shop offers of the combo.
+ComboState combo_state(const Profile& p, std::size_t place);
+// The price of the combo's next step or next mastery step; none in the other states.
+std::optional<u128> combo_cost(const Profile& p, std::size_t place);
+// The player's book: the basic book with the usable and mastered steps of every combo.
+combos::ComboBook book(const Profile& p);
+
+// ---------------------------------------------------------------------------------------------------
 // Prestige
 
 // A prestige needs a run that reached this stage.
@@ -127,4 +230,26 @@ std::uint32_t prestige_points(std::uint32_t best, std::uint32_t offset, std::uin
 // most MAX_DROP.
 u128 prestige_coins(u128 v, std::uint32_t bonus);
 
+// The points a prestige now would add.
+std::uint32_t prestige_gain(const Profile& p);
+// The coin percentage after a prestige now: 100 + the bonus + the gain (saturating).
+std::uint32_t prestige_percent(const Profile& p);
+// Prestiges when the run has reached stage 5: adds the gain to the bonus, raises the stage record,
+// counts the prestige and resets the run (coins, upgrades, combos, mastery, weapon experience, potions,
+// the held item; the run starts again at stage 1). False, changing nothing, below stage 5.
+bool prestige(Profile& p);
+
+// ---------------------------------------------------------------------------------------------------
+// Potions
+
+// The slot of the kind's last potion in the potion pool (plain, energy, strength, then speed potions in
+// one row); none when the profile holds none of the kind. The slot is counted in 8 bits.
+std::optional<std::uint8_t> pool_slot_of(const Profile& p, items::PotionKind kind);
+
 }  // namespace world
+
+template <>
+struct nota::EnumInfo<world::ShopItem> {
+    static constexpr std::string_view type = "enum ShopItem";
+    static std::span<const std::string_view> names() { return world::SHOP_ITEM_NAMES; }
+};
