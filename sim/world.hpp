@@ -4,14 +4,16 @@
 //   - `Corner` and `Options`, the settings saved with the progress;
 //   - `Upgrades` and `Profile`, the save record, written by `to_nota` in the exact layout of the save
 //     file and read back by `read_profile`;
-//   - `write_atomic`, the one way the save and position files are written, and `save_path`.
-// The profile's lifecycle (fresh profiles, loading, migration), the prices and the world simulation
-// itself join this module later. The notation's own rules (syntax, repeated fields, nesting) are nota's.
+//   - `write_atomic`, the one way the save and position files are written, and `save_path`;
+//   - the profile's lifecycle: fresh profiles, loading the save file, migration, saving.
+// The prices and the world simulation itself join this module later. The notation's own rules (syntax,
+// repeated fields, nesting) are nota's.
 //
 // Paths are UTF-8 texts on every system; on Windows the file functions convert them to UTF-16.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -174,6 +176,57 @@ std::optional<std::string> env_value(const char* name);
 // `base`, then the folder `dir` and the file `file`, joined with the system's separator; a base that
 // already ends in a separator gets none added, and an empty base gives a relative path.
 std::string join_path(std::string_view base, std::string_view dir, std::string_view file);
+
+// ---------------------------------------------------------------------------------------------------
+// Profile lifecycle (world_lifecycle.cpp)
+
+// Combo names that changed, old name then new name; applied in this order.
+struct ComboRename {
+    std::string_view from;
+    std::string_view to;
+};
+inline constexpr std::array<ComboRename, 8> COMBO_RENAMES = {{
+    {"Star Destroyer", "Star Crusher"},
+    {"Street Fighter", "Street Brawler"},
+    {"Kamehameha", "Hamekameha"},
+    {"Spirit Bomb", "Spirit Orb"},
+    {"Final Flash", "Last Flash"},
+    {"Ultra Instinct", "Pure Instinct"},
+    {"Kaio Rush", "Crimson Rush"},
+    {"Burst Limit", "Burst Point"},
+}};
+
+// A new profile with a random body and ground seed drawn from the system clock.
+Profile fresh_random();
+// The same for a given clock reading (a time before 1970 counts as 1 nanosecond after it).
+Profile fresh_at(std::chrono::system_clock::time_point now);
+
+// What loading the save file gave.
+struct Loaded {
+    Profile profile;
+    bool is_new = false;   // no profile could be read: `profile` is fresh and should be saved at once
+    bool may_save = true;  // false when an unreadable file could not be kept aside: do not save over it
+};
+
+// Reads the save file; a missing, unreadable or refused file gives a fresh profile. Never fails.
+// An existing file that cannot be read or is refused (damaged, of a newer version) is first renamed to
+// "<path>.unreadable-YYYYMMDD-HHMMSS" (UTC; "-2", "-3", ... added when that name is taken) and one line
+// on standard error says where it went; when that fails, `may_save` is false and the file stays.
+Loaded load_or_new(std::string_view path);
+// The same with the clock reading given: it stamps the kept file and seeds a fresh profile.
+Loaded load_or_new(std::string_view path, std::chrono::system_clock::time_point now);
+
+// A save file's text as a profile of the current version, or none when the reader refuses it or its
+// version is 0 or newer than this program's.
+std::optional<Profile> from_nota(std::string_view text);
+
+// Lifts a profile of an older version to the current one, then brings it in line with the game: combo
+// names and the combo catalog in use, outfit ids, the potion limit, the held item. Running it twice
+// gives what running it once gives.
+void migrate(Profile& p);
+
+// `to_nota`, then `write_atomic` to the path; the error of whichever failed, unchanged.
+Result<void> save(const Profile& p, std::string_view path);
 
 }  // namespace world
 
