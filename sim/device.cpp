@@ -52,7 +52,7 @@ Result<std::string> to_nota(const Position& p) {
     return nota::pretty(r);
 }
 
-std::optional<Position> read_position(std::string_view text) {
+std::optional<Position> from_nota(std::string_view text) {
     const Result<nota::Value> v = nota::parse(text);
     if (!v) return std::nullopt;
     Result<Position> p = nota::read<Position>(*v);
@@ -146,10 +146,10 @@ std::optional<std::string> read_bytes(std::string_view path) {
 
 }  // namespace
 
-std::optional<Position> read_position_file(std::string_view path) {
+std::optional<Position> load(std::string_view path) {
     const std::optional<std::string> text = read_bytes(path);
     if (!text || !valid_utf8(*text)) return std::nullopt;
-    return read_position(*text);
+    return from_nota(*text);
 }
 
 Result<void> save(const Position& p, std::string_view path) {
@@ -158,7 +158,7 @@ Result<void> save(const Position& p, std::string_view path) {
 }
 
 Position load_position(std::string_view path, world::Options& options) {
-    if (std::optional<Position> read = read_position_file(path)) {
+    if (std::optional<Position> read = load(path)) {
         options.corner.reset();
         options.margin.reset();
         return std::move(*read);

@@ -1,8 +1,7 @@
 // device: the window's place on the desktop, kept per machine in the position file apart from the save
 // file.
 //   - `Position` (with `CustomSpot`): monitor, corner, margin, always-on-top and a dragged-to spot; its
-//     text in the notation (`to_nota`, `read_position`) and its file (`read_position_file`, `save`,
-//     `position_path`);
+//     text in the notation (`to_nota`, `from_nota`) and its file (`load`, `save`, `position_path`);
 //   - `load_position`: the position to start with, which moves a legacy corner and margin of the
 //     profile's options into a new position file once;
 //   - `PositionGuard`: every change of place runs on probation and is put back after 300 s unless the
@@ -60,11 +59,11 @@ Result<std::string> to_nota(const Position& p);
 
 // Reads a position file's text: fields in any order, unknown ones skipped, missing ones defaulted; the
 // margin is clamped to 0..400 and a spot's offsets to -20000..20000. Any error gives none.
-std::optional<Position> read_position(std::string_view text);
+std::optional<Position> from_nota(std::string_view text);
 
 // The position in the file at `path` (a UTF-8 path); none when the file is missing, unreadable, not
 // UTF-8 or not a position.
-std::optional<Position> read_position_file(std::string_view path);
+std::optional<Position> load(std::string_view path);
 
 // Writes the position to the file at `path` with `world::write_atomic`; the error is the system's.
 Result<void> save(const Position& p, std::string_view path);

@@ -125,7 +125,7 @@ TEST(PositionText, IsThePrettyLayoutWithTheSpotNestedInSome) {
     named.always_on_top = false;
     const std::string text = device::to_nota(named).value();
     EXPECT_NE(text.find("    monitor: Some(\"\\\\\\\\.\\\\DISPLAY2\"),\r\n"), std::string::npos) << text;
-    EXPECT_EQ(device::read_position(text), named);
+    EXPECT_EQ(device::from_nota(text), named);
 }
 
 TEST(PositionText, ReadsFieldsInAnyOrderWithDefaultsAndClampsRanges) {
@@ -165,7 +165,7 @@ TEST(PositionText, ReadsFieldsInAnyOrderWithDefaultsAndClampsRanges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(device::read_position(c.text), c.want);
+        EXPECT_EQ(device::from_nota(c.text), c.want);
     }
 }
 
@@ -178,12 +178,12 @@ TEST(PositionFile, ReadsClampedAndRefusesWhatIsNotAPositionText) {
     write_plain(file, "(margin: 900, custom: true, custom_spot: Some((monitor: None, x: -30000, y: 25000)))");
     Position want = at_spot(-20000, 20000);
     want.margin = 400;
-    EXPECT_EQ(device::read_position_file(utf8(file)), want);
+    EXPECT_EQ(device::load(utf8(file)), want);
 
     write_plain(file, "(monitor: Some(\"\xff\"))");  // not UTF-8
-    EXPECT_EQ(device::read_position_file(utf8(file)), std::nullopt);
-    EXPECT_EQ(device::read_position_file(utf8(dir.path() / "missing.nota")), std::nullopt);
-    EXPECT_EQ(device::read_position_file(utf8(dir.path())), std::nullopt);  // a folder
+    EXPECT_EQ(device::load(utf8(file)), std::nullopt);
+    EXPECT_EQ(device::load(utf8(dir.path() / "missing.nota")), std::nullopt);
+    EXPECT_EQ(device::load(utf8(dir.path())), std::nullopt);  // a folder
 }
 
 TEST(PositionFile, SaveWritesTheTextWholeAndItReadsBack) {
@@ -193,7 +193,7 @@ TEST(PositionFile, SaveWritesTheTextWholeAndItReadsBack) {
     p.monitor = "DISPLAY\xc3\xa9";
     ASSERT_TRUE(device::save(p, utf8(file)));
     EXPECT_EQ(read_all(file), device::to_nota(p).value());
-    EXPECT_EQ(device::read_position_file(utf8(file)), p);
+    EXPECT_EQ(device::load(utf8(file)), p);
 }
 
 TEST(LoadPosition, AFileThatReadsWinsAndClearsTheLegacyPlacement) {
