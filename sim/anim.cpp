@@ -53,15 +53,6 @@ constexpr nota::RecordRules KEY_RULES{"struct Key", "Key", KEY_FIELDS};
 constexpr nota::RecordRules REST_RULES{"struct RestSkeleton", "RestSkeleton", REST_FIELDS};
 
 // Reads a whole text as one `T`.
-template <class T>
-Result<T> read_text(std::string_view text, std::string_view file) {
-    auto tree = nota::parse(text);
-    if (!tree) return with_prefix(file, tree.error());
-    auto value = nota::read<T>(*tree);
-    if (!value) return with_prefix(file, value.error());
-    return value;
-}
-
 // Keys in ascending order of frame; keys of equal frame keep their order. A NaN frame (which the
 // notation can express) sorts after every number, so the order stays well defined.
 void sort_keys(std::vector<Key>& keys) {
@@ -131,8 +122,8 @@ struct nota::Reader<anim::RestSkeleton> {
 namespace anim {
 
 Result<Clips> Clips::parse(std::string_view clips_text, std::string_view skeleton_text) {
-    ClipsFile file = TRY(read_text<ClipsFile>(clips_text, "clips.nota"));
-    RestSkeleton skeleton = TRY(read_text<RestSkeleton>(skeleton_text, "skeleton.nota"));
+    ClipsFile file = TRY(nota::read_text<ClipsFile>(clips_text, "clips.nota"));
+    RestSkeleton skeleton = TRY(nota::read_text<RestSkeleton>(skeleton_text, "skeleton.nota"));
 
     Clips out;
     for (Clip& clip : file.clips) {

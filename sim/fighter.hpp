@@ -1,8 +1,7 @@
 // fighter: one fighter of the world and its companions. This file holds so far the parts that the
-// catalog, the animation and the profile read: `Stats` (with its debug text), `BodyKind`, and the
-// `Fighter` record with the fields they use, its animation `Track` included. The rest of the fighter
-// (`Mind`, `Trickle`, the remaining fields, the body physics) joins here when the world simulation is
-// built.
+// catalog, the animation and the profile read: `Stats` (with its debug text), `BodyKind`, `Mind`, and
+// the `Fighter` record with the fields they use, its animation `Track` included. The rest of the fighter
+// (`Trickle`, the remaining fields, the body physics) joins here when the world simulation is built.
 #pragma once
 
 #include <array>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "sim/anim.hpp"
+#include "sim/combos.hpp"
 #include "sim/items.hpp"
 #include "sim/moves.hpp"
 #include "sim/nota.hpp"
@@ -32,7 +32,8 @@ struct Stats {
 };
 
 // "Stats { max_hp: 100.0, max_stamina: 150.0, attack: 1.0, speed: 1.0, weight: 1.0 }": each value the
-// shortest decimal that reads back as the same float, with at least one digit after the point.
+// shortest decimal that reads back as the same float, with at least one digit after the point; below
+// 1e-4 and from 1e16 on in exponent form ("1e-5", "2.5e16").
 // Enemy definitions are compared through this text, so field names and order matter.
 std::string debug_text(const Stats& s);
 
@@ -43,6 +44,19 @@ inline constexpr std::array<std::string_view, 2> BODY_KIND_NAMES = {"Male", "Fem
 
 // The member name ("Male", "Female"): on file and in debug text.
 constexpr std::string_view name(BodyKind b) { return BODY_KIND_NAMES[static_cast<std::size_t>(b)]; }
+
+// A fighter's AI block: the combos it knows and how it fights. The default is the basic book with
+// middling values; the world makes the player's from the upgrades and an enemy's from its stage plan.
+struct Mind {
+    combos::ComboBook book = combos::ComboBook::basic();
+    float aggression = 0.64f;
+    float error_chance = 0.1f;
+    float dodge_bias = 0.4f;
+    float block_bias = 0.0f;
+    std::uint8_t reaction_delay = 8;  // ticks
+
+    friend bool operator==(const Mind&, const Mind&) = default;
+};
 
 }  // namespace fighter
 

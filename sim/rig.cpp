@@ -125,20 +125,11 @@ struct nota::Reader<rig::LayoutFile> {
 namespace rig {
 namespace {
 
-template <class T>
-Result<T> read_text(std::string_view text, std::string_view file) {
-    auto tree = nota::parse(text);
-    if (!tree) return with_prefix(file, tree.error());
-    auto value = nota::read<T>(*tree);
-    if (!value) return with_prefix(file, value.error());
-    return value;
-}
-
 }  // namespace
 
 Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, std::string_view clips_text) {
-    SkeletonFile skeleton = TRY(read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
-    LayoutFile layout = TRY(read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
+    SkeletonFile skeleton = TRY(nota::read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
+    LayoutFile layout = TRY(nota::read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
     auto clips = anim::Clips::parse(clips_text, skeleton_text);
     if (!clips) return with_prefix("clips.nota", nota::quoted(clips.error()));
 

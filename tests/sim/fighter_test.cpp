@@ -17,6 +17,9 @@ TEST(Stats, DebugTextNamesEveryFieldInOrderWithShortestFloats) {
          "Stats { max_hp: 57.5, max_stamina: 0.52, attack: 1.1, speed: 1.045, weight: 9.900001 }"},
         {{0.0f, -2.25f, 1234567.0f, 0.1f, 16777216.0f},
          "Stats { max_hp: 0.0, max_stamina: -2.25, attack: 1234567.0, speed: 0.1, weight: 16777216.0 }"},
+        // Very small and very large values take the exponent form.
+        {{1e-5f, 2.5e16f, 1e-4f, 9.999999e15f, -3e20f},
+         "Stats { max_hp: 1e-5, max_stamina: 2.5e16, attack: 0.0001, speed: 9999999000000000.0, weight: -3e20 }"},
     };
     for (const Case& c : cases) EXPECT_EQ(fighter::debug_text(c.stats), c.text);
 }

@@ -230,6 +230,14 @@ TEST(MasteryChain, AFightersChainIsJudgedByTheListsOfWhatItHolds) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(mastery::chain_dot(c.held, c.kind, c.dots, c.chain), c.dot);
         EXPECT_EQ(mastery::chain_power(c.held, c.kind, c.dots, c.chain), c.power);
+
+        // The same judged on a fighter: no dots means no mastery record at all.
+        fighter::Fighter f;
+        f.held = c.held;
+        if (!c.dots.empty()) f.weapon_mastery = fighter::WeaponMastery{c.kind, c.dots};
+        for (MoveId m : c.chain) f.chain[f.chain_len++] = m;
+        EXPECT_EQ(mastery::chain_dot(f), c.dot);
+        EXPECT_EQ(mastery::chain_power(f), c.power);
     }
 }
 
