@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace world {
 
@@ -210,6 +211,19 @@ fighter::Stats stats(const Upgrades& u) {
     s.speed = (1.0f + 0.045f * std::min(speed, 20.0f)) + 0.006f * std::max(speed - 20.0f, 0.0f);
     s.weight = 1.0f + 0.012f * hp;
     return s;
+}
+
+fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book) {
+    const std::uint32_t r = u.reaction;
+    const float e = effective_level(r);
+    fighter::Mind m;
+    m.book = std::move(book);
+    m.aggression = aggression;
+    m.error_chance = std::max(0.11f - 0.01f * static_cast<float>(std::min(r, 20u)), 0.03f);
+    m.dodge_bias = 0.42f + 0.004f * std::max(e - 20.0f, 0.0f);
+    m.block_bias = 0.0f;
+    m.reaction_delay = static_cast<std::uint8_t>(std::max(8u - std::min(r, 6u), 3u));
+    return m;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -4,14 +4,17 @@
 //     `coin_mean`, `potion_drop_permille`), capped at `MAX_DROP`;
 //   - the 21 coin denominations and the split of a value into a bounded number of pieces
 //     (`split_drop`, `split_drop_extra`, `coin_pieces`);
-//   - the upgrades of the shop (`ShopItem`): their prices and the `Stats` the levels give the player;
+//   - the upgrades of the shop (`ShopItem`): their prices and the `Stats` and `Mind` the levels give the
+//     player;
 //   - the player's combo progress: the price ladder of combo steps and mastery steps over the catalog
 //     in use (`step_position`, `mastery_price`), the usable and mastered steps the profile's counters
 //     give, each combo's shop state with its price, and the player's `ComboBook`;
 //   - the prestige point count, the prestige bonus applied to a drop, and the prestige reset itself;
 //   - the slot of a potion kind in the potion pool.
 // Charging prices and scattering coins belong to the world simulation; the painter shows the prices.
-// Everything here is a pure function of its arguments and never fails: counts saturate at 128 bits.
+// Everything here depends only on its arguments and, for combo progress, on the calling thread's catalog
+// in use (`combos::catalog`); nothing fails: out-of-range input has a defined result and counts
+// saturate at 128 bits.
 #pragma once
 
 #include <array>
@@ -152,6 +155,9 @@ std::optional<u128> cost(const Upgrades& u, ShopItem item);
 float effective_level(std::uint32_t level);
 // The player's fighter stats for the upgrade levels (the reaction level does not enter them).
 fighter::Stats stats(const Upgrades& u);
+// The player's AI values: the book and aggression given, and the error chance, dodge bias and reaction
+// delay that the reaction level gives. The world passes 0.64 and `book` (profile).
+fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book);
 
 // ---------------------------------------------------------------------------------------------------
 // Combo progress

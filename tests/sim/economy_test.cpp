@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -152,6 +153,37 @@ TEST(Upgrades, StatsGrowWithTheLevelsTheReactionLevelAside) {
     const float e = world::effective_level(199);
     EXPECT_FLOAT_EQ(world::stats(all).max_hp, 100.0f + 8.0f * e);
     EXPECT_FLOAT_EQ(world::stats(all).speed, (1.0f + 0.045f * 20.0f) + 0.006f * (e - 20.0f));
+}
+
+TEST(Upgrades, TheReactionLevelSharpensTheMindAndTheRestPassesThrough) {
+    struct Case {
+        std::uint32_t reaction;
+        float error;
+        float dodge;
+        std::uint8_t delay;
+    };
+    const Case cases[] = {
+        {0, 0.11f, 0.42f, 8},  {1, 0.10f, 0.42f, 7},  {5, 0.06f, 0.42f, 3},  {6, 0.05f, 0.42f, 3},
+        {8, 0.03f, 0.42f, 3},  {20, 0.03f, 0.42f, 3}, {40, 0.03f, 0.47545f, 3}, {199, 0.03f, 0.60381f, 3},
+    };
+    combos::ComboBook given = combos::ComboBook::basic();
+    given.steps[3] = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reaction);
+        world::Upgrades u;
+        u.reaction = c.reaction;
+        const fighter::Mind m = world::mind(u, 0.64f, given);
+        EXPECT_FLOAT_EQ(m.error_chance, c.error);
+        EXPECT_NEAR(m.dodge_bias, c.dodge, 1e-5f);
+        EXPECT_EQ(m.reaction_delay, c.delay);
+        EXPECT_EQ(m.block_bias, 0.0f);
+        EXPECT_EQ(m.aggression, 0.64f);
+        EXPECT_EQ(m.book, given);
+    }
+    // The other levels do not touch the mind.
+    world::Upgrades others;
+    others.hp = others.stamina = others.attack = others.speed = 199;
+    EXPECT_EQ(world::mind(others, 0.3f, given), world::mind(world::Upgrades{}, 0.3f, given));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -340,7 +372,7 @@ TEST(PrestigeCoins, AddTheBonusRoundingHalvesUpAndStayUnderTheCap) {
 }
 
 TEST(Prestige, AFreshProfileCannotPrestigeAndGainsNothing) {
-    world::Profile p;
+    world::Profile p = world::fresh_at(std::chrono::system_clock::time_point{std::chrono::seconds{1700000000}});
     EXPECT_EQ(world::prestige_gain(p), 0u);
     EXPECT_EQ(world::prestige_percent(p), 100u);
     const world::Profile before = p;
@@ -353,9 +385,8 @@ TEST(Prestige, AFreshProfileCannotPrestigeAndGainsNothing) {
 }
 
 TEST(Prestige, AtStageTenGivesItsBonusResetsTheRunAndKeepsTheRest) {
-    world::Profile p;
-    p.body = fighter::BodyKind::Female;
-    p.ground_seed = 77;
+    // A fresh profile whose first run reached stage 10, with something of everything.
+    world::Profile p = world::fresh_at(std::chrono::system_clock::time_point{std::chrono::seconds{1700000000}});
     p.wins = 40;
     p.losses = 3;
     p.options.scale = 4;
@@ -363,7 +394,6 @@ TEST(Prestige, AtStageTenGivesItsBonusResetsTheRunAndKeepsTheRest) {
     p.outfits = {"ninja", "chef"};
     p.outfit_streak = {{"enemy3", 12}};
     p.best_stage = 10;
-    p.stage_record = 10;
     p.coins = money::Money{123456};
     p.upgrades = world::Upgrades{5, 4, 3, 2, 1, true, true};
     p.combos = {{"Rush", 2}};
