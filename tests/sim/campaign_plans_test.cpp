@@ -252,6 +252,10 @@ TEST(StagePlan, HeftCountsEnemiesWavesStatsMindAndTier) {
     e.mind = grown.mind;
     plan.waves = {{e}};
     EXPECT_FLOAT_EQ(plan.heft(), 290.0f);
+    // At stage 5 a first-tier enemy knows "One-Two", "Body Shot" and "Leg Breaker" to two steps: 3 x 3 more.
+    plan.stage = 5;
+    EXPECT_FLOAT_EQ(plan.heft(), 299.0f);
+    plan.stage = 1;
 
     // Each such enemy adds 262 to what came before it: 3 x 20 + 2 x 8 + 3 x 262.
     plan.waves.push_back({e, e});
