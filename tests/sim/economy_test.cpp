@@ -64,6 +64,10 @@ TEST(GrownPrices, RoundHalvesAwayFromZeroAreAtLeastOneAndStopGrowingAtTheCap) {
         {"the largest count prices as 2000", world::grown_price_by(3.0, 1.5, 0xFFFFFFFFu),
          world::grown_price_by(3.0, 1.5, 2000)},
         {"1.14^2000 * 10 saturates", world::combo_price(2000), U128_MAX},
+        // A slow growth stays far below saturation, so only the cap makes these equal.
+        {"count 2001 prices as 2000", world::grown_price_by(1.0, 1.01, 2001), world::grown_price_by(1.0, 1.01, 2000)},
+        {"the largest count prices as 2000, unsaturated", world::grown_price_by(1.0, 1.01, 0xFFFFFFFFu),
+         world::grown_price_by(1.0, 1.01, 2000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,6 +75,7 @@ TEST(GrownPrices, RoundHalvesAwayFromZeroAreAtLeastOneAndStopGrowingAtTheCap) {
     }
     // Below the cap the exponent still counts: 1999 and 2000 differ for a slow growth.
     EXPECT_NE(text(world::grown_price_by(1.0, 1.01, 1999)), text(world::grown_price_by(1.0, 1.01, 2000)));
+    EXPECT_LT(world::grown_price_by(1.0, 1.01, 2000), u128{1} << 40);
 }
 
 // ---------------------------------------------------------------------------------------------------
