@@ -93,7 +93,8 @@ const std::vector<std::string> BUILTIN_ORDER = {"enemy1", "enemy2", "enemy3",  "
 // Enemy files
 
 TEST(EnemyFile, TheBuiltInFirstEnemyHasTheDebugTextOfItsData) {
-    const EnemyDef* def = EnemyCatalog::builtin().get("enemy1");
+    const EnemyCatalog catalog = EnemyCatalog::builtin();
+    const EnemyDef* def = catalog.get("enemy1");
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(campaign::debug_text(*def),
               "EnemyDef { id: \"enemy1\", tier: 1, min_stage: 1, atlas_male: \"enemy1\", "
