@@ -181,11 +181,17 @@ std::string utf8_of(const fs::path& p) {
 
 // The whole file, or none on any failure to open or read it.
 std::optional<std::string> read_whole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) return std::nullopt;
+        return text;
+    } catch (const std::exception&) {
+        // A read error reaches us as an exception of the file buffer (a folder, a failing disk), not as
+        // the stream's state.
+        return std::nullopt;
+    }
 }
 
 // "YYYYMMDD-HHMMSS" of the clock reading, in UTC.

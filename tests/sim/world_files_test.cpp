@@ -144,6 +144,19 @@ TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
 }
 
+TEST(WriteAtomic, ATemporaryFileThatCannotBeMadeLeavesTheTargetAsItWas) {
+    // A folder stands where the temporary file would go: opening it for writing fails.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, "old");
+    fs::create_directories(dir.path() / ("save.nota." + process_id() + ".tmp") / "inside");
+    const auto r = world::write_atomic(utf8(target), "new");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
+    EXPECT_EQ(read_all(target), "old");
+}
+
 TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
     TempDir dir;
     write_plain(dir.path() / "blocker", "a file, not a folder");

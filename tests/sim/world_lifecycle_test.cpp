@@ -513,6 +513,21 @@ TEST(LoadOrNew, AnUnreadableFileIsKeptAsideBeforeAFreshProfileTakesItsPlace) {
     }
 }
 
+TEST(LoadOrNew, AFileThatFailsToReadIsKeptAsideLikeAnUnreadableOne) {
+    // A folder where the save file should be: opening or reading it fails with a system error.
+    TempDir dir;
+    fs::create_directories(dir.path() / "save.nota" / "inside");
+    testing::internal::CaptureStderr();
+    world::Loaded l;
+    EXPECT_NO_THROW(l = world::load_or_new(dir.save(), DEC_17));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(l.is_new);
+    EXPECT_TRUE(l.may_save);
+    EXPECT_EQ(l.profile, world::fresh_at(DEC_17));
+    EXPECT_TRUE(fs::is_directory(dir.path() / KEPT_NAME / "inside"));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST(LoadOrNew, AKeptFileIsNeverOverwritten) {
     TempDir dir;
     write_plain(dir.path() / KEPT_NAME, "kept before");
