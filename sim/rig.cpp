@@ -131,7 +131,7 @@ Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, 
     SkeletonFile skeleton = TRY(nota::read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
     LayoutFile layout = TRY(nota::read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
     auto clips = anim::Clips::parse(clips_text, skeleton_text);
-    if (!clips) return with_prefix("clips.nota", nota::quoted(clips.error()));
+    if (!clips) return with_prefix("clips.nota", nota::quoted_debug(clips.error()));
 
     Rig out;
     out.clips = std::move(*clips);

@@ -100,7 +100,7 @@ struct Rig {
 
 // A rig from a skeleton text, a limb layout text and a clips text. Errors name the text:
 // "skeleton.nota: {error}", "layout_humanoid.nota: {error}", or "clips.nota: {message}" with the
-// message of `anim::Clips::parse` in quotes.
+// message of `anim::Clips::parse` in its debug form (in double quotes, escaped as a text literal).
 Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, std::string_view clips_text);
 
 // The built-in rig, built from the compiled-in texts on the first call.
