@@ -10,6 +10,12 @@
 // (`rig::fist_progress`); `sample_plain` never does. `KEY_REACH_PREVIEW` switches the stretch to the
 // clip's keys alone; only a developer command sets it.
 //
+// Every fighter carries a `Track`, its animation state. Each tick the world calls `update_stance` (the
+// guard stance from the distance to the nearest foe) and then `track` (timers, the clip the fighter's
+// state calls for, a cross-fade when the clip changes); `pose_of` turns a track into the pose shown:
+// the current clip with its guard overlay, faded in from the previous clip, with the breathing of a
+// tired fighter on top.
+//
 // The geometry under this (key blending, squish offsets) is in `pose`; the skeleton, the kinematics
 // and the punch reach tables are in `rig`.
 #pragma once
@@ -27,6 +33,10 @@
 #include "sim/nota.hpp"
 #include "sim/pose.hpp"
 #include "sim/result.hpp"
+
+namespace fighter {
+struct Fighter;
+}
 
 namespace anim {
 
@@ -160,6 +170,72 @@ void set_key_reach_preview(bool on);
 float weapon_arm_reach(const Clips& clips, std::string_view name, float t);
 // Stores that stretch under `arm_u_f` when it is above 0.0001.
 void add_weapon_reach(Pose& pose, const Clips& clips, std::string_view name, float t);
+
+// ---------------------------------------------------------------------------------------------------
+// Clip selection and the animation track
+
+// What to show: a main clip at a time, optionally with a clip blended over it (the guard stance).
+// Clip names are static texts.
+struct Sel {
+    std::string_view clip = "idle";
+    std::optional<std::string_view> overlay;
+    float overlay_time = 0.0f;  // time at which the overlay is sampled
+    float weight = 0.0f;        // blend weight of the overlay, 0..1
+    float time = 0.0f;          // time at which the main clip is sampled, in frames
+    friend bool operator==(const Sel&, const Sel&) = default;
+};
+
+// A fighter's animation state. A default `Track` is a new fighter's: "idle" from its start, no
+// previous selection, counters 0, hit reaction 4. Besides `track` and `update_stance`, only the world
+// writes to it: `hit` when a blow lands and `air` = 0 at a double jump.
+struct Track {
+    std::optional<Sel> prev;    // the selection before the last clip change; none before the first
+    Sel cur;                    // the current selection
+    std::uint32_t tick = 0;     // time base of the idle clip and of breathing
+    float phase = 0.0f;         // distance walked or run forward on the ground, in pixels
+    std::uint16_t air = 0;      // ticks since the fighter left the ground
+    std::uint8_t since = 0;     // ticks since the last clip change
+    std::uint8_t blend = 0;     // length of the last clip change's cross-fade, in ticks
+    std::uint8_t guard = 0;     // guard ramp, 0..8
+    std::uint8_t back = 0;      // ticks spent walking or running away from the foe
+    std::uint8_t tumbled = 0;   // ticks of the current tumble
+    std::uint8_t pant = 0;      // breathing level, 0..12
+    std::uint8_t hit = 4;       // hit reaction to show: 0 high, 1 body, 2 low, 3 launch, 4 high
+    bool guard_up = false;      // the guard stance is wanted (latch of the distance hysteresis)
+
+    // The weight of the guard overlay from the guard ramp, smoothed; the painter reads it.
+    float guard_weight() const;
+
+    friend bool operator==(const Track&, const Track&) = default;
+};
+
+// The clip, times and overlay that a fighter's state, held item and track call for.
+Sel select(const fighter::Fighter& f);
+
+// Advances the fighter's track by one tick: timers (frozen in hit-stop), then the selection, with a
+// cross-fade when the clip changes. Call once per tick, after `update_stance`.
+void track(fighter::Fighter& f);
+
+// Ramps the guard stance up or down from the offset to the nearest living foe (the foe's position
+// minus the fighter's), or down when no foe lives.
+void update_stance(fighter::Fighter& f, std::optional<Vec2> foe);
+
+// The cross-fade length in ticks when the clip of `left` gives way to that of `entered`.
+std::uint8_t blend_frames(const Sel& left, const Sel& entered);
+
+// The pose of a selection: the main clip, with the overlay blended over it when it weighs above 0.001.
+Pose sample_sel(const Clips& clips, const Sel& sel);
+
+// The pose between `a` and `b` at weight `x` (clamped to 0..1). NOTE: bones only `b` has keep b's
+// angle whatever the weight; `turn` switches from a's to b's at 0.5.
+Pose blend(const Pose& a, const Pose& b, float x);
+
+// The pose a track shows: the current selection, faded in from the previous one, with breathing.
+Pose pose_of(const Clips& clips, const Track& t);
+
+// Lays the breathing of a tired fighter at `level` (0..12; 0 leaves the pose alone) on a pose, at
+// animation tick `tick`.
+void pant(Pose& pose, std::uint32_t tick, std::uint8_t level);
 
 }  // namespace anim
 

@@ -180,6 +180,10 @@ Result<std::int64_t> read_signed(const Value& v, std::int64_t min, std::int64_t 
 template <class T>
 Result<T> read(const Value& v);
 
+// A whole text read as one T (`parse`, then `read<T>`). With a `file` name, an error reads "{file}: {error}".
+template <class T>
+Result<T> read_text(std::string_view text, std::string_view file = {});
+
 // Rules of one record kind.
 struct RecordRules {
     std::string_view type;                     // as messages name it: "struct Profile"
@@ -417,5 +421,17 @@ Result<T> read_tuple(const Value& v) {
     return out;
 }
 }  // namespace detail
+
+template <class T>
+Result<T> read_text(std::string_view text, std::string_view file) {
+    auto tree = parse(text);
+    if (tree) {
+        auto value = read<T>(*tree);
+        if (value || file.empty()) return value;
+        return with_prefix(file, value.error());
+    }
+    if (file.empty()) return fail(std::move(tree).error());
+    return with_prefix(file, tree.error());
+}
 
 }  // namespace nota

@@ -4,6 +4,7 @@
 //   [SECTION] Reading the skeleton and layout texts
 //   [SECTION] The built-in rig
 //   [SECTION] Forward kinematics
+//   [SECTION] A fighter's limbs in the arena
 //   [SECTION] Fist references
 //   [SECTION] Punch extents
 #include "sim/rig.hpp"
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "embedded.hpp"
+#include "sim/fighter.hpp"
 #include "sim/nota.hpp"
 
 static_assert([] {
@@ -123,22 +125,13 @@ struct nota::Reader<rig::LayoutFile> {
 namespace rig {
 namespace {
 
-template <class T>
-Result<T> read_text(std::string_view text, std::string_view file) {
-    auto tree = nota::parse(text);
-    if (!tree) return with_prefix(file, tree.error());
-    auto value = nota::read<T>(*tree);
-    if (!value) return with_prefix(file, value.error());
-    return value;
-}
-
 }  // namespace
 
 Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, std::string_view clips_text) {
-    SkeletonFile skeleton = TRY(read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
-    LayoutFile layout = TRY(read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
+    SkeletonFile skeleton = TRY(nota::read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
+    LayoutFile layout = TRY(nota::read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
     auto clips = anim::Clips::parse(clips_text, skeleton_text);
-    if (!clips) return with_prefix("clips.nota", nota::quoted(clips.error()));
+    if (!clips) return with_prefix("clips.nota", nota::quoted_debug(clips.error()));
 
     Rig out;
     out.clips = std::move(*clips);
@@ -325,6 +318,94 @@ std::optional<Vec2> fist_offset(const anim::Pose& pose, std::string_view arm) {
     if (!ends) return std::nullopt;
     return Vec2{ends->fist.x - ends->shoulder.x, ends->fist.y - ends->shoulder.y};
 }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] A fighter's limbs in the arena
+
+namespace {
+
+bool is_leg(const Segment& s) { return s.bone.starts_with("leg_"); }
+
+bool is_down(const fighter::Fighter& f) {
+    using fighter::FighterState;
+    return f.state == FighterState::Fallen || f.state == FighterState::Dead || f.state == FighterState::Down;
+}
+
+// The legs of the standing pose ("idle" at its start, unsquished), which an airborne fighter's body
+// hangs from. Built once from the built-in rig.
+std::span<const Segment> standing_legs() {
+    static const std::vector<Segment> legs = [] {
+        const anim::Pose idle = anim::sample(rig().clips, "idle", 0.0f);
+        std::vector<Segment> out;
+        for (Segment& s : local(idle.angles, {}))
+            if (is_leg(s)) out.push_back(std::move(s));
+        return out;
+    }();
+    return legs;
+}
+
+// -1, 0 or +1.
+float sign_of(std::int8_t v) { return static_cast<float>((v > 0) - (v < 0)); }
+
+Vec2 along(const Segment& s, float t) { return {s.start.x + t * (s.end.x - s.start.x), s.start.y + t * (s.end.y - s.start.y)}; }
+
+const Segment* first_of(std::span<const Segment> segments, std::string_view bone) {
+    for (const Segment& s : segments)
+        if (s.bone == bone) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
+    std::vector<Segment> out = local(pose.angles, pose.squish);
+
+    // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
+    // compares false and never wins.
+    float floor = 0.0f;
+    auto compete = [&](const Segment& s) {
+        if (s.start.y > floor) floor = s.start.y;
+        if (s.end.y > floor) floor = s.end.y;
+    };
+    if (is_down(f)) {
+        for (const Segment& s : out) compete(s);
+    } else if (f.on_ground) {
+        for (const Segment& s : out)
+            if (is_leg(s)) compete(s);
+    } else if (f.knockdown != 0 && f.present) {  // tumbling through the air
+        for (const Segment& s : out) compete(s);
+    } else {
+        for (const Segment& s : standing_legs()) compete(s);
+    }
+
+    const float g = pose.turn ? -sign_of(f.facing) : sign_of(f.facing);
+    const float h = (floor + f.y) + pose.hip_dy;
+    for (Segment& s : out) {
+        s.start = {s.start.x * g + f.x, h - s.start.y};
+        s.end = {s.end.x * g + f.x, h - s.end.y};
+    }
+    return out;
+}
+
+std::vector<Segment> segments(const fighter::Fighter& f) { return place(anim::pose_of(rig().clips, f.track), f); }
+
+Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f) {
+    if (const Segment* s = first_of(world, "torso")) return along(*s, 0.55f);
+    return {f.x, f.y + 16.0f};
+}
+
+Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
+    if (const Segment* s = first_of(world, "head")) {
+        Vec2 p = along(*s, 0.35f);
+        p.x += 1.5f * sign_of(f.facing);
+        return p;
+    }
+    return {f.x, f.y + 26.0f};
+}
+
+Vec2 torso(const fighter::Fighter& f) { return torso_in(segments(f), f); }
+
+Vec2 mouth(const fighter::Fighter& f) { return mouth_in(segments(f), f); }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Fist references

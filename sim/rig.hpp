@@ -13,6 +13,10 @@
 // far a punch has extended), `punch_extent_table()` how far the drawn punch carries each fist move's
 // strike point beyond the plain arm; `moves::move_def` adds that to the hitbox.
 //
+// A fighter's segments in the arena (`segments`) are those of its current pose, stood on its feet and
+// mirrored by its facing, in the world frame: arena units, x to the right, y up. `torso` and `mouth`
+// are two points on that body.
+//
 // Everything here is a pure function of its arguments and of those tables; the tables are built safely
 // when several threads ask first, and are read without locks afterwards.
 #pragma once
@@ -31,6 +35,10 @@
 #include "sim/moves.hpp"
 #include "sim/pose.hpp"
 #include "sim/result.hpp"
+
+namespace fighter {
+struct Fighter;
+}
 
 namespace rig {
 
@@ -92,7 +100,7 @@ struct Rig {
 
 // A rig from a skeleton text, a limb layout text and a clips text. Errors name the text:
 // "skeleton.nota: {error}", "layout_humanoid.nota: {error}", or "clips.nota: {message}" with the
-// message of `anim::Clips::parse` in quotes.
+// message of `anim::Clips::parse` in its debug form (in double quotes, escaped as a text literal).
 Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, std::string_view clips_text);
 
 // The built-in rig, built from the compiled-in texts on the first call.
@@ -128,6 +136,26 @@ std::vector<Segment> local(const anim::BoneMap& angles, const anim::BoneMap& squ
 
 // `n` points spread evenly along a chain of segments (the middles of n equal stretches).
 std::vector<Vec2> spread(std::span<const Segment> segments, std::size_t n);
+
+// ---------------------------------------------------------------------------------------------------
+// A fighter's limbs in the arena
+
+// A pose's segments placed for a fighter in the world frame: the lowest point of the chosen segments
+// (the whole body when down or tumbling, else the legs; in the air the legs of the standing pose) on
+// the fighter's `y`, lifted by the pose's `hip_dy`, mirrored about `x` when it faces left (or turns).
+std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f);
+// The segments of the fighter's current pose on the built-in clips, in the world frame.
+std::vector<Segment> segments(const fighter::Fighter& f);
+
+// The aim point of shots: 0.55 of the way along the torso segment of `world` (the fighter's segments),
+// or 16 above the fighter's feet without one.
+Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f);
+// The mouth: 0.35 of the way along the head segment, 1.5 toward the facing; without a head segment,
+// 26 above the fighter's feet.
+Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f);
+// `torso_in` and `mouth_in` of the fighter's own segments.
+Vec2 torso(const fighter::Fighter& f);
+Vec2 mouth(const fighter::Fighter& f);
 
 struct ArmEnds {
     Vec2 shoulder;

@@ -115,6 +115,9 @@ TEST(BuildRig, AFailureNamesTheTextThatFailed) {
          "layout_humanoid.nota: ", "`rect`"},
         {"a broken clips text, quoted", skeleton, layout, "(clips: [(name: \"a\")])", "clips.nota: \"clips.nota: ",
          "missing field"},
+        // The clips message in its debug form: a single quote stands as it is.
+        {"a clips message with a single quote", skeleton, layout,
+         "(clips: [(name: 'a', length: 4, looped: false, keys: [])])", "clips.nota: \"clips.nota: ", "char 'a'\""},
         // The skeleton readers accept the name, the rest angles do not: the clips fail on the skeleton text.
         {"a skeleton written as SkeletonFile", "SkeletonFile" + skeleton.substr(skeleton.find("(\n")), layout, clips,
          "clips.nota: \"skeleton.nota: ", "struct RestSkeleton"},

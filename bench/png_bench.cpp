@@ -1,0 +1,29 @@
+// PNG encoding and decoding of frames the size of the developer stills (525 by 270).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/png.hpp"
+
+namespace {
+
+std::vector<std::uint8_t> still_pixels() {
+    std::vector<std::uint8_t> px(525 * 270 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>((i * 7) ^ (i >> 9));
+    return px;
+}
+
+void PngEncodeStill(benchmark::State& state) {
+    const auto px = still_pixels();
+    for (auto _ : state) benchmark::DoNotOptimize(png::encode_rgba(px, 525, 270));
+}
+BENCHMARK(PngEncodeStill);
+
+void PngDecodeStill(benchmark::State& state) {
+    const auto file = *png::encode_rgba(still_pixels(), 525, 270);
+    for (auto _ : state) benchmark::DoNotOptimize(png::decode(file));
+}
+BENCHMARK(PngDecodeStill);
+
+}  // namespace

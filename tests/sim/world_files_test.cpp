@@ -1,0 +1,240 @@
+// Atomic writes and the places of the save and position files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/device.hpp"
+#include "sim/world.hpp"
+#include "tests/support/env.hpp"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+using test_support::EnvGuard;
+
+namespace {
+
+#ifdef _WIN32
+constexpr char SEP = '\\';
+#else
+constexpr char SEP = '/';
+#endif
+
+std::string utf8(const fs::path& p) {
+    const std::u8string s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+fs::path from_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
+
+std::string process_id() {
+#ifdef _WIN32
+    return std::to_string(GetCurrentProcessId());
+#else
+    return std::to_string(getpid());
+#endif
+}
+
+std::string read_all(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_plain(const fs::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(utf8(e.path().filename()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A fresh empty folder for one test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() / ("tavvik_" + std::string(info->name()) + "_" + process_id());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// write_atomic
+
+TEST(WriteAtomic, MakesMissingFoldersAndWritesTheBytesAsGiven) {
+    TempDir dir;
+    const fs::path target = dir.path() / "a" / "b" / "save.nota";
+    const std::string text = "(\r\n    version: 7,\r\n)";
+    ASSERT_TRUE(world::write_atomic(utf8(target), text));
+    EXPECT_EQ(read_all(target), text);
+    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, std::string(5000, 'x'));
+    ASSERT_TRUE(world::write_atomic(utf8(target), "short"));
+    EXPECT_EQ(read_all(target), "short");
+    ASSERT_TRUE(world::write_atomic(utf8(target), ""));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(read_all(target), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, TheTemporaryFileIsTheTargetNameWithTheProcessId) {
+    // A temporary file left by a crashed write of this process is taken over and gone afterwards.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    const fs::path leftover = dir.path() / ("save.nota." + process_id() + ".tmp");
+    write_plain(leftover, "half a save");
+    ASSERT_TRUE(world::write_atomic(utf8(target), "whole"));
+    EXPECT_EQ(read_all(target), "whole");
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
+TEST(WriteAtomic, PathsAreUtf8) {
+    TempDir dir;
+    const std::string folder = utf8(dir.path()) + SEP + "f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string target = folder + SEP + "sav\xC3\xA9.nota";
+    ASSERT_TRUE(world::write_atomic(target, "ok"));
+    EXPECT_EQ(read_all(from_utf8(target)), "ok");
+    EXPECT_EQ(names_in(from_utf8(folder)), std::vector<std::string>{"sav\xC3\xA9.nota"});
+}
+
+TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
+    // The target is a folder: the temporary file is written, the rename is refused.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    fs::create_directories(target / "inside");
+    const auto r = world::write_atomic(utf8(target), "text");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, ATemporaryFileThatCannotBeMadeLeavesTheTargetAsItWas) {
+    // A folder stands where the temporary file would go: opening it for writing fails.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, "old");
+    fs::create_directories(dir.path() / ("save.nota." + process_id() + ".tmp") / "inside");
+    const auto r = world::write_atomic(utf8(target), "new");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
+    EXPECT_EQ(read_all(target), "old");
+}
+
+TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
+    TempDir dir;
+    write_plain(dir.path() / "blocker", "a file, not a folder");
+    const auto r = world::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(read_all(dir.path() / "blocker"), "a file, not a folder");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"blocker"});
+}
+
+TEST(WriteAtomic, ABareFileNameIsWrittenInTheWorkingDirectory) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    const auto r = world::write_atomic("bare.nota", "here");
+    fs::current_path(before);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(read_all(dir.path() / "bare.nota"), "here");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"bare.nota"});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// File locations
+
+TEST(FileLocations, TheSaveFileFollowsAppdataOnly) {
+    const std::string rel_save = std::string("tavvik") + SEP + "save.nota";
+    struct Case {
+        const char* name;
+        std::optional<std::string> appdata;
+        std::optional<std::string> localappdata;
+        std::string expected;
+    };
+    const std::string base = std::string("roaming");
+    const Case cases[] = {
+        {"set", base, std::nullopt, base + SEP + rel_save},
+        {"ends in a separator", base + SEP, std::nullopt, base + SEP + rel_save},
+        {"local folder ignored", base, std::string("local"), base + SEP + rel_save},
+        {"empty", std::string(), std::nullopt, rel_save},
+        {"unset", std::nullopt, std::nullopt, rel_save},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("APPDATA", c.appdata);
+        env.set("LOCALAPPDATA", c.localappdata);
+        EXPECT_EQ(world::save_path(), c.expected);
+    }
+}
+
+TEST(FileLocations, ThePositionFilePrefersLocalappdata) {
+    const std::string rel_pos = std::string("tavvik") + SEP + "position.nota";
+    struct Case {
+        const char* name;
+        std::optional<std::string> localappdata;
+        std::optional<std::string> appdata;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"both set", std::string("local"), std::string("roaming"), std::string("local") + SEP + rel_pos},
+        {"local unset", std::nullopt, std::string("roaming"), std::string("roaming") + SEP + rel_pos},
+        {"local empty", std::string(), std::string("roaming"), std::string("roaming") + SEP + rel_pos},
+        {"both unset", std::nullopt, std::nullopt, rel_pos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("LOCALAPPDATA", c.localappdata);
+        env.set("APPDATA", c.appdata);
+        EXPECT_EQ(device::position_path(), c.expected);
+    }
+}
+
+#ifndef _WIN32
+TEST(FileLocations, AVariableThatIsNotUnicodeIsPassedOver) {
+    EnvGuard env;
+    env.set("APPDATA", std::string("bad\xFF"));
+    env.set("LOCALAPPDATA", std::string("\xC0\xAF"));  // an overlong "/"
+    EXPECT_EQ(world::save_path(), std::string("tavvik/save.nota"));
+    EXPECT_EQ(device::position_path(), std::string("tavvik/position.nota"));
+}
+#endif
