@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <latch>
+#include "tests/support/latch.hpp"
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -61,7 +61,7 @@ float reach_of(MoveId m) { return moves::reach(moves::move_def(m)); }
 // First in this file on purpose: the threads below race for the very first build of the catalog.
 TEST(CatalogInUse, TheBuiltInCatalogIsBuiltOnceWhenThreadsAskAtOnce) {
     constexpr int THREADS = 8;
-    std::latch start(THREADS);
+    test_support::Latch start(THREADS);
     std::vector<const ComboDef*> seen(THREADS);
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; ++t) {
@@ -439,8 +439,8 @@ TEST(CatalogInUse, ASubstituteNestsAndIsRestoredAndStaysOnItsThread) {
     const auto outer = parsed(text_of({entry("Outer A", "Jab, Knee"), entry("Outer B", "Knee, Knee")}));
     const auto inner = parsed(text_of({entry("Inner", "Elbow, Knee")}));
 
-    std::latch installed(2);
-    std::latch checked(2);
+    test_support::Latch installed(2);
+    test_support::Latch checked(2);
     std::span<const ComboDef> other_thread_saw;
     std::thread other([&] {
         installed.arrive_and_wait();  // the main thread has its substitute now

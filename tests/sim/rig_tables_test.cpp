@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
+#include "tests/support/latch.hpp"
 #include <thread>
 #include <vector>
 
@@ -20,7 +20,7 @@ struct Seen {
 TEST(Tables, ConcurrentFirstUsersShareOneBuild) {
     constexpr int THREADS = 8;
     std::vector<Seen> seen(THREADS);
-    std::latch start(THREADS);
+    test_support::Latch start(THREADS);
     std::vector<std::thread> threads;
     for (int i = 0; i < THREADS; ++i) {
         threads.emplace_back([&, i] {
