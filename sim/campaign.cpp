@@ -22,6 +22,7 @@
 #include "embedded.hpp"
 #include "sim/combos.hpp"
 #include "sim/rng.hpp"
+#include "sim/utf8.hpp"
 
 namespace campaign {
 
@@ -217,35 +218,6 @@ std::string path_text(const std::filesystem::path& p) {
     return std::string(s.begin(), s.end());
 }
 
-// Whether a text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n = 0;            // continuation bytes
-        unsigned lo = 0x80, hi = 0xBF;  // range of the first continuation byte
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c == 0xE0) n = 2, lo = 0xA0;
-        else if (c == 0xED) n = 2, hi = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) n = 2;
-        else if (c == 0xF0) n = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 3;
-        else if (c == 0xF4) n = 3, hi = 0x8F;
-        else return false;
-        if (s.size() - i <= n) return false;
-        for (std::size_t j = 1; j <= n; ++j) {
-            const auto d = static_cast<unsigned char>(s[i + j]);
-            if (d < (j == 1 ? lo : 0x80u) || d > (j == 1 ? hi : 0xBFu)) return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
-
 // The whole file as UTF-8 text, or the system's text of the failure.
 Result<std::string> read_text(const std::filesystem::path& path) {
 #ifdef _WIN32
@@ -264,7 +236,7 @@ Result<std::string> read_text(const std::filesystem::path& path) {
     const int err = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
     if (err != 0) return fail(std::error_code(err, std::generic_category()).message());
-    if (!valid_utf8(text)) return fail("the file is not valid UTF-8 text");
+    if (!utf8::valid(text)) return fail("the file is not valid UTF-8 text");
     return text;
 }
 
@@ -291,7 +263,7 @@ std::optional<std::filesystem::path> env_folder(const char* name) {
     return std::filesystem::path(ws);
 #else
     const char* v = std::getenv(name);
-    if (!v || !*v || !valid_utf8(v)) return std::nullopt;
+    if (!v || !*v || !utf8::valid(v)) return std::nullopt;
     return std::filesystem::path(v);
 #endif
 }

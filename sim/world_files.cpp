@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "sim/utf8.hpp"
 #include "sim/world.hpp"
 
 #ifdef _WIN32
@@ -80,42 +81,6 @@ std::string last_error() { return system_message(GetLastError()); }
 
 #else
 
-// Whether a text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string errno_message(int e) { return std::generic_category().message(e); }
 
 #endif
@@ -134,7 +99,7 @@ std::optional<std::string> env_value(const char* name) {
     return to_utf8(value);
 #else
     const char* value = std::getenv(name);
-    if (!value || !*value || !valid_utf8(value)) return std::nullopt;
+    if (!value || !*value || !utf8::valid(value)) return std::nullopt;
     return std::string(value);
 #endif
 }
