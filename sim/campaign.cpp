@@ -10,9 +10,7 @@
 #include "sim/campaign.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -23,6 +21,7 @@
 #include "sim/combos.hpp"
 #include "sim/rng.hpp"
 #include "sim/utf8.hpp"
+#include "sim/world.hpp"
 
 namespace campaign {
 
@@ -220,22 +219,7 @@ std::string path_text(const std::filesystem::path& p) {
 
 // The whole file as UTF-8 text, or the system's text of the failure.
 Result<std::string> read_text(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
-    if (!file) return fail(std::error_code(errno, std::generic_category()).message());
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file);
-        text.append(buf, n);
-        if (n < sizeof buf) break;
-    }
-    const int err = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (err != 0) return fail(std::error_code(err, std::generic_category()).message());
+    std::string text = TRY(world::read_file(path));
     if (!utf8::valid(text)) return fail("the file is not valid UTF-8 text");
     return text;
 }

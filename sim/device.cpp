@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "sim/nota.hpp"
 #include "sim/utf8.hpp"
@@ -93,19 +92,15 @@ namespace device {
 
 namespace {
 
-// The whole content of a file, or none when it cannot be opened or read.
+// The whole content of a file, or none when it is not a plain file or cannot be read.
 std::optional<std::string> read_bytes(std::string_view path) {
-    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    const std::optional<std::filesystem::path> native = world::native_path(path);
+    if (!native) return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(native, ec)) return std::nullopt;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        out.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return out;
+    if (!std::filesystem::is_regular_file(*native, ec)) return std::nullopt;
+    Result<std::string> text = world::read_file(*native);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// world: the file side of the module (see world.hpp): atomic writes, the save file's place, and the
+// world: the file side of the module (see world.hpp): reading whole files, atomic writes, the save file's place, and the
 // environment. The only part of the simulation library that calls the operating system; Windows gets its
 // own branch because its rename must replace the target and its paths and environment are UTF-16.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -20,7 +22,6 @@
 #endif
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -102,6 +103,37 @@ std::optional<std::string> env_value(const char* name) {
     if (!value || !*value || !utf8::valid(value)) return std::nullopt;
     return std::string(value);
 #endif
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    const auto system_text = [](int error) { return std::generic_category().message(error); };
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) return fail(system_text(errno));
+    std::string text;
+    char buffer[4096];
+    errno = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    // NOTE: a folder opens on some systems and fails only here.
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return fail(system_text(error));
+    return text;
+}
+
+std::optional<std::filesystem::path> native_path(std::string_view path) {
+    try {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string join_path(std::string_view base, std::string_view dir, std::string_view file) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "sim/device.hpp"
@@ -86,6 +88,31 @@ private:
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// read_file
+
+TEST(ReadFile, GivesTheBytesAsTheyStand) {
+    TempDir dir;
+    const std::string text("a\r\nb\0\xFF\n", 7);
+    write_plain(dir.path() / "f.bin", text);
+    EXPECT_EQ(world::read_file(dir.path() / "f.bin"), text);
+    write_plain(dir.path() / "empty", "");
+    EXPECT_EQ(world::read_file(dir.path() / "empty"), "");
+}
+
+TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
+    TempDir dir;
+    const auto missing = world::read_file(dir.path() / "missing.nota");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
+
+    fs::create_directories(dir.path() / "folder.nota");
+    const auto folder = world::read_file(dir.path() / "folder.nota");
+    ASSERT_FALSE(folder) << "a folder is not read as an empty file";
+    EXPECT_FALSE(folder.error().empty());
+    EXPECT_EQ(folder.error().find("folder"), std::string::npos) << folder.error();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // write_atomic
