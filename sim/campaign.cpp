@@ -232,26 +232,6 @@ std::optional<std::string_view> extension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
-// The value of an environment variable when it is set, valid Unicode and not empty.
-std::optional<std::filesystem::path> env_folder(const char* name) {
-#ifdef _WIN32
-    std::wstring wname(name, name + std::char_traits<char>::length(name));
-    const wchar_t* w = _wgetenv(wname.c_str());
-    if (!w || !*w) return std::nullopt;
-    const std::wstring_view ws(w);
-    for (std::size_t i = 0; i < ws.size(); ++i) {  // a lone surrogate is not Unicode
-        const wchar_t c = ws[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < ws.size() && ws[i + 1] >= 0xDC00 && ws[i + 1] <= 0xDFFF) ++i;
-        else if (c >= 0xD800 && c <= 0xDFFF) return std::nullopt;
-    }
-    return std::filesystem::path(ws);
-#else
-    const char* v = std::getenv(name);
-    if (!v || !*v || !utf8::valid(v)) return std::nullopt;
-    return std::filesystem::path(v);
-#endif
-}
-
 }  // namespace
 
 std::span<const BuiltinEnemy> builtin_enemies() { return BUILTIN_ENEMIES; }
@@ -295,7 +275,9 @@ Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder)
 
 std::vector<std::filesystem::path> EnemyCatalog::candidates() {
     std::vector<std::filesystem::path> out;
-    if (auto assets = env_folder("TAVVIK_ASSETS")) out.push_back(*assets / "enemies");
+    if (const std::optional<std::string> assets = world::env_value("TAVVIK_ASSETS"))
+        if (const std::optional<std::filesystem::path> folder = world::native_path(*assets))
+            out.push_back(*folder / "enemies");
 #ifdef TAVVIK_TREE_ASSETS
     out.push_back(std::filesystem::path(TAVVIK_TREE_ASSETS) / "enemies");
 #endif
