@@ -10,9 +10,7 @@
 #include "sim/campaign.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -22,6 +20,8 @@
 #include "embedded.hpp"
 #include "sim/combos.hpp"
 #include "sim/rng.hpp"
+#include "sim/utf8.hpp"
+#include "sim/world.hpp"
 
 namespace campaign {
 
@@ -217,54 +217,10 @@ std::string path_text(const std::filesystem::path& p) {
     return std::string(s.begin(), s.end());
 }
 
-// Whether a text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n = 0;            // continuation bytes
-        unsigned lo = 0x80, hi = 0xBF;  // range of the first continuation byte
-        if (c >= 0xC2 && c <= 0xDF) n = 1;
-        else if (c == 0xE0) n = 2, lo = 0xA0;
-        else if (c == 0xED) n = 2, hi = 0x9F;
-        else if (c >= 0xE1 && c <= 0xEF) n = 2;
-        else if (c == 0xF0) n = 3, lo = 0x90;
-        else if (c >= 0xF1 && c <= 0xF3) n = 3;
-        else if (c == 0xF4) n = 3, hi = 0x8F;
-        else return false;
-        if (s.size() - i <= n) return false;
-        for (std::size_t j = 1; j <= n; ++j) {
-            const auto d = static_cast<unsigned char>(s[i + j]);
-            if (d < (j == 1 ? lo : 0x80u) || d > (j == 1 ? hi : 0xBFu)) return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
-
 // The whole file as UTF-8 text, or the system's text of the failure.
 Result<std::string> read_text(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-#endif
-    if (!file) return fail(std::error_code(errno, std::generic_category()).message());
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buf, 1, sizeof buf, file);
-        text.append(buf, n);
-        if (n < sizeof buf) break;
-    }
-    const int err = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (err != 0) return fail(std::error_code(err, std::generic_category()).message());
-    if (!valid_utf8(text)) return fail("the file is not valid UTF-8 text");
+    std::string text = TRY(world::read_file(path));
+    if (!utf8::valid(text)) return fail("the file is not valid UTF-8 text");
     return text;
 }
 
@@ -274,26 +230,6 @@ std::optional<std::string_view> extension(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     return name.substr(dot + 1);
-}
-
-// The value of an environment variable when it is set, valid Unicode and not empty.
-std::optional<std::filesystem::path> env_folder(const char* name) {
-#ifdef _WIN32
-    std::wstring wname(name, name + std::char_traits<char>::length(name));
-    const wchar_t* w = _wgetenv(wname.c_str());
-    if (!w || !*w) return std::nullopt;
-    const std::wstring_view ws(w);
-    for (std::size_t i = 0; i < ws.size(); ++i) {  // a lone surrogate is not Unicode
-        const wchar_t c = ws[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < ws.size() && ws[i + 1] >= 0xDC00 && ws[i + 1] <= 0xDFFF) ++i;
-        else if (c >= 0xD800 && c <= 0xDFFF) return std::nullopt;
-    }
-    return std::filesystem::path(ws);
-#else
-    const char* v = std::getenv(name);
-    if (!v || !*v || !valid_utf8(v)) return std::nullopt;
-    return std::filesystem::path(v);
-#endif
 }
 
 }  // namespace
@@ -339,7 +275,9 @@ Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder)
 
 std::vector<std::filesystem::path> EnemyCatalog::candidates() {
     std::vector<std::filesystem::path> out;
-    if (auto assets = env_folder("TAVVIK_ASSETS")) out.push_back(*assets / "enemies");
+    if (const std::optional<std::string> assets = world::env_value("TAVVIK_ASSETS"))
+        if (const std::optional<std::filesystem::path> folder = world::native_path(*assets))
+            out.push_back(*folder / "enemies");
 #ifdef TAVVIK_TREE_ASSETS
     out.push_back(std::filesystem::path(TAVVIK_TREE_ASSETS) / "enemies");
 #endif

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "sim/nota.hpp"
+#include "sim/utf8.hpp"
 
 namespace device {
 
@@ -92,63 +92,22 @@ namespace device {
 
 namespace {
 
-// Whether a text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (s.size() - i < len) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-// The whole content of a file, or none when it cannot be opened or read.
+// The whole content of a file, or none when it is not a plain file or cannot be read.
 std::optional<std::string> read_bytes(std::string_view path) {
-    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    const std::optional<std::filesystem::path> native = world::native_path(path);
+    if (!native) return std::nullopt;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(native, ec)) return std::nullopt;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (in.read(buffer.data(), buffer.size()) || in.gcount() > 0)
-        out.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return out;
+    if (!std::filesystem::is_regular_file(*native, ec)) return std::nullopt;
+    Result<std::string> text = world::read_file(*native);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace
 
 std::optional<Position> load(std::string_view path) {
     const std::optional<std::string> text = read_bytes(path);
-    if (!text || !valid_utf8(*text)) return std::nullopt;
+    if (!text || !utf8::valid(*text)) return std::nullopt;
     return from_nota(*text);
 }
 

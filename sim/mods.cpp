@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "sim/utf8.hpp"
+
 namespace mods {
 
 namespace {
@@ -25,34 +27,13 @@ bool ascii_id(std::string_view text, std::size_t max_bytes, Allowed allowed) {
 }
 
 // The next character of UTF-8 text at `i` (advancing `i`), or none when the bytes there are not a
-// well-formed character (overlong forms, surrogates and values past U+10FFFF included).
+// well-formed character.
 std::optional<char32_t> next_char(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    std::size_t len;
-    char32_t cp;
-    char32_t min;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (s.size() - i < len) return std::nullopt;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    i += len;
-    return cp;
+    const std::size_t n = utf8::sequence_length(s, i);
+    if (n == 0) return std::nullopt;
+    const char32_t c = utf8::decode(s, i, n);
+    i += n;
+    return c;
 }
 
 bool is_control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/utf8.hpp"
+
 namespace nota {
 
 namespace {
@@ -396,54 +398,6 @@ bool escaped_char(char32_t c) {
     return it != std::begin(ESCAPED) && c <= std::prev(it)->hi;
 }
 
-bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when it is not one.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0; };
-    unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return is_cont(b(1)) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        return b(1) >= lo && b(1) <= hi && is_cont(b(2)) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        return b(1) >= lo && b(1) <= hi && is_cont(b(2)) && is_cont(b(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-// The code point of a well-formed sequence of length n at s[i].
-char32_t utf8_decode(std::string_view s, std::size_t i, std::size_t n) {
-    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-    switch (n) {
-        case 1: return b(0);
-        case 2: return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
-        case 3: return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
-        default: return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
-    }
-}
-
-void utf8_append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void append_hex_escape(std::string& out, char32_t c) {
     char buf[8];
     auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint32_t>(c), 16);
@@ -455,13 +409,13 @@ void append_hex_escape(std::string& out, char32_t c) {
 // The contents of a text with its escapes. NOTE: bytes that are not UTF-8 become \u{fffd}.
 void escape_into(std::string& out, std::string_view s, bool single_quote) {
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t n = utf8_length(s, i);
+        std::size_t n = utf8::sequence_length(s, i);
         if (n == 0) {
             append_hex_escape(out, 0xFFFD);
             ++i;
             continue;
         }
-        char32_t c = utf8_decode(s, i, n);
+        char32_t c = utf8::decode(s, i, n);
         switch (c) {
             case '\\': out += "\\\\"; break;
             case '"': out += "\\\""; break;
@@ -585,7 +539,7 @@ public:
 
     Result<Value> run() {
         for (std::size_t i = 0; i < s_.size();) {
-            std::size_t n = utf8_length(s_, i);
+            std::size_t n = utf8::sequence_length(s_, i);
             if (n == 0) {
                 while (i_ < i) bump();
                 return error(pos_, "invalid UTF-8");
@@ -614,7 +568,7 @@ private:
         if (c == '\n') {
             ++pos_.line;
             pos_.col = 1;
-        } else if (!is_cont(static_cast<unsigned char>(c))) {
+        } else if (!utf8::is_continuation(static_cast<unsigned char>(c))) {
             ++pos_.col;
         }
     }
@@ -629,8 +583,8 @@ private:
             while (j < s_.size() && is_ident_char(s_[j])) ++j;
             return backticked(s_.substr(i_, j - i_));
         }
-        std::size_t n = utf8_length(s_, i_);
-        char32_t c = utf8_decode(s_, i_, n);
+        std::size_t n = utf8::sequence_length(s_, i_);
+        char32_t c = utf8::decode(s_, i_, n);
         if (c > ' ' && c != 0x7F && !escaped_char(c) && c != '`') return backticked(s_.substr(i_, n));
         std::string out = "character ";
         append_hex_escape(out, c);
@@ -824,7 +778,7 @@ private:
     Result<void> one_char(std::string& out, Pos start, std::string_view what) {
         if (at_end()) return error(start, "unterminated " + std::string(what));
         if (peek() != '\\') {
-            std::size_t n = utf8_length(s_, i_);
+            std::size_t n = utf8::sequence_length(s_, i_);
             out.append(s_.substr(i_, n));
             for (std::size_t k = 0; k < n; ++k) bump();
             return {};
@@ -861,7 +815,7 @@ private:
                 if (n == 0 || n > 6 || peek() != '}') return error(ep, "invalid escape: `\\u` takes 1 to 6 hex digits in braces");
                 bump();
                 if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return error(ep, "invalid escape: not a Unicode character");
-                utf8_append(out, c);
+                utf8::append(out, c);
                 return {};
             }
             default: {

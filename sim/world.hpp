@@ -15,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -165,6 +166,13 @@ Result<Profile> read_profile(std::string_view text);
 // error is the system's description of the step that failed, without the path.
 // NOTE: two writes of the same target by one process must not overlap (they share the temporary name).
 Result<void> write_atomic(std::string_view path, std::string_view text);
+
+// The whole content of the file, byte for byte. The error is the system's description of the failure
+// (a missing file, a folder, a read error), without the path.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// A UTF-8 path as the file system's path; none when it cannot be converted.
+std::optional<std::filesystem::path> native_path(std::string_view path);
 
 // The save file: "<APPDATA>/tavvik/save.nota", else the relative "tavvik/save.nota" (with the system's
 // separator).

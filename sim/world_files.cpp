@@ -1,13 +1,16 @@
-// world: the file side of the module (see world.hpp): atomic writes, the save file's place, and the
+// world: the file side of the module (see world.hpp): reading whole files, atomic writes, the save file's place, and the
 // environment. The only part of the simulation library that calls the operating system; Windows gets its
 // own branch because its rename must replace the target and its paths and environment are UTF-16.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "sim/utf8.hpp"
 #include "sim/world.hpp"
 
 #ifdef _WIN32
@@ -19,7 +22,6 @@
 #endif
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -80,42 +82,6 @@ std::string last_error() { return system_message(GetLastError()); }
 
 #else
 
-// Whether a text is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string errno_message(int e) { return std::generic_category().message(e); }
 
 #endif
@@ -134,9 +100,40 @@ std::optional<std::string> env_value(const char* name) {
     return to_utf8(value);
 #else
     const char* value = std::getenv(name);
-    if (!value || !*value || !valid_utf8(value)) return std::nullopt;
+    if (!value || !*value || !utf8::valid(value)) return std::nullopt;
     return std::string(value);
 #endif
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    const auto system_text = [](int error) { return std::generic_category().message(error); };
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) return fail(system_text(errno));
+    std::string text;
+    char buffer[4096];
+    errno = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    // NOTE: a folder opens on some systems and fails only here.
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return fail(system_text(error));
+    return text;
+}
+
+std::optional<std::filesystem::path> native_path(std::string_view path) {
+    try {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 std::string join_path(std::string_view base, std::string_view dir, std::string_view file) {

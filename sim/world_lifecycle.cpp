@@ -10,10 +10,7 @@
 // [SECTION] Loading and saving
 #include <algorithm>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "sim/combos.hpp"
@@ -165,33 +162,9 @@ std::optional<Profile> from_nota(std::string_view text) {
 
 namespace {
 
-// A UTF-8 path as the file system's path; none when it cannot be converted.
-std::optional<fs::path> native_path(std::string_view path) {
-    try {
-        return fs::path(std::u8string(path.begin(), path.end()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::string utf8_of(const fs::path& p) {
     const std::u8string s = p.u8string();
     return std::string(s.begin(), s.end());
-}
-
-// The whole file, or none on any failure to open or read it.
-std::optional<std::string> read_whole(const fs::path& file) {
-    try {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) return std::nullopt;
-        return text;
-    } catch (const std::exception&) {
-        // A read error reaches us as an exception of the file buffer (a folder, a failing disk), not as
-        // the stream's state.
-        return std::nullopt;
-    }
 }
 
 // "YYYYMMDD-HHMMSS" of the clock reading, in UTC.
@@ -235,7 +208,7 @@ Loaded load_or_new(std::string_view path, std::chrono::system_clock::time_point 
     std::error_code ec;
     if (fs::status(*file, ec).type() == fs::file_type::not_found) return {fresh_at(now), true, true};
 
-    if (const std::optional<std::string> text = read_whole(*file)) {
+    if (const Result<std::string> text = read_file(*file)) {
         if (std::optional<Profile> p = from_nota(*text)) return {std::move(*p), false, true};
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/combos.hpp"
+#include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using campaign::EnemyCatalog;
@@ -21,27 +22,8 @@ using campaign::EnemyDef;
 namespace {
 
 // A fresh, empty folder under the system's temporary folder, removed again at the end of the test.
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("tavvik-enemies-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "-" + std::to_string(++counter));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-
-private:
-    fs::path path_;
+struct TempDir : test_support::TempDir {
+    TempDir() : test_support::TempDir("tavvik-enemies-") {}
 };
 
 void set_env(const char* name, const char* value) {

@@ -1,30 +1,27 @@
 // Atomic writes and the places of the save and position files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "sim/device.hpp"
 #include "sim/world.hpp"
 #include "tests/support/env.hpp"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using test_support::EnvGuard;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::process_id;
+using test_support::read_all;
+using test_support::TempDir;
+using test_support::utf8;
+using test_support::write_plain;
 
 namespace {
 
@@ -34,58 +31,32 @@ constexpr char SEP = '\\';
 constexpr char SEP = '/';
 #endif
 
-std::string utf8(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-fs::path from_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string process_id() {
-#ifdef _WIN32
-    return std::to_string(GetCurrentProcessId());
-#else
-    return std::to_string(getpid());
-#endif
-}
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_plain(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(utf8(e.path().filename()));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// A fresh empty folder for one test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() / ("tavvik_" + std::string(info->name()) + "_" + process_id());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// read_file
+
+TEST(ReadFile, GivesTheBytesAsTheyStand) {
+    TempDir dir;
+    const std::string text("a\r\nb\0\xFF\n", 7);
+    write_plain(dir.path() / "f.bin", text);
+    EXPECT_EQ(world::read_file(dir.path() / "f.bin"), text);
+    write_plain(dir.path() / "empty", "");
+    EXPECT_EQ(world::read_file(dir.path() / "empty"), "");
+}
+
+TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
+    TempDir dir;
+    const auto missing = world::read_file(dir.path() / "missing.nota");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
+
+    fs::create_directories(dir.path() / "folder.nota");
+    const auto folder = world::read_file(dir.path() / "folder.nota");
+    ASSERT_FALSE(folder) << "a folder is not read as an empty file";
+    EXPECT_FALSE(folder.error().empty());
+    EXPECT_EQ(folder.error().find("folder"), std::string::npos) << folder.error();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // write_atomic

@@ -15,77 +15,28 @@
 #include "sim/combos.hpp"
 #include "sim/mastery.hpp"
 #include "sim/world.hpp"
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using items::Held;
 using items::ItemKind;
 using world::Profile;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::read_all;
+using test_support::utf8;
+using test_support::write_plain;
 
 namespace {
 
 // ---------------------------------------------------------------------------------------------------
 // Helpers
 
-std::string utf8(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-fs::path from_utf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-
-std::string process_id() {
-#ifdef _WIN32
-    return std::to_string(GetCurrentProcessId());
-#else
-    return std::to_string(getpid());
-#endif
-}
-
-std::string read_all(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_plain(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.push_back(utf8(e.path().filename()));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// A fresh empty folder for one test (with a name outside ASCII), removed afterwards.
-class TempDir {
+// A scratch folder with a name outside ASCII, and the save file in it.
+class TempDir : public test_support::TempDir {
 public:
-    TempDir() {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                from_utf8("tavvik_pr\xC3\xB6" "fiel_" + std::string(info->name()) + "_" + process_id());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    std::string save() const { return utf8(path_ / "save.nota"); }
-
-private:
-    fs::path path_;
+    TempDir() : test_support::TempDir("tavvik_pr\xC3\xB6" "fiel_") {}
+    std::string save() const { return utf8(path() / "save.nota"); }
 };
 
 // 2026-12-17 03:15:00 UTC and a little more.

@@ -1,0 +1,43 @@
+// Test support: scratch folders and plain file access for tests of code that reads and writes files.
+// These go through the standard library only, never through the code under test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+// A path as UTF-8 text, and back.
+std::string utf8(const std::filesystem::path& p);
+std::filesystem::path from_utf8(const std::string& s);
+
+// The id of this process, in decimal.
+std::string process_id();
+
+// The whole content of a file (empty when it cannot be read).
+std::string read_all(const std::filesystem::path& p);
+// Writes `text` as the whole content of a file.
+void write_plain(const std::filesystem::path& p, const std::string& text);
+// The names of the entries of a folder, as UTF-8, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir);
+
+// A fresh empty folder under the system's temporary folder, removed with everything in it at the end.
+// Its name is `prefix`, the running test's name, the process id and a count within the process.
+class TempDir {
+public:
+    explicit TempDir(std::string_view prefix = "tavvik_");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes `text` as the whole content of the file `name` in the folder.
+    void write(const std::string& name, const std::string& text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace test_support
