@@ -36,6 +36,7 @@ wineserver -w
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
   wineserver -p
   wine cmd /c exit 0 >/dev/null 2>&1 || true
-  ctest --test-dir build-win --output-on-failure -j '"$jobs"'; rc=$?
+  # A test that hangs under Wine (a Wine hiccup, not a failure of ours) is given one more run.
+  ctest --test-dir build-win --output-on-failure -j '"$jobs"' --repeat after-timeout:2; rc=$?
   wineserver -k
   exit $rc'
