@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "sim/result.hpp"
+#include "sim/base/result.hpp"
 
 namespace art {
 

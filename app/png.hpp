@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/result.hpp"
+#include "sim/base/result.hpp"
 
 namespace png {
 

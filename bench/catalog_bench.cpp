@@ -2,10 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include "embedded.hpp"
-#include "sim/anim.hpp"
-#include "sim/combos.hpp"
-#include "sim/nota.hpp"
-#include "sim/rig.hpp"
+#include "sim/anim/anim.hpp"
+#include "sim/catalog/combos.hpp"
+#include "sim/base/nota.hpp"
+#include "sim/anim/rig.hpp"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "app/png.hpp"
-#include "sim/anim.hpp"
-#include "sim/moves.hpp"
-#include "sim/rig.hpp"
+#include "sim/anim/anim.hpp"
+#include "sim/catalog/moves.hpp"
+#include "sim/anim/rig.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/art.hpp"
-#include "sim/result.hpp"
+#include "sim/base/result.hpp"
 
 namespace editor::store {
 

@@ -1,0 +1,772 @@
+// anim: reading clips, sampling poses, the punch and weapon stretch and the pose measures.
+//
+// Index of this file
+//   [SECTION] Reading the clips text
+//   [SECTION] Pose accessors and measures
+//   [SECTION] Sampling
+//   [SECTION] Punch and weapon stretch
+//   [SECTION] Clip selection
+//   [SECTION] Cross-fade lengths
+//   [SECTION] The animation track and the guard stance
+//   [SECTION] Poses of a track: blending and breathing
+#include "sim/anim/anim.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "sim/world/fighter.hpp"
+#include "sim/anim/rig.hpp"
+
+namespace {
+constexpr std::string_view EASE_NAMES[] = {"Linear", "In", "Out", "InOut", "Hold"};
+static_assert(std::size(EASE_NAMES) == static_cast<std::size_t>(anim::Ease::Hold) + 1);
+}  // namespace
+
+std::span<const std::string_view> nota::EnumInfo<anim::Ease>::names() { return EASE_NAMES; }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Reading the clips text
+
+namespace anim {
+namespace {
+
+// What the reader fills before a `Clips` is built.
+struct ClipsFile {
+    std::vector<Clip> clips;
+};
+// The skeleton text as far as the clips need it: its rest angles.
+struct RestSkeleton {
+    std::vector<BoneValue> rest;
+};
+
+constexpr std::string_view CLIPS_FILE_FIELDS[] = {"clips"};
+constexpr std::string_view CLIP_FIELDS[] = {"name", "length", "looped", "keys"};
+constexpr std::string_view KEY_FIELDS[] = {"frame", "hip_dy", "bones", "squish", "ease", "turn"};
+constexpr std::string_view REST_FIELDS[] = {"rest"};
+
+constexpr nota::RecordRules CLIPS_FILE_RULES{"struct ClipsFile", "ClipsFile", CLIPS_FILE_FIELDS};
+constexpr nota::RecordRules CLIP_RULES{"struct Clip", "Clip", CLIP_FIELDS};
+constexpr nota::RecordRules KEY_RULES{"struct Key", "Key", KEY_FIELDS};
+constexpr nota::RecordRules REST_RULES{"struct RestSkeleton", "RestSkeleton", REST_FIELDS};
+
+// Reads a whole text as one `T`.
+// Keys in ascending order of frame; keys of equal frame keep their order. A NaN frame (which the
+// notation can express) sorts after every number, so the order stays well defined.
+void sort_keys(std::vector<Key>& keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (std::isnan(a.frame)) return false;
+        if (std::isnan(b.frame)) return true;
+        return a.frame < b.frame;
+    });
+}
+
+}  // namespace
+}  // namespace anim
+
+template <>
+struct nota::Reader<anim::BoneValue> {
+    // `("torso", -2.0)`
+    static Result<anim::BoneValue> read(const Value& v) {
+        auto [bone, value] = TRY(nota::read<std::pair<std::string, float>>(v));
+        return anim::BoneValue{std::move(bone), value};
+    }
+};
+
+template <>
+struct nota::Reader<anim::Key> {
+    static Result<anim::Key> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, anim::KEY_RULES));
+        anim::Key k;
+        k.frame = TRY(f.req<float>("frame"));
+        k.hip_dy = TRY(f.opt<float>("hip_dy", 0.0f));
+        k.bones = TRY(f.opt<std::vector<anim::BoneValue>>("bones", {}));
+        k.squish = TRY(f.opt<std::vector<anim::BoneValue>>("squish", {}));
+        k.ease = TRY(f.opt<anim::Ease>("ease", anim::Ease::InOut));
+        k.turn = TRY(f.opt<bool>("turn", false));
+        return k;
+    }
+};
+
+template <>
+struct nota::Reader<anim::Clip> {
+    static Result<anim::Clip> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, anim::CLIP_RULES));
+        anim::Clip c;
+        c.name = TRY(f.req<std::string>("name"));
+        c.length = TRY(f.req<float>("length"));
+        c.looped = TRY(f.req<bool>("looped"));
+        c.keys = TRY(f.req<std::vector<anim::Key>>("keys"));
+        return c;
+    }
+};
+
+template <>
+struct nota::Reader<anim::ClipsFile> {
+    static Result<anim::ClipsFile> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, anim::CLIPS_FILE_RULES));
+        return anim::ClipsFile{TRY(f.req<std::vector<anim::Clip>>("clips"))};
+    }
+};
+
+template <>
+struct nota::Reader<anim::RestSkeleton> {
+    static Result<anim::RestSkeleton> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, anim::REST_RULES));
+        return anim::RestSkeleton{TRY(f.req<std::vector<anim::BoneValue>>("rest"))};
+    }
+};
+
+namespace anim {
+
+Result<Clips> Clips::parse(std::string_view clips_text, std::string_view skeleton_text) {
+    ClipsFile file = TRY(nota::read_text<ClipsFile>(clips_text, "clips.nota"));
+    RestSkeleton skeleton = TRY(nota::read_text<RestSkeleton>(skeleton_text, "skeleton.nota"));
+
+    Clips out;
+    for (Clip& clip : file.clips) {
+        sort_keys(clip.keys);
+        std::string name = clip.name;
+        out.clips.insert_or_assign(std::move(name), std::move(clip));  // a later clip of a name wins
+    }
+    for (BoneValue& r : skeleton.rest) out.rest.insert_or_assign(std::move(r.bone), r.value);
+    return out;
+}
+
+const Clip* Clips::get(std::string_view name) const {
+    auto it = clips.find(name);
+    return it == clips.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Pose accessors and measures
+
+namespace {
+float entry_or(const BoneMap& map, std::string_view bone, float def) {
+    auto it = map.find(bone);
+    return it == map.end() ? def : it->second;
+}
+}  // namespace
+
+float Pose::angle(std::string_view bone) const { return entry_or(angles, bone, 0.0f); }
+float Pose::reach_of(std::string_view bone) const { return entry_or(reach, bone, 0.0f); }
+float Pose::squish_of(std::string_view bone) const { return entry_or(squish, bone, 1.0f); }
+
+float Pose::limb_scale_with(std::string_view bone, float full) const {
+    const float s = pose::clamp_squish(squish_of(bone));
+    std::string_view upper;
+    if (bone == "arm_u_b" || bone == "arm_l_b") upper = "arm_u_b";
+    else if (bone == "arm_u_f" || bone == "arm_l_f") upper = "arm_u_f";
+    else return s;
+    const float r = std::clamp(reach_of(upper), 0.0f, 1.0f);
+    return s * (1.0f + r * (full - 1.0f));
+}
+
+BoneMap Pose::limb_scales_with(float full) const {
+    std::vector<std::string_view> bones;
+    auto consider = [&](std::string_view b) {
+        if (std::find(bones.begin(), bones.end(), b) == bones.end()) bones.push_back(b);
+    };
+    for (const auto& [bone, s] : squish) consider(bone);
+    for (const auto& [bone, r] : reach) {
+        if (bone == "arm_u_b") {
+            consider("arm_u_b");
+            consider("arm_l_b");
+        } else {
+            consider("arm_u_f");
+            consider("arm_l_f");
+        }
+    }
+    BoneMap out;
+    for (std::string_view b : bones) {
+        const float v = limb_scale_with(b, full);
+        if (std::fabs(v - 1.0f) > 0.0001f) out.insert_or_assign(std::string(b), v);
+    }
+    return out;
+}
+
+ShiftMap Pose::shoulder_shifts_with(float distance) const {
+    ShiftMap out;
+    for (const auto& [bone, t] : reach) {
+        if (!(t > 0.0001f)) continue;
+        const std::string_view forearm = bone == "arm_u_b" ? "arm_l_b" : "arm_l_f";
+        const float torso = angle("torso");
+        const float upper = angle(bone);
+        const float fore = angle(forearm);
+        const float a1 = (torso + upper) * pose::DEG_TO_RAD;
+        const float a2 = (torso + upper + fore) * pose::DEG_TO_RAD;
+        const float vx = std::sin(a1) + std::sin(a2);
+        const float vy = std::cos(a1) + std::cos(a2);
+        const float h = std::hypot(vx, vy);
+        const Vec2 dir = h > 0.001f ? Vec2{vx / h, vy / h} : Vec2{1.0f, 0.0f};
+        const float k = std::fmin(t, 1.0f) * distance;
+        out.insert_or_assign(bone, Vec2{k * dir.x, k * dir.y});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Sampling
+
+float apply(Ease ease, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::In: return t * t;
+        case Ease::Out: return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOut: return t * t * (3.0f - 2.0f * t);
+        case Ease::Hold: return 0.0f;
+    }
+    return t;
+}
+
+float key_angle(std::span<const BoneValue> bones, std::string_view bone, const BoneMap& rest) {
+    for (const BoneValue& b : bones)
+        if (b.bone == bone) return b.value;
+    return entry_or(rest, bone, 0.0f);
+}
+
+namespace {
+
+// A looped clip's time wrapped into 0..length.
+float wrap_time(const Clip& clip, float t) {
+    if (clip.looped && clip.length > 0.0f) {
+        t = std::fmod(t, clip.length);
+        if (t < 0.0f) t += clip.length;
+    }
+    return t;
+}
+
+pose::Blend blend_at(const Clip& clip, float t) {
+    std::vector<float> frames;
+    frames.reserve(clip.keys.size());
+    for (const Key& k : clip.keys) frames.push_back(k.frame);
+    return pose::key_blend(frames, t, clip.length, clip.looped);
+}
+
+float squish_in(const Key& key, std::string_view bone) {
+    for (const BoneValue& s : key.squish)
+        if (s.bone == bone) return s.value;
+    return 1.0f;
+}
+
+// The first move, in value order, that plays the clip of this name.
+std::optional<moves::MoveId> move_of_clip(std::string_view name) {
+    for (moves::MoveId m : moves::ALL)
+        if (moves::clip(m) == name) return m;
+    return std::nullopt;
+}
+
+void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, float t);
+
+}  // namespace
+
+Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretch) {
+    Pose out;
+    out.angles = clips.rest;
+    const Clip* clip = clips.get(name);
+    if (!clip || clip->keys.empty()) return out;
+
+    t = wrap_time(*clip, t);
+    const pose::Blend b = blend_at(*clip, t);
+    const Key& ki = clip->keys[b.i];
+    const Key& kj = clip->keys[b.j];
+    const float w = apply(ki.ease, b.factor);
+
+    auto blend_angle = [&](const std::string& bone) {
+        const float ai = key_angle(ki.bones, bone, clips.rest);
+        const float aj = key_angle(kj.bones, bone, clips.rest);
+        out.angles.insert_or_assign(bone, ai + (aj - ai) * w);
+    };
+    for (const auto& [bone, a] : clips.rest) blend_angle(bone);
+    for (const BoneValue& e : ki.bones) blend_angle(e.bone);
+    for (const BoneValue& e : kj.bones) blend_angle(e.bone);
+
+    auto blend_squish = [&](const std::string& bone) {
+        const float si = squish_in(ki, bone);
+        const float sj = squish_in(kj, bone);
+        const float s = si + (sj - si) * w;
+        if (std::fabs(s - 1.0f) > 0.001f) out.squish.insert_or_assign(bone, s);
+    };
+    for (const BoneValue& e : ki.squish) blend_squish(e.bone);
+    for (const BoneValue& e : kj.squish) blend_squish(e.bone);
+
+    out.hip_dy = ki.hip_dy + (kj.hip_dy - ki.hip_dy) * w;
+    out.turn = ki.turn;
+
+    if (stretch) add_punch_stretch(out, clips, name, t);
+    return out;
+}
+
+Pose sample_plain(const Clips& clips, std::string_view name, float t) { return sample_with(clips, name, t, false); }
+
+Pose sample(const Clips& clips, std::string_view name, float t) { return sample_with(clips, name, t, true); }
+
+float reach_stretch(float x) { return 1.0f + (1.4f - 1.0f) * std::clamp(x, 0.0f, 1.0f); }
+
+float reach_stretch_with(float x, float full) { return 1.0f + (full - 1.0f) * std::clamp(x, 0.0f, 1.0f); }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Punch and weapon stretch
+
+namespace {
+
+// The forearm of an upper arm.
+std::string_view forearm_of(std::string_view arm) { return arm == "arm_u_b" ? "arm_l_b" : "arm_l_f"; }
+
+// Whether a forearm angle holds the elbow straight (within 20 degrees, at any number of whole turns).
+bool elbow_straight(float a) {
+    float x = std::fmod(a + 180.0f, 360.0f);
+    if (x < 0.0f) x += 360.0f;
+    return std::fabs(x - 180.0f) <= 20.0f;
+}
+
+// The blend, between the keys around `t`, of a mark that each key carries or not (1 or 0).
+template <class Marked>
+float marked_blend(const Clip& clip, float t, Marked marked) {
+    if (clip.keys.empty()) return 0.0f;
+    t = wrap_time(clip, t);
+    const pose::Blend b = blend_at(clip, t);
+    const Key& ki = clip.keys[b.i];
+    const Key& kj = clip.keys[b.j];
+    const float e = apply(ki.ease, b.factor);
+    const float pi = marked(ki) ? 1.0f : 0.0f;
+    const float pj = marked(kj) ? 1.0f : 0.0f;
+    return pi + (pj - pi) * e;
+}
+
+// Whether a key lies within the move's active frames (with a margin of 0.001 at both ends).
+bool in_active(const Key& key, const moves::MoveDef& d) {
+    const float from = static_cast<float>(d.startup) - 0.001f;
+    const float until = static_cast<float>(static_cast<std::uint8_t>(d.startup + d.active)) + 0.001f;
+    return key.frame >= from && key.frame <= until;
+}
+
+void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, float t) {
+    const std::optional<moves::MoveId> move = move_of_clip(name);
+    if (!move || !rig::is_fist_move(*move)) return;
+    const bool from_keys = KEY_REACH_PREVIEW.load(std::memory_order_relaxed);
+    for (std::string_view arm : rig::punch_arms(*move)) {
+        float v = 0.0f;
+        if (from_keys) {
+            v = punch_reach(clips, name, t, arm);
+        } else if (std::optional<float> p = rig::fist_progress(out, *move, arm, t)) {
+            v = *p;
+        } else {
+            v = punch_reach(clips, name, t, arm);
+        }
+        if (v > 0.0001f) out.reach.insert_or_assign(std::string(arm), v);
+    }
+}
+
+}  // namespace
+
+float punch_reach(const Clips& clips, std::string_view name, float t, std::string_view arm) {
+    const std::optional<moves::MoveId> move = move_of_clip(name);
+    if (!move || !rig::is_fist_move(*move)) return 0.0f;
+    const auto arms = rig::punch_arms(*move);
+    if (std::find(arms.begin(), arms.end(), arm) == arms.end()) return 0.0f;
+    const Clip* clip = clips.get(name);
+    if (!clip) return 0.0f;
+
+    const moves::MoveDef d = moves::base_move_def(*move);
+    const bool needs_straight = *move == moves::MoveId::Flurry || *move == moves::MoveId::MachPunch;
+    const std::string_view forearm = forearm_of(arm);
+    return marked_blend(*clip, t, [&](const Key& k) {
+        if (!in_active(k, d)) return false;
+        return !needs_straight || elbow_straight(key_angle(k.bones, forearm, clips.rest));
+    });
+}
+
+std::optional<float> fist_reach(const Pose& pose, moves::MoveId move, std::string_view arm, float t) {
+    return rig::fist_progress(pose, move, arm, t);
+}
+
+void set_key_reach_preview(bool on) { KEY_REACH_PREVIEW.store(on, std::memory_order_relaxed); }
+
+float weapon_arm_reach(const Clips& clips, std::string_view name, float t) {
+    const std::optional<moves::MoveId> move = move_of_clip(name);
+    if (!move) return 0.0f;
+    const Clip* clip = clips.get(name);
+    if (!clip) return 0.0f;
+    const moves::MoveDef d = moves::base_move_def(*move);
+    return marked_blend(*clip, t, [&](const Key& k) { return in_active(k, d); });
+}
+
+void add_weapon_reach(Pose& pose, const Clips& clips, std::string_view name, float t) {
+    const float v = weapon_arm_reach(clips, name, t);
+    if (v > 0.0001f) pose.reach.insert_or_assign("arm_u_f", v);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Clip selection
+
+namespace {
+
+using fighter::FighterState;
+
+// s(x) = x^2 (3 - 2x), for x in 0..1.
+float smooth(float x) { return x * x * (3.0f - 2.0f * x); }
+
+// The guard clip (idle) and walk-guard clip (walking) of a held item.
+struct GuardClips {
+    std::string_view guard;
+    std::string_view walk_guard;
+};
+
+constexpr GuardClips UNARMED_GUARD{"guard", "walk_guard"};
+constexpr GuardClips SWORD_GUARD{"guard_sword", "walk_guard_sword"};
+constexpr GuardClips SABER_GUARD{"guard_saber", "walk_guard_saber"};
+constexpr GuardClips TWIN_GUARD{"guard_twin", "walk_guard_twin"};
+constexpr GuardClips THROW_GUARD{"guard_throw", "walk_guard_throw"};
+constexpr GuardClips PISTOL_GUARD{"guard_pistol", "walk_guard_pistol"};
+constexpr GuardClips RIFLE_GUARD{"guard_rifle", "walk_guard_rifle"};
+constexpr GuardClips KNIFE_GUARD{"guard_knife", "walk_guard_knife"};
+constexpr GuardClips CHUCKS_GUARD{"guard_chucks", "walk_guard_chucks"};
+constexpr GuardClips POLE_GUARD{"guard_pole", "walk_guard_pole"};
+constexpr GuardClips AXE_GUARD{"guard_axe", "walk_guard_axe"};
+constexpr GuardClips SPEAR_GUARD{"guard_spear", "walk_guard_spear"};
+
+// By item kind, in kind order.
+constexpr std::array<GuardClips, items::ITEM_KIND_COUNT> GUARD_CLIPS = {
+    SWORD_GUARD,   // Stick
+    SWORD_GUARD,   // IronSword
+    SWORD_GUARD,   // DiamondSword
+    SABER_GUARD,   // Brightsaber
+    THROW_GUARD,   // Stone
+    PISTOL_GUARD,  // Pistol
+    RIFLE_GUARD,   // Rifle
+    RIFLE_GUARD,   // LaserRifle
+    KNIFE_GUARD,   // Knife
+    CHUCKS_GUARD,  // Nunchucks
+    THROW_GUARD,   // Banana
+    THROW_GUARD,   // Grenade
+    THROW_GUARD,   // Boomerang
+    SABER_GUARD,   // BrightsaberPlus
+    SABER_GUARD,   // BrightsaberPlus2
+    SWORD_GUARD,   // MagicSword
+    SWORD_GUARD,   // Bat
+    POLE_GUARD,    // LongStick
+    AXE_GUARD,     // WarAxe
+    TWIN_GUARD,    // BrightsaberPlus3
+    SPEAR_GUARD,   // Spear
+    SPEAR_GUARD,   // Halberd
+    SPEAR_GUARD,   // Zweihander
+    SWORD_GUARD,   // Crowbar
+    SWORD_GUARD,   // Bottle
+};
+static_assert(GUARD_CLIPS.size() == items::ITEM_KIND_COUNT);
+
+// The hit reaction clips by the track's `hit`.
+constexpr std::array<std::string_view, 5> HIT_CLIPS = {"hit_high", "hit_body", "hit_low", "hit_launch", "hit_high"};
+
+const GuardClips& guard_clips(const std::optional<items::Held>& held) {
+    if (!held) return UNARMED_GUARD;
+    const auto i = static_cast<std::size_t>(held->kind);
+    return i < GUARD_CLIPS.size() ? GUARD_CLIPS[i] : UNARMED_GUARD;
+}
+
+// A main clip alone.
+Sel only(std::string_view clip, float time) { return Sel{clip, std::nullopt, 0.0f, 0.0f, time}; }
+
+// A main clip with an overlay sampled at the same time.
+Sel with_overlay(std::string_view clip, std::string_view overlay, float weight, float time) {
+    return Sel{clip, overlay, time, weight, time};
+}
+
+}  // namespace
+
+float Track::guard_weight() const { return smooth(std::fmin(static_cast<float>(guard) * 0.125f, 1.0f)); }
+
+Sel select(const fighter::Fighter& f) {
+    const Track& t = f.track;
+    const float weight = t.guard_weight();
+    const GuardClips& g = guard_clips(f.held);
+    const auto frame = static_cast<float>(f.frame);
+
+    switch (f.state) {
+        case FighterState::Idle: return with_overlay("idle", g.guard, weight, static_cast<float>(t.tick));
+        case FighterState::Walk: return with_overlay("walk", g.walk_guard, weight, t.phase * 1.45f);
+        case FighterState::Run: return only("run", t.phase * 0.62f);
+        case FighterState::Air: {
+            const std::string_view clip = f.vy > 0.6f ? (f.air_jumps != 0 ? "jump" : "double_jump") : "fall";
+            return only(clip, static_cast<float>(t.air));
+        }
+        case FighterState::Attack: return only(moves::clip(static_cast<moves::MoveId>(f.state_arg)), frame);
+        case FighterState::Block: return only("block", f.frame > 8 ? 0.0f : static_cast<float>(8 - f.frame));
+        case FighterState::Dodge:
+            return only(static_cast<float>(f.facing) * f.vx > 0.0f ? "dodge_fwd" : "dodge_back", frame);
+        case FighterState::Hit:
+            if (f.knockdown != 0) return only("tumble", static_cast<float>(t.tumbled));
+            return only(HIT_CLIPS[std::min<std::size_t>(t.hit, HIT_CLIPS.size() - 1)], frame);
+        case FighterState::Land:
+            return only("land", frame * 6.0f / static_cast<float>(std::max<std::uint8_t>(f.state_arg, 1)));
+        case FighterState::Fallen:
+        case FighterState::Dead: return only("dead", 0.0f);
+        case FighterState::Down:
+            if (f.frame >= f.state_arg) return only("getup", static_cast<float>(f.frame - f.state_arg));
+            return only("dead", 0.0f);
+        case FighterState::JumpSquat: return only("jumpsquat", frame);
+    }
+    // A state value past the last one shows as standing.
+    return with_overlay("idle", g.guard, weight, static_cast<float>(t.tick));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Cross-fade lengths
+
+namespace {
+
+// How a row of the cross-fade table tests a clip name.
+enum class ClipTest : std::uint8_t {
+    Any,          // any name
+    Named,        // one of `names`
+    HitPrefix,    // a name beginning "hit_"
+    MoveClip,     // the clip of one of the moves
+    WeaponClip,   // the clip of one of the weapon moves
+};
+
+struct ClipMatch {
+    ClipTest test = ClipTest::Any;
+    std::span<const std::string_view> names;
+};
+
+// One row: entering a clip that matches `entered` from one that matches `left` fades over `ticks`;
+// a `by_startup` row takes its length from the start-up of the weapon move that plays the entered clip.
+struct BlendRule {
+    ClipMatch entered;
+    ClipMatch left;
+    std::uint8_t ticks = 0;
+    bool by_startup = false;
+};
+
+constexpr std::string_view DEAD[] = {"dead"};
+constexpr std::string_view TUMBLE[] = {"tumble"};
+constexpr std::string_view LAND[] = {"land"};
+constexpr std::string_view JUMP[] = {"jump"};
+constexpr std::string_view FALL[] = {"fall"};
+constexpr std::string_view QUICK[] = {"getup", "block", "tumble", "jumpsquat", "dodge_fwd", "dodge_back", "double_jump"};
+constexpr std::string_view RUN[] = {"run"};
+constexpr std::string_view STAND[] = {"idle", "walk"};
+constexpr std::string_view BLOCK[] = {"block"};
+constexpr std::string_view GETUP[] = {"getup"};
+
+constexpr ClipMatch ANY{};
+constexpr ClipMatch HIT{ClipTest::HitPrefix, {}};
+constexpr ClipMatch MOVE{ClipTest::MoveClip, {}};
+constexpr ClipMatch WEAPON{ClipTest::WeaponClip, {}};
+constexpr ClipMatch named(std::span<const std::string_view> names) { return {ClipTest::Named, names}; }
+
+// The first matching row counts; the last row matches everything.
+constexpr BlendRule BLEND_RULES[] = {
+    {HIT, ANY, 1},
+    {named(DEAD), named(TUMBLE), 2},
+    {named(DEAD), ANY, 10},
+    {named(LAND), ANY, 1},
+    {named(JUMP), ANY, 2},
+    {named(FALL), ANY, 7},
+    {named(QUICK), ANY, 2},
+    {WEAPON, MOVE, 0, true},
+    {MOVE, MOVE, 2},
+    {MOVE, ANY, 3},
+    {named(RUN), ANY, 5},
+    {named(STAND), MOVE, 6},
+    {named(STAND), named(DEAD), 12},
+    {named(STAND), named(BLOCK), 6},
+    {named(STAND), named(GETUP), 3},
+    {named(STAND), ANY, 5},
+    {ANY, ANY, 4},
+};
+static_assert(std::size(BLEND_RULES) == 17);
+
+// The first weapon move, in value order, that plays this clip.
+std::optional<moves::MoveId> weapon_move_of_clip(std::string_view name) {
+    for (moves::MoveId m : moves::ALL)
+        if (moves::is_weapon(m) && moves::clip(m) == name) return m;
+    return std::nullopt;
+}
+
+bool matches(const ClipMatch& m, std::string_view name) {
+    switch (m.test) {
+        case ClipTest::Any: return true;
+        case ClipTest::Named: return std::find(m.names.begin(), m.names.end(), name) != m.names.end();
+        case ClipTest::HitPrefix: return name.starts_with("hit_");
+        case ClipTest::MoveClip: return move_of_clip(name).has_value();
+        case ClipTest::WeaponClip: return weapon_move_of_clip(name).has_value();
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint8_t blend_frames(const Sel& left, const Sel& entered) {
+    for (const BlendRule& rule : BLEND_RULES) {
+        if (!matches(rule.entered, entered.clip) || !matches(rule.left, left.clip)) continue;
+        if (!rule.by_startup) return rule.ticks;
+        const int startup = moves::move_def(*weapon_move_of_clip(entered.clip)).startup;
+        return static_cast<std::uint8_t>(std::clamp(startup - 1, 2, 4));
+    }
+    return 4;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The animation track and the guard stance
+
+namespace {
+
+std::uint8_t up_to(std::uint8_t v, std::uint8_t cap) { return v < cap ? static_cast<std::uint8_t>(v + 1) : cap; }
+std::uint8_t down_by(std::uint8_t v, std::uint8_t n) { return v > n ? static_cast<std::uint8_t>(v - n) : 0; }
+
+bool walks_or_runs(const fighter::Fighter& f) {
+    return f.state == FighterState::Walk || f.state == FighterState::Run;
+}
+
+// Out of breath: in the fight, standing, moving or blocking, and exhausted or low on stamina.
+bool tired(const fighter::Fighter& f) {
+    if (!f.present) return false;
+    const bool calm = f.state == FighterState::Idle || walks_or_runs(f) || f.state == FighterState::Block;
+    return calm && (f.exhausted || f.stamina < 0.25f * f.stats.max_stamina);
+}
+
+}  // namespace
+
+void track(fighter::Fighter& f) {
+    Track& t = f.track;
+    const bool frozen = f.hit_stop != 0;
+    if (!frozen) {
+        ++t.tick;
+        if (walks_or_runs(f) && f.on_ground) {
+            t.phase += static_cast<float>(f.facing) * f.vx;
+            if (std::fabs(t.phase) > 10000.0f) {
+                t.phase = std::fmod(t.phase, 1000.0f);
+                if (t.phase < 0.0f) t.phase += 1000.0f;
+            }
+            t.air = 0;
+        } else if (f.on_ground) {
+            t.air = 0;
+        } else if (t.air < 65535) {
+            ++t.air;
+        }
+        t.pant = tired(f) ? up_to(t.pant, 12) : down_by(t.pant, 1);
+        t.tumbled = f.knockdown != 0 ? up_to(t.tumbled, 255) : 0;
+    }
+
+    const Sel next = select(f);
+    if (next.clip != t.cur.clip) {
+        t.blend = blend_frames(t.cur, next);
+        t.prev = t.cur;
+        t.since = 0;
+    } else if (!frozen) {
+        t.since = up_to(t.since, 255);
+    }
+    t.cur = next;
+}
+
+void update_stance(fighter::Fighter& f, std::optional<Vec2> foe) {
+    Track& t = f.track;
+    if (!foe) {
+        t.guard_up = false;
+        t.back = 0;
+        t.guard = down_by(t.guard, 1);
+        return;
+    }
+
+    const float dx = std::fabs(foe->x);
+    const float dy = std::fabs(foe->y);
+    const float toward = foe->x < 0.0f ? -f.vx : f.vx;
+    t.back = walks_or_runs(f) && toward < -0.3f ? up_to(t.back, 255) : down_by(t.back, 2);
+
+    const bool near = dx < 46.0f && dy < 26.0f;
+    const bool backing = t.back >= 10;
+    bool wanted = false;
+    if (dx > 58.0f) {
+        t.guard_up = false;
+    } else if (t.guard_up) {
+        if ((backing && dx > 22.0f) || dy > 34.0f) t.guard_up = false;
+        else wanted = true;
+    } else if (near && (!backing || dx <= 22.0f)) {
+        t.guard_up = true;
+        wanted = true;
+    }
+
+    switch (f.state) {
+        case FighterState::Attack:
+        case FighterState::Block:
+        case FighterState::Hit:
+            t.guard_up = true;
+            t.guard = up_to(t.guard, 8);
+            break;
+        case FighterState::Fallen:
+        case FighterState::Dead:
+        case FighterState::Down:
+            t.guard_up = false;
+            t.guard = down_by(t.guard, 1);
+            break;
+        default: t.guard = wanted ? up_to(t.guard, 8) : down_by(t.guard, 1); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Poses of a track: blending and breathing
+
+Pose sample_sel(const Clips& clips, const Sel& sel) {
+    Pose main = sample(clips, sel.clip, sel.time);
+    if (!sel.overlay || !(sel.weight > 0.001f)) return main;
+    return blend(main, sample(clips, *sel.overlay, sel.overlay_time), sel.weight);
+}
+
+Pose blend(const Pose& a, const Pose& b, float x) {
+    x = std::clamp(x, 0.0f, 1.0f);
+    auto mix = [x](float u, float v) { return u + (v - u) * x; };
+
+    Pose out;
+    out.angles = b.angles;
+    for (const auto& [bone, u] : a.angles) out.angles.insert_or_assign(bone, mix(u, entry_or(b.angles, bone, u)));
+
+    auto blend_squish = [&](const std::string& bone) {
+        const float v = mix(entry_or(a.squish, bone, 1.0f), entry_or(b.squish, bone, 1.0f));
+        if (std::fabs(v - 1.0f) > 0.001f) out.squish.insert_or_assign(bone, v);
+    };
+    for (const auto& [bone, v] : a.squish) blend_squish(bone);
+    for (const auto& [bone, v] : b.squish) blend_squish(bone);
+
+    auto blend_reach = [&](const std::string& bone) {
+        const float v = mix(entry_or(a.reach, bone, 0.0f), entry_or(b.reach, bone, 0.0f));
+        if (v > 0.0001f) out.reach.insert_or_assign(bone, v);
+    };
+    for (const auto& [bone, v] : a.reach) blend_reach(bone);
+    for (const auto& [bone, v] : b.reach) blend_reach(bone);
+
+    out.hip_dy = mix(a.hip_dy, b.hip_dy);
+    out.turn = x < 0.5f ? a.turn : b.turn;
+    return out;
+}
+
+Pose pose_of(const Clips& clips, const Track& t) {
+    Pose pose = sample_sel(clips, t.cur);
+    if (t.prev && t.since < t.blend) {
+        const Pose before = sample_sel(clips, *t.prev);
+        const auto done = static_cast<std::uint8_t>(t.since + 1);
+        const auto span = static_cast<std::uint8_t>(t.blend + 1);
+        const float x = std::fmin(static_cast<float>(done) / static_cast<float>(span), 1.0f);
+        pose = blend(before, pose, smooth(x));
+    }
+    pant(pose, t.tick, t.pant);
+    return pose;
+}
+
+void pant(Pose& pose, std::uint32_t tick, std::uint8_t level) {
+    if (level == 0) return;
+    const float c = static_cast<float>(tick) * 6.2831855f / 18.0f;
+    const float d = std::sin(c);
+    const float g = static_cast<float>(level) / 12.0f;
+    pose.angles["torso"] += (2.5f * d - 5.0f) * g;
+    pose.angles["head"] += (2.5f * std::sin(c + 0.7f) + 3.0f) * g;
+    for (std::string_view arm : {"arm_u_f", "arm_u_b"})
+        if (auto it = pose.angles.find(arm); it != pose.angles.end()) it->second -= 2.0f * g * d;
+    pose.hip_dy += (d + 1.0f) * (-0.5f * g);
+}
+
+}  // namespace anim

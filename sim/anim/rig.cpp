@@ -1,0 +1,579 @@
+// rig: the built-in rig, forward kinematics, fist references and punch extents.
+//
+// Index of this file
+//   [SECTION] Reading the skeleton and layout texts
+//   [SECTION] The built-in rig
+//   [SECTION] Forward kinematics
+//   [SECTION] A fighter's limbs in the arena
+//   [SECTION] Fist references
+//   [SECTION] Punch extents
+#include "sim/anim/rig.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "embedded.hpp"
+#include "sim/world/fighter.hpp"
+#include "sim/base/nota.hpp"
+
+static_assert([] {
+    for (moves::MoveId m : moves::ALL)
+        if (rig::is_fist_move(m) != moves::is_fist(m)) return false;
+    for (std::size_t i = 0; i < rig::FIST_MOVES.size(); ++i)
+        if (rig::FIST_MOVES[i].move != moves::FIST_MOVES[i]) return false;
+    return true;
+}(), "the fist moves of the rig and of the move list agree");
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Reading the skeleton and layout texts
+
+namespace rig {
+namespace {
+
+constexpr std::string_view SKELETON_FIELDS[] = {"bones"};
+constexpr std::string_view BONE_FIELDS[] = {"id", "part", "parent", "pivot", "attach"};
+constexpr std::string_view LAYOUT_FIELDS[] = {"parts"};
+constexpr std::string_view PART_FIELDS[] = {"id", "rect", "pivots"};
+
+constexpr nota::RecordRules SKELETON_RULES{"struct SkeletonFile", "SkeletonFile", SKELETON_FIELDS};
+constexpr nota::RecordRules BONE_RULES{"struct Bone", "Bone", BONE_FIELDS};
+constexpr nota::RecordRules LAYOUT_RULES{"struct LayoutFile", "LayoutFile", LAYOUT_FIELDS};
+constexpr nota::RecordRules PART_RULES{"struct Part", "Part", PART_FIELDS};
+
+}  // namespace
+}  // namespace rig
+
+template <>
+struct nota::Reader<rig::IPoint> {
+    // `(25, 4)`
+    static Result<rig::IPoint> read(const Value& v) {
+        const auto [x, y] = TRY(nota::read<std::pair<std::int32_t, std::int32_t>>(v));
+        return rig::IPoint{x, y};
+    }
+};
+
+template <>
+struct nota::Reader<rig::Rect> {
+    // `(23, 2, 5, 7)`: x, y, width, height
+    static Result<rig::Rect> read(const Value& v) {
+        const auto [x, y, w, h] =
+            TRY(nota::read<std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t>>(v));
+        return rig::Rect{x, y, w, h};
+    }
+};
+
+template <>
+struct nota::Reader<rig::Pivot> {
+    // `("shoulder", (25, 4))`
+    static Result<rig::Pivot> read(const Value& v) {
+        auto [name, at] = TRY(nota::read<std::pair<std::string, rig::IPoint>>(v));
+        return rig::Pivot{std::move(name), at};
+    }
+};
+
+template <>
+struct nota::Reader<rig::Bone> {
+    static Result<rig::Bone> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, rig::BONE_RULES));
+        rig::Bone b;
+        b.id = TRY(f.req<std::string>("id"));
+        b.part = TRY(f.req<std::string>("part"));
+        b.parent = TRY(f.opt<std::optional<std::string>>("parent", std::nullopt));
+        b.pivot = TRY(f.req<std::string>("pivot"));
+        b.attach = TRY(f.opt<std::optional<std::string>>("attach", std::nullopt));
+        return b;
+    }
+};
+
+template <>
+struct nota::Reader<rig::Part> {
+    static Result<rig::Part> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, rig::PART_RULES));
+        rig::Part p;
+        p.id = TRY(f.req<std::string>("id"));
+        p.rect = TRY(f.req<rig::Rect>("rect"));
+        p.pivots = TRY(f.req<std::vector<rig::Pivot>>("pivots"));
+        return p;
+    }
+};
+
+template <>
+struct nota::Reader<rig::SkeletonFile> {
+    static Result<rig::SkeletonFile> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, rig::SKELETON_RULES));
+        return rig::SkeletonFile{TRY(f.req<std::vector<rig::Bone>>("bones"))};
+    }
+};
+
+template <>
+struct nota::Reader<rig::LayoutFile> {
+    static Result<rig::LayoutFile> read(const Value& v) {
+        const Fields f = TRY(Fields::open(v, rig::LAYOUT_RULES));
+        return rig::LayoutFile{TRY(f.req<std::vector<rig::Part>>("parts"))};
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The built-in rig
+
+namespace rig {
+namespace {
+
+}  // namespace
+
+Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, std::string_view clips_text) {
+    SkeletonFile skeleton = TRY(nota::read_text<SkeletonFile>(skeleton_text, "skeleton.nota"));
+    LayoutFile layout = TRY(nota::read_text<LayoutFile>(layout_text, "layout_humanoid.nota"));
+    auto clips = anim::Clips::parse(clips_text, skeleton_text);
+    if (!clips) return with_prefix("clips.nota", nota::quoted_debug(clips.error()));
+
+    Rig out;
+    out.clips = std::move(*clips);
+    for (Part& p : layout.parts) {
+        std::string id = p.id;
+        out.parts.insert_or_assign(std::move(id), std::move(p));  // a later part of an id wins
+    }
+    for (Bone& b : skeleton.bones)
+        if (out.parts.contains(b.part)) out.bones.push_back(std::move(b));
+    return out;
+}
+
+const Rig& rig() {
+    static const Rig built = [] {
+        auto r = build(embedded::skeleton_nota(), embedded::layout_humanoid_nota(), embedded::clips_nota());
+        if (!r) {
+            std::fprintf(stderr, "%s\n", r.error().c_str());
+            std::abort();
+        }
+        return std::move(*r);
+    }();
+    return built;
+}
+
+std::optional<IPoint> find_pivot(const Part& part, std::string_view name) {
+    for (const Pivot& p : part.pivots)
+        if (p.name == name) return p.at;
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Forward kinematics
+
+namespace {
+
+// R(degrees): turns a vector of the rig frame; (0, L) hanging down turns to (L sin, L cos).
+Vec2 rotate(float degrees, Vec2 v) {
+    const float r = degrees * pose::DEG_TO_RAD;
+    const float c = std::cos(r);
+    const float s = std::sin(r);
+    return {v.x * c + v.y * s, v.y * c - v.x * s};
+}
+
+float value_or(const anim::BoneMap& map, std::string_view bone, float def) {
+    auto it = map.find(bone);
+    return it == map.end() ? def : it->second;
+}
+
+const Bone* first_bone(const Rig& r, std::string_view id) {
+    for (const Bone& b : r.bones)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+const Part* part_of(const Rig& r, std::string_view id) {
+    auto it = r.parts.find(id);
+    return it == r.parts.end() ? nullptr : &it->second;
+}
+
+struct Placed {
+    std::string_view id;
+    Vec2 joint;
+    float world = 0.0f;
+};
+
+}  // namespace
+
+std::vector<Segment> local_drawn(const Rig& r, const anim::BoneMap& angles, const anim::BoneMap& scales,
+                                 const anim::ShiftMap& offsets) {
+    std::vector<Placed> placed;
+    placed.reserve(r.bones.size());
+    auto placed_of = [&](std::string_view id) -> Placed* {
+        for (Placed& p : placed)
+            if (p.id == id) return &p;
+        return nullptr;
+    };
+
+    std::vector<Segment> out;
+    out.reserve(r.bones.size());
+    for (const Bone& bone : r.bones) {
+        const Part* part = part_of(r, bone.part);
+        if (!part) continue;
+        const float own = value_or(angles, bone.id, 0.0f);
+
+        Vec2 joint;
+        float world = own;
+        if (bone.parent) {
+            const Placed* parent = placed_of(*bone.parent);
+            const Bone* parent_bone = first_bone(r, *bone.parent);
+            if (!parent || !parent_bone || !bone.attach) continue;
+            const Part* parent_part = part_of(r, parent_bone->part);
+            if (!parent_part) continue;
+            const std::optional<IPoint> pivot = find_pivot(*parent_part, parent_bone->pivot);
+            const std::optional<IPoint> attach = find_pivot(*parent_part, *bone.attach);
+            if (!pivot || !attach) continue;
+
+            const std::int64_t dx = std::int64_t{attach->x} - pivot->x;  // 64 bits: no overflow
+            const std::int64_t dy = std::int64_t{attach->y} - pivot->y;
+            const float sp = value_or(scales, *bone.parent, 1.0f);
+            const Vec2 v = std::abs(dx) > std::abs(dy)
+                               ? Vec2{sp * static_cast<float>(dx), static_cast<float>(dy)}
+                               : Vec2{static_cast<float>(dx), sp * static_cast<float>(dy)};
+            const Vec2 turned = rotate(parent->world, v);
+            joint = {parent->joint.x + turned.x, parent->joint.y + turned.y};
+            if (auto off = offsets.find(bone.id); off != offsets.end()) {
+                joint.x += off->second.x;
+                joint.y += off->second.y;
+            }
+            world = own + parent->world;
+        }
+
+        if (Placed* p = placed_of(bone.id)) *p = {bone.id, joint, world};
+        else placed.push_back({bone.id, joint, world});
+
+        const std::optional<IPoint> pivot = find_pivot(*part, bone.pivot);
+        if (!pivot) continue;
+        const Rect& rc = part->rect;
+        const std::int64_t far_row = 2 * std::int64_t{pivot->y} > 2 * std::int64_t{rc.y} + rc.h
+                                         ? std::int64_t{rc.y}
+                                         : std::int64_t{rc.y} + rc.h - 1;
+        const float len = static_cast<float>(far_row - pivot->y);
+        const float s = value_or(scales, bone.id, 1.0f);
+        const Vec2 along = rotate(world, {0.0f, s * len});
+        out.push_back({bone.id, joint, {joint.x + along.x, joint.y + along.y}});
+    }
+    return out;
+}
+
+std::vector<Segment> local_drawn(const anim::BoneMap& angles, const anim::BoneMap& scales,
+                                 const anim::ShiftMap& offsets) {
+    return local_drawn(rig(), angles, scales, offsets);
+}
+
+std::vector<Segment> local(const anim::BoneMap& angles, const anim::BoneMap& squish) {
+    anim::BoneMap scales;
+    for (const auto& [bone, k] : squish) scales.insert_or_assign(bone, pose::clamp_squish(k));
+    return local_drawn(angles, scales, {});
+}
+
+std::vector<Vec2> spread(std::span<const Segment> segments, std::size_t n) {
+    auto length = [](const Segment& s) {
+        const float dx = s.end.x - s.start.x;
+        const float dy = s.end.y - s.start.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    float total = 0.0f;
+    for (const Segment& s : segments) total += length(s);
+    if (n == 0 || !(total > 0.0f)) return {};
+
+    std::vector<Vec2> out;
+    out.reserve(n);
+    std::size_t cur = 0;
+    float before = 0.0f;  // summed length of the segments before `cur`
+    for (std::size_t k = 0; k < n; ++k) {
+        const float d = (static_cast<float>(k) + 0.5f) / static_cast<float>(n) * total;
+        while (cur + 1 < segments.size() && d > before + length(segments[cur])) {
+            before += length(segments[cur]);
+            ++cur;
+        }
+        const Segment& s = segments[cur];
+        const float t = std::clamp((d - before) / std::max(length(s), 0.0001f), 0.0f, 1.0f);
+        out.push_back({s.start.x + t * (s.end.x - s.start.x), s.start.y + t * (s.end.y - s.start.y)});
+    }
+    return out;
+}
+
+std::optional<ArmEnds> arm_ends(const anim::Pose& pose, std::string_view arm) {
+    const std::string_view forearm = arm == "arm_u_b" ? "arm_l_b" : "arm_l_f";
+    anim::Pose plain = pose;
+    plain.reach.clear();
+    const std::vector<Segment> segments = local_drawn(plain.angles, plain.limb_scales_with(1.4f), {});
+    const Segment* upper = nullptr;
+    const Segment* lower = nullptr;
+    for (const Segment& s : segments) {
+        if (!upper && s.bone == arm) upper = &s;
+        if (!lower && s.bone == forearm) lower = &s;
+    }
+    if (!upper || !lower) return std::nullopt;
+    return ArmEnds{upper->start, lower->end};
+}
+
+std::optional<Vec2> fist_offset(const anim::Pose& pose, std::string_view arm) {
+    const std::optional<ArmEnds> ends = arm_ends(pose, arm);
+    if (!ends) return std::nullopt;
+    return Vec2{ends->fist.x - ends->shoulder.x, ends->fist.y - ends->shoulder.y};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] A fighter's limbs in the arena
+
+namespace {
+
+bool is_leg(const Segment& s) { return s.bone.starts_with("leg_"); }
+
+bool is_down(const fighter::Fighter& f) {
+    using fighter::FighterState;
+    return f.state == FighterState::Fallen || f.state == FighterState::Dead || f.state == FighterState::Down;
+}
+
+// The legs of the standing pose ("idle" at its start, unsquished), which an airborne fighter's body
+// hangs from. Built once from the built-in rig.
+std::span<const Segment> standing_legs() {
+    static const std::vector<Segment> legs = [] {
+        const anim::Pose idle = anim::sample(rig().clips, "idle", 0.0f);
+        std::vector<Segment> out;
+        for (Segment& s : local(idle.angles, {}))
+            if (is_leg(s)) out.push_back(std::move(s));
+        return out;
+    }();
+    return legs;
+}
+
+// -1, 0 or +1.
+float sign_of(std::int8_t v) { return static_cast<float>((v > 0) - (v < 0)); }
+
+Vec2 along(const Segment& s, float t) { return {s.start.x + t * (s.end.x - s.start.x), s.start.y + t * (s.end.y - s.start.y)}; }
+
+const Segment* first_of(std::span<const Segment> segments, std::string_view bone) {
+    for (const Segment& s : segments)
+        if (s.bone == bone) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
+    std::vector<Segment> out = local(pose.angles, pose.squish);
+
+    // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
+    // compares false and never wins.
+    float floor = 0.0f;
+    auto compete = [&](const Segment& s) {
+        if (s.start.y > floor) floor = s.start.y;
+        if (s.end.y > floor) floor = s.end.y;
+    };
+    if (is_down(f)) {
+        for (const Segment& s : out) compete(s);
+    } else if (f.on_ground) {
+        for (const Segment& s : out)
+            if (is_leg(s)) compete(s);
+    } else if (f.knockdown != 0 && f.present) {  // tumbling through the air
+        for (const Segment& s : out) compete(s);
+    } else {
+        for (const Segment& s : standing_legs()) compete(s);
+    }
+
+    const float g = pose.turn ? -sign_of(f.facing) : sign_of(f.facing);
+    const float h = (floor + f.y) + pose.hip_dy;
+    for (Segment& s : out) {
+        s.start = {s.start.x * g + f.x, h - s.start.y};
+        s.end = {s.end.x * g + f.x, h - s.end.y};
+    }
+    return out;
+}
+
+std::vector<Segment> segments(const fighter::Fighter& f) { return place(anim::pose_of(rig().clips, f.track), f); }
+
+Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f) {
+    if (const Segment* s = first_of(world, "torso")) return along(*s, 0.55f);
+    return {f.x, f.y + 16.0f};
+}
+
+Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
+    if (const Segment* s = first_of(world, "head")) {
+        Vec2 p = along(*s, 0.35f);
+        p.x += 1.5f * sign_of(f.facing);
+        return p;
+    }
+    return {f.x, f.y + 26.0f};
+}
+
+Vec2 torso(const fighter::Fighter& f) { return torso_in(segments(f), f); }
+
+Vec2 mouth(const fighter::Fighter& f) { return mouth_in(segments(f), f); }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Fist references
+
+std::span<const std::string_view> punch_arms(moves::MoveId m) {
+    for (const FistMove& f : FIST_MOVES)
+        if (f.move == m) return {f.arms.data(), f.arm_count};
+    return {};
+}
+
+namespace {
+
+Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
+float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float norm(Vec2 v) { return std::hypot(v.x, v.y); }
+
+// The frame of the last key of a clip before `before`, 0 when there is none.
+float wind_up_frame(const anim::Clips& clips, std::string_view clip, float before) {
+    const anim::Clip* c = clips.get(clip);
+    float g = 0.0f;
+    if (!c) return g;
+    for (const anim::Key& k : c->keys)
+        if (k.frame < before) g = k.frame;
+    return g;
+}
+
+std::optional<FistRef> reference(const FistMove& fist, std::string_view arm) {
+    const anim::Clips& clips = rig().clips;
+    const std::string_view clip = moves::clip(fist.move);
+    const moves::MoveDef d = moves::base_move_def(fist.move);
+    const float from = static_cast<float>(d.startup);
+    const float until = static_cast<float>(static_cast<std::uint8_t>(d.startup + d.active));
+    auto offset_at = [&](float t) { return fist_offset(anim::sample_plain(clips, clip, t), arm); };
+
+    const float g = wind_up_frame(clips, clip, from);
+    const std::optional<ArmEnds> at_end = arm_ends(anim::sample_plain(clips, clip, until), arm);
+    if (!at_end) return std::nullopt;
+    const Vec2 pe = minus(at_end->fist, at_end->shoulder);
+    const std::optional<Vec2> pg = offset_at(g);
+    const std::optional<Vec2> p0 = offset_at(0.0f);
+    if (!pg || !p0) return std::nullopt;
+
+    std::optional<Vec2> x;
+    if (fist.hold) {
+        x = offset_at(from);
+    } else {
+        // The sample farthest from the wind-up among the half frames of the active frames; the later
+        // one of equal distances.
+        float best = -1.0f;
+        for (int k = 0;; ++k) {
+            const float t = from + 0.5f * static_cast<float>(k);
+            if (!(t < until)) break;
+            const std::optional<Vec2> o = offset_at(t);
+            if (!o) continue;
+            const float dist = norm(minus(*o, *pg));
+            if (dist >= best) {
+                best = dist;
+                x = o;
+            }
+        }
+    }
+    if (!x) return std::nullopt;
+    if (norm(minus(*x, *pg)) < 1.5f || norm(minus(*p0, pe)) < 1.5f) return std::nullopt;
+
+    FistRef row;
+    row.arm = arm;
+    row.wind_up = *pg;
+    row.extension = minus(*x, *pg);
+    row.recoil_from = pe;
+    row.recoil = minus(*p0, pe);
+    row.wind_up_frame = g;
+    row.active_from = from;
+    row.active_until = until;
+    row.move = fist.move;
+    row.hold = fist.hold;
+    return row;
+}
+
+}  // namespace
+
+std::span<const FistRef> fist_refs() {
+    static const std::vector<FistRef> refs = [] {
+        std::vector<FistRef> out;
+        for (const FistMove& fist : FIST_MOVES)
+            for (std::size_t a = 0; a < fist.arm_count; ++a)
+                if (std::optional<FistRef> row = reference(fist, fist.arms[a])) out.push_back(*row);
+        return out;
+    }();
+    return refs;
+}
+
+std::optional<float> fist_progress(const anim::Pose& pose, moves::MoveId m, std::string_view arm, float t) {
+    const FistRef* row = nullptr;
+    for (const FistRef& r : fist_refs())
+        if (r.move == m && r.arm == arm) {
+            row = &r;
+            break;
+        }
+    if (!row) return std::nullopt;
+    if (t < row->wind_up_frame) return 0.0f;
+    if (row->hold && row->active_from <= t && t < row->active_until) return 1.0f;
+    const std::optional<Vec2> o = fist_offset(pose, arm);
+    if (!o) return std::nullopt;
+    if (t < row->active_until)
+        return std::clamp(dot(minus(*o, row->wind_up), row->extension) / dot(row->extension, row->extension),
+                          0.0f, 1.0f);
+    return std::clamp(1.0f - dot(minus(*o, row->recoil_from), row->recoil) / dot(row->recoil, row->recoil), 0.0f,
+                      1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Punch extents
+
+Vec2 punch_extent_with(moves::MoveId m, float stretch, float shift) {
+    const moves::MoveDef d = moves::base_move_def(m);
+    const std::uint8_t s = d.startup;
+    const std::uint8_t e = static_cast<std::uint8_t>(d.startup + d.active);
+    if (s >= e) return {};
+
+    const anim::Clips& clips = rig().clips;
+    const std::string_view clip = moves::clip(m);
+    constexpr float NONE = std::numeric_limits<float>::max();
+    float lx = NONE;
+    float ly = NONE;
+    for (std::uint8_t f = s; f < e; ++f) {
+        const anim::Pose full = anim::sample(clips, clip, static_cast<float>(f));
+        anim::Pose plain = full;
+        plain.reach.clear();
+        const std::vector<Segment> a = local_drawn(plain.angles, plain.limb_scales_with(stretch), {});
+        const std::vector<Segment> b =
+            local_drawn(full.angles, full.limb_scales_with(stretch), full.shoulder_shifts_with(shift));
+        auto end_of = [&](const std::vector<Segment>& segs) -> const Vec2* {
+            for (const Segment& seg : segs)
+                if (seg.bone == d.strike_bone) return &seg.end;
+            return nullptr;
+        };
+        const Vec2* pa = end_of(a);
+        const Vec2* pb = end_of(b);
+        if (!pa || !pb) continue;
+        const float gx = pb->x - pa->x;
+        const float gy = pa->y - pb->y;
+        if (gx < lx) lx = gx;  // a NaN gain compares false and leaves the minimum
+        if (gy < ly) ly = gy;
+    }
+    auto half_pixels = [&](float v) {
+        if (v == NONE) return 0.0f;
+        return std::round(std::max(v, 0.0f) * 2.0f) * 0.5f;
+    };
+    return {half_pixels(lx), half_pixels(ly)};
+}
+
+std::span<const PunchExtent> punch_extent_table() {
+    static const std::array<PunchExtent, FIST_MOVES.size()> table = [] {
+        std::array<PunchExtent, FIST_MOVES.size()> out{};
+        for (std::size_t i = 0; i < FIST_MOVES.size(); ++i) {
+            const Vec2 v = punch_extent_with(FIST_MOVES[i].move, 1.4f, 2.0f);
+            out[i] = {FIST_MOVES[i].move, v.x, v.y};
+        }
+        return out;
+    }();
+    return table;
+}
+
+Vec2 punch_extent(moves::MoveId m) {
+    if (!is_fist_move(m)) return {};  // no row: the table is not needed
+    for (const PunchExtent& row : punch_extent_table())
+        if (row.move == m) return {row.x, row.y};
+    return {};
+}
+
+}  // namespace rig

@@ -1,0 +1,239 @@
+// world: the file side of the module (see world.hpp): reading whole files, atomic writes, the save file's place, and the
+// environment. The only part of the simulation library that calls the operating system; Windows gets its
+// own branch because its rename must replace the target and its paths and environment are UTF-16.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "sim/base/utf8.hpp"
+#include "sim/profile/world.hpp"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace world {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char SEPARATOR = '\\';
+constexpr bool is_separator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char SEPARATOR = '/';
+constexpr bool is_separator(char c) { return c == '/'; }
+#endif
+
+constexpr std::string_view SHORT_WRITE = "failed to write whole buffer";
+
+#ifdef _WIN32
+
+// UTF-16 to UTF-8; none when the text holds an unpaired surrogate.
+std::optional<std::string> to_utf8(std::wstring_view w) {
+    if (w.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), static_cast<int>(w.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return std::nullopt;
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w.data(), static_cast<int>(w.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+// UTF-8 to UTF-16; none when the text is not valid UTF-8.
+std::optional<std::wstring> to_utf16(std::string_view s) {
+    if (s.empty()) return std::wstring();
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s.data(), static_cast<int>(s.size()), out.data(), n);
+    return out;
+}
+
+// The system's text for an error code, as UTF-8, without the trailing line end.
+std::string system_message(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string out;
+    if (n > 0 && buffer) out = to_utf8(std::wstring_view(buffer, n)).value_or(std::string());
+    if (buffer) LocalFree(buffer);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    if (out.empty()) out = "system error " + std::to_string(code);
+    return out;
+}
+
+std::string last_error() { return system_message(GetLastError()); }
+
+#else
+
+std::string errno_message(int e) { return std::generic_category().message(e); }
+
+#endif
+
+}  // namespace
+
+std::optional<std::string> env_value(const char* name) {
+#ifdef _WIN32
+    const std::wstring wname(name, name + std::char_traits<char>::length(name));  // names are ASCII
+    const DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
+    if (n == 0) return std::nullopt;  // unset, or set to the empty text
+    std::wstring value(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
+    if (got == 0 || got >= n) return std::nullopt;
+    value.resize(got);
+    return to_utf8(value);
+#else
+    const char* value = std::getenv(name);
+    if (!value || !*value || !utf8::valid(value)) return std::nullopt;
+    return std::string(value);
+#endif
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    const auto system_text = [](int error) { return std::generic_category().message(error); };
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+#endif
+    if (!file) return fail(system_text(errno));
+    std::string text;
+    char buffer[4096];
+    errno = 0;
+    for (;;) {
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        text.append(buffer, n);
+        if (n < sizeof buffer) break;
+    }
+    // NOTE: a folder opens on some systems and fails only here.
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return fail(system_text(error));
+    return text;
+}
+
+std::optional<std::filesystem::path> native_path(std::string_view path) {
+    try {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string join_path(std::string_view base, std::string_view dir, std::string_view file) {
+    std::string out(base);
+    if (!out.empty() && !is_separator(out.back())) out += SEPARATOR;
+    out += dir;
+    out += SEPARATOR;
+    out += file;
+    return out;
+}
+
+std::string save_path() {
+    const std::optional<std::string> appdata = env_value("APPDATA");
+    return join_path(appdata.value_or(std::string()), "tavvik", "save.nota");
+}
+
+Result<void> write_atomic(std::string_view path, std::string_view text) {
+#ifdef _WIN32
+    const std::optional<std::wstring> target = to_utf16(path);
+    if (!target) return fail(system_message(ERROR_NO_UNICODE_TRANSLATION));
+    const std::filesystem::path native(*target);
+#else
+    const std::filesystem::path native{std::string(path)};
+#endif
+
+    // 1. The parent folders; nothing has been touched when this fails.
+    const std::filesystem::path parent = native.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) return fail(ec.message());
+    }
+
+#ifdef _WIN32
+    const std::wstring temp = *target + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const auto give_up = [&](std::string message) -> Result<void> {
+        DeleteFileW(temp.c_str());  // a failed removal is not reported
+        return fail(std::move(message));
+    };
+
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return give_up(last_error());
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, text.data() + done, chunk, &written, nullptr)) {
+            const std::string message = last_error();
+            CloseHandle(file);
+            return give_up(message);
+        }
+        if (written == 0) {
+            CloseHandle(file);
+            return give_up(std::string(SHORT_WRITE));
+        }
+        done += written;
+    }
+    if (!FlushFileBuffers(file)) {
+        const std::string message = last_error();
+        CloseHandle(file);
+        return give_up(message);
+    }
+    if (!CloseHandle(file)) return give_up(last_error());
+    if (!MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return give_up(last_error());
+    return {};
+#else
+    const std::string temp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
+    const auto give_up = [&](int error) -> Result<void> {
+        unlink(temp.c_str());  // a failed removal is not reported
+        return fail(errno_message(error));
+    };
+
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return give_up(errno);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;  // interrupted: simply repeated
+            const int error = errno;
+            close(fd);
+            return give_up(error);
+        }
+        if (n == 0) {
+            close(fd);
+            unlink(temp.c_str());
+            return fail(std::string(SHORT_WRITE));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        const int error = errno;
+        close(fd);
+        return give_up(error);
+    }
+    if (close(fd) != 0) return give_up(errno);
+    if (rename(temp.c_str(), std::string(path).c_str()) != 0) return give_up(errno);
+    return {};
+#endif
+}
+
+}  // namespace world

@@ -1,0 +1,211 @@
+// Atomic writes and the places of the save and position files.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "sim/profile/device.hpp"
+#include "sim/profile/world.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/files.hpp"
+
+namespace fs = std::filesystem;
+using test_support::EnvGuard;
+using test_support::from_utf8;
+using test_support::names_in;
+using test_support::process_id;
+using test_support::read_all;
+using test_support::TempDir;
+using test_support::utf8;
+using test_support::write_plain;
+
+namespace {
+
+#ifdef _WIN32
+constexpr char SEP = '\\';
+#else
+constexpr char SEP = '/';
+#endif
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// read_file
+
+TEST(ReadFile, GivesTheBytesAsTheyStand) {
+    TempDir dir;
+    const std::string text("a\r\nb\0\xFF\n", 7);
+    write_plain(dir.path() / "f.bin", text);
+    EXPECT_EQ(world::read_file(dir.path() / "f.bin"), text);
+    write_plain(dir.path() / "empty", "");
+    EXPECT_EQ(world::read_file(dir.path() / "empty"), "");
+}
+
+TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
+    TempDir dir;
+    const auto missing = world::read_file(dir.path() / "missing.nota");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
+
+    fs::create_directories(dir.path() / "folder.nota");
+    const auto folder = world::read_file(dir.path() / "folder.nota");
+    ASSERT_FALSE(folder) << "a folder is not read as an empty file";
+    EXPECT_FALSE(folder.error().empty());
+    EXPECT_EQ(folder.error().find("folder"), std::string::npos) << folder.error();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// write_atomic
+
+TEST(WriteAtomic, MakesMissingFoldersAndWritesTheBytesAsGiven) {
+    TempDir dir;
+    const fs::path target = dir.path() / "a" / "b" / "save.nota";
+    const std::string text = "(\r\n    version: 7,\r\n)";
+    ASSERT_TRUE(world::write_atomic(utf8(target), text));
+    EXPECT_EQ(read_all(target), text);
+    EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, std::string(5000, 'x'));
+    ASSERT_TRUE(world::write_atomic(utf8(target), "short"));
+    EXPECT_EQ(read_all(target), "short");
+    ASSERT_TRUE(world::write_atomic(utf8(target), ""));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(read_all(target), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, TheTemporaryFileIsTheTargetNameWithTheProcessId) {
+    // A temporary file left by a crashed write of this process is taken over and gone afterwards.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    const fs::path leftover = dir.path() / ("save.nota." + process_id() + ".tmp");
+    write_plain(leftover, "half a save");
+    ASSERT_TRUE(world::write_atomic(utf8(target), "whole"));
+    EXPECT_EQ(read_all(target), "whole");
+    EXPECT_FALSE(fs::exists(leftover));
+}
+
+TEST(WriteAtomic, PathsAreUtf8) {
+    TempDir dir;
+    const std::string folder = utf8(dir.path()) + SEP + "f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC";
+    const std::string target = folder + SEP + "sav\xC3\xA9.nota";
+    ASSERT_TRUE(world::write_atomic(target, "ok"));
+    EXPECT_EQ(read_all(from_utf8(target)), "ok");
+    EXPECT_EQ(names_in(from_utf8(folder)), std::vector<std::string>{"sav\xC3\xA9.nota"});
+}
+
+TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
+    // The target is a folder: the temporary file is written, the rename is refused.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    fs::create_directories(target / "inside");
+    const auto r = world::write_atomic(utf8(target), "text");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
+}
+
+TEST(WriteAtomic, ATemporaryFileThatCannotBeMadeLeavesTheTargetAsItWas) {
+    // A folder stands where the temporary file would go: opening it for writing fails.
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, "old");
+    fs::create_directories(dir.path() / ("save.nota." + process_id() + ".tmp") / "inside");
+    const auto r = world::write_atomic(utf8(target), "new");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
+    EXPECT_EQ(read_all(target), "old");
+}
+
+TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
+    TempDir dir;
+    write_plain(dir.path() / "blocker", "a file, not a folder");
+    const auto r = world::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().empty());
+    EXPECT_EQ(read_all(dir.path() / "blocker"), "a file, not a folder");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"blocker"});
+}
+
+TEST(WriteAtomic, ABareFileNameIsWrittenInTheWorkingDirectory) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    const auto r = world::write_atomic("bare.nota", "here");
+    fs::current_path(before);
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(read_all(dir.path() / "bare.nota"), "here");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"bare.nota"});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// File locations
+
+TEST(FileLocations, TheSaveFileFollowsAppdataOnly) {
+    const std::string rel_save = std::string("tavvik") + SEP + "save.nota";
+    struct Case {
+        const char* name;
+        std::optional<std::string> appdata;
+        std::optional<std::string> localappdata;
+        std::string expected;
+    };
+    const std::string base = std::string("roaming");
+    const Case cases[] = {
+        {"set", base, std::nullopt, base + SEP + rel_save},
+        {"ends in a separator", base + SEP, std::nullopt, base + SEP + rel_save},
+        {"local folder ignored", base, std::string("local"), base + SEP + rel_save},
+        {"empty", std::string(), std::nullopt, rel_save},
+        {"unset", std::nullopt, std::nullopt, rel_save},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("APPDATA", c.appdata);
+        env.set("LOCALAPPDATA", c.localappdata);
+        EXPECT_EQ(world::save_path(), c.expected);
+    }
+}
+
+TEST(FileLocations, ThePositionFilePrefersLocalappdata) {
+    const std::string rel_pos = std::string("tavvik") + SEP + "position.nota";
+    struct Case {
+        const char* name;
+        std::optional<std::string> localappdata;
+        std::optional<std::string> appdata;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"both set", std::string("local"), std::string("roaming"), std::string("local") + SEP + rel_pos},
+        {"local unset", std::nullopt, std::string("roaming"), std::string("roaming") + SEP + rel_pos},
+        {"local empty", std::string(), std::string("roaming"), std::string("roaming") + SEP + rel_pos},
+        {"both unset", std::nullopt, std::nullopt, rel_pos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("LOCALAPPDATA", c.localappdata);
+        env.set("APPDATA", c.appdata);
+        EXPECT_EQ(device::position_path(), c.expected);
+    }
+}
+
+#ifndef _WIN32
+TEST(FileLocations, AVariableThatIsNotUnicodeIsPassedOver) {
+    EnvGuard env;
+    env.set("APPDATA", std::string("bad\xFF"));
+    env.set("LOCALAPPDATA", std::string("\xC0\xAF"));  // an overlong "/"
+    EXPECT_EQ(world::save_path(), std::string("tavvik/save.nota"));
+    EXPECT_EQ(device::position_path(), std::string("tavvik/position.nota"));
+}
+#endif
