@@ -14,8 +14,15 @@ if [ $native_only = 1 ]; then scripts/deps.sh native; else scripts/deps.sh all; 
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
+# Tests that open windows or sound devices find a virtual display and a null ALSA device, natively as
+# under Wine.
+export XDG_CONFIG_HOME="$(mktemp -d /tmp/xdg.XXXXXX)"
+mkdir -p "$XDG_CONFIG_HOME/alsa"
+printf 'pcm.!default {\n  type null\n}\n' > "$XDG_CONFIG_HOME/alsa/asoundrc"
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+
 echo "== native tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --test-dir build --output-on-failure -j "$jobs"
 
 [ $native_only = 1 ] && exit 0
 
@@ -27,9 +34,6 @@ cmake --build build-win -j "$jobs"
 echo "== windows tests under wine"
 export WINEPREFIX="$(mktemp -d /tmp/wineprefix.XXXXXX)" WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export XDG_CONFIG_HOME="$(mktemp -d /tmp/xdg.XXXXXX)"
-mkdir -p "$XDG_CONFIG_HOME/alsa"
-printf 'pcm.!default {\n  type null\n}\n' > "$XDG_CONFIG_HOME/alsa/asoundrc"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$XDG_CONFIG_HOME"' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
