@@ -28,7 +28,7 @@ art::Image solid(int w, int h, Px colour) {
     return image;
 }
 
-int changed_pixels(const std::vector<std::uint8_t>& canvas) {
+int changed_pixels(std::span<const std::uint8_t> canvas) {
     int n = 0;
     for (std::size_t i = 0; i < canvas.size(); i += 4)
         if (canvas[i] || canvas[i + 1] || canvas[i + 2] || canvas[i + 3]) ++n;
@@ -64,36 +64,35 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
     const art::Image block = solid(6, 6, {200, 100, 50, 255});
     struct Case {
         const char* rule;
-        void (*draw)(std::vector<std::uint8_t>&, const art::Image&);
+        void (*draw)(std::span<std::uint8_t>, const art::Image&);
         int inside;  // pixels expected to change
     };
     const Case cases[] = {
-        {"plot right of the canvas", [](auto& c, auto&) { paint::plot(c, 175, 0, 0xFFFFFFFFu); }, 0},
-        {"plot below the canvas", [](auto& c, auto&) { paint::plot(c, 0, 90, 0xFFFFFFFFu); }, 0},
-        {"plot left of the canvas", [](auto& c, auto&) { paint::plot(c, -1, 5, 0xFFFFFFFFu); }, 0},
-        {"plot at the last pixel", [](auto& c, auto&) { paint::plot(c, 174, 89, 0xFFFFFFFFu); }, 1},
-        {"rect over the top-left corner", [](auto& c, auto&) { paint::rect(c, -3, -3, 5, 5, 0xFFFFFFFFu); }, 4},
-        {"rect over the bottom-right corner", [](auto& c, auto&) { paint::rect(c, 173, 88, 5, 5, 0xFFFFFFFFu); }, 4},
-        {"rect of huge size", [](auto& c, auto&) { paint::rect(c, -2147483647, -2147483647, 2147483647, 2147483647, 0xFFFFFFFFu); }, 0},
-        {"rect of no width", [](auto& c, auto&) { paint::rect(c, 3, 3, 0, 5, 0xFFFFFFFFu); }, 0},
-        {"blit over the left edge", [](auto& c, auto& i) { paint::blit(c, i, -4, 10, 100); }, 12},
-        {"blit over the right edge", [](auto& c, auto& i) { paint::blit(c, i, 172, 10, 100); }, 18},
-        {"blit over the top edge", [](auto& c, auto& i) { paint::blit(c, i, 10, -5, 100); }, 6},
-        {"blit over the bottom edge", [](auto& c, auto& i) { paint::blit(c, i, 10, 88, 100); }, 12},
-        {"blit far away", [](auto& c, auto& i) { paint::blit(c, i, 2147483000, -2147483000, 100); }, 0},
-        {"rainbow blit over the corner", [](auto& c, auto& i) { paint::blit_rainbow(c, i, 172, 87, 40); }, 9},
-        {"energy plot outside", [](auto& c, auto&) { energy::plot(c, -1, -1, 0xFFFFFF, 255); }, 0},
-        {"energy disc over the corner", [](auto& c, auto&) { energy::disc(c, 0.0f, 0.0f, 1.0f, 0xFFFFFF, 255); }, 1},
-        {"energy disc of no alpha", [](auto& c, auto&) { energy::disc(c, 50.0f, 50.0f, 5.0f, 0xFFFFFF, 0); }, 0},
+        {"plot right of the canvas", [](std::span<std::uint8_t> c, const art::Image&) { paint::plot(c, 175, 0, 0xFFFFFFFFu); }, 0},
+        {"plot below the canvas", [](std::span<std::uint8_t> c, const art::Image&) { paint::plot(c, 0, 90, 0xFFFFFFFFu); }, 0},
+        {"plot left of the canvas", [](std::span<std::uint8_t> c, const art::Image&) { paint::plot(c, -1, 5, 0xFFFFFFFFu); }, 0},
+        {"plot at the last pixel", [](std::span<std::uint8_t> c, const art::Image&) { paint::plot(c, 174, 89, 0xFFFFFFFFu); }, 1},
+        {"rect over the top-left corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::rect(c, -3, -3, 5, 5, 0xFFFFFFFFu); }, 4},
+        {"rect over the bottom-right corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::rect(c, 173, 88, 5, 5, 0xFFFFFFFFu); }, 4},
+        {"rect of huge size", [](std::span<std::uint8_t> c, const art::Image&) { paint::rect(c, -2147483647, -2147483647, 2147483647, 2147483647, 0xFFFFFFFFu); }, 0},
+        {"rect of no width", [](std::span<std::uint8_t> c, const art::Image&) { paint::rect(c, 3, 3, 0, 5, 0xFFFFFFFFu); }, 0},
+        {"blit over the left edge", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit(c, i, -4, 10, 100); }, 12},
+        {"blit over the right edge", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit(c, i, 172, 10, 100); }, 18},
+        {"blit over the top edge", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit(c, i, 10, -5, 100); }, 6},
+        {"blit over the bottom edge", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit(c, i, 10, 88, 100); }, 12},
+        {"blit far away", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit(c, i, 2147483000, -2147483000, 100); }, 0},
+        {"rainbow blit over the corner", [](std::span<std::uint8_t> c, const art::Image& i) { paint::blit_rainbow(c, i, 172, 87, 40); }, 9},
+        {"energy plot outside", [](std::span<std::uint8_t> c, const art::Image&) { energy::plot(c, -1, -1, 0xFFFFFF, 255); }, 0},
+        {"energy disc over the corner", [](std::span<std::uint8_t> c, const art::Image&) { energy::disc(c, 0.0f, 0.0f, 1.0f, 0xFFFFFF, 255); }, 1},
+        {"energy disc of no alpha", [](std::span<std::uint8_t> c, const art::Image&) { energy::disc(c, 50.0f, 50.0f, 5.0f, 0xFFFFFF, 0); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         std::vector<std::uint8_t> canvas = paint::arena_canvas();
         canvas.resize(canvas.size() + 64, 0xAB);  // guard bytes after the canvas
-        std::span<std::uint8_t> arena(canvas.data(), paint::ARENA_BYTES);
-        std::vector<std::uint8_t> view(arena.begin(), arena.end());
-        c.draw(view, block);
-        EXPECT_EQ(changed_pixels(view), c.inside);
+        const std::span<std::uint8_t> arena(canvas.data(), paint::ARENA_BYTES);
+        c.draw(arena, block);
+        EXPECT_EQ(changed_pixels(arena), c.inside);
         for (std::size_t i = paint::ARENA_BYTES; i < canvas.size(); ++i) ASSERT_EQ(canvas[i], 0xAB);
     }
 }
