@@ -4,6 +4,7 @@
 //   [SECTION] Blending
 //   [SECTION] Shapes and images
 //   [SECTION] Masks and enlargement
+//   [SECTION] Prices
 #include "app/paint.hpp"
 
 #include <algorithm>
@@ -204,6 +205,22 @@ std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, 
         for (std::size_t i = 1; i < f; ++i) std::copy_n(row, out_row, row + i * out_row);
     }
     return out;
+}
+
+// =================================================================================================
+// [SECTION] Prices
+// =================================================================================================
+
+std::string short_price(money::u128 value) {
+    const std::string digits = money::to_string(value);
+    const std::size_t n = digits.size();
+    if (n < 6) return digits;
+    if (n <= 33) {
+        static constexpr char UNITS[] = "kMGTPEZYRQ";
+        const std::size_t c = (n - 1) / 3;
+        return digits.substr(0, n - 3 * c) + UNITS[c - 1];
+    }
+    return digits.substr(0, 1) + "e" + std::to_string(n - 1);
 }
 
 }  // namespace paint

@@ -11,13 +11,16 @@
 //   [SECTION] Canvas and blending
 //   [SECTION] Shapes and images
 //   [SECTION] Masks and enlargement
+//   [SECTION] Prices
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/art.hpp"
+#include "sim/base/money.hpp"
 
 namespace paint {
 
@@ -84,5 +87,14 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
 // a factor of 0 counts as 1.
 std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,
                                           std::int32_t factor);
+
+// =================================================================================================
+// [SECTION] Prices
+// =================================================================================================
+
+// The short text of a price: up to 5 digits as they are; 6 to 33 digits as the leading digits and a
+// letter of "kMGTPEZYRQ" (the rest dropped without rounding: 999999 is "999k"); 34 digits and more as
+// the first digit, "e" and the exponent ("1e33").
+std::string short_price(money::u128 value);
 
 }  // namespace paint

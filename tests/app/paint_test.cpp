@@ -194,4 +194,22 @@ TEST(EnergyDisc, FillsPixelsWhoseCentresLieInside) {
     EXPECT_EQ(changed_pixels(none), 0);
 }
 
+TEST(ShortPrice, DigitsThenUnitsThenExponent) {
+    using money::u128;
+    const u128 nines33 = *money::parse("999999999999999999999999999999999");
+    struct Case {
+        u128 value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, "0"},           {99999, "99999"},       {100000, "100k"},         {999999, "999k"},
+        {1000000, "1M"},    {12345678, "12M"},      {123456789, "123M"},      {1234567890, "1G"},
+        {nines33, "999Q"},  {nines33 + 1, "1e33"},  {money::U128_MAX, "3e38"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(money::to_string(c.value));
+        EXPECT_EQ(paint::short_price(c.value), c.want);
+    }
+}
+
 }  // namespace
