@@ -122,6 +122,15 @@ public:
     void pointer_to(int x, int y) { SetCursorPos(x, y); mouse(MOUSEEVENTF_MOVE, 0); }
     void press() { mouse(MOUSEEVENTF_LEFTDOWN, 0); }
     void release() { mouse(MOUSEEVENTF_LEFTUP, 0); }
+    // The wheel and keys go to the window that the click before them activated.
+    void wheel(bool toward_user) { mouse(MOUSEEVENTF_WHEEL, static_cast<DWORD>(toward_user ? -WHEEL_DELTA : WHEEL_DELTA)); }
+    void key_f3(bool down) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = VK_F3;
+        in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+        SendInput(1, &in, sizeof in);
+    }
 
     void close(const ArenaWindow& w) { PostMessageW(hwnd(w), WM_CLOSE, 0, 0); }
 
@@ -479,8 +488,7 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
         return e == ArenaEvent{static_cast<std::uint8_t>(Kind::Button), 0, -20, 0};
     })) << "the release outside";
 
-#ifndef _WIN32
-    // Wheel and F3 with the pointer over the window (the server's focus follows the pointer).
+    // Wheel and F3 with the pointer over the window.
     desk.pointer_to(p.x, p.y);
     desk.wheel(true);
     desk.wheel(false);
@@ -499,7 +507,6 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
         return e == ArenaEvent{static_cast<std::uint8_t>(Kind::Move), 0, cx + 3, cy};
     });
     EXPECT_EQ(f3, 2);
-#endif
 
     desk.close(*w);
     std::vector<ArenaEvent> after;
