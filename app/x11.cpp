@@ -80,6 +80,11 @@ bool window_manager_running(Display* d) {
     return found;
 }
 
+// Xlib's default answer to an error of the server (a window that went away under a request, say) is to
+// end the process, which would cut the shutdown's last save short: errors are let pass instead, and a
+// failing request simply has no effect.
+int let_errors_pass(Display*, XErrorEvent*) { return 0; }
+
 void set_atoms(Display* d, Window w, const char* property, const std::vector<Atom>& values) {
     XChangeProperty(d, w, atom(d, property), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
@@ -359,6 +364,7 @@ private:
 Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, bool topmost) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return fail("XOpenDisplay failed");
+    XSetErrorHandler(let_errors_pass);
     const int screen = DefaultScreen(d);
     const Window root = RootWindow(d, screen);
     XVisualInfo vi{};
