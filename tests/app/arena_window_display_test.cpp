@@ -519,6 +519,33 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
 }
 
 #ifndef _WIN32
+TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWholeScreen) {
+    Desktop desk;
+    Display* d = desk.display();
+    const Area screen = desk.screen();
+    const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+    // A panel of 40 pixels at the bottom, as a window manager would publish it.
+    const long published[4] = {0, 0, screen.x1, screen.y1 - 40};
+    XChangeProperty(d, DefaultRootWindow(d), workarea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(published), 4);
+    XSync(d, False);
+    const Area inner{0, 0, screen.x1, screen.y1 - 40};
+    auto monitors = arena_window::list_monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].work, inner);
+    EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(inner));
+    EXPECT_EQ(arena_window::place(1, device::Position{}),
+              Result<Point>(Point{screen.x1 - 175 - 8 - 18, screen.y1 - 40 - 90 - 8 - 45}));
+
+    XDeleteProperty(d, DefaultRootWindow(d), workarea);
+    XSync(d, False);
+    monitors = arena_window::list_monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_FALSE(monitors[0].name.empty());
+    EXPECT_EQ(monitors[0].work, screen);
+    EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(screen));
+}
+
 TEST(ArenaWindowOnScreen, UnderACompositorHalfTransparentPixelsBlend) {
     Desktop desk;
     Desktop::Compositor compositor(desk.display());
