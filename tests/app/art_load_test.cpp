@@ -314,6 +314,22 @@ TEST(AssetLoad, AMissingCharactersFolderGivesTheSystemTextAlone) {
     EXPECT_EQ(assets.error().find(art::path_text(dir.path())), std::string::npos) << assets.error();
 }
 
+#ifndef _WIN32
+// A folder name that is not valid Unicode is shown with a replacement character, and its path, rebuilt
+// from that text, leads nowhere.
+TEST(AssetLoad, AFolderNameThatIsNotUnicodeFailsAtItsCharacterFile) {
+    test_support::TempDir dir;
+    AssetTree::minimal().write(dir.path());
+    const fs::path bad = dir.path() / "characters" / fs::path(std::string("bad\xff"));
+    fs::create_directories(bad);
+    test_support::write_plain(bad / "character.nota", "(id: \"bad\", layout: \"../layout_humanoid.nota\")");
+    const auto assets = art::load(dir.path());
+    ASSERT_FALSE(assets);
+    EXPECT_EQ(assets.error(),
+              art::path_text(dir.path() / "characters") + "/bad\xEF\xBF\xBD/character.nota: " + no_such_file);
+}
+#endif
+
 TEST(Skeleton, ReadsBonesAndDrawOrderWithDefaultsAndSkipsUnknownFields) {
     const auto skeleton = art::parse_skeleton(R"(SkeletonFile(
         rest: [("torso", 0.0)],
