@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/i18n.hpp"
 #include "sim/catalog/items.hpp"
 
 namespace text_keys {
@@ -134,5 +135,25 @@ const std::vector<std::string>& outfit_keys();
 std::vector<std::string_view> all_keys();
 // Every place: PLACES, then one place per item name and one per outfit name.
 std::vector<Place> all_places();
+
+// ---------------------------------------------------------------------------------------------------
+// Measuring
+
+// The ink width of a text: its advance width by `font::width` less 1, or 0 for the empty text.
+int ink_width(std::string_view text);
+
+// Splits a text into lines narrower than `limit`, as the prestige confirmation is drawn: at every blank;
+// a word that does not fit starts the next line, a word wider than a line is broken between characters,
+// and "、", "。", "，" and "%" never begin a line.
+std::vector<std::string> wrap(std::string_view text, int limit);
+
+// The room of a place in a language.
+int room(const Place& place, world::Lang lang);
+
+// The texts a place shows in a language, one per value (placeholders filled with their samples).
+std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang);
+
+// Whether the place's texts in a language fit its room (wrapped ones: in its number of lines).
+bool fits(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang);
 
 }  // namespace text_keys

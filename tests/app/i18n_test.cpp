@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/font.hpp"
 #include "app/i18n.hpp"
 #include "app/text_keys.hpp"
 #include "sim/base/utf8.hpp"
@@ -26,7 +27,6 @@ const fs::path SHIPPED = fs::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n";
 
 Lang lang_at(std::size_t i) { return static_cast<Lang>(i); }
 std::string code_at(std::size_t i) { return std::string(world::code(lang_at(i))); }
-bool is_cjk(Lang l) { return l == Lang::Ja || l == Lang::Zh || l == Lang::Ko; }
 
 // The code points of a well-formed UTF-8 text.
 std::vector<char32_t> chars_of(std::string_view s) {
@@ -38,60 +38,6 @@ std::vector<char32_t> chars_of(std::string_view s) {
         i += n;
     }
     return out;
-}
-
-// Characters drawn with the built-in glyphs, 6 pixels apart; every other one takes 8.
-bool narrow(char32_t c) {
-    return c == U' ' || c == U'%' || c == U'\'' || c == U'+' || c == U'-' || c == U'.' || c == U'/' ||
-           (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
-}
-
-// The pixels a text's ink takes: its advance width less the last spacing column.
-int ink(std::string_view text) {
-    int w = 0;
-    for (char32_t c : chars_of(text)) w += narrow(c) ? 6 : 8;
-    return w > 0 ? w - 1 : 0;
-}
-
-// The lines of the prestige confirmation: words that fit go whole, a word wider than a line is broken
-// between characters, and "、", "。", "，" and "%" never begin a line.
-std::vector<std::string> wrap(std::string_view text, int limit) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::string word(text.substr(start, end - start));
-        const std::string candidate = line.empty() ? word : line + " " + word;
-        if (ink(candidate) < limit) {
-            line = candidate;
-        } else {
-            if (!line.empty()) lines.push_back(line), line.clear();
-            for (std::size_t i = 0; i < word.size();) {
-                const std::size_t n = std::max<std::size_t>(utf8::sequence_length(word, i), 1);
-                const std::string c = word.substr(i, n);
-                const std::string t = line + c;
-                if (ink(t) >= limit && !line.empty() && c != "、" && c != "。" && c != "，" && c != "%") {
-                    lines.push_back(line);
-                    line = c;
-                } else {
-                    line = t;
-                }
-                i += n;
-            }
-        }
-        if (end >= text.size()) break;
-        start = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
-
-std::string fill_placeholders(std::string text) {
-    for (const auto& p : text_keys::PLACEHOLDERS)
-        for (std::size_t at = text.find(p.name); at != std::string::npos; at = text.find(p.name, at))
-            text.replace(at, p.name.size(), p.sample);
-    return text;
 }
 
 // A catalog file of the given entries.
@@ -211,6 +157,46 @@ TEST(I18nLookup, FallsBackToEnglishThenToTheMarker) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Measuring
+
+TEST(TextKeys, InkWidthCountsSixPerNarrowAndEightPerWideCharacterLessOne) {
+    struct Case {
+        std::string_view text;
+        int want;
+    };
+    const Case cases[] = {{"", 0}, {"A", 5}, {"Ab 1", 23}, {"ü", 7}, {"Zurück", 37}, {"ステージ", 31}, {"a?", 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        EXPECT_EQ(text_keys::ink_width(c.text), c.want);
+    }
+}
+
+TEST(TextKeys, WrapBreaksAtBlanksThenBetweenCharactersKeepingClosingMarks) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string_view text;
+        int limit;
+        Lines want;
+    };
+    const std::vector<Case> cases = {
+        {"fits on one line", "AB CD", 30, {"AB CD"}},
+        {"a word that does not fit starts the next line", "AB CD EF", 30, {"AB CD", "EF"}},  // "AB CD EF" is 47
+        {"a word wider than a line breaks between characters", "ABCDEFG", 30, {"ABCDE", "FG"}},
+        {"a long word after a short one starts a line of its own", "A BCDEFGH", 30, {"A", "BCDEF", "GH"}},
+        {"text without blanks", "あいうえお", 30, {"あいう", "えお"}},
+        {"a full stop stays at the end of its line", "あいう。え", 30, {"あいう。", "え"}},
+        {"a percent sign too", "ABCDE%", 30, {"ABCDE%"}},
+        {"blanks in a row make empty words", "A  B", 30, {"A  B"}},
+        {"the empty text has no line", "", 30, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(text_keys::wrap(c.text, c.limit), c.want);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The shipped catalogs
 
 TEST(I18nShipped, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
@@ -235,23 +221,13 @@ TEST(I18nShipped, EveryTextFitsItsPlace) {
     for (const text_keys::Place& p : text_keys::all_places()) {
         for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
             const Lang lang = lang_at(i);
-            const int width = is_cjk(lang) ? p.width_cjk : p.width;
-            std::vector<std::string_view> values;
-            for (std::string_view v : p.values)
-                if (!v.empty()) values.push_back(v);
-            if (values.empty()) values.push_back("");
-            for (std::string_view v : values) {
-                std::string text = fill_placeholders(std::string(i18n::lookup(shipped(), lang, p.label)));
-                if (!v.empty()) text += " " + std::string(i18n::lookup(shipped(), lang, v));
-                if (!p.number.empty()) text += " " + std::string(p.number);
-                SCOPED_TRACE(code_at(i) + " " + std::string(p.where) + ": " + text);
-                if (p.lines > 1) {
-                    const auto lines = wrap(text, width);
-                    EXPECT_LE(lines.size(), static_cast<std::size_t>(p.lines));
-                } else {
-                    EXPECT_LE(ink(text), width);
-                }
-            }
+            if (text_keys::fits(p, shipped(), lang)) continue;
+            std::string texts;
+            for (const std::string& t : text_keys::place_texts(p, shipped(), lang))
+                texts += "\n  \"" + t + "\": " + std::to_string(text_keys::ink_width(t)) + " px, " +
+                         std::to_string(text_keys::wrap(t, text_keys::room(p, lang)).size()) + " lines";
+            ADD_FAILURE() << code_at(i) << " " << p.where << " has room for " << text_keys::room(p, lang)
+                          << " px in " << p.lines << " line(s):" << texts;
         }
     }
 }
@@ -287,22 +263,14 @@ TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
 TEST(I18nShipped, EveryCharacterIsNarrowOrInTheGlyphFile) {
     const fs::path glyph_file = fs::path(TAVVIK_SOURCE_DIR) / "assets" / "fonts" / "unifont-8x8.bin";
     if (!fs::exists(glyph_file)) GTEST_SKIP() << "no glyph file at " << glyph_file << " yet";
-    const std::string bytes = test_support::read_all(glyph_file);
-    ASSERT_GE(bytes.size(), 4u);
-    const auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int b = 3; b >= 0; --b) v = (v << 8) | static_cast<unsigned char>(bytes[at + b]);
-        return v;
-    };
-    std::set<char32_t> present;
-    const std::uint32_t count = u32(0);
-    for (std::uint32_t r = 0; r < count && 4 + 12 * (r + 1) <= bytes.size(); ++r) present.insert(u32(4 + 12 * r));
+    auto glyphs = font::read_unifont(glyph_file);
+    ASSERT_TRUE(glyphs) << glyphs.error();
     for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
         SCOPED_TRACE(code_at(i));
         std::set<char32_t> missing;
         for (const auto& [k, v] : shipped()[i])
             for (char32_t c : chars_of(v))
-                if (!narrow(c) && !present.contains(c)) missing.insert(c);
+                if (!font::is_narrow(c) && !glyphs->contains(c)) missing.insert(c);
         std::string list;
         for (char32_t c : missing) utf8::append(list, c), list += ' ';
         EXPECT_TRUE(missing.empty()) << "not in the glyph file: " << list;
