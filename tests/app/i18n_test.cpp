@@ -151,7 +151,7 @@ TEST(I18nLookup, FallsBackToEnglishThenToTheMarker) {
         {static_cast<Lang>(10), "quit", "Quit"},  // a language byte out of range counts as none
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(world::code(Lang::En)) + " " + std::string(k.key));
+        SCOPED_TRACE(std::to_string(static_cast<int>(k.lang)) + " " + std::string(k.key));
         EXPECT_EQ(i18n::lookup(c, k.lang, k.key), k.want);
     }
 }
