@@ -24,9 +24,11 @@ Where a glyph comes from, first source first:
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
      and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
      that their bottom row is the built-in capitals' bottom row.
-  3. The 16x16 font (unifont): Hangul and everything else in the covered ranges, reduced to 7x7 (also
-     rows 1 to 7, columns 0 to 6) by merging neighbouring rows, then columns, where the merge loses the
-     least (see `reduce`).
+  3. Hangul syllables: composed from jamo drawn at 8x8 (hangul.py beside this script); reducing the
+     16x16 syllables loses too much of them.
+  4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
+     columns 0 to 6; the Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
+     merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
 REQUIRED has a glyph; no glyph is empty except the spaces; no record is a narrow character of the
@@ -46,6 +48,7 @@ import unicodedata
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+import hangul  # noqa: E402
 import ttf_bitmaps  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------------
@@ -74,7 +77,7 @@ RANGES = [
     (0x3040, 0x30FF, "misaki+unifont"),  # hiragana, katakana
     (0x3130, 0x318F, "unifont"),       # Hangul compatibility jamo
     (0x4E00, 0x9FFF, "misaki+unifont"),  # CJK unified ideographs
-    (0xAC00, 0xD7A3, "unifont"),       # Hangul syllables
+    (0xAC00, 0xD7A3, "hangul"),        # Hangul syllables
     (0xFF01, 0xFFEF, "misaki+unifont"),  # full-width and half-width forms
     (0xFFFD, 0xFFFD, "unifont"),       # the replacement character
 ]
@@ -279,21 +282,26 @@ def read_hex(path, codes):
     return out
 
 
-def segment(lines, parts, weight):
+def segment(lines, parts, weight, gap_cost=0):
     """Splits a list of lines (bit masks of equal width) into `parts` runs of neighbours, merging where the
-    OR of a run adds the fewest pixels to its lines, with a penalty on runs far from the even length.
-    Returns the runs' OR masks."""
+    OR of a run adds the fewest pixels to its lines, with a penalty on runs far from the even length and
+    `gap_cost` for each position where a run closes a gap between two strokes (1, 0, 1 across its
+    lines). Returns the runs' OR masks."""
     n = len(lines)
     even = n / parts
     INF = float("inf")
     longest = 4
     cost = {}
     for a in range(n):
-        merged = 0
+        merged = seen = gap = closed = 0
         for b in range(a + 1, min(n, a + longest) + 1):
-            merged |= lines[b - 1]
+            line = lines[b - 1]
+            closed |= gap & line
+            gap |= seen & ~line
+            seen |= line
+            merged |= line
             added = sum((merged & ~line).bit_count() for line in lines[a:b])
-            cost[a, b] = (added + weight * (b - a - even) ** 2, merged)
+            cost[a, b] = (added + weight * (b - a - even) ** 2 + gap_cost * closed.bit_count(), merged)
     best = [[INF] * (n + 1) for _ in range(parts + 1)]
     back = [[0] * (n + 1) for _ in range(parts + 1)]
     best[0][0] = 0
@@ -324,26 +332,34 @@ def transpose(bits):
     return [list(col) for col in zip(*bits)]
 
 
-def reduce(rows, box):
-    """A 16-row glyph cut to `box` (top, bottom, left, right; inclusive) and reduced to 7x7, placed in
-    rows 1-7 and columns 0-6 of an 8x8 cell."""
+def reduce(rows, box, height=7, weight=1.5, gap_cost=0):
+    """A 16-row glyph cut to `box` (top, bottom, left, right; inclusive) and reduced to 7 columns and
+    `height` rows, placed in columns 0-6 and the bottom rows of an 8x8 cell."""
     top, bottom, left, right = box
     cut = [r[left:right + 1] for r in rows[top:bottom + 1]]
     width = right - left + 1
-    by_rows = unmask(segment(masks(cut), 7, 1.5), width)
-    by_cols = unmask(segment(masks(transpose(by_rows)), 7, 1.5), 7)
+    by_rows = unmask(segment(masks(cut), height, weight, gap_cost), width)
+    by_cols = unmask(segment(masks(transpose(by_rows)), 7, weight, gap_cost), height)
     small = transpose(by_cols)
     g = blank()
-    for r in range(7):
+    for r in range(height):
         for j in range(7):
-            g[1 + r][j] = small[r][j]
+            g[8 - height + r][j] = small[r][j]
     return g
+
+
+# The Hangul jamo keep all eight rows, and the strokes that a merge would close up.
+HANGUL_HEIGHT, HANGUL_WEIGHT, HANGUL_GAP = 8, 0.5, 3
+
+
+def is_jamo(c):
+    return 0x3130 <= c <= 0x318F
 
 
 def box_for(c, width):
     if width == 8:
         return (1, 15, 0, 7)  # half-width glyphs: their 8 columns, 15 rows
-    if 0xAC00 <= c <= 0xD7A3 or 0x3130 <= c <= 0x318F:
+    if is_jamo(c):
         return (0, 14, 0, 14)
     return (0, 15, 0, 14)
 
@@ -361,7 +377,12 @@ def reduce_half(rows):
 def unifont_glyphs(codes):
     out = {}
     for c, rows in read_hex(UNIFONT, codes).items():
-        g = reduce(rows, box_for(c, 16)) if len(rows[0]) == 16 else reduce_half(rows)
+        if len(rows[0]) == 8:
+            g = reduce_half(rows)
+        elif is_jamo(c):
+            g = reduce(rows, box_for(c, 16), HANGUL_HEIGHT, HANGUL_WEIGHT, HANGUL_GAP)
+        else:
+            g = reduce(rows, box_for(c, 16))
         if any(any(r) for r in g):
             out[c] = g
     return out
@@ -379,6 +400,8 @@ def build():
         table[c] = g
     for c, g in misaki_glyphs(in_ranges("misaki")).items():
         table[c] = g
+    for c in in_ranges("hangul"):
+        table[c] = hangul.syllable(c)
     for c, g in ours(whole, small, marks, builtin).items():
         table[c] = g
     for c in [c for c in table if is_narrow(c)]:
