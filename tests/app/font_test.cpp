@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/files.hpp"
@@ -248,6 +250,51 @@ TEST(GlyphFile, AFileThatCannotBeReadIsNamedInTheMessage) {
     const std::string shown = test_support::utf8(missing) + ": ";
     EXPECT_EQ(got.error().substr(0, shown.size()), shown);
     EXPECT_GT(got.error().size(), shown.size());
+}
+
+TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapitals) {
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    struct Range {
+        const char* name;
+        char32_t first, last;
+    };
+    // Every code point of these runs has a glyph.
+    const Range ranges[] = {
+        {"Latin-1 letters", U'\u00C0', U'\u00D6'},
+        {"Latin-1 letters", U'\u00D8', U'\u00F6'},  {"Latin-1 letters", U'\u00F8', U'\u00FF'},
+        {"Latin Extended-A", U'\u0100', U'\u017F'}, {"Greek capitals", U'\u0391', U'\u03A1'},
+        {"Greek", U'\u03A3', U'\u03C9'},           {"Cyrillic", U'\u0400', U'\u045F'},
+        {"punctuation", U'\u2013', U'\u2014'},     {"punctuation", U'\u2018', U'\u201E'},
+        {"CJK punctuation", U'\u3001', U'\u3003'}, {"CJK brackets", U'\u3008', U'\u3011'},
+        {"hiragana", U'\u3041', U'\u3096'},        {"katakana", U'\u30A1', U'\u30FE'},
+        {"Hangul syllables", U'\uAC00', U'\uD7A3'}, {"CJK ideographs", U'\u4E00', U'\u9FA5'},
+        {"full-width forms", U'\uFF01', U'\uFF5E'},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        int missing = 0;
+        for (char32_t c = r.first; c <= r.last; ++c)
+            if (!table->contains(c) && ++missing <= 3) ADD_FAILURE() << "no glyph for U+" << std::hex << std::uint32_t(c);
+    }
+    for (char32_t c : std::u32string_view(U"\u00AB\u00BB\u00D7\u00B7\u00A1\u00BF\u2026\u20AC\u3000"))
+        EXPECT_TRUE(table->contains(c)) << std::hex << std::uint32_t(c);
+
+    // Printable ASCII: a glyph for every character the built-in font lacks, none for those it has (they
+    // would never be looked up).
+    for (char32_t c = 0x21; c < 0x7F; ++c) EXPECT_EQ(table->contains(c), !font::is_narrow(c)) << char(c);
+    // Accented lower-case letters are drawn as their capitals, as the built-in letters are.
+    const std::pair<char32_t, char32_t> cases[] = {
+        {U'\u00E9', U'\u00C9'}, {U'\u00E4', U'\u00C4'}, {U'\u00F6', U'\u00D6'}, {U'\u00FC', U'\u00DC'},
+        {U'\u00E7', U'\u00C7'}, {U'\u00F1', U'\u00D1'}, {U'\u00E8', U'\u00C8'}, {U'\u00FF', U'\u0178'},
+        {U'\u0105', U'\u0104'}, {U'\u0119', U'\u0118'}, {U'\u0142', U'\u0141'}, {U'\u017C', U'\u017B'},
+        {U'\u017A', U'\u0179'}, {U'\u015B', U'\u015A'}, {U'\u0107', U'\u0106'}, {U'\u0144', U'\u0143'},
+        {U'\u0153', U'\u0152'}, {U'\u00E6', U'\u00C6'}, {U'\u00F8', U'\u00D8'},
+    };
+    for (const auto& [lower, upper] : cases) EXPECT_EQ(table->at(lower), table->at(upper)) << std::hex << std::uint32_t(lower);
+    // Accented capitals differ from each other and from nothing at all.
+    EXPECT_NE(table->at(U'\u00C9'), table->at(U'\u00C8'));
+    EXPECT_NE(table->at(U'\u00C9'), font::Rows8{});
 }
 
 // The only test that installs a table: installation is once per process.
