@@ -31,7 +31,7 @@ Where a glyph comes from, first source first:
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
-REQUIRED has a glyph; no glyph is empty except the spaces; no record is a narrow character of the
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no record is a narrow character of the
 built-in font (it would never be drawn).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
@@ -376,7 +376,12 @@ def reduce_half(rows):
 
 def unifont_glyphs(codes):
     out = {}
+    # Unassigned code points and controls carry placeholder boxes in the 16x16 font: left out.
+    codes = {c for c in codes if unicodedata.category(chr(c)) not in ("Cn", "Cc", "Co", "Cs")}
     for c, rows in read_hex(UNIFONT, codes).items():
+        if unicodedata.category(chr(c)) in ("Cf", "Zl", "Zp"):
+            out[c] = blank()  # format characters show nothing (the 16x16 font draws their names)
+            continue
         if len(rows[0]) == 8:
             g = reduce_half(rows)
         elif is_jamo(c):
@@ -413,7 +418,7 @@ def build():
         faults.append("no glyph for %d required characters: %s" %
                       (len(missing), " ".join("U+%04X" % c for c in missing[:40])))
     empty = [c for c, g in table.items() if not any(any(r) for r in g)
-             and not unicodedata.category(chr(c)).startswith("Z")]
+             and unicodedata.category(chr(c)) not in ("Zs", "Zl", "Zp", "Cf")]
     if empty:
         faults.append("empty glyphs: %s" % " ".join("U+%04X" % c for c in empty[:40]))
     if faults:
