@@ -24,10 +24,10 @@ Where a glyph comes from, first source first:
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
      and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
      that their bottom row is the built-in capitals' bottom row.
-  3. Hangul syllables: composed from jamo drawn at 8x8 (hangul.py beside this script); reducing the
-     16x16 syllables loses too much of them.
+  3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
+     beside this script); reducing the 16x16 syllables loses too much of them.
   4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
-     columns 0 to 6; the Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
+     columns 0 to 6; the old Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
@@ -75,7 +75,8 @@ RANGES = [
     (0x2600, 0x26FF, "misaki"),        # symbols (stars, suits, notes)
     (0x3000, 0x303F, "misaki+unifont"),  # CJK symbols and punctuation
     (0x3040, 0x30FF, "misaki+unifont"),  # hiragana, katakana
-    (0x3130, 0x318F, "unifont"),       # Hangul compatibility jamo
+    (0x3131, 0x3163, "hangul"),        # Hangul compatibility jamo: consonants and vowels
+    (0x3164, 0x318F, "unifont"),       # Hangul compatibility jamo: old letters
     (0x4E00, 0x9FFF, "misaki+unifont"),  # CJK unified ideographs
     (0xAC00, 0xD7A3, "hangul"),        # Hangul syllables
     (0xFF01, 0xFFEF, "misaki+unifont"),  # full-width and half-width forms
@@ -406,7 +407,7 @@ def build():
     for c, g in misaki_glyphs(in_ranges("misaki")).items():
         table[c] = g
     for c in in_ranges("hangul"):
-        table[c] = hangul.syllable(c)
+        table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
     for c, g in ours(whole, small, marks, builtin).items():
         table[c] = g
     for c in [c for c in table if is_narrow(c)]:
