@@ -10,7 +10,7 @@
 
 namespace {
 
-const std::filesystem::path CATALOGS = std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n";
+const std::filesystem::path CATALOGS = std::filesystem::path(TAVVIK_TREE_ASSETS) / "i18n";
 
 void CatalogsReadAll(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(i18n::read_all(CATALOGS));

@@ -202,3 +202,30 @@ def syllable(c):
     if has_final:
         final(g, fin)
     return g
+
+
+def jamo(c):
+    """The 8x8 rows of a Hangul compatibility jamo (U+3131 to U+3163), or None for the others."""
+    ch = chr(c)
+    g = [[0] * 8 for _ in range(8)]
+    if ch in CONSONANTS_4X4:
+        put(g, 1, 2, CONSONANTS_4X4[ch])
+    elif ch in CLUSTERS:
+        a, b = CLUSTERS[ch]
+        put(g, 0, 3, CONSONANTS_3X3[a])
+        put(g, 4, 3, CONSONANTS_3X3[b])
+    elif ch in VERTICAL:
+        vertical_vowel(g, ch, 2, 1, 7)
+    elif ch in HORIZONTAL:
+        horizontal_vowel(g, ch, 0, 6, 5 if ch in "ㅜㅠ" else 6, 4 if ch in "ㅗㅛ" else (6 if ch in "ㅜㅠ" else 6))
+        if ch in "ㅜㅠ":
+            horizontal_vowel(g, ch, 0, 6, 5, 7)
+    elif ch in MIXED:
+        h, v = MIXED[ch]
+        horizontal_vowel(g, h, 0, 4, 6 if h != "ㅜ" else 5, 5 if h == "ㅗ" else (6 if h == "ㅜ" else 6))
+        if h == "ㅜ":
+            horizontal_vowel(g, h, 0, 4, 5, 7)
+        vertical_vowel(g, v, 4, 1, 7)
+    else:
+        return None
+    return g

@@ -24,14 +24,14 @@ Where a glyph comes from, first source first:
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
      and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
      that their bottom row is the built-in capitals' bottom row.
-  3. Hangul syllables: composed from jamo drawn at 8x8 (hangul.py beside this script); reducing the
-     16x16 syllables loses too much of them.
+  3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
+     beside this script); reducing the 16x16 syllables loses too much of them.
   4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
-     columns 0 to 6; the Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
+     columns 0 to 6; the old Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
-REQUIRED has a glyph; no glyph is empty except the spaces; no record is a narrow character of the
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no record is a narrow character of the
 built-in font (it would never be drawn).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
@@ -75,7 +75,8 @@ RANGES = [
     (0x2600, 0x26FF, "misaki"),        # symbols (stars, suits, notes)
     (0x3000, 0x303F, "misaki+unifont"),  # CJK symbols and punctuation
     (0x3040, 0x30FF, "misaki+unifont"),  # hiragana, katakana
-    (0x3130, 0x318F, "unifont"),       # Hangul compatibility jamo
+    (0x3131, 0x3163, "hangul"),        # Hangul compatibility jamo: consonants and vowels
+    (0x3164, 0x318F, "unifont"),       # Hangul compatibility jamo: old letters
     (0x4E00, 0x9FFF, "misaki+unifont"),  # CJK unified ideographs
     (0xAC00, 0xD7A3, "hangul"),        # Hangul syllables
     (0xFF01, 0xFFEF, "misaki+unifont"),  # full-width and half-width forms
@@ -376,7 +377,12 @@ def reduce_half(rows):
 
 def unifont_glyphs(codes):
     out = {}
+    # Unassigned code points and controls carry placeholder boxes in the 16x16 font: left out.
+    codes = {c for c in codes if unicodedata.category(chr(c)) not in ("Cn", "Cc", "Co", "Cs")}
     for c, rows in read_hex(UNIFONT, codes).items():
+        if unicodedata.category(chr(c)) in ("Cf", "Zl", "Zp"):
+            out[c] = blank()  # format characters show nothing (the 16x16 font draws their names)
+            continue
         if len(rows[0]) == 8:
             g = reduce_half(rows)
         elif is_jamo(c):
@@ -401,7 +407,7 @@ def build():
     for c, g in misaki_glyphs(in_ranges("misaki")).items():
         table[c] = g
     for c in in_ranges("hangul"):
-        table[c] = hangul.syllable(c)
+        table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
     for c, g in ours(whole, small, marks, builtin).items():
         table[c] = g
     for c in [c for c in table if is_narrow(c)]:
@@ -413,7 +419,7 @@ def build():
         faults.append("no glyph for %d required characters: %s" %
                       (len(missing), " ".join("U+%04X" % c for c in missing[:40])))
     empty = [c for c, g in table.items() if not any(any(r) for r in g)
-             and not unicodedata.category(chr(c)).startswith("Z")]
+             and unicodedata.category(chr(c)) not in ("Zs", "Zl", "Zp", "Cf")]
     if empty:
         faults.append("empty glyphs: %s" % " ".join("U+%04X" % c for c in empty[:40]))
     if faults:
