@@ -7,7 +7,7 @@
 // one row per text of each place of the key list: a place with several values ("Sound On", "Sound Off")
 // gives one row per value, and a wrapped text one row per line. Behind each text a band shows the room
 // its place allows; the band is red where the text does not fit. Wide characters come from the glyph
-// file "fonts/unifont-8x8.bin" under the asset folder (default "assets"); without it they are drawn as
+// file "fonts/unifont-8x8.bin" under the asset folder (default: the source tree's assets); without it they are drawn as
 // cell outlines. The sheet is enlarged N times (default 4).
 #include <algorithm>
 #include <cstdint>
@@ -96,7 +96,7 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::filesystem::path out = argv[1];
-    std::filesystem::path assets = "assets";
+    std::filesystem::path assets = TAVVIK_TREE_ASSETS;
     int scale = 4;
     std::vector<world::Lang> langs;
     for (int i = 2; i < argc; ++i) {
