@@ -7,8 +7,8 @@
 // one row per text of each place of the key list: a place with several values ("Sound On", "Sound Off")
 // gives one row per value, and a wrapped text one row per line. Behind each text a band shows the room
 // its place allows; the band is red where the text does not fit. Wide characters come from the glyph
-// file "fonts/unifont-8x8.bin" under the asset folder (default: the source tree's assets); without it they are drawn as
-// cell outlines. The sheet is enlarged N times (default 4).
+// file "fonts/unifont-8x8.bin" under the asset folder (default: the source tree's assets); without it
+// they are drawn as cell outlines. The sheet is enlarged N times (default 4).
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
