@@ -104,6 +104,15 @@ inline constexpr std::array<std::string_view, ITEM_KIND_COUNT> ITEM_KIND_NAMES =
     return out;
 }();
 
+// The id of each kind in the item art file and in the text keys ("item_{id}"), by value.
+inline constexpr std::array<std::string_view, ITEM_KIND_COUNT> ITEM_IDS = {
+    "stick",          "iron_sword",    "diamond_sword", "brightsaber", "stone",          "pistol",
+    "rifle",          "laser_rifle",   "knife",         "nunchucks",   "banana",         "grenade",
+    "boomerang",      "brightsaber+",  "brightsaber++", "magic_sword", "bat",            "long_stick",
+    "iron_waraxe",    "brightsaber+++", "spear",        "halberd",     "zweihander",     "crowbar",
+    "bottle",
+};
+
 // Older names still accepted when reading; writing always uses the current name.
 inline constexpr std::array<nota::Alias<ItemKind>, 5> ITEM_KIND_ALIASES = {{
     {"Lightsaber", ItemKind::Brightsaber},
@@ -128,6 +137,8 @@ constexpr bool valid(ItemKind k) { return static_cast<std::size_t>(k) < ITEM_KIN
 // NOTE: the kind must be valid.
 constexpr const KindInfo& info(ItemKind k) { return KINDS[static_cast<std::size_t>(k)]; }
 constexpr std::string_view name(ItemKind k) { return info(k).name; }
+// NOTE: the kind must be valid.
+constexpr std::string_view id(ItemKind k) { return ITEM_IDS[static_cast<std::size_t>(k)]; }
 
 // False for a value outside the 25 kinds.
 constexpr bool is_melee(ItemKind k) { return valid(k) && info(k).item_class == ItemClass::Melee; }

@@ -173,6 +173,8 @@ Result<std::string> read_file(const std::filesystem::path& path);
 
 // A UTF-8 path as the file system's path; none when it cannot be converted.
 std::optional<std::filesystem::path> native_path(std::string_view path);
+// A file system path as UTF-8 text, for messages.
+std::string path_text(const std::filesystem::path& path);
 
 // The save file: "<APPDATA>/tavvik/save.nota", else the relative "tavvik/save.nota" (with the system's
 // separator).

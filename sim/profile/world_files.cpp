@@ -128,6 +128,11 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return text;
 }
 
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
 std::optional<std::filesystem::path> native_path(std::string_view path) {
     try {
         return std::filesystem::path(std::u8string(path.begin(), path.end()));

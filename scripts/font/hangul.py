@@ -1,0 +1,231 @@
+"""Hangul syllables composed from 8x8 jamo pieces, for unifont_subset.py.
+
+A syllable U+AC00 + (initial * 21 + vowel) * 28 + final is drawn in columns 0-6 and rows 0-7 of the cell
+by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixed) and by whether it has
+a final consonant:
+
+  vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7
+  vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
+  horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 or 6 with its stubs
+  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4; final at row 5 (no gap)
+  mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
+                         vertical part in columns 5-6
+  mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
+                         5-6 of rows 0-4; final at row 5
+
+Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; final clusters as two
+consonants of 3x3 side by side, CONSONANTS_3X3); vowels are made of bars and stubs by `vowel`.
+"""
+
+# Jamo in the order of the syllable formula.
+INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ"
+VOWELS = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ"
+FINALS = " ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㆍㅇㅈㅊㅋㅌㅍㅎ".replace("ㆍ", "ㅆ")
+assert len(INITIALS) == 19 and len(VOWELS) == 21 and len(FINALS) == 28
+
+CONSONANTS_4X4 = {
+    "ㄱ": ["####", "...#", "...#", "...#"],
+    "ㄲ": ["####", ".#.#", ".#.#", ".#.#"],
+    "ㄴ": ["#...", "#...", "#...", "####"],
+    "ㄷ": ["####", "#...", "#...", "####"],
+    "ㄸ": ["####", "#.#.", "#.#.", "####"],
+    "ㄹ": ["####", "..##", "##..", "####"],
+    "ㅁ": ["####", "#..#", "#..#", "####"],
+    "ㅂ": ["#..#", "####", "#..#", "####"],
+    "ㅃ": ["#.##", "####", "#.##", "####"],
+    "ㅅ": [".#..", ".#..", "#.#.", "#..#"],
+    "ㅆ": ["#.#.", "#.#.", "#.#.", "##.#"],
+    "ㅇ": [".##.", "#..#", "#..#", ".##."],
+    "ㅈ": ["####", "..#.", ".#.#", "#..#"],
+    "ㅉ": ["####", ".#.#", ".#.#", "#.#."],
+    "ㅊ": [".#..", "####", ".#.#", "#..#"],
+    "ㅋ": ["####", "...#", ".###", "...#"],
+    "ㅌ": ["####", "###.", "#...", "####"],
+    "ㅍ": ["####", ".##.", ".##.", "####"],
+    "ㅎ": [".##.", "####", "#..#", ".##."],
+}
+
+CONSONANTS_5X3 = {
+    "ㄱ": ["#####", "....#", "....#"],
+    "ㄲ": ["##.##", ".#..#", ".#..#"],
+    "ㄴ": ["#....", "#....", "#####"],
+    "ㄷ": ["#####", "#....", "#####"],
+    "ㄸ": ["#####", "#.#..", "#####"],
+    "ㄹ": ["####.", "..##.", ".####"],
+    "ㅁ": ["#####", "#...#", "#####"],
+    "ㅂ": ["#...#", "#####", "#####"],
+    "ㅃ": ["#.#.#", "#####", "#####"],
+    "ㅅ": ["..#..", ".#.#.", "#...#"],
+    "ㅆ": [".#.#.", ".#.#.", "#.#.#"],
+    "ㅇ": [".###.", "#...#", ".###."],
+    "ㅈ": ["#####", ".#.#.", "#...#"],
+    "ㅉ": ["#####", "#.#.#", "#.#.#"],
+    "ㅊ": ["#####", ".#.#.", "#...#"],
+    "ㅋ": ["#####", ".####", "....#"],
+    "ㅌ": ["#####", "####.", "#####"],
+    "ㅍ": ["#####", ".#.#.", "#####"],
+    "ㅎ": ["..#..", "#####", ".###."],
+}
+
+# Halves of the final clusters.
+CONSONANTS_3X3 = {
+    "ㄱ": ["###", "..#", "..#"],
+    "ㄴ": ["#..", "#..", "###"],
+    "ㄹ": ["###", ".##", "###"],
+    "ㅁ": ["###", "#.#", "###"],
+    "ㅂ": ["#.#", "###", "###"],
+    "ㅅ": [".#.", ".#.", "#.#"],
+    "ㅈ": ["###", ".#.", "#.#"],
+    "ㅌ": ["###", "##.", "###"],
+    "ㅍ": ["###", "#.#", "###"],
+    "ㅎ": [".#.", "###", ".#."],
+}
+CLUSTERS = {"ㄳ": "ㄱㅅ", "ㄵ": "ㄴㅈ", "ㄶ": "ㄴㅎ", "ㄺ": "ㄹㄱ", "ㄻ": "ㄹㅁ", "ㄼ": "ㄹㅂ", "ㄽ": "ㄹㅅ",
+            "ㄾ": "ㄹㅌ", "ㄿ": "ㄹㅍ", "ㅀ": "ㄹㅎ", "ㅄ": "ㅂㅅ"}
+
+VERTICAL = "ㅏㅐㅑㅒㅓㅔㅕㅖㅣ"
+HORIZONTAL = "ㅗㅛㅜㅠㅡ"
+MIXED = {"ㅘ": "ㅗㅏ", "ㅙ": "ㅗㅐ", "ㅚ": "ㅗㅣ", "ㅝ": "ㅜㅓ", "ㅞ": "ㅜㅔ", "ㅟ": "ㅜㅣ", "ㅢ": "ㅡㅣ"}
+
+
+def put(g, x, y, rows):
+    for r, line in enumerate(rows):
+        for j, ch in enumerate(line):
+            if ch == "#" and 0 <= y + r < 8 and 0 <= x + j < 8:
+                g[y + r][x + j] = 1
+
+
+def vline(g, x, y0, y1):
+    for y in range(y0, y1 + 1):
+        g[y][x] = 1
+
+
+def hline(g, y, x0, x1):
+    for x in range(x0, x1 + 1):
+        g[y][x] = 1
+
+
+def vertical_vowel(g, v, x, y0, y1):
+    """A vertical vowel in columns x..x+2 from row y0 to y1: its bars and the stubs at the middle."""
+    mid = (y0 + y1 + 1) // 2
+    two = [mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]
+    stubs = two if v in "ㅑㅒㅕㅖ" else [mid]
+    if v == "ㅣ":
+        vline(g, x + 1, y0, y1)
+    elif v in "ㅏㅑ":
+        vline(g, x + 1, y0, y1)
+        for s in stubs:
+            g[s][x + 2] = 1
+    elif v in "ㅓㅕ":
+        vline(g, x + 2, y0, y1)
+        for s in stubs:
+            g[s][x + 1] = 1
+    elif v in "ㅐㅒ":
+        vline(g, x, y0, y1)
+        vline(g, x + 2, y0, y1)
+        for s in stubs:
+            g[s][x + 1] = 1
+    else:  # ㅔ ㅖ
+        vline(g, x + 1, y0, y1)
+        vline(g, x + 2, y0, y1)
+        for s in stubs:
+            g[s][x] = 1
+
+
+def horizontal_vowel(g, v, x0, x1, bar, stub):
+    """A horizontal vowel: its bar on row `bar` from x0 to x1 and its stubs on row `stub`."""
+    hline(g, bar, x0, x1)
+    mid = (x0 + x1) // 2
+    if v in "ㅗㅜ":
+        g[stub][mid] = 1
+    elif v in "ㅛㅠ":
+        g[stub][mid - 1] = g[stub][mid + 1] = 1
+
+
+def final(g, f):
+    if f in CLUSTERS:
+        a, b = CLUSTERS[f]
+        put(g, 0, 5, CONSONANTS_3X3[a])
+        put(g, 4, 5, CONSONANTS_3X3[b])
+    else:
+        put(g, 1, 5, CONSONANTS_5X3[f])
+
+
+def syllable(c):
+    """The 8x8 rows (lists of 0/1) of a Hangul syllable."""
+    n = c - 0xAC00
+    ini, vow, fin = INITIALS[n // 588], VOWELS[n // 28 % 21], FINALS[n % 28]
+    g = [[0] * 8 for _ in range(8)]
+    has_final = fin != " "
+    if vow in VERTICAL:
+        if not has_final:
+            put(g, 0, 2, CONSONANTS_4X4[ini])
+            vertical_vowel(g, vow, 4, 0, 7)
+        else:
+            put(g, 0, 0, CONSONANTS_4X4[ini])
+            vertical_vowel(g, vow, 4, 0, 3)
+    elif vow in HORIZONTAL:
+        if not has_final:
+            put(g, 1, 0, CONSONANTS_4X4[ini])
+            if vow in "ㅗㅛ":
+                horizontal_vowel(g, vow, 0, 6, 6, 5)
+            elif vow == "ㅡ":
+                horizontal_vowel(g, vow, 0, 6, 6, 6)
+            else:
+                horizontal_vowel(g, vow, 0, 6, 5, 6)
+                horizontal_vowel(g, vow, 0, 6, 5, 7)
+        else:
+            put(g, 1, 0, CONSONANTS_5X3[ini])
+            if vow in "ㅗㅛ":
+                horizontal_vowel(g, vow, 0, 6, 4, 3)
+            else:
+                horizontal_vowel(g, vow, 0, 6, 3, 4 if vow != "ㅡ" else 3)
+    else:
+        h, v = MIXED[vow]
+        if not has_final:
+            put(g, 0, 0, CONSONANTS_4X4[ini])
+            if h == "ㅗ":
+                horizontal_vowel(g, h, 0, 4, 6, 5)
+            elif h == "ㅜ":
+                horizontal_vowel(g, h, 0, 4, 5, 6)
+                horizontal_vowel(g, h, 0, 4, 5, 7)
+            else:
+                horizontal_vowel(g, h, 0, 4, 6, 6)
+            vertical_vowel(g, v, 4, 0, 7)
+        else:
+            put(g, 0, 0, CONSONANTS_5X3[ini][:3])
+            if h == "ㅗ":
+                horizontal_vowel(g, h, 0, 4, 4, 3)
+            else:
+                horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3)
+            vertical_vowel(g, v, 4, 0, 4)
+    if has_final:
+        final(g, fin)
+    return g
+
+
+def jamo(c):
+    """The 8x8 rows of a Hangul compatibility jamo (U+3131 to U+3163), or None for the others."""
+    ch = chr(c)
+    g = [[0] * 8 for _ in range(8)]
+    if ch in CONSONANTS_4X4:
+        put(g, 1, 2, CONSONANTS_4X4[ch])
+    elif ch in CLUSTERS:
+        a, b = CLUSTERS[ch]
+        put(g, 0, 3, CONSONANTS_3X3[a])
+        put(g, 4, 3, CONSONANTS_3X3[b])
+    elif ch in VERTICAL:
+        vertical_vowel(g, ch, 2, 1, 7)
+    elif ch in HORIZONTAL:
+        horizontal_vowel(g, ch, 0, 6, 5 if ch in "ㅜㅠ" else 6, 4 if ch in "ㅗㅛ" else (6 if ch in "ㅜㅠ" else 6))
+        if ch in "ㅜㅠ":
+            horizontal_vowel(g, ch, 0, 6, 5, 7)
+    elif ch in MIXED:
+        h, v = MIXED[ch]
+        horizontal_vowel(g, h, 0, 4, 6 if h != "ㅜ" else 5, 5 if h == "ㅗ" else (6 if h == "ㅜ" else 6))
+        if h == "ㅜ":
+            horizontal_vowel(g, h, 0, 4, 5, 7)
+        vertical_vowel(g, v, 4, 1, 7)
+    else:
+        return None
+    return g

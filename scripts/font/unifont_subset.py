@@ -1,0 +1,457 @@
+#!/usr/bin/env python3
+"""Writes assets/fonts/unifont-8x8.bin, the game's 8x8 glyphs for every character that the built-in 5x7
+capitals do not draw.
+
+    python3 scripts/font/unifont_subset.py            # writes assets/fonts/unifont-8x8.bin
+    python3 scripts/font/unifont_subset.py OUT        # writes OUT instead
+    python3 scripts/font/unifont_subset.py --show TEXT  # prints the glyphs of TEXT as rows of # and .
+
+Run by hand after changing a source (standard library only; not part of the build). Needs the Debian
+packages fonts-misaki and unifont. To look at the result, build `font_sheet` (tools/font_sheet.cpp).
+
+Index of this file:
+  [SECTION] Sources and coverage
+  [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+  [SECTION] The 8x8 bitmap font (embedded bitmaps of its TrueType file)
+  [SECTION] The 16x16 font, reduced to 8x8
+  [SECTION] Assembly, checks and writing
+
+Where a glyph comes from, first source first:
+  1. latin.txt beside this script: the printable ASCII that the built-in font lacks, punctuation drawn
+     to sit with the built-in capitals, and the pieces of the accented capitals (Latin-1, Latin
+     Extended-A). An accented letter is its small capital (5 rows) under its mark; a lower-case letter
+     is drawn as its capital, as the built-in font does.
+  2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
+     and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
+     that their bottom row is the built-in capitals' bottom row.
+  3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
+     beside this script); reducing the 16x16 syllables loses too much of them.
+  4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
+     columns 0 to 6; the old Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
+     merge loses the least (see `reduce`).
+
+Checks before anything is written (a failure names every fault and writes nothing): every character of
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no record is a narrow character of the
+built-in font (it would never be drawn).
+
+Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
+1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
+mostly row 0) empty as spacing.
+"""
+
+import os
+import re
+import struct
+import sys
+import unicodedata
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+import hangul  # noqa: E402
+import ttf_bitmaps  # noqa: E402
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Sources and coverage
+
+MISAKI = "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"
+UNIFONT = "/usr/share/unifont/unifont.hex"
+LATIN = os.path.join(HERE, "latin.txt")
+OUT = os.path.join(ROOT, "assets", "fonts", "unifont-8x8.bin")
+
+# The ranges the file covers (inclusive), with the source that fills each beyond latin.txt.
+RANGES = [
+    (0x0021, 0x007E, "ours"),          # printable ASCII (the built-in characters are left out)
+    (0x00A0, 0x00FF, "ours+misaki+unifont"),  # Latin-1 supplement
+    (0x0100, 0x017F, "ours"),          # Latin Extended-A
+    (0x0370, 0x03FF, "misaki+unifont"),  # Greek
+    (0x0400, 0x04FF, "misaki+unifont"),  # Cyrillic
+    (0x2000, 0x206F, "ours+misaki+unifont"),  # general punctuation
+    (0x20A0, 0x20BF, "ours+misaki+unifont"),  # currency signs
+    (0x2100, 0x218F, "misaki+unifont"),  # letter-like symbols, number forms
+    (0x2190, 0x21FF, "misaki+unifont"),  # arrows
+    (0x2460, 0x24FF, "misaki"),        # circled numbers (as far as the 8x8 font has them)
+    (0x2500, 0x25FF, "misaki"),        # box drawing, blocks, shapes
+    (0x2600, 0x26FF, "misaki"),        # symbols (stars, suits, notes)
+    (0x3000, 0x303F, "misaki+unifont"),  # CJK symbols and punctuation
+    (0x3040, 0x30FF, "misaki+unifont"),  # hiragana, katakana
+    (0x3131, 0x3163, "hangul"),        # Hangul compatibility jamo: consonants and vowels
+    (0x3164, 0x318F, "unifont"),       # Hangul compatibility jamo: old letters
+    (0x4E00, 0x9FFF, "misaki+unifont"),  # CJK unified ideographs
+    (0xAC00, 0xD7A3, "hangul"),        # Hangul syllables
+    (0xFF01, 0xFFEF, "misaki+unifont"),  # full-width and half-width forms
+    (0xFFFD, 0xFFFD, "unifont"),       # the replacement character
+]
+
+# Characters that must come out with a glyph (the file is refused otherwise).
+REQUIRED = (
+    [c for c in range(0x21, 0x7F) if not chr(c).isalnum() and chr(c) not in "%'+-./"]
+    + [c for c in range(0xC0, 0x180) if chr(c).isalpha()]
+    + list(range(0x391, 0x3A2)) + list(range(0x3A3, 0x3AA)) + list(range(0x3B1, 0x3CA))
+    + list(range(0x410, 0x450)) + [0x401, 0x451]
+    + [ord(c) for c in "—–…«»„“”‘’‚×·¡¿€£¥©°"]
+    + list(range(0x3001, 0x3004)) + list(range(0x3008, 0x3012))
+    + list(range(0x3041, 0x3097)) + list(range(0x30A1, 0x30FF))
+    + list(range(0xAC00, 0xD7A4)) + list(range(0x4E00, 0x9FA6)) + list(range(0xFF01, 0xFF5F))
+)
+
+
+def is_narrow(c):
+    """The characters the built-in 5x7 font draws; they never need a record."""
+    ch = chr(c)
+    return ch in " %'+-./" or ("0" <= ch <= "9") or ("A" <= ch <= "Z") or ("a" <= ch <= "z")
+
+
+def blank():
+    return [[0] * 8 for _ in range(8)]
+
+
+def rows_text(g):
+    return ["".join("#" if v else "." for v in r) for r in g]
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+#
+# latin.txt holds blocks; each starts with a header line and is followed by its rows of "#" and ".":
+#   glyph X [X ...]   8 rows of 8: the whole cell of the characters X (given as themselves or U+XXXX)
+#   small X           5 rows of 5: the small capital of letter X (for letters under a mark)
+#   above NAME        1 to 3 rows of 5: a mark above, from row 0, over a small capital in rows 3-7
+#   below NAME        1 row of 5: a mark below, in row 7 under a small capital in rows 2-6
+# A block's rows follow its header up to a blank line; lines starting with "#!" are comments. Marks
+# and small capitals sit in columns 1 to 5 of the cell. The mark names are those of the Unicode
+# combining marks the accented letters decompose into (see MARKS).
+
+MARKS = {
+    "0300": "grave", "0301": "acute", "0302": "circumflex", "0303": "tilde", "0304": "macron",
+    "0306": "breve", "0307": "dot", "0308": "diaeresis", "030A": "ring", "030B": "doubleacute",
+    "030C": "caron", "0327": "cedilla", "0328": "ogonek",
+}
+
+
+def char_of(token):
+    if token.startswith("U+"):
+        return int(token[2:], 16)
+    if len(token) != 1:
+        raise ValueError("not one character: %r" % token)
+    return ord(token)
+
+
+def read_latin(path):
+    """The blocks of latin.txt: (whole glyphs by code point, small capitals, marks by name)."""
+    whole, small, marks = {}, {}, {}
+    lines = [l.rstrip("\n") for l in open(path, encoding="utf-8")]
+    faults = []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        i += 1
+        if not line.strip() or line.startswith("#!"):
+            continue
+        head = line.split()
+        body = []
+        while i < len(lines) and lines[i] and not set(lines[i]) - set("#."):
+            body.append(lines[i])
+            i += 1
+        shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "above": ((1, 2, 3), 5), "below": ((1,), 5)}
+        if head[0] not in shapes or len(head) < 2:
+            faults.append("latin.txt line %d: unknown block %r" % (i - len(body), line))
+            continue
+        heights, width = shapes[head[0]]
+        if len(body) not in heights or any(len(r) != width for r in body):
+            faults.append("latin.txt: %s %s wants %s rows of %d" %
+                          (head[0], head[1], " or ".join(map(str, heights)), width))
+            continue
+        bits = [[1 if ch == "#" else 0 for ch in r] for r in body]
+        if head[0] == "glyph":
+            for token in head[1:]:
+                whole[char_of(token)] = bits
+        elif head[0] == "small":
+            small[head[1]] = bits
+        else:
+            marks[head[1]] = (head[0], bits)
+    if faults:
+        raise SystemExit("\n".join(faults))
+    return whole, small, marks
+
+
+def builtin_capitals():
+    """The built-in 5x7 rows of the capitals, read from the game's own table."""
+    src = open(os.path.join(ROOT, "app", "font.cpp"), encoding="utf-8").read()
+    out = {}
+    for ch, rows in re.findall(r"\{'(.)', \{((?:0x[0-9A-F]{2}, ){6}0x[0-9A-F]{2})\}\}", src):
+        out[ch] = [[int(v, 16) >> (4 - j) & 1 for j in range(5)] for v in rows.split(", ")]
+    if len(out) < 26 + 10:
+        raise SystemExit("app/font.cpp: the built-in glyph table was not found")
+    return out
+
+
+def capital_of(c):
+    """The capital a letter is drawn as: its upper case when that is one character, else itself."""
+    up = chr(c).upper()
+    return ord(up) if len(up) == 1 else c
+
+
+def compose(c, whole, small, marks, builtin):
+    """Our glyph of a code point, or None: a whole glyph, or a small capital under or over its marks."""
+    if c in whole:
+        return whole[c]
+    cap = capital_of(c)
+    if cap != c:
+        return compose(cap, whole, small, marks, builtin)
+    dec = unicodedata.decomposition(chr(c)).split()
+    if len(dec) < 2 or dec[0].startswith("<"):
+        return None
+    base, mark_names = chr(int(dec[0], 16)), [MARKS.get(m) for m in dec[1:]]
+    if None in mark_names:
+        return None
+    if not mark_names or base not in small:
+        # A letter with a mark on an accented base (none in these ranges) or without a small capital.
+        return None
+    g = blank()
+    letter = [r[:] for r in small[base]]
+    top = 3
+    for name in mark_names:
+        if name not in marks:
+            raise SystemExit("latin.txt: no mark %r for U+%04X" % (name, c))
+        kind, bits = marks[name]
+        if kind == "below":
+            top = 2
+            for j in range(5):
+                g[7][1 + j] |= bits[0][j]
+        else:
+            for r in range(len(bits)):
+                for j in range(5):
+                    g[r][1 + j] |= bits[r][j]
+    for r in range(5):
+        for j in range(5):
+            g[top + r][1 + j] |= letter[r][j]
+    return g
+
+
+def ours(whole, small, marks, builtin):
+    """Every glyph latin.txt makes, by code point."""
+    out = {}
+    for c in list(range(0x21, 0x7F)) + list(range(0xA0, 0x180)) + list(range(0x2000, 0x20C0)) + list(whole):
+        if is_narrow(c):
+            continue
+        g = compose(c, whole, small, marks, builtin)
+        if g is None and chr(capital_of(c)) in builtin and capital_of(c) != c:
+            # A wide letter drawn as a narrow capital (the dotless i as I): the built-in rows in the cell.
+            g = blank()
+            rows = builtin[chr(capital_of(c))]
+            for r in range(7):
+                for j in range(5):
+                    g[1 + r][1 + j] = rows[r][j]
+        if g is not None:
+            out[c] = g
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] The 8x8 bitmap font (embedded bitmaps of its TrueType file)
+
+def misaki_glyphs(codes):
+    font = ttf_bitmaps.Font(MISAKI)
+    out = {}
+    for c in codes:
+        rows = font.bitmap(c)
+        if rows is None or len(rows) != 8 or len(rows[0]) != 8:
+            continue
+        if not any(any(r) for r in rows) and not unicodedata.category(chr(c)).startswith("Z"):
+            continue
+        if not any(rows[7]):  # down one row, onto the built-in capitals' bottom row
+            rows = [[0] * 8] + rows[:7]
+        out[c] = rows
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] The 16x16 font, reduced to 8x8
+
+def read_hex(path, codes):
+    """The 16-row glyphs of a .hex file for the wanted code points: rows of 0/1, 8 or 16 wide."""
+    out = {}
+    for line in open(path, encoding="ascii"):
+        head, _, digits = line.strip().partition(":")
+        c = int(head, 16)
+        if c not in codes:
+            continue
+        width = len(digits) // 16 * 4
+        out[c] = [[int(digits[r * width // 4:(r + 1) * width // 4], 16) >> (width - 1 - j) & 1
+                   for j in range(width)] for r in range(16)]
+    return out
+
+
+def segment(lines, parts, weight, gap_cost=0):
+    """Splits a list of lines (bit masks of equal width) into `parts` runs of neighbours, merging where the
+    OR of a run adds the fewest pixels to its lines, with a penalty on runs far from the even length and
+    `gap_cost` for each position where a run closes a gap between two strokes (1, 0, 1 across its
+    lines). Returns the runs' OR masks."""
+    n = len(lines)
+    even = n / parts
+    INF = float("inf")
+    longest = 4
+    cost = {}
+    for a in range(n):
+        merged = seen = gap = closed = 0
+        for b in range(a + 1, min(n, a + longest) + 1):
+            line = lines[b - 1]
+            closed |= gap & line
+            gap |= seen & ~line
+            seen |= line
+            merged |= line
+            added = sum((merged & ~line).bit_count() for line in lines[a:b])
+            cost[a, b] = (added + weight * (b - a - even) ** 2 + gap_cost * closed.bit_count(), merged)
+    best = [[INF] * (n + 1) for _ in range(parts + 1)]
+    back = [[0] * (n + 1) for _ in range(parts + 1)]
+    best[0][0] = 0
+    for k in range(1, parts + 1):
+        for b in range(k, n + 1):
+            for a in range(max(k - 1, b - longest), b):
+                v = best[k - 1][a] + cost[a, b][0]
+                if v < best[k][b]:
+                    best[k][b], back[k][b] = v, a
+    runs, b = [], n
+    for k in range(parts, 0, -1):
+        a = back[k][b]
+        runs.append(cost[a, b][1])
+        b = a
+    return runs[::-1]
+
+
+def masks(bits):
+    """Rows of 0/1 as bit masks, the first column the highest bit."""
+    return [sum(v << (len(r) - 1 - j) for j, v in enumerate(r)) for r in bits]
+
+
+def unmask(values, width):
+    return [[v >> (width - 1 - j) & 1 for j in range(width)] for v in values]
+
+
+def transpose(bits):
+    return [list(col) for col in zip(*bits)]
+
+
+def reduce(rows, box, height=7, weight=1.5, gap_cost=0):
+    """A 16-row glyph cut to `box` (top, bottom, left, right; inclusive) and reduced to 7 columns and
+    `height` rows, placed in columns 0-6 and the bottom rows of an 8x8 cell."""
+    top, bottom, left, right = box
+    cut = [r[left:right + 1] for r in rows[top:bottom + 1]]
+    width = right - left + 1
+    by_rows = unmask(segment(masks(cut), height, weight, gap_cost), width)
+    by_cols = unmask(segment(masks(transpose(by_rows)), 7, weight, gap_cost), height)
+    small = transpose(by_cols)
+    g = blank()
+    for r in range(height):
+        for j in range(7):
+            g[8 - height + r][j] = small[r][j]
+    return g
+
+
+# The Hangul jamo keep all eight rows, and the strokes that a merge would close up.
+HANGUL_HEIGHT, HANGUL_WEIGHT, HANGUL_GAP = 8, 0.5, 3
+
+
+def is_jamo(c):
+    return 0x3130 <= c <= 0x318F
+
+
+def box_for(c, width):
+    if width == 8:
+        return (1, 15, 0, 7)  # half-width glyphs: their 8 columns, 15 rows
+    if is_jamo(c):
+        return (0, 14, 0, 14)
+    return (0, 15, 0, 14)
+
+
+def reduce_half(rows):
+    """A half-width (8x16) glyph: rows 1-15 merged to 7, columns kept (the last one left as spacing)."""
+    by_rows = unmask(segment(masks([r[:8] for r in rows[1:16]]), 7, 1.5), 8)
+    g = blank()
+    for r in range(7):
+        for j in range(7):
+            g[1 + r][j] = by_rows[r][j]
+    return g
+
+
+def unifont_glyphs(codes):
+    out = {}
+    # Unassigned code points and controls carry placeholder boxes in the 16x16 font: left out.
+    codes = {c for c in codes if unicodedata.category(chr(c)) not in ("Cn", "Cc", "Co", "Cs")}
+    for c, rows in read_hex(UNIFONT, codes).items():
+        if unicodedata.category(chr(c)) in ("Cf", "Zl", "Zp"):
+            out[c] = blank()  # format characters show nothing (the 16x16 font draws their names)
+            continue
+        if len(rows[0]) == 8:
+            g = reduce_half(rows)
+        elif is_jamo(c):
+            g = reduce(rows, box_for(c, 16), HANGUL_HEIGHT, HANGUL_WEIGHT, HANGUL_GAP)
+        else:
+            g = reduce(rows, box_for(c, 16))
+        if any(any(r) for r in g):
+            out[c] = g
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------
+# [SECTION] Assembly, checks and writing
+
+def build():
+    whole, small, marks = read_latin(LATIN)
+    builtin = builtin_capitals()
+    table = {}
+    in_ranges = lambda src: {c for lo, hi, s in RANGES if src in s for c in range(lo, hi + 1)}
+    for c, g in unifont_glyphs(in_ranges("unifont")).items():
+        table[c] = g
+    for c, g in misaki_glyphs(in_ranges("misaki")).items():
+        table[c] = g
+    for c in in_ranges("hangul"):
+        table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
+    for c, g in ours(whole, small, marks, builtin).items():
+        table[c] = g
+    for c in [c for c in table if is_narrow(c)]:
+        del table[c]
+
+    faults = []
+    missing = [c for c in REQUIRED if c not in table and not is_narrow(c)]
+    if missing:
+        faults.append("no glyph for %d required characters: %s" %
+                      (len(missing), " ".join("U+%04X" % c for c in missing[:40])))
+    empty = [c for c, g in table.items() if not any(any(r) for r in g)
+             and unicodedata.category(chr(c)) not in ("Zs", "Zl", "Zp", "Cf")]
+    if empty:
+        faults.append("empty glyphs: %s" % " ".join("U+%04X" % c for c in empty[:40]))
+    if faults:
+        raise SystemExit("\n".join(faults))
+    return table
+
+
+def encode(table):
+    out = bytearray(struct.pack("<I", len(table)))
+    for c in sorted(table):
+        out += struct.pack("<I", c)
+        out += bytes(sum(v << (7 - j) for j, v in enumerate(r)) for r in table[c])
+    return bytes(out)
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[0] == "--show":
+        table = build()
+        for ch in argv[1]:
+            print("U+%04X %s" % (ord(ch), ch))
+            g = table.get(ord(ch))
+            print("\n".join(rows_text(g)) if g else "(none)")
+        return 0
+    out = argv[0] if argv else OUT
+    table = build()
+    data = encode(table)
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    with open(out, "wb") as f:
+        f.write(data)
+    print("%s: %d glyphs, %d bytes" % (out, len(table), len(data)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
