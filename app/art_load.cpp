@@ -10,6 +10,8 @@
 
 #include "app/art.hpp"
 #include "app/art_read.hpp"
+#include "app/font.hpp"
+#include "app/i18n.hpp"
 #include "app/png.hpp"
 #include "sim/base/nota.hpp"
 
@@ -224,16 +226,6 @@ std::filesystem::path assets_dir() {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The load
 
-namespace {
-
-// The language catalogs are installed by their own module.
-Result<void> install_catalogs(const std::filesystem::path& /*folder*/) { return {}; }
-
-// The glyph file is installed by its own module.
-Result<void> install_glyphs(const std::filesystem::path& /*file*/) { return {}; }
-
-}  // namespace
-
 Result<Assets> load(const std::filesystem::path& root) {
     Assets out;
     // 1. Characters, with the dressed ones.
@@ -250,9 +242,9 @@ Result<Assets> load(const std::filesystem::path& root) {
     // 5. Coin sheets.
     out.coins = TRY(load_coins(root));
     // 6. The language catalogs.
-    TRY_VOID(install_catalogs(root / "i18n"));
+    TRY_VOID(i18n::load(root / "i18n"));
     // 7. The 8 x 8 glyphs.
-    TRY_VOID(install_glyphs(root / "fonts" / "unifont-8x8.bin"));
+    TRY_VOID(font::load_unifont(root / "fonts" / "unifont-8x8.bin"));
     // 8. Flags.
     out.flags = TRY(load_flags(root));
     // 9. Tile sets.

@@ -37,7 +37,9 @@ TEST(CommandLine, ImmediateActionsStopTheReading) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const cli::Args a = read(c.args);
         EXPECT_EQ(a.action, c.want);
-        if (c.want != Action::Run) EXPECT_FALSE(a.dev_command().has_value()) << "options before it have no effect";
+        if (c.want != Action::Run) {
+            EXPECT_FALSE(a.dev_command().has_value()) << "options before it have no effect";
+        }
     }
     EXPECT_EQ(dev_folder(read({"--dump", "--help"}), DevCommand::Dump), "--help");
 }
