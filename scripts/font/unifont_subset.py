@@ -11,7 +11,7 @@ packages fonts-misaki and unifont. To look at the result, build `font_sheet` (to
 
 Index of this file:
   [SECTION] Sources and coverage
-  [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+  [SECTION] Our own glyphs (latin.txt): whole cells, marks, compositions
   [SECTION] The 8x8 bitmap font (embedded bitmaps of its TrueType file)
   [SECTION] The 16x16 font, reduced to 8x8
   [SECTION] Assembly, checks and writing
@@ -22,8 +22,9 @@ Where a glyph comes from, first source first:
      Extended-A). An accented letter is its capital in six rows under its mark (see `compose`); a
      lower-case letter is drawn as its capital, as the built-in font does.
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
-     and the symbols it has. Greek and Cyrillic lower case are drawn as their capitals, as Latin is. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
-     that their bottom row is the built-in capitals' bottom row.
+     and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row
+     so that their bottom row is the built-in capitals' bottom row. Greek and Cyrillic lower case are
+     drawn as their capitals, as Latin is.
   3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
      beside this script); reducing the 16x16 syllables loses too much of them.
   4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
@@ -31,8 +32,8 @@ Where a glyph comes from, first source first:
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
-REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no record is a narrow character of the
-built-in font (it would never be drawn).
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters. Narrow characters of
+the built-in font are left out (they are never looked up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
@@ -111,7 +112,7 @@ def rows_text(g):
 
 
 # ---------------------------------------------------------------------------------------------------
-# [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+# [SECTION] Our own glyphs (latin.txt): whole cells, marks, compositions
 #
 # latin.txt holds blocks; each starts with a header line and is followed by its rows of "#" and ".":
 #   glyph X [X ...]   8 rows of 8: the whole cell of the characters X (given as themselves or U+XXXX)
