@@ -11,7 +11,7 @@ packages fonts-misaki and unifont. To look at the result, build `font_sheet` (to
 
 Index of this file:
   [SECTION] Sources and coverage
-  [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+  [SECTION] Our own glyphs (latin.txt): whole cells, marks, compositions
   [SECTION] The 8x8 bitmap font (embedded bitmaps of its TrueType file)
   [SECTION] The 16x16 font, reduced to 8x8
   [SECTION] Assembly, checks and writing
@@ -19,11 +19,12 @@ Index of this file:
 Where a glyph comes from, first source first:
   1. latin.txt beside this script: the printable ASCII that the built-in font lacks, punctuation drawn
      to sit with the built-in capitals, and the pieces of the accented capitals (Latin-1, Latin
-     Extended-A). An accented letter is its small capital (5 rows) under its mark; a lower-case letter
-     is drawn as its capital, as the built-in font does.
+     Extended-A). An accented letter is its capital in six rows under its mark (see `compose`); a
+     lower-case letter is drawn as its capital, as the built-in font does.
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
-     and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row so
-     that their bottom row is the built-in capitals' bottom row.
+     and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row
+     so that their bottom row is the built-in capitals' bottom row. Greek and Cyrillic lower case are
+     drawn as their capitals, as Latin is.
   3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
      beside this script); reducing the 16x16 syllables loses too much of them.
   4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
@@ -31,8 +32,8 @@ Where a glyph comes from, first source first:
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
-REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no record is a narrow character of the
-built-in font (it would never be drawn).
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters. Narrow characters of
+the built-in font are left out (they are never looked up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
@@ -111,13 +112,16 @@ def rows_text(g):
 
 
 # ---------------------------------------------------------------------------------------------------
-# [SECTION] Our own glyphs (latin.txt): marks, small capitals, compositions
+# [SECTION] Our own glyphs (latin.txt): whole cells, marks, compositions
 #
 # latin.txt holds blocks; each starts with a header line and is followed by its rows of "#" and ".":
 #   glyph X [X ...]   8 rows of 8: the whole cell of the characters X (given as themselves or U+XXXX)
-#   small X           5 rows of 5: the small capital of letter X (for letters under a mark)
-#   above NAME        1 to 3 rows of 5: a mark above, from row 0, over a small capital in rows 3-7
-#   below NAME        1 row of 5: a mark below, in row 7 under a small capital in rows 2-6
+#   six X             6 rows of 5: the capital X in six rows, where dropping one of two equal
+#                     neighbouring rows of the built-in capital does not do (see `six_rows`)
+#   small X           5 rows of 5: the small capital X, under a mark of three rows
+#   above NAME        1 to 3 rows of 5: a mark above, from row 0; the letter takes rows 2-7 under a
+#                     mark of up to two rows (touching it), rows 3-7 under a taller one
+#   below NAME        1 row of 5: a mark below, in row 7 under the built-in capital in rows 0-6
 # A block's rows follow its header up to a blank line; lines starting with "#!" are comments. Marks
 # and small capitals sit in columns 1 to 5 of the cell. The mark names are those of the Unicode
 # combining marks the accented letters decompose into (see MARKS).
@@ -138,8 +142,9 @@ def char_of(token):
 
 
 def read_latin(path):
-    """The blocks of latin.txt: (whole glyphs by code point, small capitals, marks by name)."""
-    whole, small, marks = {}, {}, {}
+    """The blocks of latin.txt: (whole glyphs by code point, small capitals, six-row capitals, marks by
+    name)."""
+    whole, small, six, marks = {}, {}, {}, {}
     lines = [l.rstrip("\n") for l in open(path, encoding="utf-8")]
     faults = []
     i = 0
@@ -153,7 +158,8 @@ def read_latin(path):
         while i < len(lines) and lines[i] and not set(lines[i]) - set("#."):
             body.append(lines[i])
             i += 1
-        shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "above": ((1, 2, 3), 5), "below": ((1,), 5)}
+        shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "six": ((6,), 5), "above": ((1, 2, 3), 5),
+                  "below": ((1,), 5)}
         if head[0] not in shapes or len(head) < 2:
             faults.append("latin.txt line %d: unknown block %r" % (i - len(body), line))
             continue
@@ -168,11 +174,13 @@ def read_latin(path):
                 whole[char_of(token)] = bits
         elif head[0] == "small":
             small[head[1]] = bits
+        elif head[0] == "six":
+            six[head[1]] = bits
         else:
             marks[head[1]] = (head[0], bits)
     if faults:
         raise SystemExit("\n".join(faults))
-    return whole, small, marks
+    return whole, small, six, marks
 
 
 def builtin_capitals():
@@ -192,50 +200,67 @@ def capital_of(c):
     return ord(up) if len(up) == 1 else c
 
 
-def compose(c, whole, small, marks, builtin):
-    """Our glyph of a code point, or None: a whole glyph, or a small capital under or over its marks."""
+def compose(c, whole, small, six, marks, builtin):
+    """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: the built-in
+    capital raised a row over a mark below; a six-row capital under a mark of one or two rows; a small
+    capital (five rows) under a taller mark."""
     if c in whole:
         return whole[c]
     cap = capital_of(c)
     if cap != c:
-        return compose(cap, whole, small, marks, builtin)
+        return compose(cap, whole, small, six, marks, builtin)
     dec = unicodedata.decomposition(chr(c)).split()
     if len(dec) < 2 or dec[0].startswith("<"):
         return None
     base, mark_names = chr(int(dec[0], 16)), [MARKS.get(m) for m in dec[1:]]
     if None in mark_names:
         return None
-    if not mark_names or base not in small:
-        # A letter with a mark on an accented base (none in these ranges) or without a small capital.
+    if not mark_names:
         return None
     g = blank()
-    letter = [r[:] for r in small[base]]
-    top = 3
+    tall = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "above"), default=0)
+    if any(n in marks and marks[n][0] == "below" for n in mark_names):
+        # A mark below: the full capital one row up, the mark on the bottom row.
+        letter, top = builtin.get(base), 0
+    elif tall <= 2:
+        # Marks of one or two rows sit on the capital drawn in six rows.
+        letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 2
+    else:
+        letter, top = small.get(base), 3
+    if letter is None:
+        return None
     for name in mark_names:
         if name not in marks:
             raise SystemExit("latin.txt: no mark %r for U+%04X" % (name, c))
         kind, bits = marks[name]
         if kind == "below":
-            top = 2
             for j in range(5):
                 g[7][1 + j] |= bits[0][j]
         else:
             for r in range(len(bits)):
                 for j in range(5):
                     g[r][1 + j] |= bits[r][j]
-    for r in range(5):
+    for r in range(len(letter)):
         for j in range(5):
             g[top + r][1 + j] |= letter[r][j]
     return g
 
 
-def ours(whole, small, marks, builtin):
+def six_rows(rows):
+    """A 7-row capital in 6 rows: one of two equal neighbouring rows goes, the one nearest the middle."""
+    for i in sorted(range(1, 6), key=lambda i: abs(i - 3)):
+        if rows[i] == rows[i + 1]:
+            return rows[:i] + rows[i + 1:]
+    return rows[:2] + rows[3:]
+
+
+def ours(whole, small, six, marks, builtin):
     """Every glyph latin.txt makes, by code point."""
     out = {}
     for c in list(range(0x21, 0x7F)) + list(range(0xA0, 0x180)) + list(range(0x2000, 0x20C0)) + list(whole):
         if is_narrow(c):
             continue
-        g = compose(c, whole, small, marks, builtin)
+        g = compose(c, whole, small, six, marks, builtin)
         if g is None and chr(capital_of(c)) in builtin and capital_of(c) != c:
             # A wide letter drawn as a narrow capital (the dotless i as I): the built-in rows in the cell.
             g = blank()
@@ -398,7 +423,7 @@ def unifont_glyphs(codes):
 # [SECTION] Assembly, checks and writing
 
 def build():
-    whole, small, marks = read_latin(LATIN)
+    whole, small, six, marks = read_latin(LATIN)
     builtin = builtin_capitals()
     table = {}
     in_ranges = lambda src: {c for lo, hi, s in RANGES if src in s for c in range(lo, hi + 1)}
@@ -408,8 +433,13 @@ def build():
         table[c] = g
     for c in in_ranges("hangul"):
         table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
-    for c, g in ours(whole, small, marks, builtin).items():
+    for c, g in ours(whole, small, six, marks, builtin).items():
         table[c] = g
+    # Greek and Cyrillic are drawn in capitals too, like the Latin letters.
+    for c in range(0x0370, 0x0500):
+        cap = capital_of(c)
+        if cap != c and cap in table:
+            table[c] = table[cap]
     for c in [c for c in table if is_narrow(c)]:
         del table[c]
 

@@ -283,18 +283,23 @@ TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapital
     // Printable ASCII: a glyph for every character the built-in font lacks, none for those it has (they
     // would never be looked up).
     for (char32_t c = 0x21; c < 0x7F; ++c) EXPECT_EQ(table->contains(c), !font::is_narrow(c)) << char(c);
-    // Accented lower-case letters are drawn as their capitals, as the built-in letters are.
+    // Accented, Greek and Cyrillic lower-case letters are drawn as their capitals, as the built-in letters
+    // are.
     const std::pair<char32_t, char32_t> cases[] = {
         {U'\u00E9', U'\u00C9'}, {U'\u00E4', U'\u00C4'}, {U'\u00F6', U'\u00D6'}, {U'\u00FC', U'\u00DC'},
         {U'\u00E7', U'\u00C7'}, {U'\u00F1', U'\u00D1'}, {U'\u00E8', U'\u00C8'}, {U'\u00FF', U'\u0178'},
         {U'\u0105', U'\u0104'}, {U'\u0119', U'\u0118'}, {U'\u0142', U'\u0141'}, {U'\u017C', U'\u017B'},
         {U'\u017A', U'\u0179'}, {U'\u015B', U'\u015A'}, {U'\u0107', U'\u0106'}, {U'\u0144', U'\u0143'},
-        {U'\u0153', U'\u0152'}, {U'\u00E6', U'\u00C6'}, {U'\u00F8', U'\u00D8'},
+        {U'\u0153', U'\u0152'}, {U'\u00E6', U'\u00C6'}, {U'\u00F8', U'\u00D8'}, {U'\u0436', U'\u0416'},
+        {U'\u044F', U'\u042F'}, {U'\u0451', U'\u0401'}, {U'\u03C9', U'\u03A9'}, {U'\u03C2', U'\u03A3'},
     };
     for (const auto& [lower, upper] : cases) EXPECT_EQ(table->at(lower), table->at(upper)) << std::hex << std::uint32_t(lower);
-    // Accented capitals differ from each other and from nothing at all.
-    EXPECT_NE(table->at(U'\u00C9'), table->at(U'\u00C8'));
-    EXPECT_NE(table->at(U'\u00C9'), font::Rows8{});
+    // Letters that differ only in their mark keep apart, and none is empty.
+    for (const auto& [a, b] : {std::pair{U'\u00C9', U'\u00C8'}, {U'\u017B', U'\u0179'}, {U'\u00D6', U'\u00D3'},
+                               {U'\u0141', U'L'}, {U'\u0118', U'\u00C9'}})
+        EXPECT_NE(table->at(a), table->contains(b) ? table->at(b) : font::Rows8{}) << std::hex << std::uint32_t(a);
+    for (char32_t c : std::u32string_view(U"\u00C9\u0118\u017B\u0416\uAC00\u4E00"))
+        EXPECT_NE(table->at(c), font::Rows8{}) << std::hex << std::uint32_t(c);
 }
 
 // The only test that installs a table: installation is once per process.
