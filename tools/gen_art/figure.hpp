@@ -1,0 +1,24 @@
+// figure: fighters composed from their atlas parts, for the review pictures and the package icon. The
+// composition follows the game's: bones in skeleton order, each part turned about its pivot by its
+// joint's angle snapped to 15 degrees, back-layer limbs at the skeleton's shade, painted back to front.
+#pragma once
+
+#include <filesystem>
+
+#include "sim/anim/anim.hpp"
+#include "sim/anim/rig.hpp"
+#include "sim/base/result.hpp"
+#include "tools/gen_art/pix.hpp"
+
+namespace gen {
+
+// The rig of an asset tree: its skeleton, layout and clips files.
+Result<rig::Rig> read_rig(const std::filesystem::path& root);
+
+// The figure of a pose: 175 x 90 with the root joint at (87, 45), facing right.
+pix::Image compose(const rig::Rig& r, const pix::Image& atlas, const anim::Pose& pose);
+
+// The lowest painted row of a figure.
+int lowest_row(const pix::Image& fig);
+
+}  // namespace gen
