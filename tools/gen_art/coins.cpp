@@ -4,6 +4,7 @@
 //
 // The metal coins run from a dark rim to a bright highlight across the luminance range the rainbow
 // recolouring of rain coins maps from dark to light, so that a rainbow coin keeps its shape.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -32,24 +33,34 @@ constexpr std::array<Metal, 3> METALS{{
     {"gold", rgb(128, 88, 14), rgb(200, 146, 30), rgb(240, 190, 50), rgb(255, 224, 110), rgb(255, 250, 210)},
 }};
 
-// A coin turned so that it shows `w` columns (5 = face on, 1 = edge on), centred in the frame.
+// A coin turned so that it shows `w` columns (7 = face on, 1 = edge on; odd, to stay centred), an ellipse standing on the
+// frame's bottom row: a dark rim, a face lit from the top left, a stamped mark, and a glint at `glint`.
 pix::Image coin_frame(const Metal& m, int w, int glint) {
     pix::Image f(F, F);
-    const int x0 = 3 - w / 2;
-    for (int y = 1; y < 7; ++y)
-        for (int i = 0; i < w; ++i) {
-            const int x = x0 + i;
-            const bool corner = (y == 1 || y == 6) && (i == 0 || i == w - 1) && w >= 3;
-            if (corner) continue;
+    const float a = w / 2.0f, b = 3.5f;
+    auto in = [&](int x, int y) {
+        const float dx = (x + 0.5f - 3.5f) / a, dy = (y + 0.5f - 3.5f) / b;
+        return x >= 0 && y >= 0 && x < F && y < F && dx * dx + dy * dy <= 1.08f;
+    };
+    for (int y = 0; y < F; ++y)
+        for (int x = 0; x < F; ++x) {
+            if (!in(x, y)) continue;
+            const bool rim = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
             Rgba c;
-            if (w <= 2) c = i == 0 ? m.mid : m.dark;
-            else if (y == 1 || y == 6 || i == 0 || i == w - 1) c = m.rim;
-            else c = (i + (6 - y)) <= 2 ? m.light : (i + (6 - y)) >= 5 ? m.dark : m.mid;
+            if (w == 1) c = y <= 2 ? m.light : y >= 5 ? m.dark : m.mid;
+            else if (rim) c = (x + y) <= 6 ? m.dark : m.rim;
+            else {
+                const int d = (x - (3 - w / 2)) + y;
+                c = d <= 3 ? m.light : d >= 7 ? m.dark : m.mid;
+            }
             f.set(x, y, c);
         }
-    // A stamped mark in the middle of a face, and the moving glint.
-    if (w >= 4) f.set(3, 3, m.dark), f.set(3, 4, m.light);
-    if (glint >= 0 && w >= 3) f.set(x0 + 1 + glint % (w - 2), 2, m.shine);
+    // A raised ring on a face, and the glint sliding across the upper half.
+    if (w == 7) f.set(2, 4, m.dark), f.set(4, 2, m.light), f.set(3, 5, m.dark), f.set(5, 3, m.dark);
+    if (glint >= 0 && w >= 3) {
+        const int gx = 3 - w / 2 + 1 + glint % std::max(1, w - 2);
+        if (in(gx, 2)) f.set(gx, 2, m.shine);
+    }
     return f;
 }
 
@@ -134,7 +145,7 @@ std::vector<std::string> coin_sheet_names() {
 
 Result<void> coins(const fs::path& root) {
     const auto names = coin_sheet_names();
-    const int widths[FRAMES] = {5, 5, 4, 3, 2, 1};
+    const int widths[FRAMES] = {7, 7, 5, 5, 3, 1};
     for (std::size_t i = 0; i < METALS.size(); ++i) {
         pix::Image sheet(F * FRAMES, F);
         for (int k = 0; k < FRAMES; ++k) sheet.copy(coin_frame(METALS[i], widths[k], k), k * F, 0);

@@ -178,18 +178,20 @@ std::vector<Template> templates() {
         "r@rrrrrrrrr.r",
         "rrrrrrrrrrr..",
     }, {{'r', rgb(196, 40, 40)}});
+    const Palette glass{{'G', rgb(70, 180, 100)}, {'H', rgb(200, 250, 210)}, {'g', rgb(30, 110, 60)},
+                        {'1', rgb(110, 200, 130)}, {'c', rgb(170, 120, 70)}, {'L', rgb(240, 226, 180)}};
     add("bottle", {
-        "....GGGG.",
-        "1@11GGGGG",
-        "1111GGGGG",
+        "....HHHG.",
+        "c@11GLLGg",
+        "c111GLLGg",
         "....gggg.",
-    }, {{'G', rgb(80, 190, 110)}, {'g', rgb(40, 130, 70)}, {'1', rgb(60, 160, 90)}});
+    }, glass);
     add("bottle_broken", {
-        "....GG.G.",
-        "1@11GGG..",
-        "1111GGGG.",
+        "....HH.H.",
+        "c@11GLG..",
+        "c111GLLg.",
         "....gg.g.",
-    }, {{'G', rgb(80, 190, 110)}, {'g', rgb(40, 130, 70)}, {'1', rgb(60, 160, 90)}});
+    }, glass);
 
     // Two-handed weapons: the lead fist slides along the haft.
     add("long_stick", {

@@ -6,9 +6,10 @@
 //                   at the skeleton's shade), enlarged 4x
 //   arena_N.png     a 175 x 90 arena at 3x on ground set N with platforms, fighters, coins and items,
 //                   to judge the pieces at game size
-//   tiles.png, coins.png, items.png (hold points marked), small.png (potions, buttons, flags, icon), 4x
+//   tiles.png, coins.png, items.png (hold points marked), small.png (potions, buttons), flags.png and
+//   icon.png, all 4x
 //
-// Item marks: grip red, lead blue, rear green, muzzle yellow; the lead slide a blue line under the item,
+// Item marks, a ring round the pixel: grip red, lead blue, rear green, muzzle yellow; the lead slide a blue line under the item,
 // the rear slide a green one, the icon cut a grey line above it.
 #include <cmath>
 #include <cstdio>
@@ -108,6 +109,7 @@ Image arena(const Tree& t, int set) {
     tile_span(canvas, plat, false, 8, 45, 36);
     tile_span(canvas, plat, false, 122, 45, 36);
     tile_span(canvas, plat, false, 60, 55, 54);
+    tile_span(canvas, ground, true, 0, 175, 11);
     const anim::Pose idle = anim::sample(t.rig.clips, "idle", 0.0f);
     const anim::Pose guard = anim::sample(t.rig.clips, "guard", 0.0f);
     // Fighters: a few on the ground, one on each platform.
@@ -168,9 +170,12 @@ Image marked_item(const ItemDef& d, const Image& img) {
     out.blit(pix::scaled(img, k), 4, 8);
     auto mark = [&](std::optional<Point> p, Rgba c) {
         if (!p) return;
-        for (int i = 1; i < k - 1; ++i) {
-            out.set(4 + p->x * k + i, 8 + p->y * k + k / 2, c);
-            out.set(4 + p->x * k + k / 2, 8 + p->y * k + i, c);
+        // A ring around the marked pixel, leaving the pixel itself to be seen.
+        for (int i = -1; i <= k; ++i) {
+            out.set(4 + p->x * k + i, 8 + p->y * k - 1, c);
+            out.set(4 + p->x * k + i, 8 + p->y * k + k, c);
+            out.set(4 + p->x * k - 1, 8 + p->y * k + i, c);
+            out.set(4 + p->x * k + k, 8 + p->y * k + i, c);
         }
     };
     mark(d.grip, rgb(255, 40, 40));
@@ -221,7 +226,11 @@ Result<void> review(const fs::path& root, const fs::path& out) {
     std::vector<Image> items;
     for (const auto& [d, img] : t.items) items.push_back(marked_item(d, img));
     TRY_VOID(pix::save(out / "items.png", sheet(items, 4, 8)));
-    TRY_VOID(pix::save(out / "small.png", pix::scaled(sheet(t.smalls, 10, 3), 4)));
+    const std::vector<Image> potions_buttons(t.smalls.begin(), t.smalls.begin() + 9);
+    const std::vector<Image> flags(t.smalls.begin() + 9, t.smalls.begin() + 19);
+    TRY_VOID(pix::save(out / "small.png", pix::scaled(sheet(potions_buttons, 9, 3), 4)));
+    TRY_VOID(pix::save(out / "flags.png", pix::scaled(sheet(flags, 10, 3), 4)));
+    TRY_VOID(pix::save(out / "icon.png", pix::scaled(t.smalls.back(), 4)));
     std::printf("review pictures in %s\n", out.string().c_str());
     return {};
 }

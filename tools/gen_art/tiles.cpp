@@ -171,7 +171,7 @@ std::array<Terrain, 9> terrains() {
          [](Kind k, int lx, int y) -> Rgba {
              if (y < 2) return {};
              if (y == 2) return rgb(90, 80, 84);
-             const bool crack = (y >= 4 && ((lx == (y / 2) % 5) || (k == Kind::Bright && lx >= 1 && lx <= 3 && y >= 4 && y <= 6)));
+             const bool crack = (y >= 4 && y <= 8 && lx == (y / 2) % 5) || (k == Kind::Bright && lx >= 1 && lx <= 3 && y >= 4 && y <= 6);
              if (crack) return y % 2 ? rgb(255, 120, 30) : rgb(255, 200, 60);
              return soil(rgb(60, 52, 56), rgb(30, 26, 30), lx, y, 3, 11);
          },
