@@ -5,6 +5,7 @@
 //
 // Materials: S s skin and its shade, E eye, m mouth, H h hair, T t top, C c collar or trim, P p trousers,
 // K belt, B b boots and soles; digits are extras of one look.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
@@ -268,6 +269,9 @@ struct Look {
     bool female = false;
     Colors colors;
     std::function<void(Body&, Palette&)> edit;
+    // The materials that must lead the torso and the upper leg: the outfit list shows them as swatches.
+    char top = 'T';
+    char legs = 'P';
 };
 
 // Heads of the players: a red headband with its knot at the back of the head.
@@ -297,6 +301,11 @@ std::vector<Look> looks() {
     std::vector<Look> all;
     auto add = [&](std::string folder, bool female, Colors c, std::function<void(Body&, Palette&)> edit) {
         all.push_back({std::move(folder), female, c, std::move(edit)});
+    };
+    // The swatch materials of the last look added.
+    auto swatches = [&](char top, char legs) {
+        all.back().top = top;
+        all.back().legs = legs;
     };
 
     // Players: green tee, red headband, blue jeans, white trainers; the female wears a high ponytail.
@@ -570,6 +579,7 @@ std::vector<Look> looks() {
             "..HHHHHHHH.",
         });
     });
+    swatches('S', 'P');
     add("enemy7_female", true, {SKIN_TAN, rgb(240, 214, 120), swim, swim, SKIN_TAN}, [](Body& b, Palette& p) {
         b.torso = Grid{
             "..........",
@@ -592,9 +602,9 @@ std::vector<Look> looks() {
         bare_feet(b);
         b.uleg = Grid{
             ".PPP.",
-            ".sSS.",
-            ".sSS.",
-            ".sSS.",
+            ".pPP.",
+            ".pPP.",
+            ".CCC.",
             ".sSS.",
             ".sSS.",
             ".sSS.",
@@ -603,6 +613,7 @@ std::vector<Look> looks() {
         p['p'] = rgb(172, 28, 28);
         p['C'] = rgb(248, 248, 248);
     });
+    swatches('S', 'P');
 
     // enemy8: light-blue top, dark trousers, a big golden afro.
     const Rgba gold = rgb(222, 170, 50);
@@ -884,6 +895,25 @@ std::vector<Look> looks() {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
+// The commonest opaque colour of a rectangle, ties to the one met last (as the editor and the outfit
+// list count).
+Rgba commonest(const pix::Image& img, int x, int y, int w, int h) {
+    std::vector<std::pair<Rgba, int>> counts;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const Rgba c = img.get(i, j);
+            if (c.a == 0) continue;
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == c; });
+            if (it == counts.end()) counts.emplace_back(c, 1);
+            else ++it->second;
+        }
+    Rgba best{};
+    int n = 0;
+    for (const auto& [c, k] : counts)
+        if (k >= n) best = c, n = k;
+    return best;
+}
+
 // A dark line around the part, traced from its own colours: every clear pixel beside a painted one
 // takes the darkest painted neighbour, darkened.
 pix::Image outlined(const pix::Image& img) {
@@ -914,6 +944,14 @@ pix::Image draw_atlas(const Look& look) {
         if (g.w != r.w || g.h != r.h) pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
         atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id)), r.x, r.y);
     }
+    // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
+    auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {
+        if (commonest(atlas, r.x, r.y + rows_from, r.w, r.h - rows_from) != pal.at(material))
+            pix::die(look.folder + ": " + what + " is not led by '" + std::string(1, material) + "'");
+    };
+    expect(PARTS[3], 5, 'S', "the fist");
+    expect(PARTS[1], 0, look.top, "the torso");
+    expect(PARTS[4], 0, look.legs, "the upper leg");
     return atlas;
 }
 

@@ -139,9 +139,9 @@ std::vector<Template> templates() {
         "kk..kK.........",
     }, {{'1', rgb(255, 60, 80)}, {'2', rgb(80, 255, 220)}});
     add("knife", {
-        ".....MMM.",
-        "k@kKnmmmM",
-        ".....nn..",
+        "....nMMM.",
+        "k@kKmmmmM",
+        "....nnn..",
     });
     add("nunchucks", {
         "wwww.....",
@@ -169,9 +169,9 @@ std::vector<Template> templates() {
         "wwwwwd",
     });
     add("bat", {
-        "........WWWW..",
+        ".......WWWWWW.",
         "d@wwwwwwwwwwww",
-        "......dddddd..",
+        ".....dddddddd.",
     });
     add("crowbar", {
         "...........rr",

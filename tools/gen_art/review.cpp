@@ -4,6 +4,7 @@
 //   characters.png  every character: its atlas, then standing idle and in guard, composed from its parts
 //                   at their pivots as the game composes them (angles snapped to 15 degrees, back limbs
 //                   at the skeleton's shade), enlarged 4x
+//   dressed.png     every body wearing the head of the player of its sex, as outfits are worn
 //   arena_N.png     a 175 x 90 arena at 3x on ground set N with platforms, fighters, coins and items,
 //                   to judge the pieces at game size
 //   tiles.png, coins.png, items.png (hold points marked), small.png (potions, buttons), flags.png and
@@ -214,6 +215,24 @@ Result<void> review(const fs::path& root, const fs::path& out) {
     TRY_VOID(pix::save(out / "characters.png", pix::scaled(chars, 4)));
     // The same at game size, on the arena's desktop colour.
     TRY_VOID(pix::save(out / "characters_1x.png", chars));
+
+    // Dressed: every body wearing the head of the player of its sex, standing idle, as the wardrobe
+    // shows outfits; one row for the male bodies, one for the female.
+    std::vector<Image> dressed;
+    const Image* heads[2] = {nullptr, nullptr};
+    for (const auto& [name, atlas] : t.atlases) {
+        if (name == "player_male") heads[0] = &atlas;
+        if (name == "player_female") heads[1] = &atlas;
+    }
+    for (int sex = 0; sex < 2; ++sex)
+        for (const auto& [name, atlas] : t.atlases) {
+            const bool female = name.find("female") != std::string::npos;
+            if (female != (sex == 1) || name.starts_with("player_") || !heads[sex]) continue;
+            Image worn = atlas;
+            worn.copy(pix::cut(*heads[sex], 1, 0, 11, 12), 1, 0);
+            dressed.push_back(pix::cut(compose(t.rig, worn, idle), 87 - 12, 45 - 22, 24, 42));
+        }
+    TRY_VOID(pix::save(out / "dressed.png", pix::scaled(sheet(dressed, 13, 2), 4)));
 
     for (int set = 0; set < 9; ++set)
         TRY_VOID(pix::save(out / ("arena_" + std::to_string(set + 1) + ".png"), pix::scaled(arena(t, set), 3)));

@@ -179,7 +179,7 @@ Result<void> small(const fs::path& root) {
          {{'K', rgb(24, 24, 24)}, {'R', rgb(220, 20, 30)}, {'G', rgb(255, 206, 0)}}},
         {"fr", {"BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR"},
          {{'B', rgb(20, 50, 160)}, {'W', WHITE}, {'R', RED}}},
-        {"ja", {"WWWWWWWWW", "WWWWRWWWW", "WWWRRRWWW", "WWWRRRWWW", "WWWWRWWWW", "WWWWWWWWW"},
+        {"ja", {"WWWWWWWWW", "WWWRRRWWW", "WWRRRRRWW", "WWRRRRRWW", "WWWRRRWWW", "WWWWWWWWW"},
          {{'W', WHITE}, {'R', rgb(200, 20, 50)}}},
         {"zh", {"RYRRRRRRR", "YYYRYRRRR", "RYRRRRRRR", "RRRYRRRRR", "RRRRRRRRR", "RRRRRRRRR"},
          {{'R', rgb(222, 40, 16)}, {'Y', rgb(255, 222, 0)}}},
