@@ -895,24 +895,6 @@ std::vector<Look> looks() {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
-// The commonest opaque colour of a rectangle, ties to the one met last (as the editor and the outfit
-// list count).
-Rgba commonest(const pix::Image& img, int x, int y, int w, int h) {
-    std::vector<std::pair<Rgba, int>> counts;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) {
-            const Rgba c = img.get(i, j);
-            if (c.a == 0) continue;
-            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == c; });
-            if (it == counts.end()) counts.emplace_back(c, 1);
-            else ++it->second;
-        }
-    Rgba best{};
-    int n = 0;
-    for (const auto& [c, k] : counts)
-        if (k >= n) best = c, n = k;
-    return best;
-}
 
 // A dark line around the part, traced from its own colours: every clear pixel beside a painted one
 // takes the darkest painted neighbour, darkened.
@@ -946,7 +928,7 @@ pix::Image draw_atlas(const Look& look) {
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
     auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {
-        if (commonest(atlas, r.x, r.y + rows_from, r.w, r.h - rows_from) != pal.at(material))
+        if (pix::commonest(atlas, r.x, r.y + rows_from, r.w, r.h - rows_from) != pal.at(material))
             pix::die(look.folder + ": " + what + " is not led by '" + std::string(1, material) + "'");
     };
     expect(PARTS[3], 5, 'S', "the fist");

@@ -21,23 +21,6 @@ constexpr std::array<const char*, 33> ITEM_IDS{
     "brightsaber_off", "brightsaber+++_off", "long_stick_mid", "spear_down", "halberd_down", "zweihander_half",
     "zweihander_down", "bottle_broken"};
 
-// The commonest opaque colour of a rectangle; ties go to the one met last, as the editor counts.
-pix::Rgba commonest(const pix::Image& img, int x, int y, int w, int h) {
-    std::vector<std::pair<pix::Rgba, int>> counts;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) {
-            const pix::Rgba c = img.get(i, j);
-            if (c.a == 0) continue;
-            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == c; });
-            if (it == counts.end()) counts.emplace_back(c, 1);
-            else ++it->second;
-        }
-    pix::Rgba best{};
-    int n = 0;
-    for (const auto& [c, k] : counts)
-        if (k >= n) best = c, n = k;
-    return best;
-}
 
 std::string size_text(const pix::Image& img) { return std::to_string(img.w) + "x" + std::to_string(img.h); }
 
@@ -69,7 +52,7 @@ std::vector<std::string> check(const fs::path& root) {
                 if (!in && atlas->get(x, y).a) faults.push_back(f + ": paint outside the parts at " + std::to_string(x) + "," + std::to_string(y));
             }
         // The editor reads the skin from the fist (the generator also holds the garments to their parts).
-        if (pix::luma(commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
+        if (pix::luma(pix::commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
     }
 
     // Tiles: nine sets of each kind, all of the base sizes.
@@ -87,7 +70,7 @@ std::vector<std::string> check(const fs::path& root) {
     for (const auto& s : sheets)
         if (const auto img = image(fs::path("items") / s, 42, 7))
             for (int k = 0; k < 6; ++k)
-                if (commonest(*img, k * 7, 0, 7, 7).a == 0) faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
+                if (pix::commonest(*img, k * 7, 0, 7, 7).a == 0) faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
 
     // Items: every id, points inside, fists in order, icons that fit the shop row.
     const auto defs = read_items_nota(root);

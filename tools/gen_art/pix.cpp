@@ -108,6 +108,23 @@ Image mirrored(const Image& img) {
     return out;
 }
 
+Rgba commonest(const Image& img, int x, int y, int w, int h) {
+    std::vector<std::pair<Rgba, int>> counts;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i) {
+            const Rgba c = img.get(i, j);
+            if (c.a == 0) continue;
+            auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& e) { return e.first == c; });
+            if (it == counts.end()) counts.emplace_back(c, 1);
+            else ++it->second;
+        }
+    Rgba best{};
+    int n = 0;
+    for (const auto& [c, k] : counts)
+        if (k >= n) best = c, n = k;
+    return best;
+}
+
 Result<void> save(const std::filesystem::path& path, const Image& img) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(img.px.size() * 4);

@@ -74,6 +74,10 @@ Image cut(const Image& img, int x, int y, int w, int h);
 // The picture mirrored left to right.
 Image mirrored(const Image& img);
 
+// The commonest opaque colour of a rectangle, ties going to the one met last (rows from the top, left to
+// right), as the editor's skin palette and the outfit swatches count; transparent when none is opaque.
+Rgba commonest(const Image& img, int x, int y, int w, int h);
+
 // Writes the picture as an 8-bit RGBA PNG.
 Result<void> save(const std::filesystem::path& path, const Image& img);
 // Reads a PNG (RGB or RGBA, 8 bit).

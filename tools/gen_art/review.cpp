@@ -1,9 +1,10 @@
 // review: pictures for judging the art, read back from the files of an asset tree (so they show what
 // the game loads, not what the generator meant):
 //
-//   characters.png  every character: its atlas, then standing idle and in guard, composed from its parts
-//                   at their pivots as the game composes them (angles snapped to 15 degrees, back limbs
-//                   at the skeleton's shade), enlarged 4x
+//   characters.png  every character: its atlas, then in the skeleton's rest pose, idle and in guard,
+//                   composed from its parts at their pivots as the game composes them (angles snapped to
+//                   15 degrees, back limbs at the skeleton's shade), enlarged 4x; characters_1x.png the
+//                   same at game size
 //   dressed.png     every body wearing the head of the player of its sex, as outfits are worn
 //   arena_N.png     a 175 x 90 arena at 3x on ground set N with platforms, fighters, coins and items,
 //                   to judge the pieces at game size
@@ -201,13 +202,16 @@ Result<void> review(const fs::path& root, const fs::path& out) {
     const anim::Pose idle = anim::sample(t.rig.clips, "idle", 0.0f);
     const anim::Pose guard = anim::sample(t.rig.clips, "guard", 0.0f);
 
-    // Characters: atlas, idle, guard side by side, one row per character.
+    // Characters: atlas, then the skeleton's rest pose, idle and guard side by side, one row per character.
+    anim::Pose rest;
+    rest.angles = t.rig.clips.rest;
     std::vector<Image> cells;
     for (const auto& [name, atlas] : t.atlases) {
-        Image row(36 + 4 + 44 + 44, 46);
+        Image row(36 + 4 + 3 * 44, 46);
         row.blit(atlas, 0, 12);
-        row.blit(pix::cut(compose(t.rig, atlas, idle), 87 - 22, 45 - 24, 44, 46), 40, 0);
-        row.blit(pix::cut(compose(t.rig, atlas, guard), 87 - 22, 45 - 24, 44, 46), 84, 0);
+        row.blit(pix::cut(compose(t.rig, atlas, rest), 87 - 22, 45 - 24, 44, 46), 40, 0);
+        row.blit(pix::cut(compose(t.rig, atlas, idle), 87 - 22, 45 - 24, 44, 46), 84, 0);
+        row.blit(pix::cut(compose(t.rig, atlas, guard), 87 - 22, 45 - 24, 44, 46), 128, 0);
         cells.push_back(row);
         std::printf("characters.png: %s\n", name.c_str());
     }
