@@ -145,14 +145,14 @@ const Grid UARM_FEMALE{
     ".sSS.",
 };
 const Grid FARM{
-    ".sSS.",
-    ".sSS.",
-    ".sSS.",
-    ".sSS.",
-    ".sSS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
     ".SSSS",
     ".SSSS",
-    ".sSS.",
+    ".sSSs",
 };
 const Grid ULEG{
     ".PPP.",
@@ -211,7 +211,7 @@ void long_sleeves(Body& b, char top = 'T', char shade = 't') {
 }
 // A cuff of `c` on the last sleeve row of the forearm.
 void cuffs(Body& b, char c) {
-    for (int x = 1; x < 4; ++x) b.farm.set(x, 4, c);
+    for (int x = 2; x < 4; ++x) b.farm.set(x, 4, c);
 }
 // Bare upper arms (sleeveless top).
 void bare_arms(Body& b) {
@@ -328,20 +328,22 @@ std::vector<Look> looks() {
         p['1'] = rgb(220, 40, 44);
     });
 
-    // enemy1: the plain brawler: shaved head, grey tank top, brown trousers, black boots.
+    // enemy1: the plain brawler: shaved head and a beard, grey tank top, brown trousers, black boots.
     add("enemy1", false, {SKIN_MIDDLE, rgb(70, 56, 48), rgb(150, 150, 156), rgb(112, 80, 52), rgb(44, 40, 44)},
         [](Body& b, Palette&) {
+            // Shaved head, a dark beard round the jaw.
             b.head = bald(HEAD_MALE);
             pix::overlay(b.head, Grid{
                 "...........",
                 "...........",
-                "....hhhh...",
-                "...hhhhh...",
-                "..hhhh.....",
-                "..hh.......",
-                "..h........",
                 "...........",
-                "........h..",
+                "...........",
+                "...........",
+                "...........",
+                "...H.......",
+                "...HH......",
+                "...HHHHHm..",
+                "....HHHH...",
             });
             bare_arms(b);
         });
