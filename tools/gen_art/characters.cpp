@@ -80,10 +80,15 @@ const Grid HEAD_FEMALE{
     "..h.sS.....",
     "....sS.....",
 };
+// Turns a material and its shade into another pair.
+void recolor(Grid& g, char from, char from_shade, char to, char to_shade) {
+    g.swap(from, to);
+    g.swap(from_shade, to_shade);
+}
+
 // Bald head, for blank bodies and helmets: the hair of the male head in skin.
 Grid bald(Grid g) {
-    g.swap('H', 'S');
-    g.swap('h', 's');
+    recolor(g, 'H', 'h', 'S', 's');
     return g;
 }
 
@@ -209,23 +214,25 @@ void long_sleeves(Body& b, char top = 'T', char shade = 't') {
             if (b.farm.at(x, y) == 's') b.farm.set(x, y, shade);
         }
 }
+// A band of `c` across the limb columns 1 to 3 of a row (knee plates, boot tops).
+void band(Grid& g, int row, char c) {
+    for (int x = 1; x < 4; ++x) g.set(x, row, c);
+}
+
 // A cuff of `c` on the last sleeve row of the forearm.
 void cuffs(Body& b, char c) {
     for (int x = 2; x < 4; ++x) b.farm.set(x, 4, c);
 }
 // Bare upper arms (sleeveless top).
 void bare_arms(Body& b) {
-    b.uarm.swap('T', 'S');
-    b.uarm.swap('t', 's');
+    recolor(b.uarm, 'T', 't', 'S', 's');
 }
 // Bare shins and feet (shorts, swimwear, bare feet).
 void bare_shins(Body& b) {
-    b.lleg.swap('P', 'S');
-    b.lleg.swap('p', 's');
+    recolor(b.lleg, 'P', 'p', 'S', 's');
 }
 void bare_feet(Body& b) {
-    b.lleg.swap('B', 'S');
-    b.lleg.swap('b', 's');
+    recolor(b.lleg, 'B', 'b', 'S', 's');
 }
 // ---------------------------------------------------------------------------------------------------
 // Palettes
@@ -479,8 +486,7 @@ std::vector<Look> looks() {
             "....22.....",
             "....22.....",
         };
-        b.torso.swap('T', '1');
-        b.torso.swap('t', '2');
+        recolor(b.torso, 'T', 't', '1', '2');
         b.torso.swap('K', '3');
         pix::overlay(b.torso, Grid{
             "..........",
@@ -504,13 +510,9 @@ std::vector<Look> looks() {
             ".211.",
             ".322.",
         };
-        b.uleg.swap('P', '1');
-        b.uleg.swap('p', '2');
-        b.lleg.swap('P', '1');
-        b.lleg.swap('p', '2');
-        b.lleg.set(1, 0, '3');
-        b.lleg.set(2, 0, '3');
-        b.lleg.set(3, 0, '3');
+        recolor(b.uleg, 'P', 'p', '1', '2');
+        recolor(b.lleg, 'P', 'p', '1', '2');
+        band(b.lleg, 0, '3');
         p['1'] = rgb(188, 194, 206);
         p['2'] = rgb(128, 134, 150);
         p['3'] = rgb(90, 94, 108);
@@ -565,8 +567,7 @@ std::vector<Look> looks() {
     // exactly such reds and whites into skin.
     const Rgba swim = rgb(220, 40, 36);
     add("enemy7_male", false, {SKIN_TAN, rgb(240, 214, 120), swim, swim, SKIN_TAN}, [](Body& b, Palette& p) {
-        b.torso.swap('T', 'S');
-        b.torso.swap('t', 's');
+        recolor(b.torso, 'T', 't', 'S', 's');
         b.torso.swap('K', 'C');
         bare_arms(b);
         bare_shins(b);
@@ -598,8 +599,7 @@ std::vector<Look> looks() {
             ".PPPPPPPP.",
             ".SpPPPPPS.",
         };
-        b.uarm.swap('T', 'S');
-        b.uarm.swap('t', 's');
+        recolor(b.uarm, 'T', 't', 'S', 's');
         bare_shins(b);
         bare_feet(b);
         b.uleg = Grid{
@@ -698,13 +698,9 @@ std::vector<Look> looks() {
             "......44..",
             "..........",
         });
-        b.uleg.swap('P', 'T');
-        b.uleg.swap('p', 't');
-        b.lleg.swap('P', 'T');
-        b.lleg.swap('p', 't');
-        b.lleg.set(1, 6, '3');
-        b.lleg.set(2, 6, '3');
-        b.lleg.set(3, 6, '3');
+        recolor(b.uleg, 'P', 'p', 'T', 't');
+        recolor(b.lleg, 'P', 'p', 'T', 't');
+        band(b.lleg, 6, '3');
         p['1'] = rgb(170, 220, 240);
         p['2'] = rgb(120, 220, 90);
         p['3'] = rgb(240, 130, 30);
@@ -729,8 +725,7 @@ std::vector<Look> looks() {
             ".......1..",
             "..........",
         });
-        b.uarm.swap('S', 'T');
-        b.uarm.swap('s', 't');
+        recolor(b.uarm, 'S', 's', 'T', 't');
         bare_feet(b);
         p['1'] = rgb(190, 96, 20);
         p['K'] = rgb(24, 22, 26);
@@ -843,12 +838,10 @@ std::vector<Look> looks() {
             "T3........",
             "TT........",
         });
-        b.torso.swap('K', 'T');
-        b.torso.swap('P', 'T');
+        recolor(b.torso, 'K', 'P', 'T', 'T');
         b.torso.swap('p', 't');
         long_sleeves(b);
-        b.uleg.swap('P', 'T');
-        b.uleg.swap('p', 't');
+        recolor(b.uleg, 'P', 'p', 'T', 't');
         b.lleg = Grid{
             ".TTT..",
             ".tTT..",
@@ -875,22 +868,16 @@ std::vector<Look> looks() {
         [chicken](Body& b, Palette& p) { chicken(b, p, true); });
 
     // Blank bodies: skin only, for the editor's "blank" start.
-    add("blank_male", false, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, [](Body& b, Palette&) {
-        b.head = bald(HEAD_MALE);
+    auto blank = [](Body& b, Palette&) {
+        b.head = bald(b.head);
         for (int i = 1; i < 6; ++i) {
             Grid& g = b.part(i);
             for (char c : {'T', 'P', 'K', 'B', 'C'}) g.swap(c, 'S');
             for (char c : {'t', 'p', 'b', 'c'}) g.swap(c, 's');
         }
-    });
-    add("blank_female", true, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, [](Body& b, Palette&) {
-        b.head = bald(HEAD_FEMALE);
-        for (int i = 1; i < 6; ++i) {
-            Grid& g = b.part(i);
-            for (char c : {'T', 'P', 'K', 'B', 'C'}) g.swap(c, 'S');
-            for (char c : {'t', 'p', 'b', 'c'}) g.swap(c, 's');
-        }
-    });
+    };
+    add("blank_male", false, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
+    add("blank_female", true, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
     return all;
 }
 
