@@ -141,11 +141,11 @@ Result<void> small(const fs::path& root) {
     }, green, green));
     TRY_VOID(button(root / "ui/items.png", {
         ".........",
-        "......1..",
-        ".....1...",
-        "....1....",
-        ".2.1.....",
-        "..2......",
+        "......11.",
+        ".....111.",
+        "....111..",
+        ".2.111...",
+        "..22.....",
         ".2.2.....",
         ".........",
     }, light, gold));
@@ -162,13 +162,13 @@ Result<void> small(const fs::path& root) {
     TRY_VOID(button(root / "ui/prestige.png", {
         ".........",
         "....1....",
-        "....1....",
+        "...121...",
         ".1111111.",
         "..11111..",
+        "..11.11..",
         "..1...1..",
         ".........",
-        ".........",
-    }, gold, gold));
+    }, gold, rgb(255, 250, 200)));
 
     const Flag flags[] = {
         {"en", {"1W2WRW2W1", "W12WRW21W", "RRRRRRRRR", "RRRRRRRRR", "W21WRW12W", "1W2WRW2W1"},
