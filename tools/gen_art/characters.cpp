@@ -886,10 +886,12 @@ std::vector<Look> looks() {
 
 
 // A dark line around the part, traced from its own colours: every clear pixel beside a painted one
-// takes the darkest painted neighbour, darkened.
+// takes the darkest painted neighbour, darkened toward a warm ink. The ink keeps red above green above
+// blue, so that the line along the beachwear's reds stays a skin-like dark when the editor's blank-body
+// fallback turns those reds into skin.
 pix::Image outlined(const pix::Image& img) {
     pix::Image out = img;
-    const Rgba ink = rgb(26, 20, 30);
+    const Rgba ink = rgb(30, 22, 16);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             if (img.get(x, y).a != 0) continue;
