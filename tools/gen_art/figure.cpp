@@ -1,6 +1,7 @@
 // figure: fighters composed from their atlas parts.
 #include "tools/gen_art/figure.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -29,10 +30,22 @@ struct Joint {
     float x, y, a;
 };
 
+// Draws an item rotated about its grip, which lands on (cx, cy); angle 90 draws it as stored.
+void draw_item(Image& canvas, const Image& img, float px, float py, float cx, float cy, float angle) {
+    const float a = angle * pose::DEG_TO_RAD, s = std::sin(a), c = std::cos(a);
+    const int r = std::max(img.w, img.h) + 2;
+    for (int y = static_cast<int>(std::floor(cy - r)); y <= static_cast<int>(std::ceil(cy + r)); ++y)
+        for (int x = static_cast<int>(std::floor(cx - r)); x <= static_cast<int>(std::ceil(cx + r)); ++x) {
+            const float qx = x + 0.5f - cx, qy = y + 0.5f - cy;
+            const int sx = static_cast<int>(std::floor(s * qx + c * qy + px + 0.5f));
+            const int sy = static_cast<int>(std::floor(s * qy - c * qx + py + 0.5f));
+            canvas.over(x, y, img.get(sx, sy));
+        }
+}
+
 }  // namespace
 
-// The figure of a pose: 175 x 90 with the root joint at (87, 45), facing right.
-Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose) {
+Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Held held) {
     std::map<std::string, Joint> joints;
     std::map<std::string, const rig::Bone*> bones;
     for (const rig::Bone& b : r.bones) {
@@ -54,6 +67,20 @@ Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose) {
     }
     Image canvas(175, 90);
     for (const char* id : DRAW_ORDER) {
+        // The grip: the front forearm's wrist, one pixel on into the fist, turned with the forearm.
+        if (std::string_view(id) == "arm_u_f" && held.image && joints.contains("arm_l_f")) {
+            const rig::Part& fore = r.parts.at("forearm");
+            const auto e = rig::find_pivot(fore, "elbow");
+            const auto w = rig::find_pivot(fore, "wrist");
+            if (e && w) {
+                const Joint j = joints.at("arm_l_f");
+                const float a = j.a * pose::DEG_TO_RAD;
+                const float dx = static_cast<float>(w->x - e->x), dy = static_cast<float>(w->y - e->y + 1);
+                const float gx = j.x + std::cos(a) * dx + std::sin(a) * dy, gy = j.y + std::cos(a) * dy - std::sin(a) * dx;
+                draw_item(canvas, *held.image, static_cast<float>(held.grip_x), static_cast<float>(held.grip_y), 87.0f + gx,
+                          45.0f + gy, held.upright ? 90.0f : j.a + pose.angle("hand_f"));
+            }
+        }
         const auto bi = bones.find(id);
         const auto ji = joints.find(id);
         if (bi == bones.end() || ji == joints.end()) continue;

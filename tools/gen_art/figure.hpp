@@ -15,8 +15,18 @@ namespace gen {
 // The rig of an asset tree: its skeleton, layout and clips files.
 Result<rig::Rig> read_rig(const std::filesystem::path& root);
 
-// The figure of a pose: 175 x 90 with the root joint at (87, 45), facing right.
-pix::Image compose(const rig::Rig& r, const pix::Image& atlas, const anim::Pose& pose);
+// Something held in the front hand: its picture and the point of it that sits in the fist; `upright`
+// draws it as stored (throwables), else it continues the forearm at the hand's angle.
+struct Held {
+    const pix::Image* image = nullptr;
+    int grip_x = 0;
+    int grip_y = 0;
+    bool upright = false;
+};
+
+// The figure of a pose: 175 x 90 with the root joint at (87, 45), facing right. A held item is drawn
+// at the front hand's grip, over the body and under the front arm.
+pix::Image compose(const rig::Rig& r, const pix::Image& atlas, const anim::Pose& pose, Held held = {});
 
 // The lowest painted row of a figure.
 int lowest_row(const pix::Image& fig);

@@ -5,6 +5,7 @@
 //                   composed from its parts at their pivots as the game composes them (angles snapped to
 //                   15 degrees, back limbs at the skeleton's shade), enlarged 4x; characters_1x.png the
 //                   same at game size
+//   held.png        the player in guard holding each item at its grip, 3x
 //   dressed.png     every body wearing the head of the player of its sex, as outfits are worn
 //   arena_N.png     a 175 x 90 arena at 3x on ground set N with platforms, fighters, coins and items,
 //                   to judge the pieces at game size
@@ -237,6 +238,16 @@ Result<void> review(const fs::path& root, const fs::path& out) {
             dressed.push_back(pix::cut(compose(t.rig, worn, idle), 87 - 12, 45 - 22, 24, 42));
         }
     TRY_VOID(pix::save(out / "dressed.png", pix::scaled(sheet(dressed, 13, 2), 4)));
+
+    // Held: the player in guard with each item in the front hand (throwables upright), at 4x, to judge
+    // where the grips sit. Two-handed weapons show the front hand's grip only.
+    std::vector<Image> held;
+    const Image& player = t.atlases.front().second;
+    for (const auto& [d, img] : t.items) {
+        const bool upright = d.id == "stone" || d.id == "banana" || d.id == "grenade";
+        held.push_back(pix::cut(compose(t.rig, player, guard, {&img, d.grip.x, d.grip.y, upright}), 87 - 30, 45 - 30, 60, 56));
+    }
+    TRY_VOID(pix::save(out / "held.png", pix::scaled(sheet(held, 9, 2), 3)));
 
     for (int set = 0; set < 9; ++set)
         TRY_VOID(pix::save(out / ("arena_" + std::to_string(set + 1) + ".png"), pix::scaled(arena(t, set), 3)));
