@@ -2,10 +2,10 @@
 // The hold points are marked in the templates themselves and removed from the pictures; items.nota is
 // written from them, so the file and the art cannot drift apart.
 //
-// Marks (each stands on a pixel of the item, which takes the colour of its nearest unmarked neighbour
-// in the row): '@' grip, '&' lead fist, '%' rear fist, '*' muzzle. Column marks, whose row does not
-// matter: '{' '}' the ends of the lead fist's slide, '<' '>' the ends of the rear fist's slide, '!' the
-// first column the shop icon keeps.
+// Marks (each stands on a pixel of the item, which takes the colour of its first unmarked neighbour:
+// left, right, above, below): '@' grip, '&' lead fist, '%' rear fist, '*' muzzle. Column marks, whose
+// row does not matter: '{' '}' the ends of the lead fist's slide, '<' '>' the ends of the rear fist's
+// slide, '!' the first column the shop icon keeps.
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -219,13 +219,13 @@ std::vector<Template> templates() {
         "......................n...",
     };
     add("spear", spear);
-    t.back().art.set(9, 0, '!');
+    t.back().art.set(9, 1, '!');
     add("spear_down", {
         "......................M...",
         "WWWWWWWWWW@WWWWWWWWWWnMMMM",
         "......................n...",
     });
-    t.back().art.set(9, 0, '!');
+    t.back().art.set(9, 1, '!');
     add("halberd", {
         "......................nMM...",
         ".....................nMMMM..",
@@ -235,7 +235,7 @@ std::vector<Template> templates() {
         "......................nm....",
         "...........................n",
     });
-    t.back().art.set(11, 0, '!');
+    t.back().art.set(12, 3, '!');
     add("halberd_down", {
         "......................nMM...",
         ".....................nMMMM..",
@@ -245,13 +245,13 @@ std::vector<Template> templates() {
         "......................nm....",
         "...........................n",
     });
-    t.back().art.set(11, 0, '!');
+    t.back().art.set(12, 3, '!');
     const std::string z0 = "......g.....................", z4 = z0;
     add("zweihander", {
         z0,
         "......gMMMMMMMMMMMMMMMMMMMM.",
-        "Gk@k{&gmmmmmmmmmmmmmmmmmmmmM",
-        "....}.gnnnnnnnnnnnnnnnnnnnn.",
+        "Gk@kk&gmmmmmmmmmmmmmmmmmmmmM",
+        "......gnnnnnnnnnnnnnnnnnnnn.",
         z4,
     });
     t.back().art.set(11, 1, '!');
@@ -305,22 +305,21 @@ ItemDef read_marks(Template& t) {
     if (r0.has_value() != r1.has_value()) pix::die(t.id + ": a rear slide needs both ends");
     if (s0) d.slide = Span{*s0, *s1};
     if (r0) d.rear_slide = Span{*r0, *r1};
-    // Each mark takes the material of its nearest unmarked neighbour in the row, the left one first.
+    // Each mark takes the material of its first unmarked neighbour: left, right, above, below.
     Grid clean = g;
     for (int y = 0; y < g.h; ++y)
         for (int x = 0; x < g.w; ++x) {
             if (!is_mark(g.at(x, y))) continue;
             char fill = '.';
-            for (int k = 1; k < g.w && fill == '.'; ++k) {
-                for (int nx : {x - k, x + k}) {
-                    const char c = g.at(nx, y);
-                    if (c != '.' && !is_mark(c)) {
-                        fill = c;
-                        break;
-                    }
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const char c = g.at(x + dx, y + dy);
+                if (c != '.' && !is_mark(c)) {
+                    fill = c;
+                    break;
                 }
             }
-            if (fill == '.') pix::die(t.id + ": a mark with nothing beside it");
+            // A mark beside nothing would paint a stray pixel.
+            if (fill == '.') pix::die(t.id + ": a mark at " + std::to_string(x) + "," + std::to_string(y) + " with nothing beside it");
             clean.set(x, y, fill);
         }
     g = clean;
