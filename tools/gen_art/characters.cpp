@@ -914,7 +914,8 @@ pix::Image draw_atlas(const Look& look) {
     for (int i = 0; i < 6; ++i) {
         const PartRect& r = PARTS[static_cast<std::size_t>(i)];
         const Grid& g = body.part(i);
-        if (g.w != r.w || g.h != r.h) pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
+        if (g.w != r.w || g.h != r.h)
+            pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
         atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id)), r.x, r.y);
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.

@@ -35,7 +35,8 @@ std::vector<std::string> check(const fs::path& root) {
             return std::nullopt;
         }
         if ((w && img->w != w) || (h && img->h != h))
-            faults.push_back(rel.string() + " is " + size_text(*img) + ", expected " + std::to_string(w) + "x" + std::to_string(h));
+            faults.push_back(rel.string() + " is " + size_text(*img) + ", expected " + std::to_string(w) + "x" +
+                             std::to_string(h));
         return *img;
     };
 
@@ -49,7 +50,8 @@ std::vector<std::string> check(const fs::path& root) {
             for (int x = 0; x < atlas->w; ++x) {
                 bool in = false;
                 for (const auto& r : rects) in |= x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3];
-                if (!in && atlas->get(x, y).a) faults.push_back(f + ": paint outside the parts at " + std::to_string(x) + "," + std::to_string(y));
+                if (!in && atlas->get(x, y).a)
+                    faults.push_back(f + ": paint outside the parts at " + std::to_string(x) + "," + std::to_string(y));
             }
         // The editor reads the skin from the fist (the generator also holds the garments to their parts).
         if (pix::luma(pix::commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
@@ -70,7 +72,8 @@ std::vector<std::string> check(const fs::path& root) {
     for (const auto& s : sheets)
         if (const auto img = image(fs::path("items") / s, 42, 7))
             for (int k = 0; k < 6; ++k)
-                if (pix::commonest(*img, k * 7, 0, 7, 7).a == 0) faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
+                if (pix::commonest(*img, k * 7, 0, 7, 7).a == 0)
+                    faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
 
     // Items: every id, points inside, fists in order, icons that fit the shop row.
     const auto defs = read_items_nota(root);
