@@ -376,10 +376,11 @@ std::vector<Look> looks() {
     const Rgba blond = rgb(236, 200, 92);
     add("enemy2_male", false, {SKIN_LIGHT, blond, rgb(52, 96, 210), rgb(58, 60, 84), rgb(92, 60, 40)},
         [](Body& b, Palette&) {
+            // A tall quiff swept up over the forehead.
             pix::overlay(b.head, Grid{
-                "...........",
-                "....H......",
-                "...HHHHH...",
+                "......HHH..",
+                "....HHHHHH.",
+                "...HHHHHHHH",
                 "..HHHHHHHH.",
             });
         });
@@ -391,7 +392,22 @@ std::vector<Look> looks() {
     add("enemy3_male", false, {SKIN_DARK, dark_hair, rgb(232, 232, 228), rgb(96, 98, 108), rgb(40, 36, 40)},
         [](Body& b, Palette& p) {
             long_sleeves(b);
+            // A neat side parting, the fringe combed forward, and a collar.
+            pix::overlay(b.head, Grid{
+                "...........",
+                "...........",
+                "...hHHHH...",
+                "..HHHhHHHH.",
+                "..HHHHHHHH.",
+            });
+            pix::overlay(b.torso, Grid{
+                "..........",
+                "..........",
+                "..........",
+                "......CC..",
+            });
             p['t'] = rgb(196, 198, 206);
+            p['C'] = rgb(255, 255, 255);
         });
     add("enemy3_female", true, {SKIN_DARK, dark_hair, rgb(232, 232, 228), rgb(96, 98, 108), rgb(40, 36, 40)},
         [](Body& b, Palette& p) {
