@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/art.hpp"
 #include "tools/gen_art/gen.hpp"
 #include "tools/gen_art/items_def.hpp"
 
@@ -14,13 +15,9 @@ namespace gen {
 
 namespace {
 
-constexpr std::array<const char*, 33> ITEM_IDS{
-    "stick", "iron_sword", "diamond_sword", "brightsaber", "stone", "pistol", "rifle", "laser_rifle", "knife",
-    "nunchucks", "banana", "grenade", "boomerang", "brightsaber+", "brightsaber++", "magic_sword", "bat",
-    "long_stick", "iron_waraxe", "brightsaber+++", "spear", "halberd", "zweihander", "crowbar", "bottle",
-    "brightsaber_off", "brightsaber+++_off", "long_stick_mid", "spear_down", "halberd_down", "zweihander_half",
-    "zweihander_down", "bottle_broken"};
-
+// The variant arts the painter looks up beside the kinds' own (art::ITEM_IDS).
+constexpr std::array<const char*, 8> VARIANT_IDS{"brightsaber_off", "brightsaber+++_off", "long_stick_mid", "spear_down",
+                                                 "halberd_down", "zweihander_half", "zweihander_down", "bottle_broken"};
 
 std::string size_text(const pix::Image& img) { return std::to_string(img.w) + "x" + std::to_string(img.h); }
 
@@ -98,7 +95,9 @@ std::vector<std::string> check(const fs::path& root) {
             if (img->get(d.grip.x, d.grip.y).a == 0) faults.push_back(d.id + ": the grip is on a clear pixel");
             if (img->w - d.icon_cut > 17 || img->h > 9) faults.push_back(d.id + ": the shop icon is wider than 17 or taller than 9");
         }
-        for (const char* id : ITEM_IDS)
+        for (std::string_view id : art::ITEM_IDS)
+            if (!ids.contains(std::string(id))) faults.push_back("items.nota has no " + std::string(id));
+        for (const char* id : VARIANT_IDS)
             if (!ids.contains(id)) faults.push_back(std::string("items.nota has no ") + id);
     }
 
