@@ -1,0 +1,972 @@
+// characters: the fighters' atlases. Two base bodies (male, female) are drawn as templates of the six
+// parts of the 36 x 21 humanoid layout; each look is a recipe that starts from one of them, swaps in a
+// head and changes garments, and a palette that colours the materials. Every part gets a dark outline
+// traced from its own colours, so that fighters read over any desktop.
+//
+// Materials: S s skin and its shade, E eye, m mouth, H h hair, T t top, C c collar or trim, P p trousers,
+// K belt, B b boots and soles; digits are extras of one look.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/gen_art/gen.hpp"
+
+namespace gen {
+
+namespace {
+
+using pix::Grid;
+using pix::Palette;
+using pix::Rgba;
+using pix::rgb;
+
+// ---------------------------------------------------------------------------------------------------
+// Layout: where each part lies in the atlas (the layout file's rectangles).
+
+struct PartRect {
+    const char* id;
+    int x, y, w, h;
+};
+constexpr std::array<PartRect, 6> PARTS{{
+    {"head", 1, 0, 11, 12},
+    {"torso", 12, 2, 10, 13},
+    {"upper_arm", 23, 2, 5, 7},
+    {"forearm", 23, 9, 5, 8},
+    {"upper_leg", 29, 2, 5, 7},
+    {"lower_leg", 29, 9, 6, 11},
+}};
+constexpr int ATLAS_W = 36;
+constexpr int ATLAS_H = 21;
+
+struct Body {
+    Grid head, torso, uarm, farm, uleg, lleg;
+    Grid& part(int i) {
+        Grid* all[] = {&head, &torso, &uarm, &farm, &uleg, &lleg};
+        return *all[i];
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Heads (11 x 12, facing right, the neck on column 4 at rows 10 and 11)
+
+const Grid HEAD_MALE{
+    "...........",
+    "...........",
+    "....HHHH...",
+    "...HHHHHHH.",
+    "..HHHHHHHS.",
+    "..HHHsSSES.",
+    "..HHsSSSSSS",
+    "..hHSSSSSS.",
+    "...hSSSSm..",
+    "....SSSS...",
+    "....sS.....",
+    "....sS.....",
+};
+const Grid HEAD_FEMALE{
+    "...........",
+    "....HHHH...",
+    "...HHHHHHH.",
+    "..HHHHHHHH.",
+    "..HHHHHHSH.",
+    ".HHHHsSSES.",
+    ".HHHsSSSSSS",
+    ".HHHHSSSSS.",
+    ".hHHhSSSm..",
+    ".hHh.SSSS..",
+    "..h.sS.....",
+    "....sS.....",
+};
+// Turns a material and its shade into another pair.
+void recolor(Grid& g, char from, char from_shade, char to, char to_shade) {
+    g.swap(from, to);
+    g.swap(from_shade, to_shade);
+}
+
+// Bald head, for blank bodies and helmets: the hair of the male head in skin.
+Grid bald(Grid g) {
+    recolor(g, 'H', 'h', 'S', 's');
+    return g;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Torsos (10 x 13, chest to the right; neck (4,2), shoulder (2,3), hips on row 11)
+
+const Grid TORSO_MALE{
+    "..........",
+    "..........",
+    "....SS....",
+    "..TTTTTT..",
+    ".tTTTTTTT.",
+    ".tTTTTTTT.",
+    ".tTTTTTTT.",
+    ".tTTTTTT..",
+    ".tTTTTTT..",
+    ".tTTTTTT..",
+    ".KKKKKKK..",
+    ".PPPPPPPP.",
+    ".pPPPPPPP.",
+};
+const Grid TORSO_FEMALE{
+    "..........",
+    "..........",
+    "....SS....",
+    "...TTTTT..",
+    "..tTTTTTT.",
+    "..tTTTTTTT",
+    "..tTTTTTT.",
+    "..tTTTTT..",
+    "...tTTTT..",
+    "..tTTTTT..",
+    "..KKKKKK..",
+    ".PPPPPPPP.",
+    ".pPPPPPPP.",
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Limbs. Arms hang straight down from the shoulder (2,2) to the elbow (2,6); the forearm runs from the
+// elbow (2,1) to the wrist (2,5) and ends in the fist (rows 5 to 7). Legs: hip (2,1) to knee (2,6),
+// knee (2,1) to ankle (2,7), the boot in rows 7 to 10 with the toe forward.
+
+const Grid UARM_SHORT{
+    ".....",
+    ".TTT.",
+    ".tTT.",
+    ".tTT.",
+    ".sSS.",
+    ".sSS.",
+    ".sSS.",
+};
+const Grid UARM_FEMALE{
+    ".....",
+    ".TTT.",
+    ".tTT.",
+    ".sSS.",
+    ".sSS.",
+    ".sSS.",
+    ".sSS.",
+};
+const Grid FARM{
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    ".SSSS",
+    ".SSSS",
+    ".sSSs",
+};
+const Grid ULEG{
+    ".PPP.",
+    ".pPP.",
+    ".pPP.",
+    ".pPP.",
+    ".pPP.",
+    ".pPP.",
+    ".pPP.",
+};
+const Grid LLEG{
+    ".PPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".BBB..",
+    ".BBBB.",
+    ".BBBBB",
+    ".bbbbb",
+};
+const Grid LLEG_FEMALE{
+    ".PPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".pPP..",
+    ".BBB..",
+    ".BBB..",
+    ".BBBB.",
+    ".bbbbb",
+};
+
+Body male_body() { return {HEAD_MALE, TORSO_MALE, UARM_SHORT, FARM, ULEG, LLEG}; }
+Body female_body() { return {HEAD_FEMALE, TORSO_FEMALE, UARM_FEMALE, FARM, ULEG, LLEG_FEMALE}; }
+
+// ---------------------------------------------------------------------------------------------------
+// Garment edits shared by several looks
+
+// Sleeves down to the wrist (the fist stays bare).
+void long_sleeves(Body& b, char top = 'T', char shade = 't') {
+    for (int y = 0; y < b.uarm.h; ++y)
+        for (int x = 0; x < b.uarm.w; ++x) {
+            if (b.uarm.at(x, y) == 'S') b.uarm.set(x, y, top);
+            if (b.uarm.at(x, y) == 's') b.uarm.set(x, y, shade);
+        }
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < b.farm.w; ++x) {
+            if (b.farm.at(x, y) == 'S') b.farm.set(x, y, top);
+            if (b.farm.at(x, y) == 's') b.farm.set(x, y, shade);
+        }
+}
+// A band of `c` across the limb columns 1 to 3 of a row (knee plates, boot tops).
+void band(Grid& g, int row, char c) {
+    for (int x = 1; x < 4; ++x) g.set(x, row, c);
+}
+
+// A cuff of `c` on the last sleeve row of the forearm.
+void cuffs(Body& b, char c) {
+    for (int x = 2; x < 4; ++x) b.farm.set(x, 4, c);
+}
+// Bare upper arms (sleeveless top).
+void bare_arms(Body& b) {
+    recolor(b.uarm, 'T', 't', 'S', 's');
+}
+// Bare shins and feet (shorts, swimwear, bare feet).
+void bare_shins(Body& b) {
+    recolor(b.lleg, 'P', 'p', 'S', 's');
+}
+void bare_feet(Body& b) {
+    recolor(b.lleg, 'B', 'b', 'S', 's');
+}
+// ---------------------------------------------------------------------------------------------------
+// Palettes
+
+struct Colors {
+    Rgba skin, hair, top, pants, boots;
+};
+
+Palette palette(const Colors& c, bool female) {
+    Palette p;
+    p['S'] = c.skin;
+    p['s'] = pix::rgb(c.skin.r - 20 < 0 ? 0 : c.skin.r - 20, c.skin.g - 22 < 0 ? 0 : c.skin.g - 22,
+                      c.skin.b - 20 < 0 ? 0 : c.skin.b - 20);
+    p['E'] = rgb(36, 28, 40);
+    p['m'] = female ? rgb(200, 70, 80) : pix::shade(c.skin, 72);
+    p['H'] = c.hair;
+    p['h'] = pix::shade(c.hair, 72);
+    p['T'] = c.top;
+    p['t'] = pix::shade(c.top, 80);
+    p['C'] = rgb(240, 240, 236);
+    p['c'] = rgb(196, 198, 204);
+    p['P'] = c.pants;
+    p['p'] = pix::shade(c.pants, 80);
+    p['K'] = pix::shade(c.pants, 55);
+    p['B'] = c.boots;
+    p['b'] = pix::shade(c.boots, 62);
+    return p;
+}
+
+constexpr Rgba SKIN_LIGHT = rgb(248, 210, 163);
+constexpr Rgba SKIN_MIDDLE = rgb(236, 199, 154);
+constexpr Rgba SKIN_DARK = rgb(228, 192, 148);
+constexpr Rgba SKIN_TAN = rgb(206, 150, 104);
+constexpr Rgba SKIN_BROWN = rgb(150, 98, 66);
+
+// ---------------------------------------------------------------------------------------------------
+// Looks
+
+struct Look {
+    std::string folder;
+    bool female = false;
+    Colors colors;
+    std::function<void(Body&, Palette&)> edit;
+    // The materials that must lead the torso and the upper leg: the outfit list shows them as swatches.
+    char top = 'T';
+    char legs = 'P';
+};
+
+// Heads of the players: a red headband with its knot at the back of the head.
+void headband(Grid& head, bool female) {
+    if (female) {
+        pix::overlay(head, Grid{
+            "...........",
+            "...........",
+            "...........",
+            "..1111111..",
+            ".1.........",
+            "1..........",
+        });
+    } else {
+        pix::overlay(head, Grid{
+            "...........",
+            "...........",
+            "...........",
+            "..11111111.",
+            ".1.........",
+            "1..........",
+        });
+    }
+}
+
+std::vector<Look> looks() {
+    std::vector<Look> all;
+    auto add = [&](std::string folder, bool female, Colors c, std::function<void(Body&, Palette&)> edit) {
+        all.push_back({std::move(folder), female, c, std::move(edit)});
+    };
+    // The swatch materials of the last look added.
+    auto swatches = [&](char top, char legs) {
+        all.back().top = top;
+        all.back().legs = legs;
+    };
+
+    // Players: green tee, red headband, blue jeans, white trainers; the female wears a high ponytail.
+    const Colors player_m{SKIN_LIGHT, rgb(104, 62, 34), rgb(52, 178, 88), rgb(52, 78, 150), rgb(236, 236, 232)};
+    add("player_male", false, player_m, [](Body& b, Palette& p) {
+        headband(b.head, false);
+        p['1'] = rgb(220, 40, 44);
+    });
+    const Colors player_f{SKIN_LIGHT, rgb(150, 70, 36), rgb(52, 178, 88), rgb(44, 46, 70), rgb(236, 236, 232)};
+    add("player_female", true, player_f, [](Body& b, Palette& p) {
+        pix::overlay(b.head, Grid{
+            "...........",
+            "..H........",
+            ".HH........",
+            "HHh........",
+            "Hh.........",
+            "h..........",
+        });
+        headband(b.head, true);
+        p['1'] = rgb(220, 40, 44);
+    });
+
+    // enemy1: the plain brawler: shaved head and a beard, grey tank top, brown trousers, black boots.
+    add("enemy1", false, {SKIN_MIDDLE, rgb(70, 56, 48), rgb(150, 150, 156), rgb(112, 80, 52), rgb(44, 40, 44)},
+        [](Body& b, Palette&) {
+            // Shaved head, a dark beard round the jaw.
+            b.head = bald(HEAD_MALE);
+            pix::overlay(b.head, Grid{
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...H.......",
+                "...HH......",
+                "...HHHHHm..",
+                "....HHHH...",
+            });
+            bare_arms(b);
+        });
+    add("enemy1_female", true, {SKIN_MIDDLE, rgb(60, 44, 40), rgb(150, 150, 156), rgb(112, 80, 52), rgb(44, 40, 44)},
+        [](Body& b, Palette&) {
+            pix::overlay(b.head, Grid{
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                "...........",
+                ".hHHh......",
+                ".hh._......",
+                "..__.......",
+            });
+            bare_arms(b);
+        });
+
+    // enemy2: blue shirt, blond hair, dark jeans.
+    const Rgba blond = rgb(236, 200, 92);
+    add("enemy2_male", false, {SKIN_LIGHT, blond, rgb(52, 96, 210), rgb(58, 60, 84), rgb(92, 60, 40)},
+        [](Body& b, Palette&) {
+            // A tall quiff swept up over the forehead.
+            pix::overlay(b.head, Grid{
+                "......HHH..",
+                "....HHHHHH.",
+                "...HHHHHHHH",
+                "..HHHHHHHH.",
+            });
+        });
+    add("enemy2_female", true, {SKIN_LIGHT, blond, rgb(52, 96, 210), rgb(58, 60, 84), rgb(92, 60, 40)},
+        [](Body&, Palette&) {});
+
+    // enemy3: white shirt, dark hair, grey trousers.
+    const Rgba dark_hair = rgb(46, 36, 34);
+    add("enemy3_male", false, {SKIN_DARK, dark_hair, rgb(232, 232, 228), rgb(96, 98, 108), rgb(40, 36, 40)},
+        [](Body& b, Palette& p) {
+            long_sleeves(b);
+            // A neat side parting, the fringe combed forward, and a collar.
+            pix::overlay(b.head, Grid{
+                "...........",
+                "...........",
+                "...hHHHH...",
+                "..HHHhHHHH.",
+                "..HHHHHHHH.",
+            });
+            pix::overlay(b.torso, Grid{
+                "..........",
+                "..........",
+                "..........",
+                "......CC..",
+            });
+            p['t'] = rgb(196, 198, 206);
+            p['C'] = rgb(255, 255, 255);
+        });
+    add("enemy3_female", true, {SKIN_DARK, dark_hair, rgb(232, 232, 228), rgb(96, 98, 108), rgb(40, 36, 40)},
+        [](Body& b, Palette& p) {
+            long_sleeves(b);
+            p['t'] = rgb(196, 198, 206);
+        });
+
+    // enemy4: dark suit, white collar, red tie, blond hair.
+    auto suit = [](Body& b, Palette& p, bool female) {
+        long_sleeves(b);
+        cuffs(b, 'C');
+        if (female) {
+            pix::overlay(b.torso, Grid{
+                "..........",
+                "..........",
+                "..........",
+                "......CC..",
+                "......C1..",
+                ".......1..",
+                ".......1..",
+                "..........",
+            });
+        } else {
+            pix::overlay(b.torso, Grid{
+                "..........",
+                "..........",
+                "..........",
+                "......CC..",
+                "......C1C.",
+                ".......1..",
+                ".......1..",
+                ".......1..",
+            });
+        }
+        p['1'] = rgb(210, 30, 36);
+        p['K'] = rgb(30, 30, 36);
+    };
+    const Colors suit_c{SKIN_LIGHT, blond, rgb(52, 54, 66), rgb(46, 48, 58), rgb(24, 22, 26)};
+    add("enemy4_male", false, suit_c, [suit](Body& b, Palette& p) {
+        suit(b, p, false);
+        pix::overlay(b.head, Grid{
+            "...........",
+            "...........",
+            "...hHHHH...",
+            "..hHHHHHHH.",
+        });
+    });
+    add("enemy4_female", true, suit_c, [suit](Body& b, Palette& p) {
+        suit(b, p, true);
+        // Hair up in a bun.
+        pix::overlay(b.head, Grid{
+            "...........",
+            "..hh.......",
+            ".hHHh......",
+            ".hHh.......",
+            "...........",
+            "...........",
+            "...........",
+            "...........",
+            "..HHh......",
+            "._Hh.......",
+            "._._.......",
+        });
+    });
+
+    // enemy5: the knight: a closed helmet with a plume, plate armour over mail.
+    auto knight = [](Body& b, Palette& p, bool female) {
+        b.head = female ? Grid{
+            "...........",
+            "..44.......",
+            ".4444......",
+            "44.1111....",
+            "4.111111...",
+            "..1111111..",
+            "..11122221.",
+            "..111111E1.",
+            "..1111111..",
+            "...222222..",
+            "....HH.....",
+            "....hh.....",
+        } : Grid{
+            "...........",
+            "...444.....",
+            "..44444....",
+            ".44111111..",
+            ".4111111111",
+            "..111111111",
+            "..112222221",
+            "..11111E111",
+            "..111111111",
+            "...2222222.",
+            "....22.....",
+            "....22.....",
+        };
+        recolor(b.torso, 'T', 't', '1', '2');
+        b.torso.swap('K', '3');
+        pix::overlay(b.torso, Grid{
+            "..........",
+            "..........",
+            "....22....",
+            "..........",
+            "......1...",
+            ".......3..",
+            "..........",
+            "..........",
+            "..........",
+            ".3.3.3.3..",
+        });
+        long_sleeves(b, '1', '2');
+        b.uarm = Grid{
+            ".....",
+            "11111",
+            "12221",
+            ".111.",
+            ".211.",
+            ".211.",
+            ".322.",
+        };
+        recolor(b.uleg, 'P', 'p', '1', '2');
+        recolor(b.lleg, 'P', 'p', '1', '2');
+        band(b.lleg, 0, '3');
+        p['1'] = rgb(188, 194, 206);
+        p['2'] = rgb(128, 134, 150);
+        p['3'] = rgb(90, 94, 108);
+        p['4'] = female ? rgb(244, 120, 190) : rgb(214, 36, 40);
+        p['B'] = rgb(150, 156, 170);
+        p['b'] = rgb(90, 94, 108);
+    };
+    const Colors knight_c{SKIN_MIDDLE, rgb(120, 90, 60), rgb(188, 194, 206), rgb(188, 194, 206), rgb(150, 156, 170)};
+    add("enemy5_male", false, knight_c, [knight](Body& b, Palette& p) { knight(b, p, false); });
+    add("enemy5_female", true, knight_c, [knight](Body& b, Palette& p) { knight(b, p, true); });
+
+    // enemy6: the red jacket, open over a black shirt; the female is the female player in the jacket.
+    auto jacket = [](Body& b, Palette& p) {
+        long_sleeves(b);
+        pix::overlay(b.torso, Grid{
+            "..........",
+            "..........",
+            "..........",
+            ".....11...",
+            "......11..",
+            "......11..",
+            "......1...",
+            "......1...",
+            "......1...",
+        });
+        p['1'] = rgb(34, 32, 38);
+    };
+    add("enemy6_male", false, {SKIN_MIDDLE, rgb(30, 28, 32), rgb(206, 34, 40), rgb(40, 42, 52), rgb(30, 28, 30)},
+        [jacket](Body& b, Palette& p) {
+            jacket(b, p);
+            pix::overlay(b.head, Grid{
+                "...........",
+                "....HHHHH..",
+                "...HHHHHHHH",
+                "..HHHHHHH..",
+            });
+        });
+    add("enemy6_female", true, {SKIN_MIDDLE, rgb(30, 28, 32), rgb(206, 34, 40), rgb(44, 46, 70), rgb(236, 236, 232)},
+        [jacket](Body& b, Palette& p) {
+            pix::overlay(b.head, Grid{
+                "...........",
+                "..H........",
+                ".HH........",
+                "HHh........",
+                "Hh.........",
+                "h..........",
+            });
+            jacket(b, p);
+        });
+
+    // enemy7: beachwear. The swimwear is pure red with white trim: the blank-body fallback turns
+    // exactly such reds and whites into skin.
+    const Rgba swim = rgb(220, 40, 36);
+    add("enemy7_male", false, {SKIN_TAN, rgb(240, 214, 120), swim, swim, SKIN_TAN}, [](Body& b, Palette& p) {
+        recolor(b.torso, 'T', 't', 'S', 's');
+        b.torso.swap('K', 'C');
+        bare_arms(b);
+        bare_shins(b);
+        bare_feet(b);
+        p['t'] = rgb(172, 28, 28);
+        p['p'] = rgb(172, 28, 28);
+        p['C'] = rgb(248, 248, 248);
+        pix::overlay(b.head, Grid{
+            "...........",
+            "...H.H.....",
+            "...HHHHHH..",
+            "..HHHHHHHH.",
+        });
+    });
+    swatches('S', 'P');
+    add("enemy7_female", true, {SKIN_TAN, rgb(240, 214, 120), swim, swim, SKIN_TAN}, [](Body& b, Palette& p) {
+        b.torso = Grid{
+            "..........",
+            "..........",
+            "....SS....",
+            "...SSSSS..",
+            "..sSSSSSS.",
+            "..sSSSTTTT",
+            "..sSSSTTT.",
+            "..sSSSSS..",
+            "...sSSSS..",
+            "..sSSSSS..",
+            "..CCCCCC..",
+            ".PPPPPPPP.",
+            ".SpPPPPPS.",
+        };
+        recolor(b.uarm, 'T', 't', 'S', 's');
+        bare_shins(b);
+        bare_feet(b);
+        b.uleg = Grid{
+            ".PPP.",
+            ".pPP.",
+            ".pPP.",
+            ".CCC.",
+            ".sSS.",
+            ".sSS.",
+            ".sSS.",
+        };
+        p['t'] = rgb(172, 28, 28);
+        p['p'] = rgb(172, 28, 28);
+        p['C'] = rgb(248, 248, 248);
+    });
+    swatches('S', 'P');
+
+    // enemy8: light-blue top, dark trousers, a big golden afro.
+    const Rgba gold = rgb(222, 170, 50);
+    auto afro = [](Body& b, bool female) {
+        pix::overlay(b.head, female ? Grid{
+            "...HHHHH...",
+            ".HHHHHHHHH.",
+            "HHHHHHHHHHH",
+            "HHHHHHHHHHH",
+            "HHHHHHHHhS.",
+            "HHHHHsSSES.",
+            "HHHHsSSSSSS",
+            "hHHHHSSSSS.",
+            "hHHHhSSSm..",
+            ".hhh.SSSS..",
+            "..1.sS.....",
+            "....sS.....",
+        } : Grid{
+            "...HHHHH...",
+            "..HHHHHHHH.",
+            ".HHHHHHHHHH",
+            "HHHHHHHHHHH",
+            "HHHHHHHHhS.",
+            "HHHHHsSSES.",
+            "hHHHsSSSSSS",
+            ".hHHSSSSSS.",
+            "..hhSSSSm..",
+            "....SSSS...",
+            "....sS.....",
+            "....sS.....",
+        });
+    };
+    add("enemy8_male", false, {SKIN_BROWN, gold, rgb(130, 200, 240), rgb(40, 40, 56), rgb(236, 236, 232)},
+        [afro](Body& b, Palette&) { afro(b, false); });
+    add("enemy8_female", true, {SKIN_BROWN, gold, rgb(130, 200, 240), rgb(40, 40, 56), rgb(236, 236, 232)},
+        [afro](Body& b, Palette& p) {
+            afro(b, true);
+            bare_arms(b);
+            p['1'] = rgb(250, 220, 80);
+        });
+
+    // enemy9: an alien in a spacesuit: a glass dome over a green head, white suit with orange trim.
+    auto alien = [](Body& b, Palette& p, bool female) {
+        b.head = female ? Grid{
+            "..2...2....",
+            "...2.2.....",
+            "..1111111..",
+            ".111SSSS11.",
+            "11SSSSSSS1.",
+            "1SSSSSSEE1.",
+            "1SsSSSSEE1.",
+            "1SSSSSSSS1.",
+            ".1sSSSSm1..",
+            "..1111111..",
+            "...3333....",
+            "....33.....",
+        } : Grid{
+            "...2..2....",
+            "...2.2.....",
+            "..1111111..",
+            ".11SSSSS11.",
+            "11SSSSSSS11",
+            "1SSSSSSEES1",
+            "1SsSSSSEES1",
+            "1SSSSSSSSS1",
+            ".1sSSSSSS1.",
+            "..1111111..",
+            "...3333....",
+            "....33.....",
+        };
+        b.torso.swap('K', '3');
+        long_sleeves(b);
+        cuffs(b, '3');
+        pix::overlay(b.torso, Grid{
+            "..........",
+            "..........",
+            "....33....",
+            "..........",
+            "......44..",
+            "......44..",
+            "..........",
+        });
+        recolor(b.uleg, 'P', 'p', 'T', 't');
+        recolor(b.lleg, 'P', 'p', 'T', 't');
+        band(b.lleg, 6, '3');
+        p['1'] = rgb(170, 220, 240);
+        p['2'] = rgb(120, 220, 90);
+        p['3'] = rgb(240, 130, 30);
+        p['4'] = rgb(60, 140, 230);
+        p['E'] = rgb(20, 16, 30);
+        // The suit's trousers are the suit itself.
+        p['P'] = p['T'];
+    };
+    add("enemy9_male", false, {rgb(126, 206, 98), rgb(0, 0, 0), rgb(232, 234, 240), rgb(232, 234, 240), rgb(110, 114, 130)},
+        [alien](Body& b, Palette& p) { alien(b, p, false); });
+    add("enemy9_female", true, {rgb(190, 150, 220), rgb(0, 0, 0), rgb(232, 234, 240), rgb(232, 234, 240), rgb(110, 114, 130)},
+        [alien](Body& b, Palette& p) { alien(b, p, true); });
+
+    // enemy10: orange gi with a black belt, bare feet, spiky black hair.
+    auto gi = [](Body& b, Palette& p) {
+        pix::overlay(b.torso, Grid{
+            "..........",
+            "..........",
+            "..........",
+            ".....1....",
+            "......1...",
+            ".......1..",
+            "..........",
+        });
+        recolor(b.uarm, 'S', 's', 'T', 't');
+        bare_feet(b);
+        p['1'] = rgb(190, 96, 20);
+        p['K'] = rgb(24, 22, 26);
+    };
+    const Rgba orange = rgb(250, 140, 30);
+    add("enemy10_male", false, {SKIN_MIDDLE, rgb(26, 24, 30), orange, orange, SKIN_MIDDLE}, [gi](Body& b, Palette& p) {
+        gi(b, p);
+        pix::overlay(b.head, Grid{
+            "..H.H.H....",
+            "..HHHHHH.H.",
+            ".HHHHHHHHH.",
+            "HHHHHHHHHH.",
+            ".HHHHHHHHS.",
+        });
+    });
+    add("enemy10_female", true, {SKIN_MIDDLE, rgb(26, 24, 30), orange, orange, SKIN_MIDDLE}, [gi](Body& b, Palette& p) {
+        gi(b, p);
+        pix::overlay(b.head, Grid{
+            "...H.H.....",
+            "..HHHHHH...",
+            "..HHHHHHHH.",
+            "HHHHHHHHHH.",
+            ".HHHHHHHSH.",
+        });
+    });
+
+    // enemy11: the mime: white face paint, black-and-white stripes, black trousers, a beret.
+    auto mime = [](Body& b, Palette& p, bool female) {
+        for (int y = 0; y < b.torso.h; y += 2)
+            for (int x = 0; x < b.torso.w; ++x) {
+                if (b.torso.at(x, y) == 'T') b.torso.set(x, y, '1');
+                if (b.torso.at(x, y) == 't') b.torso.set(x, y, '2');
+            }
+        b.torso.swap('K', 'P');
+        for (int y = 1; y < b.uarm.h; y += 2)
+            for (int x = 0; x < b.uarm.w; ++x) {
+                if (b.uarm.at(x, y) == 'T') b.uarm.set(x, y, '1');
+                if (b.uarm.at(x, y) == 't') b.uarm.set(x, y, '2');
+            }
+        // White face paint with dark eyes and red lips; the neck keeps its skin.
+        for (int y = 3; y < 10; ++y)
+            for (int x = 4; x < b.head.w; ++x) {
+                if (b.head.at(x, y) == 'S') b.head.set(x, y, '3');
+                if (b.head.at(x, y) == 's') b.head.set(x, y, '4');
+            }
+        pix::overlay(b.head, female ? Grid{
+            "...........",
+            "...55555...",
+            "..55555555.",
+            "..6666666..",
+        } : Grid{
+            "...........",
+            "...55555...",
+            "..55555555.",
+            "...HHHHHH..",
+        });
+        p['m'] = rgb(210, 30, 40);
+        p['1'] = rgb(24, 24, 28);
+        p['2'] = rgb(18, 18, 22);
+        p['3'] = rgb(250, 250, 250);
+        p['4'] = rgb(214, 214, 220);
+        p['5'] = female ? rgb(200, 30, 50) : rgb(24, 24, 28);
+        p['6'] = rgb(150, 20, 36);
+    };
+    add("enemy11_male", false, {SKIN_LIGHT, rgb(24, 24, 28), rgb(244, 244, 244), rgb(28, 28, 32), rgb(20, 20, 24)},
+        [mime](Body& b, Palette& p) { mime(b, p, false); });
+    add("enemy11_female", true, {SKIN_LIGHT, rgb(24, 24, 28), rgb(244, 244, 244), rgb(28, 28, 32), rgb(20, 20, 24)},
+        [mime](Body& b, Palette& p) { mime(b, p, true); });
+
+    // chicken1: a chicken suit: a feathered hood with comb, beak and wattle, wing sleeves, a tail, and
+    // yellow chicken legs. The rooster is white with a big red comb, the hen brown with a small one.
+    auto chicken = [](Body& b, Palette& p, bool female) {
+        b.head = female ? Grid{
+            "...........",
+            "...........",
+            ".....11....",
+            "...TTTTT...",
+            "..TTTTTTT..",
+            "..TTTsSES..",
+            "..TTsSSSS22",
+            "..tTSSSS22.",
+            "..tTTSS1...",
+            "...TTTTT...",
+            "....tT.....",
+            "....tT.....",
+        } : Grid{
+            "....1.1....",
+            "...11111...",
+            "...TTTTTT..",
+            "..TTTTTTTT.",
+            "..TTTTTTT..",
+            "..TTTsSES..",
+            "..TTsSSSS22",
+            "..tTSSSS22.",
+            "..tTTSSS1..",
+            "...TTTTT11.",
+            "....tT.....",
+            "....tT.....",
+        };
+        // Tail feathers at the back of the hips.
+        pix::overlay(b.torso, Grid{
+            "..........",
+            "..........",
+            "..........",
+            "..........",
+            "..........",
+            "..........",
+            "3.........",
+            "33........",
+            "T3........",
+            "TT........",
+        });
+        recolor(b.torso, 'K', 'P', 'T', 'T');
+        b.torso.swap('p', 't');
+        long_sleeves(b);
+        recolor(b.uleg, 'P', 'p', 'T', 't');
+        b.lleg = Grid{
+            ".TTT..",
+            ".tTT..",
+            "..2...",
+            "..2...",
+            "..2...",
+            "..2...",
+            "..2...",
+            "..2...",
+            "..2...",
+            ".2222.",
+            "2.2.22",
+        };
+        p['1'] = rgb(226, 30, 36);
+        p['2'] = rgb(246, 180, 30);
+        p['3'] = female ? rgb(96, 56, 30) : rgb(40, 120, 70);
+    };
+    add("chicken1_male", false, {SKIN_LIGHT, rgb(0, 0, 0), rgb(248, 246, 240), rgb(248, 246, 240), rgb(246, 180, 30)},
+        [chicken](Body& b, Palette& p) {
+            chicken(b, p, false);
+            p['t'] = rgb(206, 204, 200);
+        });
+    add("chicken1_female", true, {SKIN_LIGHT, rgb(0, 0, 0), rgb(176, 110, 60), rgb(176, 110, 60), rgb(246, 180, 30)},
+        [chicken](Body& b, Palette& p) { chicken(b, p, true); });
+
+    // Blank bodies: skin only, for the editor's "blank" start.
+    auto blank = [](Body& b, Palette&) {
+        b.head = bald(b.head);
+        for (int i = 1; i < 6; ++i) {
+            Grid& g = b.part(i);
+            for (char c : {'T', 'P', 'K', 'B', 'C'}) g.swap(c, 'S');
+            for (char c : {'t', 'p', 'b', 'c'}) g.swap(c, 's');
+        }
+    };
+    add("blank_male", false, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
+    add("blank_female", true, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
+    return all;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
+
+// A dark line around the part, traced from its own colours: every clear pixel beside a painted one
+// takes the darkest painted neighbour, darkened toward a warm ink. The ink keeps red above green above
+// blue, so that the line along the beachwear's reds stays a skin-like dark when the editor's blank-body
+// fallback turns those reds into skin.
+pix::Image outlined(const pix::Image& img) {
+    pix::Image out = img;
+    const Rgba ink = rgb(30, 22, 16);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            if (img.get(x, y).a != 0) continue;
+            Rgba best{};
+            int best_l = 999;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                const Rgba n = img.get(x + dx, y + dy);
+                if (n.a != 0 && pix::luma(n) < best_l) best = n, best_l = pix::luma(n);
+            }
+            if (best_l < 999) out.set(x, y, pix::mix(best, ink, 176));
+        }
+    return out;
+}
+
+pix::Image draw_atlas(const Look& look) {
+    Body body = look.female ? female_body() : male_body();
+    Palette pal = palette(look.colors, look.female);
+    look.edit(body, pal);
+    pix::Image atlas(ATLAS_W, ATLAS_H);
+    for (int i = 0; i < 6; ++i) {
+        const PartRect& r = PARTS[static_cast<std::size_t>(i)];
+        const Grid& g = body.part(i);
+        if (g.w != r.w || g.h != r.h)
+            pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
+        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id)), r.x, r.y);
+    }
+    // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
+    auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {
+        if (pix::commonest(atlas, r.x, r.y + rows_from, r.w, r.h - rows_from) != pal.at(material))
+            pix::die(look.folder + ": " + what + " is not led by '" + std::string(1, material) + "'");
+    };
+    expect(PARTS[3], 5, 'S', "the fist");
+    expect(PARTS[1], 0, look.top, "the torso");
+    expect(PARTS[4], 0, look.legs, "the upper leg");
+    return atlas;
+}
+
+std::string character_nota(const Look& look) {
+    return "// " + look.folder + ": drawn by tools/gen_art from the " + (look.female ? "female" : "male") +
+           " base body.\n(\n    id: \"" + look.folder +
+           "\",\n    layout: \"../layout_humanoid.nota\",\n    atlas: Some(\"atlas.png\"),\n    overrides: {},\n"
+           "    lying_sink: 2,\n)\n";
+}
+
+}  // namespace
+
+std::vector<std::string> character_folders() {
+    std::vector<std::string> out;
+    for (const Look& l : looks()) out.push_back(l.folder);
+    return out;
+}
+
+Result<void> characters(const fs::path& root) {
+    for (const Look& look : looks()) {
+        const fs::path dir = root / "characters" / look.folder;
+        TRY_VOID(pix::save(dir / "atlas.png", draw_atlas(look)));
+        TRY_VOID(write_text(dir / "character.nota", character_nota(look)));
+    }
+    return {};
+}
+
+}  // namespace gen

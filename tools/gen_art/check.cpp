@@ -1,0 +1,114 @@
+// check: the written tree read back and held to the rules the game and the editor rely on: sizes,
+// names, every item and variant id, hold points inside their pictures with the fists in order, skin
+// on the fists and the garment colours leading their parts.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <string>
+
+#include "app/art.hpp"
+#include "tools/gen_art/gen.hpp"
+#include "tools/gen_art/items_def.hpp"
+
+namespace gen {
+
+namespace {
+
+// The variant arts the painter looks up beside the kinds' own (art::ITEM_IDS).
+constexpr std::array<const char*, 8> VARIANT_IDS{"brightsaber_off", "brightsaber+++_off", "long_stick_mid", "spear_down",
+                                                 "halberd_down", "zweihander_half", "zweihander_down", "bottle_broken"};
+
+std::string size_text(const pix::Image& img) { return std::to_string(img.w) + "x" + std::to_string(img.h); }
+
+}  // namespace
+
+std::vector<std::string> check(const fs::path& root) {
+    std::vector<std::string> faults;
+    auto image = [&](const fs::path& rel, int w, int h) -> std::optional<pix::Image> {
+        auto img = pix::load(root / rel);
+        if (!img) {
+            faults.push_back(img.error());
+            return std::nullopt;
+        }
+        if ((w && img->w != w) || (h && img->h != h))
+            faults.push_back(rel.string() + " is " + size_text(*img) + ", expected " + std::to_string(w) + "x" +
+                             std::to_string(h));
+        return *img;
+    };
+
+    // Characters: 36 x 21, nothing outside the parts, skin on the fists, garments leading their parts.
+    const int rects[6][4] = {{1, 0, 11, 12}, {12, 2, 10, 13}, {23, 2, 5, 7}, {23, 9, 5, 8}, {29, 2, 5, 7}, {29, 9, 6, 11}};
+    for (const std::string& f : character_folders()) {
+        if (!fs::exists(root / "characters" / f / "character.nota")) faults.push_back(f + ": no character.nota");
+        const auto atlas = image(fs::path("characters") / f / "atlas.png", 36, 21);
+        if (!atlas) continue;
+        for (int y = 0; y < atlas->h; ++y)
+            for (int x = 0; x < atlas->w; ++x) {
+                bool in = false;
+                for (const auto& r : rects) in |= x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3];
+                if (!in && atlas->get(x, y).a)
+                    faults.push_back(f + ": paint outside the parts at " + std::to_string(x) + "," + std::to_string(y));
+            }
+        // The editor reads the skin from the fist (the generator also holds the garments to their parts).
+        if (pix::luma(pix::commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
+    }
+
+    // Tiles: nine sets of each kind, all of the base sizes.
+    for (int n = 1; n <= 9; ++n) {
+        const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
+        image("tiles/ground" + suffix + ".png", 35, 14);
+        image("tiles/platform" + suffix + ".png", 45, 14);
+    }
+    if (fs::exists(root / "tiles/ground-10.png") || fs::exists(root / "tiles/platform-10.png"))
+        faults.push_back("tiles: a tenth set");
+
+    // Coins: 21 sheets of six 7 x 7 frames, each frame painted.
+    const auto sheets = coin_sheet_names();
+    if (sheets.size() != 21) faults.push_back("coins: " + std::to_string(sheets.size()) + " sheets");
+    for (const auto& s : sheets)
+        if (const auto img = image(fs::path("items") / s, 42, 7))
+            for (int k = 0; k < 6; ++k)
+                if (pix::commonest(*img, k * 7, 0, 7, 7).a == 0)
+                    faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
+
+    // Items: every id, points inside, fists in order, icons that fit the shop row.
+    const auto defs = read_items_nota(root);
+    if (!defs) {
+        faults.push_back(defs.error());
+    } else {
+        std::set<std::string> ids;
+        for (const ItemDef& d : *defs) {
+            ids.insert(d.id);
+            const auto img = image(fs::path("items") / d.image, 0, 0);
+            if (!img) continue;
+            auto in = [&](Point p) { return p.x >= 0 && p.y >= 0 && p.x < img->w && p.y < img->h; };
+            bool ok = in(d.grip) && (!d.muzzle || in(*d.muzzle)) && (!d.lead || in(*d.lead)) && (!d.rear || in(*d.rear));
+            if (d.slide) ok &= d.slide->x0 <= d.slide->x1 && d.slide->x0 >= 0 && d.slide->x1 < img->w;
+            if (d.rear_slide) ok &= d.rear_slide->x0 <= d.rear_slide->x1 && d.rear_slide->x0 >= 0 && d.rear_slide->x1 < img->w;
+            if (!ok) faults.push_back(d.id + ": a point outside its " + size_text(*img) + " picture");
+            if (d.lead) {
+                const int rear = d.rear_slide ? d.rear_slide->x1 : d.rear ? d.rear->x : d.grip.x;
+                const int lead = d.slide ? d.slide->x0 : d.lead->x;
+                if (rear > d.grip.x || lead < rear) faults.push_back(d.id + ": the fists are out of order");
+            }
+            if (img->get(d.grip.x, d.grip.y).a == 0) faults.push_back(d.id + ": the grip is on a clear pixel");
+            if (img->w - d.icon_cut > 17 || img->h > 9) faults.push_back(d.id + ": the shop icon is wider than 17 or taller than 9");
+        }
+        for (std::string_view id : art::ITEM_IDS)
+            if (!ids.contains(std::string(id))) faults.push_back("items.nota has no " + std::string(id));
+        for (const char* id : VARIANT_IDS)
+            if (!ids.contains(id)) faults.push_back(std::string("items.nota has no ") + id);
+    }
+
+    // Potions (narrow enough for the corner row), buttons, flags, icon.
+    for (const char* p : {"items/potion.png", "items/potion_energy.png", "items/potion_strength.png", "items/potion_speed.png"})
+        if (const auto img = image(p, 0, 0); img && (img->w > 4 || img->h > 9)) faults.push_back(std::string(p) + " is larger than 4x9");
+    for (const char* b : {"ui/menu.png", "ui/upgrade.png", "ui/items.png", "ui/outfits.png", "ui/prestige.png"}) image(b, 9, 8);
+    for (const char* code : {"en", "nl", "de", "fr", "ja", "zh", "ko", "pl", "ru", "es"})
+        image(fs::path("i18n/flags") / (std::string(code) + ".png"), 9, 6);
+    image("workshop/default_icon.png", 64, 64);
+    return faults;
+}
+
+}  // namespace gen
