@@ -20,18 +20,18 @@ namespace {
 using moves::MoveId;
 using S = FighterState;
 
-constexpr float GRAVITY = 0.26f;
-constexpr float RUN_FACTOR = 1.435f;
+using stage::AIR_ACCEL;
+using stage::AIR_SPEED;
+using stage::CEILING;
+using stage::GRAVITY;
+using stage::WALL_LEFT;
+using stage::WALL_RIGHT;
+constexpr float RUN_FACTOR = stage::RUN_SPEED;
 constexpr float WALK_FACTOR = 0.805f;
-constexpr float AIR_SPEED = 1.95f;
-constexpr float AIR_ACCEL = 0.22f;
 constexpr float DODGE_SPEED = 3.15f;
 constexpr float DOUBLE_JUMP = 4.35f;
 constexpr float FULL_JUMP = 5.55f;
 constexpr float HOP = 3.15f;
-constexpr float WALL_LEFT = 6.0f;
-constexpr float WALL_RIGHT = 169.0f;
-constexpr float CEILING = 62.0f;
 constexpr std::uint8_t DODGE_TICKS = 20;
 constexpr std::uint8_t GET_UP_TICKS = 32;
 constexpr std::uint8_t GLOW_TICKS = 12;
@@ -354,13 +354,7 @@ void physics(Fighter& f, const Input& in, const stage::Stage& st) {
     f.vy = std::clamp(f.vy, -8.0f, 8.5f);
 
     if (inside && f.present && !f.withdrawn && !f.reentering) {
-        if (f.x < WALL_LEFT) {
-            f.x = WALL_LEFT;
-            f.vx = std::max(f.vx, 0.0f);
-        } else if (f.x > WALL_RIGHT) {
-            f.x = WALL_RIGHT;
-            f.vx = std::min(f.vx, 0.0f);
-        }
+        stage::keep_between_walls(f.x, f.vx);
         if (f.y > CEILING) {
             f.y = CEILING;
             f.vy = std::min(f.vy, 0.0f);

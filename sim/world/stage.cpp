@@ -12,13 +12,6 @@ namespace stage {
 
 namespace {
 
-constexpr float GRAVITY = 0.26f;
-constexpr float AIR_SPEED = 1.95f;   // horizontal speed a body steers toward in the air
-constexpr float AIR_ACCEL = 0.22f;   // change of horizontal speed per tick in the air
-constexpr float RUN_SPEED = 1.435f;  // run speed at speed factor 1
-constexpr float WALL_LEFT = 6.0f;
-constexpr float WALL_RIGHT = 169.0f;
-constexpr float CEILING = 62.0f;
 constexpr int FLIGHT_TICKS = 103;    // a simulated flight is given up after this many ticks
 
 std::uint8_t landing_on(const std::array<Platform, PLATFORM_COUNT>& platforms, bool raised_on, float prev_y,
@@ -134,6 +127,16 @@ std::uint8_t Stage::landing(float prev_y, float x, float new_y, float vy, std::u
     return landing_on(platforms, platforms_on, prev_y, x, new_y, vy, skip);
 }
 
+void keep_between_walls(float& x, float& vx) {
+    if (x < WALL_LEFT) {
+        x = WALL_LEFT;
+        vx = std::max(vx, 0.0f);
+    } else if (x > WALL_RIGHT) {
+        x = WALL_RIGHT;
+        vx = std::min(vx, 0.0f);
+    }
+}
+
 std::uint8_t steer_tick(Flight& b, float aim, const std::array<Platform, PLATFORM_COUNT>& platforms,
                         std::uint8_t skip) {
     const float diff = aim - b.x;
@@ -159,13 +162,7 @@ std::uint8_t steer_tick(Flight& b, float aim, const std::array<Platform, PLATFOR
     }
     b.vy = std::clamp(b.vy, -8.0f, 8.5f);
     b.vx = std::clamp(b.vx, -7.5f, 7.5f);
-    if (b.x < WALL_LEFT) {
-        b.x = WALL_LEFT;
-        b.vx = std::max(b.vx, 0.0f);
-    } else if (b.x > WALL_RIGHT) {
-        b.x = WALL_RIGHT;
-        b.vx = std::min(b.vx, 0.0f);
-    }
+    keep_between_walls(b.x, b.vx);
     if (new_y > CEILING) {
         b.y = CEILING;
         b.vy = std::min(b.vy, 0.0f);

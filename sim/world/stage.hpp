@@ -77,6 +77,20 @@ std::optional<JumpEdge> next_edge(std::span<const JumpEdge> edges, std::uint8_t 
 // The ground set (0..8) of a stage number in a run with this seed (stage 0 counts as 1).
 std::uint8_t ground_set_for(std::uint64_t seed, std::uint32_t stage);
 
+// The arena's motion constants, shared by fighters, the edge build and the navigation: gravity per tick
+// per tick, the air's steering speed and change per tick, the run speed at speed factor 1, and the walls
+// and the ceiling that keep bodies inside.
+inline constexpr float GRAVITY = 0.26f;
+inline constexpr float AIR_SPEED = 1.95f;
+inline constexpr float AIR_ACCEL = 0.22f;
+inline constexpr float RUN_SPEED = 1.435f;
+inline constexpr float WALL_LEFT = 6.0f;
+inline constexpr float WALL_RIGHT = 169.0f;
+inline constexpr float CEILING = 62.0f;
+
+// Puts x back between the walls; a body stopped by a wall keeps no speed into it.
+void keep_between_walls(float& x, float& vx);
+
 // One tick of a body in the air steering toward `aim`, shared by the edge build and the navigation.
 // Returns the platform landed on (NO_PLATFORM for none); `skip` as in `Stage::landing`. The landing test
 // counts all four platforms.
