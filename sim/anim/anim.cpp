@@ -10,6 +10,7 @@
 //   [SECTION] The animation track and the guard stance
 //   [SECTION] Poses of a track: blending and breathing
 #include "sim/anim/anim.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <array>
@@ -197,9 +198,9 @@ ShiftMap Pose::shoulder_shifts_with(float distance) const {
         const float fore = angle(forearm);
         const float a1 = (torso + upper) * pose::DEG_TO_RAD;
         const float a2 = (torso + upper + fore) * pose::DEG_TO_RAD;
-        const float vx = std::sin(a1) + std::sin(a2);
-        const float vy = std::cos(a1) + std::cos(a2);
-        const float h = std::hypot(vx, vy);
+        const float vx = fmath::sin(a1) + fmath::sin(a2);
+        const float vy = fmath::cos(a1) + fmath::cos(a2);
+        const float h = fmath::hypot(vx, vy);
         const Vec2 dir = h > 0.001f ? Vec2{vx / h, vy / h} : Vec2{1.0f, 0.0f};
         const float k = std::fmin(t, 1.0f) * distance;
         out.insert_or_assign(bone, Vec2{k * dir.x, k * dir.y});
@@ -760,10 +761,10 @@ Pose pose_of(const Clips& clips, const Track& t) {
 void pant(Pose& pose, std::uint32_t tick, std::uint8_t level) {
     if (level == 0) return;
     const float c = static_cast<float>(tick) * 6.2831855f / 18.0f;
-    const float d = std::sin(c);
+    const float d = fmath::sin(c);
     const float g = static_cast<float>(level) / 12.0f;
     pose.angles["torso"] += (2.5f * d - 5.0f) * g;
-    pose.angles["head"] += (2.5f * std::sin(c + 0.7f) + 3.0f) * g;
+    pose.angles["head"] += (2.5f * fmath::sin(c + 0.7f) + 3.0f) * g;
     for (std::string_view arm : {"arm_u_f", "arm_u_b"})
         if (auto it = pose.angles.find(arm); it != pose.angles.end()) it->second -= 2.0f * g * d;
     pose.hip_dy += (d + 1.0f) * (-0.5f * g);

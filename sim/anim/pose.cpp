@@ -1,5 +1,6 @@
 // pose: key blending and the squish, joint and tip measures of sprites.
 #include "sim/anim/pose.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +55,8 @@ Vec2 squish_delta_drawn(IPoint pivot, IPoint attach, float k) { return squished(
 Vec2 child_joint(float x, float y, float a, IPoint pivot, IPoint attach, float squish) {
     const Vec2 v = squish_delta(pivot, attach, squish);
     const float r = a * DEG_TO_RAD;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
+    const float c = fmath::cos(r);
+    const float s = fmath::sin(r);
     return {x + v.x * c + v.y * s, y + v.y * c - v.x * s};
 }
 

@@ -8,6 +8,7 @@
 //   [SECTION] Fist references
 //   [SECTION] Punch extents
 #include "sim/anim/rig.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -170,8 +171,8 @@ namespace {
 // R(degrees): turns a vector of the rig frame; (0, L) hanging down turns to (L sin, L cos).
 Vec2 rotate(float degrees, Vec2 v) {
     const float r = degrees * pose::DEG_TO_RAD;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
+    const float c = fmath::cos(r);
+    const float s = fmath::sin(r);
     return {v.x * c + v.y * s, v.y * c - v.x * s};
 }
 
@@ -420,7 +421,7 @@ namespace {
 
 Vec2 minus(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-float norm(Vec2 v) { return std::hypot(v.x, v.y); }
+float norm(Vec2 v) { return fmath::hypot(v.x, v.y); }
 
 // The frame of the last key of a clip before `before`, 0 when there is none.
 float wind_up_frame(const anim::Clips& clips, std::string_view clip, float before) {

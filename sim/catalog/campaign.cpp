@@ -8,6 +8,7 @@
 //   [SECTION] Items of a stage
 //   [SECTION] Stage plans
 #include "sim/catalog/campaign.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -398,7 +399,7 @@ std::uint32_t wave_cap(std::uint32_t n) {
 
 float armed_budget(std::uint32_t stage) {
     const std::uint32_t e = std::min(stage > 3 ? stage - 3 : 0u, 60u);
-    return 20.0f * std::pow(1.35f, static_cast<float>(e));
+    return 20.0f * fmath::pow(1.35f, static_cast<float>(e));
 }
 
 std::vector<items::ItemKind> armory(std::uint32_t stage) {

@@ -8,6 +8,7 @@
 // [SECTION] Look-ups
 // [SECTION] Permission
 #include "sim/catalog/items.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -336,7 +337,7 @@ money::u128 item_price(std::uint32_t base, std::uint32_t best_stage) {
     const std::uint32_t n = std::min<std::uint32_t>(std::max<std::uint32_t>(best_stage, 1) - 1, 600);
     const double growth = static_cast<double>(1.13f);
     // std::round: halves away from zero; from_double saturates at 2^128.
-    return money::from_double(std::round(static_cast<double>(base) * std::pow(growth, static_cast<double>(n))));
+    return money::from_double(std::round(static_cast<double>(base) * fmath::pow(growth, static_cast<double>(n))));
 }
 
 DpsPart move_dps_part(ItemKind k, std::size_t i, MoveId m) {

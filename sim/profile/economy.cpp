@@ -1,5 +1,6 @@
 // economy: see economy.hpp.
 #include "sim/profile/economy.hpp"
+#include "sim/base/fmath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,14 +32,14 @@ u128 coin_drop(std::uint32_t stage, float u) {
     const double n = static_cast<double>(drop_exponent(stage));
     const float x = u > 1.0f ? 1.0f : (u > 0.0f ? u : 0.0f);
     const double f = (2.0 * static_cast<double>(x) - 1.0) * DROP_SPREAD + 1.0;
-    double v = std::round((std::pow(DROP_GROWTH, n) * DROP_BASE) * f);  // halves away from zero
+    double v = std::round((fmath::pow(DROP_GROWTH, n) * DROP_BASE) * f);  // halves away from zero
     v = std::max(v, 1.0);
     if (v >= MAX_DROP_F64) return MAX_DROP;
     return money::from_double(v);
 }
 
 double coin_mean(std::uint32_t stage) {
-    return DROP_BASE * std::pow(DROP_GROWTH, static_cast<double>(drop_exponent(stage)));
+    return DROP_BASE * fmath::pow(DROP_GROWTH, static_cast<double>(drop_exponent(stage)));
 }
 
 std::uint32_t potion_drop_permille(std::size_t n) {
@@ -198,7 +199,7 @@ std::optional<u128> cost(const Upgrades& u, ShopItem item) {
 
 float effective_level(std::uint32_t level) {
     if (level <= 20) return static_cast<float>(level);
-    return std::log1p(static_cast<float>(level - 20) / 20.0f) * 20.0f + 20.0f;
+    return fmath::log1p(static_cast<float>(level - 20) / 20.0f) * 20.0f + 20.0f;
 }
 
 fighter::Stats stats(const Upgrades& u) {

@@ -1,0 +1,42 @@
+// shot: the projectiles of the world: ki blasts and volleys, beams, waves and gun shots. So far this
+// holds the record the world keeps in its projectile list; firing, flight, hits and reflection join
+// here with the simulation step.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/catalog/moves.hpp"
+
+namespace shot {
+
+// How a projectile moves: `Shot` flies straight (aimed when fired), `Beam` stays anchored at its owner
+// and grows, `Wave` flies level.
+enum class ProjectileKind : std::uint8_t { Shot = 0, Beam = 1, Wave = 2 };
+
+// One live projectile.
+struct Projectile {
+    std::uint64_t owner = 0;     // index of the fighter that fired it, or last reflected it
+    float x = 0.0f;              // centre; a beam's root
+    float y = 0.0f;
+    float vx = 0.0f;             // per tick; 0 for a beam
+    float vy = 0.0f;
+    float w = 0.0f;              // hit box
+    float h = 0.0f;
+    std::int32_t serial = 0;     // the firing fighter's attack id; -1 after a reflection
+    float length = 0.0f;         // a beam's current length
+    std::int8_t facing = 1;
+    std::uint8_t age = 0;        // ticks lived, stops at 255
+    std::uint8_t life = 0;       // ticks it lives; a beam: the move's active frames
+    std::uint8_t hits_left = 1;  // contacts left
+    std::uint8_t next_hit = 0;   // the age from which it may make contact again
+    std::uint8_t freeze = 0;     // ticks during which it neither moves nor hits
+    std::uint8_t volley_index = 0;
+    moves::MoveId move = moves::MoveId::KiBlast;
+    ProjectileKind kind = ProjectileKind::Shot;
+    bool dead = false;           // finished; the step removes it
+    bool reflected = false;
+
+    friend bool operator==(const Projectile&, const Projectile&) = default;
+};
+
+}  // namespace shot

@@ -1,0 +1,290 @@
+// world (world state): the `World`, the whole state of one arena: the player's fighter and the
+// enemies of the current wave, what lies and flies in the arena (coins, items, projectiles, blasts,
+// shards, the loot rain), the plan of the current stage, the fight phase and its timers, the world's
+// working copy of the player's profile and the run counters. This file owns the record and its
+// companions, the constructors (`create`, `at_stage`, `sparring`), the operations that keep the
+// player's fighter and the per-fighter lists in step with the profile and the fighter list, the start
+// of a stage and a wave, handing items to fighters, and the read-only queries.
+//
+// The step that advances a World by one tick, and the user's actions on it (sweeping coins, buying,
+// outfits, prestige), are the world step's (world_step.cpp). The profile half of the `world` namespace
+// (the save record) lives in sim/profile/world.hpp.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "sim/base/money.hpp"
+#include "sim/base/rng.hpp"
+#include "sim/catalog/campaign.hpp"
+#include "sim/catalog/items.hpp"
+#include "sim/catalog/moves.hpp"
+#include "sim/profile/device.hpp"
+#include "sim/profile/world.hpp"
+#include "sim/world/fighter.hpp"
+#include "sim/world/rain.hpp"
+#include "sim/world/shot.hpp"
+#include "sim/world/stage.hpp"
+
+namespace world {
+
+using money::u128;
+
+// ---------------------------------------------------------------------------------------------------
+// Companions of the World
+
+// The fight phase. `Won` and `Lost` occur in practice (sparring) worlds only.
+enum class FightPhase : std::uint8_t {
+    Fighting = 0,    // the wave is being fought
+    Won = 1,         // the partner is down; a new fight starts once the coins are taken
+    Lost = 2,        // the player's fighter is down; the fight starts again after 90 ticks
+    Cleared = 3,     // every enemy of the wave is down; the next wave or stage follows
+    Defeated = 4,    // the player's fighter was knocked out; after 600 ticks the run goes back to stage 1
+    Restarting = 5,  // back at stage 1 after a defeat; the first wave follows once the loot is taken
+};
+
+// What other fighters see of a fighter at one tick.
+struct PerceptionSample {
+    std::uint32_t attack_id = 0;    // while attacking, else 0
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint8_t frame = 0;         // in the states with a meaningful frame, else 0
+    std::int8_t facing = 1;
+    moves::MoveId move = static_cast<moves::MoveId>(moves::MOVE_COUNT);  // while attacking, else none
+    fighter::FighterState state = fighter::FighterState::Idle;  // `Down` and `JumpSquat` exchanged
+    std::uint8_t platform = 0;
+    bool on_ground = true;
+
+    friend bool operator==(const PerceptionSample&, const PerceptionSample&) = default;
+};
+
+// The last 32 samples of one fighter.
+struct PerceptionRing {
+    static constexpr std::size_t DEPTH = 32;
+    std::array<PerceptionSample, DEPTH> samples{};
+    std::uint32_t count = 0;  // samples ever recorded, wrapping
+
+    void record(const PerceptionSample& s) {
+        samples[count % DEPTH] = s;
+        ++count;
+    }
+    const PerceptionSample& newest() const { return samples[count == 0 ? 0 : (count - 1) % DEPTH]; }
+
+    friend bool operator==(const PerceptionRing&, const PerceptionRing&) = default;
+};
+
+// A coin or a potion in the arena.
+struct GroundCoin {
+    u128 value = 0;             // 0 for a potion
+    float x = 0.0f;
+    float y = 0.0f;
+    float vx = 0.0f;
+    float vy = 0.0f;
+    std::uint16_t age = 0;      // stops at 65535
+    std::uint8_t spin = 0;      // phase of the coin's picture
+    std::uint8_t kind = 4;      // 0..3 a potion of that kind, 4 a coin
+    std::uint8_t from_rain = 0;
+    std::uint8_t rain_spin = 0;
+    bool resting = false;
+
+    friend bool operator==(const GroundCoin&, const GroundCoin&) = default;
+};
+
+// A swept coin on its way to the player's fighter.
+struct CoinFlight {
+    u128 value = 0;
+    float from_x = 0.0f;
+    float from_y = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint16_t age = 0;
+    std::uint8_t spin = 0;
+    std::uint8_t from_rain = 0;
+    std::uint8_t rain_spin = 0;
+
+    friend bool operator==(const CoinFlight&, const CoinFlight&) = default;
+};
+
+// The outward and return flight of a thrown boomerang.
+struct BoomerangFlight {
+    std::uint64_t thrower = 0;
+    std::uint32_t attack_id = 0;
+    std::uint16_t ticks = 0;
+    std::int8_t dir = 1;
+    std::uint32_t out_mask = 0;
+    std::uint32_t back_mask = 0;
+
+    friend bool operator==(const BoomerangFlight&, const BoomerangFlight&) = default;
+};
+
+// A weapon, throwable, bottle or peel lying or flying in the arena.
+struct GroundItem {
+    std::optional<std::uint64_t> owner;    // the fighter that dropped or threw it
+    std::optional<std::uint64_t> thrower;  // while a thrown item can still hit
+    std::int32_t throw_serial = 0;
+    std::optional<BoomerangFlight> boomerang;
+    std::optional<float> damage;           // what a thrown item deals when it hits
+    float x = 0.0f;
+    float y = 0.0f;
+    float vx = 0.0f;
+    float vy = 0.0f;
+    std::uint16_t fuse = 0;                // the `Held` fields: what it is, as it would be held
+    std::uint8_t uses = 0;
+    std::uint8_t bottle_left = 0;
+    items::ItemKind kind = items::ItemKind::Stick;
+    bool bottle_broken = false;
+    std::uint16_t ground_age = 0;
+    std::uint16_t rest_age = 0;
+    std::uint16_t sink = 0;
+    bool resting = false;
+    bool spent = false;
+    bool peel = false;
+    bool lingering = false;
+    bool batted = false;
+
+    items::Held held() const { return {kind, uses, fuse, bottle_left, bottle_broken}; }
+
+    friend bool operator==(const GroundItem&, const GroundItem&) = default;
+};
+
+// What the AI sees of one ground item.
+struct ItemSpot {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint16_t fuse = 0;
+    items::ItemKind kind = items::ItemKind::Stick;
+    bool pickable = false;
+
+    friend bool operator==(const ItemSpot&, const ItemSpot&) = default;
+};
+
+// A grenade explosion being shown; drawn while its age is at most 21.
+struct Blast {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint8_t age = 0;
+
+    friend bool operator==(const Blast&, const Blast&) = default;
+};
+
+// A glass or debris particle.
+struct Shard {
+    float x = 0.0f;
+    float y = 0.0f;
+    float vx = 0.0f;
+    float vy = 0.0f;
+    std::uint8_t age = 0;      // stops at 255
+    std::uint8_t variant = 0;  // the picture, 0..2
+
+    friend bool operator==(const Shard&, const Shard&) = default;
+};
+
+// The stats and mind of a practice world's two fighters.
+inline constexpr fighter::Stats SPARRING_STATS = {100.0f, 100.0f, 1.0f, 1.0f, 1.0f};
+
+// ---------------------------------------------------------------------------------------------------
+// The World
+
+struct World {
+    campaign::StagePlan plan;          // the waves of the current stage
+    device::Position position;         // the window placement; put here by the host, read by no rule
+    Profile profile;                   // the world's working copy of the player's record
+    u128 coins_dropped = 0;            // run counters (wrapping)
+    u128 coins_rained = 0;
+    u128 coins_collected = 0;
+    std::array<std::uint32_t, 2> hits{};        // by side: hits landed
+    std::array<std::uint32_t, 2> blocks{};      // blocks
+    std::array<std::uint32_t, 2> dodges{};      // evasions while dodging
+    std::array<std::uint32_t, 2> combo_hits{};  // hits by the second or later move of a chain
+    u128 drop_carry = 0;               // value owed to the player, not yet paid out in coins
+    stage::Stage arena;
+    std::vector<fighter::Fighter> fighters;  // index 0 is the player's fighter
+    std::vector<GroundCoin> coins;
+    std::vector<shot::Projectile> shots;
+    std::vector<GroundItem> items;
+    std::vector<CoinFlight> flights;
+    std::vector<rain::RainDrop> rain;  // in due order
+    std::vector<Blast> blasts;
+    std::vector<Shard> shards;
+    std::vector<std::optional<fighter::Input>> forced;  // per fighter: an input that replaces the AI's
+    std::vector<PerceptionRing> seen;                   // per fighter: what the AIs perceive of it
+    campaign::EnemyCatalog catalog;
+    std::uint64_t tick = 0;            // steps taken since construction
+    std::uint64_t wave = 0;            // index of the current wave in `plan`
+    std::uint64_t rng = rng::GOLDEN;   // the world's xorshift64* state, never 0
+    std::uint64_t seed = 0;            // the run seed
+    std::uint64_t target = 0;          // the enemy the player's fighter is after; 0 none
+    std::uint64_t spawn_serial = 1;    // enemies spawned so far plus one
+    std::array<float, 2> drink_from{};  // where the drink in flight started
+    std::array<float, 2> drink_at{};    // where it is now
+    std::uint16_t drink_tick = 0;       // ticks since it started
+    std::uint8_t potion_flight = fighter::NO_POTION;  // the potion kind being drunk, shown flying
+    std::uint32_t fight_ticks = 0;     // the fight clock of the current wave
+    std::uint32_t stage = 1;           // never 0
+    std::uint16_t rain_ticks = 0;      // since the loot rain began, saturating; 0 without rain
+    std::uint16_t phase_ticks = 0;     // ticks in the current phase outside `Fighting`
+    std::uint16_t fade = 0;            // ticks left of a ground-set change
+    bool sparring = false;             // a practice world
+    FightPhase phase = FightPhase::Fighting;
+    std::uint8_t heal_glow = 0;        // ticks left of the heal sparkles around the player's fighter
+    std::uint8_t bottles_broken = 0;   // bottles shattered since the step last counted them
+    std::uint8_t ground_set = 0;       // the ground set shown
+    std::uint8_t prev_ground_set = 0;  // the one shown before the last change
+
+    // -- Construction
+
+    // A new world from a run seed and the player's profile, with the first wave of stage 1.
+    static World create(std::uint64_t seed, const Profile& profile);
+    // A new world moved straight to stage n.
+    static World at_stage(std::uint64_t seed, const Profile& profile, std::uint32_t n);
+    // A practice world: the player and one partner of equal stats who know every combo.
+    static World sparring_world(std::uint64_t seed);
+
+    // Replaces the enemy catalog; the next stage plan is drawn from it.
+    void set_catalog(campaign::EnemyCatalog c);
+    // Moves to stage n (0 counts as 1) and spawns its first wave.
+    void begin_stage(std::uint32_t n);
+    // Starts the current wave of the plan: the enemies replace the previous ones.
+    void spawn_wave();
+    // Switches to the ground set of a stage, with a fade in a running world.
+    void change_ground_set(std::uint32_t stage_number);
+
+    // -- Keeping the lists and the player's fighter in step
+
+    // Refreshes the player's fighter from the profile, keeping its share of hp.
+    void sync_player();
+    // Fits `forced` and `seen` to the fighter list.
+    void sync_slots();
+    // Refreshes the mastery dots of the player's held melee weapon.
+    void sync_weapon_mastery();
+    // Appends a fighter with an empty forced slot and a fresh perception ring.
+    void push_fighter(fighter::Fighter f);
+    // Hands an item to fighter i (a pile of the same kind grows; anything else held is dropped first);
+    // returns the held item's broken-bottle byte. Nothing happens for an index out of range.
+    std::uint8_t give(std::size_t i, const items::Held& h);
+    // Drops what fighter i holds into the arena.
+    void drop_held(std::size_t i);
+
+    // -- Queries
+
+    // A digest of what the world shows, for determinism checks.
+    std::uint64_t fingerprint() const;
+    // Enemies that are present and not withdrawn.
+    std::size_t alive_enemies() const;
+    // Those of them within 46 across and 24 up or down of the player's fighter.
+    std::size_t foes_in_reach() const;
+    // Nothing left to fight for fighter i (always false for an enemy).
+    bool field_clear(std::size_t i) const;
+
+    // -- Stepping (world_step.cpp)
+
+    // Advances the world by one tick.
+    void step();
+    // Steps until the fight is decided, at most max_steps times: 0 the player won, 1 the player lost,
+    // 2 undecided or a draw.
+    std::uint8_t fight_until_end(std::uint32_t max_steps);
+};
+
+}  // namespace world
