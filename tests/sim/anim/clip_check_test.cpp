@@ -50,9 +50,14 @@ TEST(ClipCheck, ABrokenCopyFailsTheCheckItBreaksNamingTheClip) {
          [](anim::Clips& c) { set_bone(key_at(c, "cross", 3), "arm_l_f", -40.0f); }},
         {"a knee bent forwards", "front_kick", "bend",
          [](anim::Clips& c) { set_bone(key_at(c, "front_kick", 4), "leg_l_b", 50.0f); }},
-        {"a blade pointed into the floor", "sword_slash", "floor",
+        {"a spear pointed straight down into the floor", "spear_jab", "floor",
          [](anim::Clips& c) {
-             for (anim::Key& k : c.clips.at("sword_slash").keys) set_bone(k, "hand_f", 175.0f);
+             for (anim::Key& k : c.clips.at("spear_jab").keys) {
+                 float arm = 0;
+                 for (const anim::BoneValue& b : k.bones)
+                     if (b.bone == "torso" || b.bone == "arm_u_f" || b.bone == "arm_l_f") arm += b.value;
+                 set_bone(k, "hand_f", -arm);
+             }
          }},
         {"a fist that stops short of the box", "cross", "hitbox",
          [](anim::Clips& c) {
