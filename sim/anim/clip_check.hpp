@@ -41,7 +41,7 @@ inline constexpr float KNEE_MAX = 3.0f;
 inline constexpr float FLOOR_SLACK = 0.25f;
 inline constexpr float HIT_SLACK = 0.5f;
 // Largest move of a joint, and of a weapon's tip, between two frames (rig units).
-inline constexpr float JOINT_STEP = 9.5f;
+inline constexpr float JOINT_STEP = 11.0f;
 inline constexpr float TIP_STEP = 24.0f;
 // Smallest mean angle between two move clips (degrees).
 inline constexpr float MIN_APART = 6.0f;
