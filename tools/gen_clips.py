@@ -556,29 +556,33 @@ for _suffix, _spec in UPPER_BODIES.items():
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
 
-# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel), so a planted
-# foot travels back 8.3 pixels in the 12 frames it carries the body. Keys every 4 frames, eased linearly
-# so that the planted foot does not slide.
-WALK_HIP = 13.3
+# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel). Each foot is
+# planted for 60 % of the cycle (both feet are down around each plant), so a planted foot travels back
+# 9.9 pixels under the body, from 5 in front to 4.9 behind: a stride of about 10 units. The hips ride
+# lowest when both feet are down and highest as the body passes over the planted foot. Keys every 3
+# frames, eased linearly so that the planted foot does not slide.
+WALK_HIP = 13.2
+WALK_STANCE = 0.6
 
 
 def walk_feet(frame):
     """(rear foot, lead foot) of the walk at `frame`: the lead foot plants at frame 0, the rear at 12."""
-    def foot(phase):  # phase 0: planting in front; 0.5: leaving behind
-        if phase < 0.5:  # planted: from +4.2 back to -4.1
-            return (4.2 - 8.3 * (phase / 0.5), 0.0 if phase < 0.4 else 0.8 * (phase - 0.4) / 0.1)
-        u = (phase - 0.5) / 0.5  # swinging forward, lifted in the middle
-        return (-4.1 + 8.3 * u, 0.8 + 1.6 * math.sin(math.pi * u) - 0.8 * u)
+    def foot(phase):  # phase 0: planting in front
+        if phase < WALK_STANCE:  # planted: from +5 back to -4.9, the heel rising at the end
+            u = phase / WALK_STANCE
+            return (5.0 - 9.9 * u, 0.0 if u < 0.85 else 0.9 * (u - 0.85) / 0.15)
+        u = (phase - WALK_STANCE) / (1.0 - WALK_STANCE)  # swinging forward, lifted in the middle
+        return (-4.9 + 9.9 * u, 0.9 * (1.0 - u) + 2.2 * math.sin(math.pi * u))
     return foot(((frame + 12) % 24) / 24.0), foot((frame % 24) / 24.0)
 
 
 def walk_keys(body, swing):
     """A walk cycle with the upper body `body`; `swing` is how far the arms swing (0 holds them)."""
     out = []
-    for f in range(0, 24, 4):
+    for f in range(0, 24, 3):
         rear, lead = walk_feet(f)
-        lift = 0.25 * math.cos(4 * math.pi * f / 24)  # the hips ride lowest at the plants
-        sketch = P(body, hip=WALK_HIP - 0.25 + lift, rf=rear, lf=lead)
+        bob = -0.45 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
+        sketch = P(body, hip=WALK_HIP + bob, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
             sketch = P(sketch, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
@@ -586,9 +590,9 @@ def walk_keys(body, swing):
     return out
 
 
-@clip("walk", "walk: the legs take turns, the arms swing against them")
+@clip("walk", "walk: long strides, the legs take turns, the hips bob, the arms swing against the legs")
 def _(m):
-    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 22)
+    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 24)
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -596,21 +600,25 @@ for _suffix, _spec in UPPER_BODIES.items():
         lambda m, s=_spec: walk_keys(upper(s), 0))
 
 
-@clip("run", "run: long strides, the body leans in, the bent arms pump")
+@clip("run", "run: long strides with a moment in the air after each push, the body leans in, the bent arms pump")
 def _(m):
     body = dict(t=-16, hl=8, hf=75)
-    poses = [  # (rear foot, lead foot, lead arm swing)
-        ((-7.0, 4.5), (5.5, 0.0), -1),
-        ((-0.5, 5.5), (0.5, 0.0), 0),
-        ((5.5, 0.0), (-7.0, 4.5), 1),
-        ((0.5, 0.0), (-0.5, 5.5), 0),
+    # (frame, rear foot, lead foot, lift, hip, lead arm swing): the lead foot lands at 0, passes under
+    # at 2, pushes off at 4, and both feet are off the floor at 6; then the same with the feet swapped.
+    half = [
+        ((-6.5, 3.5), (5.5, 0.0), 0.0, 12.3, -1.0),
+        ((-2.5, 5.0), (1.0, 0.0), 0.0, 11.9, -0.5),
+        ((2.5, 4.5), (-5.0, 0.0), 0.0, 12.5, 0.5),
+        ((5.0, 1.5), (-7.0, 3.0), 1.4, 12.5, 1.0),
     ]
     out = []
-    for i, (rear, lead, s) in enumerate(poses):
-        arm_l = (40 * s + 10, 40 * s + 110)
-        arm_r = (-40 * s + 10, -40 * s + 110)
-        out.append(k(i * 4, P(body, hip=12.6 if s == 0 else 12.3, rf=rear, lf=lead, la=arm_l, ra=arm_r),
-                     ease="Linear"))
+    for i in range(8):
+        rear, lead, lift, hip, arm = half[i % 4]
+        if i >= 4:
+            rear, lead, arm = lead, rear, -arm
+        arm_l = (40 * arm + 10, 40 * arm + 110)
+        arm_r = (-40 * arm + 10, -40 * arm + 110)
+        out.append(k(2 * i, P(body, hip=hip, rf=rear, lf=lead, la=arm_l, ra=arm_r), dy=lift, ease="Linear"))
     return out
 
 
@@ -781,14 +789,15 @@ def _(m):
     ]
 
 
-@clip("getup", "getup: from lying, sits up, gets a foot under, kneels, stands into the idle stance")
+@clip("getup", "getup: from lying, sits up, draws the feet in, rises over them, steps the rear foot back into the idle stance")
 def _(m):
     return [
-        k(0, DEAD, ease="In"),
+        k(0, DEAD),
         k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
-        k(12, dict(t=5, hl=-6, hip=2.2, rh=(-4.5, 0.5), lh=(-3.5, 0.8), rf=(6.0, 0.0), lf=(8.0, 0.0), hf=75)),
-        k(18, dict(t=-30, hl=0, hip=6.5, rf=(-2.5, 0.0), lf=(2.5, 0.0), rh=(6.0, 7.0), lh=(7.0, 7.5), hf=75)),
-        k(25, P(RELAXED, t=-14, hip=11.5, rf=(-4.0, 0.3), rh=(3.0, 13.0), lh=(5.0, 13.5))),
+        k(12, dict(t=0, hl=-6, hip=2.6, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(4.0, 0.0), lf=(6.0, 0.0), hf=75)),
+        k(18, dict(t=-32, hl=2, hip=6.8, rf=(1.0, 0.0), lf=(3.5, 0.0), rh=(6.0, 7.5), lh=(7.0, 8.0), hf=75)),
+        k(22, P(RELAXED, t=-18, hip=10.5, rf=(-1.5, 2.0), lf=(3.3, 0.0), rh=(4.0, 12.0), lh=(5.5, 12.5))),
+        k(26, P(RELAXED, t=-8, hip=13.0, rf=(-3.8, 0.3), rh=(0.5, 14.0), lh=(3.0, 14.5))),
         k(32, P(RELAXED)),
     ]
 
@@ -2021,7 +2030,7 @@ clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full lunging t
 
 # Clips that may lift the body off the floor (`hip_dy` above 0): played in the air, or moves that leap.
 # Every other clip keeps `hip_dy` at 0, so that its lowest boot stands on the floor.
-LIFTS = {"jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado", "rising_upper", "dive_kick",
+LIFTS = {"run", "jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado", "rising_upper", "dive_kick",
          "dash_kick", "saber_jump_spin", "hop_back", "tumble", "hit_launch"}
 
 # Clips whose keys may show the body turned around: the spinning moves.
