@@ -1538,8 +1538,8 @@ def _(m):
         k(0, KNIFE, ease="In"),
         k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
         k(m.s, grip(KNIFE, (8.5, 22.0), 110, t=-16, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (9.0, 17.5), 60, t=-20, hip=12.9), ease="Out"),
-        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-16)),
+        k(m.e, grip(KNIFE, (9.0, 16.5), 55, t=-24, hip=12.5, la=(-20, 20)), ease="Out"),
+        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-20, hip=12.7, la=(-10, 40))),
         k(m.L, KNIFE),
     ]
 
@@ -2091,11 +2091,25 @@ def check(name, length, looped, keys):
                 fail(where, f"{bone} turns the long way round from the last key back to the first")
 
 
+def with_settle(keys, length):
+    """A move's keys with the body sinking a little past its guard three frames before the end and
+    rising into it: the weight settling after the recovery. Left out when a key already lies there."""
+    last = keys[-1]
+    sketch = last.get("sketch")
+    if sketch is None or "hip" not in sketch or keys[-2]["frame"] >= length - 3:
+        return keys
+    dip = P(sketch, hip=sketch["hip"] - 0.35, t=sketch.get("t", 0.0) - 1.5)
+    return keys[:-1] + [k(length - 3, dip), last]
+
+
 def keys_of(name):
     fn, _note = AUTHORED[name]
     move = MOVE_OF_CLIP.get(name)
     try:
-        return realise(fn(Frames(*move) if move else None))
+        if move:
+            frames = Frames(*move)
+            return realise(with_settle(fn(frames), frames.L))
+        return realise(fn(None))
     except ValueError as e:
         raise ValueError(f"clip {name!r}: {e}") from None
 
