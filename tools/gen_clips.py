@@ -839,16 +839,16 @@ def _(m):
     ]
 
 
-@clip("overhand", "overhand: the lead arm loops up and back, then comes over the top and down")
+@clip("overhand", "overhand: leaning back, the lead arm loops up and back, then comes over the top and down with the body dropping")
 def _(m):
-    hit = P(GUARD, t=-20, hip=13.3, rf=(-6.4, 2.9), la=(84, 92), rh=(5.0, 24.5))
+    hit = P(GUARD, t=-28, hip=12.6, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(84, 92), rh=(6.0, 22.0))
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=-2, hl=0, hip=13.4, la=(175, 250), rh=(4.5, 23.0)), ease="In"),
-        k(8, P(GUARD, t=-14, hip=13.2, la=(150, 158), rh=(4.0, 22.5))),
+        k(5, P(GUARD, t=6, hl=-2, hip=13.6, la=(175, 250), rh=(4.5, 24.0)), ease="In"),
+        k(8, P(GUARD, t=-10, hip=13.2, la=(150, 158), rh=(4.5, 23.0))),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-26, la=(78, 86)), ease="Out"),
-        settle(m, P(GUARD, t=-16, hip=13.3, lh=(8.0, 19.5))),
+        k(m.e, P(hit, t=-32, la=(78, 86)), ease="Out"),
+        settle(m, P(GUARD, t=-20, hip=12.9, lh=(8.0, 19.5))),
         k(m.L, GUARD),
     ]
 
@@ -868,10 +868,10 @@ def _(m):
 
 @clip("back_fist", "back_fist: the body turns away, the lead fist folds across to the rear shoulder, then whips out high")
 def _(m):
-    hit = P(GUARD, t=-8, hl=0, hip=13.6, lf=(6.0, 0.0), la=(112, 112), rh=(2.5, 18.0), sq={"arm_l_b": 1.05})
+    hit = P(GUARD, t=-10, hl=0, hip=13.6, lf=(6.5, 0.0), la=(114, 114), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=6, hl=6, hip=13.2, lh=(-1.0, 24.5), rh=(2.0, 18.5)), ease="Linear"),
+        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(-1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
         k(m.s, hit, ease="Hold"),
         k(m.e, P(hit, t=-6, la=(110, 114)), ease="Out"),
         k(m.e + 2, P(hit, t=-10, la=(108, 128))),
@@ -1082,7 +1082,7 @@ def _(m):
 
 @clip("axe_kick", "axe_kick: the straight lead leg swings up over the head and chops down through it")
 def _(m):
-    up = P(GUARD, **TUCKED_FISTS, t=16, hip=13.0, rf=(-5.0, 0.0), ll=(168, 168), la=(70, 110))
+    up = P(GUARD, **TUCKED_FISTS, t=22, hip=13.0, rf=(-5.0, 0.0), ll=(172, 172), la=(70, 110))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(up, t=8, hip=13.2, ll=(130, 130), **TUCKED_FISTS)),
@@ -1862,7 +1862,7 @@ def spear_poke(reach_x, z, t, hip, lunge):
 
 @clip("spear_jab", "spear_jab: upright, a short quick jab, the point tipped up at the head")
 def _(m):
-    jab = grip2(SPEAR, (7.0, 20.0), 100, 6.0, t=-10, hip=13.5, lf=(5.5, 0.0), rf=(-6.0, 0.5))
+    jab = grip2(SPEAR, (7.0, 20.0), 97, 6.0, t=-18, hip=12.8, lf=(6.5, 0.0), rf=(-7.0, 1.5))
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (1.5, 19.0), 98, 6.0, t=-4), ease="Linear"),
@@ -1886,15 +1886,16 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn far back, then thrust out with the weight behind it")
+@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out at the chest with the weight behind it, held")
 def _(m):
-    thrust = P(spear_poke(9.5, 19.0, -14, 13.0, 3.0), rf=(-8.5, 2.5))
+    thrust = P(spear_poke(9.5, 18.5, -24, 12.8, 3.0), rf=(-8.5, 2.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(4, grip2(SPEAR, (-5.0, 16.0), 92, 7.0, t=8, hl=2, hip=12.8), ease="Linear"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.0)),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=2, hip=12.8), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e, P(thrust, t=-19)),
-        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-10)),
+        k(m.e + 2, P(thrust, t=-23)),
+        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-14)),
         k(m.L, SPEAR),
     ]
 
@@ -1930,7 +1931,8 @@ def _(m):
     lunge = dict(hip=11.2, lf=(9.0, 0.0), rf=(-9.5, 0.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(6, grip2(SPEAR, (-2.0, 29.0), 200, 4.0, t=14, hl=4), ease="In"),
+        k(4, grip2(SPEAR, (-2.0, 27.0), 180, 4.0, t=10, hl=4)),
+        k(7, grip2(SPEAR, (-8.5, 19.5), 245, 4.0, t=16, hl=4, hip=12.8), ease="Linear"),
         k(m.s, grip2(SPEAR, (8.5, 22.0), 130, 4.0, t=-26, **lunge), ease="Linear"),
         k(m.s + 2, grip2(SPEAR, (9.5, 19.0), 95, 4.0, t=-30, **lunge), ease="Linear"),
         k(m.e, grip2(SPEAR, (9.5, 16.0), 65, 4.0, t=-32, **lunge), ease="Out"),
@@ -1941,16 +1943,18 @@ def _(m):
 
 # --- Zweihander (guards like a spear; the half-sword moves grip the blade) ---
 
-@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts down on a long diagonal")
+@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts on a long diagonal to level, the body upright")
 def _(m):
+    step = dict(hip=13.2, lf=(7.5, 0.0), rf=(-7.0, 2.0))
     return [
         k(0, SPEAR, ease="In"),
         k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
         k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-14, hip=12.8, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.5, 22.0), 115, 2.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (9.5, 18.0), 80, 2.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (6.5, 14.0), 45, 2.5, t=-18, hip=12.5)),
+        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-8, **step), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 22.5), 115, 2.5, t=-10, **step), ease="Linear"),
+        k(m.e, grip2(SPEAR, (10.0, 22.0), 95, 2.5, t=-8, **step), ease="Out"),
+        k(m.e + 4, grip2(SPEAR, (9.0, 21.5), 88, 2.5, t=-6, **step)),
+        settle(m, grip2(SPEAR, (6.0, 19.0), 92, 2.5, t=-6, hip=13.2)),
         k(m.L, SPEAR),
     ]
 
@@ -2018,11 +2022,11 @@ def half_sword(m, rear, w, t, hip, feet):
 
 
 clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright, a short jab tipped up at the head")(
-    lambda m: half_sword(m, (6.5, 19.5), 110, -6, 13.6, ((-4.5, 0.3), (3.5, 0.0))))
+    lambda m: half_sword(m, (5.5, 20.5), 105, 4, 13.7, ((-4.0, 0.3), (3.0, 0.0))))
 clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands high, the point driven down into the chest")(
     lambda m: half_sword(m, (7.0, 24.0), 70, -20, 12.8, ((-6.5, 1.5), (6.0, 0.0))))
 clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full lunging thrust with the weight behind it")(
-    lambda m: half_sword(m, (10.0, 16.5), 92, -26, 11.6, ((-9.8, 0.3), (9.5, 0.0))))
+    lambda m: half_sword(m, (10.0, 15.0), 90, -32, 10.8, ((-10.0, 0.3), (9.5, 0.0))))
 
 
 # ---------------------------------------------------------------------------------------------------

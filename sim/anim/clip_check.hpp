@@ -44,7 +44,7 @@ inline constexpr float HIT_SLACK = 0.5f;
 inline constexpr float JOINT_STEP = 11.0f;
 inline constexpr float TIP_STEP = 24.0f;
 // Smallest mean angle between two move clips (degrees).
-inline constexpr float MIN_APART = 6.0f;
+inline constexpr float MIN_APART = 8.0f;
 
 // A held weapon as the clip's name tells it: how far it reaches ahead of the grip and behind it.
 struct Weapon {
