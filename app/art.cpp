@@ -8,14 +8,10 @@
 #include <system_error>
 
 #include "app/png.hpp"
+#include "sim/base/utf8.hpp"
 
 namespace art {
 namespace {
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -30,6 +26,38 @@ std::unique_ptr<std::FILE, CloseFile> open_for_reading(const std::filesystem::pa
 }
 
 }  // namespace
+
+std::string path_text(const std::filesystem::path& path) {
+    std::string out;
+#ifdef _WIN32
+    // UTF-16, where a lone surrogate stands for a name that is not valid Unicode.
+    const std::wstring& w = path.native();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char32_t c = static_cast<char16_t>(w[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        utf8::append(out, c);
+    }
+#else
+    // Bytes, of which any sequence that is not well-formed UTF-8 is replaced.
+    const std::string& s = path.native();
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8::sequence_length(s, i);
+        if (n == 0) {
+            utf8::append(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+#endif
+    return out;
+}
 
 Result<Image> read_rgba(const std::filesystem::path& path) {
     const auto file = open_for_reading(path);

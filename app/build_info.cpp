@@ -3,6 +3,6 @@
 
 namespace build_info {
 
-std::string_view version() { return "0.1.0"; }
+std::string_view version() { return "0.5.30"; }
 
 }  // namespace build_info

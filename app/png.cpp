@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -445,19 +446,38 @@ Result<Decoded> decode(std::span<const std::uint8_t> file) {
     return out;
 }
 
+namespace {
+
+// The bytes left in a file from its current position, when it can seek; none for a pipe and the like.
+std::optional<std::uint64_t> bytes_left(std::FILE* file) {
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+    const long end = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) != 0) return std::nullopt;
+    if (end < start) return std::nullopt;
+    return static_cast<std::uint64_t>(end - start);
+}
+
+}  // namespace
+
 Result<Decoded> read(std::FILE* file) {
-    constexpr std::size_t block = std::size_t{1} << 20;
-    std::vector<std::uint8_t> bytes;
+    const auto too_large = [] {
+        return fail("PNG file too large: more than " + num(std::uint64_t{max_file_bytes}) + " bytes");
+    };
+    // The buffer is sized from the file (one byte more, to see its end), checked before it is allocated;
+    // it grows only when the file grows while being read, or cannot tell its size.
+    const std::optional<std::uint64_t> size = bytes_left(file);
+    if (size && *size > max_file_bytes) return too_large();
+    std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) + 1 : std::size_t{65536});
+    std::size_t filled = 0;
     for (;;) {
-        if (bytes.size() > max_file_bytes)
-            return fail("PNG file too large: more than " + num(std::uint64_t{max_file_bytes}) + " bytes");
-        const std::size_t old = bytes.size();
-        bytes.resize(old + block);
-        const std::size_t got = std::fread(bytes.data() + old, 1, block, file);
-        bytes.resize(old + got);
-        if (got < block) break;
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size()) break;
+        if (filled > max_file_bytes) return too_large();
+        bytes.resize(std::min<std::size_t>(2 * bytes.size(), max_file_bytes + 1));
     }
     if (std::ferror(file)) return fail("cannot read PNG file: " + system_text(errno));
+    bytes.resize(filled);
     return decode(bytes);
 }
 

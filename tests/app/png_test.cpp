@@ -10,6 +10,11 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "tests/support/png_files.hpp"
 
@@ -422,6 +427,48 @@ TEST(PngReader, DamageBehindValidCrcsNeverBreaksTheReader) {
     }
     EXPECT_GT(tried, 1000);
     EXPECT_GT(refused, tried / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Reading from an open file takes the bytes from where it stands to its end, whether the file can tell
+// its size (a file on disk, read from the middle) or not (a pipe, which the reader fills as it comes).
+TEST(PngReader, AnOpenFileIsReadFromWhereItStandsToItsEnd) {
+    const Bytes pixels = noise(300 * 200 * 4, 7);  // does not compress: the file outgrows a first guess
+    const Bytes png_file = *png::encode_rgba(pixels, 300, 200);
+    ASSERT_GT(png_file.size(), 65536u);
+
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const Bytes junk(100, 0xAB);
+    std::fwrite(junk.data(), 1, junk.size(), f);
+    std::fwrite(png_file.data(), 1, png_file.size(), f);
+    std::fseek(f, 100, SEEK_SET);
+    const auto from_middle = png::read(f);
+    std::fclose(f);
+    ASSERT_TRUE(from_middle) << from_middle.error();
+    EXPECT_EQ(from_middle->data, pixels);
+
+#ifndef _WIN32
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < png_file.size();) {
+            const ssize_t n = write(fds[1], png_file.data() + at, png_file.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        close(fds[1]);
+    });
+    std::FILE* pipe_end = fdopen(fds[0], "rb");
+    const auto from_pipe = png::read(pipe_end);
+    std::fclose(pipe_end);
+    writer.join();
+    ASSERT_TRUE(from_pipe) << from_pipe.error();
+    EXPECT_EQ(from_pipe->data, pixels);
+#endif
 }
 
 }  // namespace

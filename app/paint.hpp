@@ -1,0 +1,100 @@
+// paint: the arena painter's pixel primitives. Everything the painter draws goes through these
+// operations on the arena canvas: 175 x 90 pixels of straight-alpha RGBA, row-major, 700 bytes a row.
+// There is one blending rule, `over`; every operation clips silently (pixels outside the canvas are
+// skipped, never wrapped, never an error) and none of them allocates except `shadow_cover` and
+// `scale_nearest_w`, which return new lists.
+//
+// Colours are 32-bit values with the bytes R, G, B, A from the lowest (0xAABBGGRR); a colour with
+// alpha 0 draws nothing. A brightness is a percentage: 100 and above draw an image's own colours.
+//
+// Index of this header:
+//   [SECTION] Canvas and blending
+//   [SECTION] Shapes and images
+//   [SECTION] Masks and enlargement
+//   [SECTION] Prices
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/art.hpp"
+#include "sim/base/money.hpp"
+
+namespace paint {
+
+// =================================================================================================
+// [SECTION] Canvas and blending
+// =================================================================================================
+
+inline constexpr std::int32_t ARENA_W = 175;
+inline constexpr std::int32_t ARENA_H = 90;
+inline constexpr std::size_t ARENA_BYTES = 4u * ARENA_W * ARENA_H;  // 63000
+
+// A fresh, fully transparent arena canvas.
+std::vector<std::uint8_t> arena_canvas();
+
+// Blends the source (r, g, b, a) over the 4-byte pixel `dst` by the painter's over rule: integer
+// arithmetic, divisions rounding down; alpha 0 changes nothing, alpha 255 replaces the pixel, and a
+// source over a transparent pixel is stored exactly.
+void over(std::uint8_t* dst, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+// =================================================================================================
+// [SECTION] Shapes and images
+// =================================================================================================
+
+// Blends the colour into pixel (x, y).
+void plot(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
+
+// Blends the colour into every pixel of the w x h rectangle at (x, y); nothing when w or h is not positive.
+void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+          std::uint32_t colour);
+
+// Blends the image with its top-left corner at (x, y). A brightness of 99 or less scales R, G, B by
+// brightness/100 (rounding down); the image's alpha is never changed.
+void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+          std::uint8_t brightness);
+
+// The pure colour of a hue byte (six sectors of 256 steps over 0..255 * 6), as R, G, B.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+Rgb hue_colour(std::uint8_t hue);
+
+// Blends the image recoloured to the hue: dark source pixels darken the hue, light ones lighten it;
+// the source's alpha is kept. Used for rainbow coins.
+void blit_rainbow(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+                  std::uint8_t hue);
+
+// Blends a one-to-two-pixel halo of the colour (its own alpha ignored) around the opaque pixels of an
+// arena-sized figure layer, shifted by (dx, dy): full strength next to the figure, 0.35 of it one
+// pixel further out.
+void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, std::int32_t dx,
+                  std::int32_t dy, std::uint32_t colour, float strength);
+
+// =================================================================================================
+// [SECTION] Masks and enlargement
+// =================================================================================================
+
+// A directional soft cover of a mask (one alpha byte a pixel, width x height): each value is the mean
+// of the mask's 3x3-weighted sum (at most 4080) taken (dx, dy) and k·(dx, dy) back, k = (radius + 1) / 2.
+std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std::int32_t width,
+                                        std::int32_t height, std::int32_t dx, std::int32_t dy,
+                                        std::int32_t radius);
+
+// The RGBA pixels (width wide) enlarged by a whole factor, each pixel becoming a factor x factor block;
+// a factor of 0 counts as 1.
+std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                          std::int32_t factor);
+
+// =================================================================================================
+// [SECTION] Prices
+// =================================================================================================
+
+// The short text of a price: up to 5 digits as they are; 6 to 33 digits as the leading digits and a
+// letter of "kMGTPEZYRQ" (the rest dropped without rounding: 999999 is "999k"); 34 digits and more as
+// the first digit, "e" and the exponent ("1e33").
+std::string short_price(money::u128 value);
+
+}  // namespace paint
