@@ -1133,21 +1133,22 @@ def whole_turn(frames, front, back, front2=None, dy=(0.0, 0.0, 0.0)):
             k(f2, front2 or front, dy=dy[2], ease="Linear")]
 
 
-@clip("spin_kick", "spin_kick: turns the back to the foe, chambers, drives the lead heel straight back into it")
+@clip("spin_kick", "spin_kick: turns through front-on to the back, chambers, drives the lead heel straight back into the foe")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
     kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160),
              sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(5, SIDE_ON),
-        k(7, SIDE_ON, turn=True),
+        k(3, P(GUARD, t=-4, hip=13.4, lf=(2.5, 0.0), rh=(4.0, 22.5), lh=(5.0, 23.0)), ease="Linear"),
+        k(6, SIDE_ON, turn=True, ease="Linear"),  # front-on: shown turned from here
+        k(8, P(SIDE_ON, t=-8, rf=(0.5, 0.0), ll=(-10, -50), ra=(30, 150), la=(40, 155)), turn=True),
         k(10, P(SIDE_ON, t=-16, rf=(1.0, 0.0), ll=(-30, -165)), turn=True, ease="In"),
         k(m.s, kick, turn=True, ease="Out"),
         k(m.e, P(kick, t=-26, ll=(-95, -95)), turn=True),
         k(21, P(SIDE_ON, t=-12, rf=(0.5, 0.0), ll=(-30, -150)), turn=True),
-        k(24, SIDE_ON, turn=True),
-        k(26, SIDE_ON),
+        k(23, P(SIDE_ON, t=-6, ll=(-5, -30)), turn=True, ease="Linear"),
+        k(25, SIDE_ON),  # front-on again: facing from here
         k(m.L, GUARD),
     ]
 
