@@ -1,21 +1,9 @@
 // clip_sheet: draws the built-in animation clips as stick figures into PNG contact sheets, so that a
 // clip is reviewed as pictures and not only as numbers. A developer tool, built for the host only.
 //
-//   clip_sheet OUTDIR [CLIP...]      one sheet OUTDIR/CLIP.png per clip; every clip when none is named
-//   clip_sheet --rows OUT.png CLIP...  the clips' keys and the midpoints between them, clip after clip
-//   clip_sheet --reach               prints the fist moves' punch extents against their base reach, and
-//                                    the reference fists they are measured by
-//
-// A sheet shows the clip sampled at every whole frame, six frames to a row. Each frame is the pose of
-// `anim::sample` (with the punch stretch; a knife clip also with the weapon stretch) laid out by
-// `rig::local_drawn` with the pose's limb scales and shoulder shifts, and stood on the floor the way a
-// fighter is: by its legs on the ground, by every segment when lying, by the idle legs in the air; then
-// lifted by `hip_dy` and mirrored while `turn` is set.
-//
-// Colours: lead (back-layer) limbs dark blue, rear (front-layer) limbs light blue, the move's striking
-// bone red, a held weapon brown from the grip at the hand's angle. The cell is white in start-up, pink
-// in the active frames (with the move's hitbox in green) and grey-blue in recovery; a pale copy of frame
-// 0 stands behind every frame of a move, so that the reach of the strike shows against the stance.
+// `clip_sheet --help` prints the usage (USAGE below). A sheet shows the clip sampled at every whole
+// frame, each frame placed by `clip_check::place` (the pose of `anim::sample`, laid out by the drawn
+// kinematics and stood on the floor as a fighter is); `--lint` prints the faults of `clip_check`.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,6 +16,9 @@
 #include <vector>
 
 #include "app/png.hpp"
+#include "embedded.hpp"
+#include "sim/anim/clip_check.hpp"
+#include "sim/profile/world.hpp"
 #include "sim/anim/anim.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/anim/rig.hpp"
@@ -48,8 +39,17 @@ struct Canvas {
 
     Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 255) {}
 
+    int cx0 = 0, cy0 = 0, cx1 = w, cy1 = h;  // drawing stays inside this rectangle
+
+    void clip_to(int x0, int y0, int x1, int y1) {
+        cx0 = std::max(0, x0);
+        cy0 = std::max(0, y0);
+        cx1 = std::min(w, x1);
+        cy1 = std::min(h, y1);
+    }
+
     void set(int x, int y, Rgb c) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
+        if (x < cx0 || y < cy0 || x >= cx1 || y >= cy1) return;
         std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
         p[0] = c.r;
         p[1] = c.g;
@@ -100,22 +100,29 @@ struct Canvas {
     }
 };
 
-// Digits 0-9 and a '.', 3 by 5 pixels, one row per 3 bits (top row first, high bit left).
-constexpr std::array<std::array<std::uint8_t, 5>, 11> DIGITS = {{
+// Glyphs 3 by 5 pixels, one row per 3 bits (top row first, high bit left): digits, '.', '_', '-', ' '
+// and the lower-case letters.
+constexpr std::string_view GLYPHS = "0123456789._- abcdefghijklmnopqrstuvwxyz";
+constexpr std::array<std::array<std::uint8_t, 5>, 40> FONT = {{
     {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
     {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
-    {0, 0, 0, 0, 2},
+    {0, 0, 0, 0, 2}, {0, 0, 0, 0, 7}, {0, 0, 7, 0, 0}, {0, 0, 0, 0, 0},
+    {2, 5, 7, 5, 5}, {6, 5, 6, 5, 6}, {3, 4, 4, 4, 3}, {6, 5, 5, 5, 6}, {7, 4, 6, 4, 7},  // a-e
+    {7, 4, 6, 4, 4}, {3, 4, 5, 5, 3}, {5, 5, 7, 5, 5}, {7, 2, 2, 2, 7}, {1, 1, 1, 5, 2},  // f-j
+    {5, 5, 6, 5, 5}, {4, 4, 4, 4, 7}, {5, 7, 7, 5, 5}, {6, 5, 5, 5, 5}, {2, 5, 5, 5, 2},  // k-o
+    {6, 5, 6, 4, 4}, {2, 5, 5, 6, 3}, {6, 5, 6, 5, 5}, {3, 4, 2, 1, 6}, {7, 2, 2, 2, 2},  // p-t
+    {5, 5, 5, 5, 7}, {5, 5, 5, 5, 2}, {5, 5, 7, 7, 5}, {5, 5, 2, 5, 5}, {5, 5, 2, 2, 2},  // u-y
+    {7, 1, 2, 4, 7},                                                                       // z
 }};
+static_assert(FONT.size() == GLYPHS.size());
 
 void text(Canvas& c, int x, int y, std::string_view s, int scale, Rgb color) {
     for (char ch : s) {
-        int glyph = -1;
-        if (ch >= '0' && ch <= '9') glyph = ch - '0';
-        if (ch == '.') glyph = 10;
-        if (glyph >= 0) {
+        const std::size_t glyph = GLYPHS.find(ch);
+        if (glyph != std::string_view::npos) {
             for (int row = 0; row < 5; ++row)
                 for (int col = 0; col < 3; ++col)
-                    if ((DIGITS[static_cast<std::size_t>(glyph)][static_cast<std::size_t>(row)] >> (2 - col)) & 1)
+                    if ((FONT[glyph][static_cast<std::size_t>(row)] >> (2 - col)) & 1)
                         c.fill(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale,
                                color);
         }
@@ -124,53 +131,26 @@ void text(Canvas& c, int x, int y, std::string_view s, int scale, Rgb color) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// What a clip shows
-
-enum class Floor { Legs, Everything, Air };
-
-Floor floor_of(std::string_view clip) {
-    if (clip == "dead" || clip == "getup" || clip == "tumble") return Floor::Everything;
-    if (clip == "jump" || clip == "double_jump" || clip == "fall" || clip == "air_kick") return Floor::Air;
-    return Floor::Legs;
-}
-
-// A weapon drawn from the grip: how far it reaches ahead of the hand and behind it.
-struct Weapon {
-    float ahead = 0;
-    float behind = 0;
-};
-
-std::optional<Weapon> weapon_of(std::string_view clip) {
-    auto has = [&](std::string_view part) { return clip.find(part) != std::string_view::npos; };
-    if (has("twin")) return Weapon{17, 14};
-    if (has("pole")) return Weapon{17, 14};
-    if (has("spear") || has("halberd")) return Weapon{22, 6};
-    if (has("zwei")) return Weapon{20, 3};
-    if ((clip.starts_with("axe_") && clip != "axe_kick") || clip.ends_with("_axe")) return Weapon{14, 2};
-    if (has("saber")) return Weapon{15, 2};
-    if (has("sword") || has("magic_wave")) return Weapon{14, 2};
-    if (has("knife")) return Weapon{6, 1};
-    if (has("nun_") || has("chucks")) return Weapon{4, 0};
-    if (has("pistol")) return Weapon{5, 0};
-    if (has("rifle") || has("laser")) return Weapon{14, 4};
-    if (has("throw")) return Weapon{1.5f, 0};
-    return std::nullopt;
-}
-
-std::optional<moves::MoveId> move_of(std::string_view clip) {
-    for (moves::MoveId m : moves::ALL)
-        if (moves::clip(m) == clip) return m;
-    return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // One figure
 
-constexpr int SCALE = 4;      // pixels per rig unit
 constexpr int CELL_W = 56;    // rig units
 constexpr int CELL_H = 52;
 constexpr int ORIGIN_X = 20;  // the fighter's x within its cell
 constexpr int FLOOR_Y = 47;   // the floor's row within its cell
+
+// How big a sheet draws: pixels per rig unit (1 is the game's own size).
+struct View {
+    int scale = 4;
+    int cw() const { return CELL_W * scale; }
+    int ch() const { return CELL_H * scale; }
+    float line() const { return std::max(0.5f, 0.375f * static_cast<float>(scale)); }
+};
+
+struct Style {
+    bool ghost = false;  // everything pale
+    Rgb ghost_colour{222, 222, 222};
+    std::string_view strike;
+};
 
 const rig::Segment* find(const std::vector<rig::Segment>& segs, std::string_view bone) {
     for (const rig::Segment& s : segs)
@@ -178,107 +158,94 @@ const rig::Segment* find(const std::vector<rig::Segment>& segs, std::string_view
     return nullptr;
 }
 
-float floor_offset(const std::vector<rig::Segment>& segs, Floor mode) {
-    static const float idle_legs = [] {
-        const anim::Pose idle = anim::sample(rig::rig().clips, "idle", 0.0f);
-        float a = 0;
-        for (const rig::Segment& s : rig::local(idle.angles, {}))
-            if (s.bone.starts_with("leg_")) a = std::max({a, s.start.y, s.end.y});
-        return a;
-    }();
-    if (mode == Floor::Air) return idle_legs;
-    float a = 0;
-    for (const rig::Segment& s : segs)
-        if (mode == Floor::Everything || s.bone.starts_with("leg_")) a = std::max({a, s.start.y, s.end.y});
-    return a;
+std::pair<float, float> to_px(View v, int cx, int cy, pose::Vec2 p) {
+    return {static_cast<float>(cx) + (static_cast<float>(ORIGIN_X) + p.x) * static_cast<float>(v.scale),
+            static_cast<float>(cy) + (static_cast<float>(FLOOR_Y) - p.y) * static_cast<float>(v.scale)};
 }
 
-struct Style {
-    bool ghost = false;  // everything pale grey
-    std::string_view strike;
-};
-
-void draw_figure(Canvas& c, int cx, int cy, const anim::Pose& pose, std::string_view clip, Style style) {
-    const std::vector<rig::Segment> segs =
-        rig::local_drawn(pose.angles, pose.limb_scales(), pose.shoulder_shifts());
-    const float a = floor_offset(segs, floor_of(clip));
-    const float g = pose.turn ? -1.0f : 1.0f;
-    auto to_px = [&](pose::Vec2 p) {
-        return std::pair<float, float>{static_cast<float>(cx) + (static_cast<float>(ORIGIN_X) + g * p.x) * SCALE,
-                                       static_cast<float>(cy) +
-                                           (static_cast<float>(FLOOR_Y) - (a - p.y) - pose.hip_dy) * SCALE};
-    };
-    const Rgb ghost{222, 222, 222};
+void draw_figure(Canvas& c, View v, int cx, int cy, const clip_check::Placed& fig, Style style) {
     auto colour = [&](std::string_view bone) -> Rgb {
-        if (style.ghost) return ghost;
+        if (style.ghost) return style.ghost_colour;
         if (bone == style.strike) return {220, 30, 30};
         if (bone == "torso" || bone == "head") return {70, 70, 70};
         if (bone.ends_with("_b")) return {30, 50, 140};
         return {110, 160, 235};
     };
-    auto bone_line = [&](std::string_view bone, float r) {
-        const rig::Segment* s = find(segs, bone);
+    const float r = v.line();
+    auto bone_line = [&](std::string_view bone, float width) {
+        const rig::Segment* s = find(fig.segs, bone);
         if (!s) return;
-        const auto [x0, y0] = to_px(s->start);
-        const auto [x1, y1] = to_px(s->end);
-        c.line(x0, y0, x1, y1, r, colour(bone));
+        const auto [x0, y0] = to_px(v, cx, cy, s->start);
+        const auto [x1, y1] = to_px(v, cx, cy, s->end);
+        c.line(x0, y0, x1, y1, width, colour(bone));
     };
-    const float r = 1.5f;
     for (std::string_view b : {"arm_u_b", "arm_l_b", "leg_u_b", "leg_l_b"}) bone_line(b, r);
-    bone_line("torso", r + 0.4f);
-    if (const rig::Segment* head = find(segs, "head")) {
+    bone_line("torso", r + 0.1f * static_cast<float>(v.scale));
+    if (const rig::Segment* head = find(fig.segs, "head")) {
         const pose::Vec2 mid{head->start.x + 0.55f * (head->end.x - head->start.x),
                              head->start.y + 0.55f * (head->end.y - head->start.y)};
-        const auto [hx, hy] = to_px(mid);
-        c.ring(hx, hy, 4.5f * SCALE * 0.9f, 2.0f, colour("head"));
+        const auto [hx, hy] = to_px(v, cx, cy, mid);
+        const float scale = static_cast<float>(v.scale);
+        c.ring(hx, hy, 4.05f * scale, std::max(1.0f, 0.5f * scale), colour("head"));
         // The face: a dot toward the facing side.
-        const auto [nx, ny] = to_px({mid.x + 2.5f, mid.y});
-        c.disc(nx, ny, 1.5f, colour("head"));
+        const float g = fig.pose.turn ? -1.0f : 1.0f;
+        const auto [nx, ny] = to_px(v, cx, cy, {mid.x + 2.5f * g, mid.y});
+        c.disc(nx, ny, std::max(0.5f, 0.375f * scale), colour("head"));
     }
     for (std::string_view b : {"leg_u_f", "leg_l_f", "arm_u_f", "arm_l_f"}) bone_line(b, r);
 
-    // The held weapon: from the grip at the front hand's angle.
-    if (const auto weapon = weapon_of(clip); weapon && !style.ghost) {
-        if (const rig::Segment* fore = find(segs, "arm_l_f")) {
-            const float world = pose.angle("torso") + pose.angle("arm_u_f") + pose.angle("arm_l_f") +
-                                pose.angle("hand_f");
-            const float rad = world * pose::DEG_TO_RAD;
-            const pose::Vec2 dir{std::sin(rad), std::cos(rad)};
-            const pose::Vec2 grip = fore->end;
-            const auto [x0, y0] = to_px({grip.x - dir.x * weapon->behind, grip.y - dir.y * weapon->behind});
-            const auto [x1, y1] = to_px({grip.x + dir.x * weapon->ahead, grip.y + dir.y * weapon->ahead});
-            c.line(x0, y0, x1, y1, 0.9f, {150, 95, 30});
-            c.disc(x1, y1, 2.0f, {200, 140, 40});
-        }
+    // The held weapon: from its butt through the grip to the tip.
+    if (fig.tip && fig.butt) {
+        const auto [x0, y0] = to_px(v, cx, cy, *fig.butt);
+        const auto [x1, y1] = to_px(v, cx, cy, *fig.tip);
+        c.line(x0, y0, x1, y1, std::max(0.5f, 0.225f * static_cast<float>(v.scale)),
+               style.ghost ? style.ghost_colour : Rgb{150, 95, 30});
+        if (!style.ghost) c.disc(x1, y1, std::max(0.5f, 0.5f * static_cast<float>(v.scale)), {200, 140, 40});
     }
 }
 
+// The point a move strikes with: the weapon's tip, or the end of its striking bone.
+std::optional<pose::Vec2> strike_point(const clip_check::Placed& fig, std::string_view strike) {
+    if (fig.tip) return fig.tip;
+    if (const rig::Segment* s = find(fig.segs, strike)) return s->end;
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------------------
-// One sheet
+// Sheets and strips
 
-constexpr int CW = CELL_W * SCALE;
-constexpr int CH = CELL_H * SCALE;
+// The index of the key current at time t (as sampling picks it).
+std::size_t current_key(const anim::Clip& clip, float t) {
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < clip.keys.size(); ++k)
+        if (clip.keys[k].frame <= t) i = k;
+    return i;
+}
 
-// The frames of a clip drawn into cells from (x0, y0) on, `columns` to a row.
-void draw_frames(Canvas& c, int x0_cells, int y0_cells, int columns, const anim::Clip& clip,
-                 const std::vector<float>& times) {
-    const anim::Clips& clips = rig::rig().clips;
-    const std::optional<moves::MoveId> move = move_of(clip.name);
+// The frames of a clip drawn into cells from (x0, y0) on, `columns` to a row. Each cell shows the pose
+// over a pale copy of frame 0 and the two frames before it (onion skin), the path of the strike point
+// over the whole clip, the hitbox in the active frames, and markers: a black square when a key lies on
+// the frame, an orange bar while a Hold key is current, a purple bar while the body is turned.
+void draw_frames(Canvas& c, View v, int x0_cells, int y0_cells, int columns, const anim::Clips& clips,
+                 const anim::Clip& clip, const std::vector<float>& times) {
+    const std::optional<moves::MoveId> move = clip_check::move_of(clip.name);
     std::optional<moves::MoveDef> def;
     if (move) def = moves::move_def(*move);
-    const bool knife = clip.name.starts_with("knife_");
-    auto pose_at = [&](float t) {
-        anim::Pose p = anim::sample(clips, clip.name, t);
-        if (knife) anim::add_weapon_reach(p, clips, clip.name, t);
-        return p;
-    };
-    const anim::Pose first = pose_at(0.0f);
+    const std::string_view strike = def ? std::string_view(def->strike_bone) : std::string_view{};
+    auto at = [&](float t) { return clip_check::place(clips, clip, t); };
+    const clip_check::Placed first = at(0.0f);
+    std::vector<pose::Vec2> trail;
+    if (def || first.tip)
+        for (int f = 0; f <= static_cast<int>(std::ceil(clip.length)); ++f)
+            if (auto p = strike_point(at(static_cast<float>(f)), strike)) trail.push_back(*p);
+    const float scale = static_cast<float>(v.scale);
 
     for (std::size_t i = 0; i < times.size(); ++i) {
         const int n = static_cast<int>(i);
-        const int x0 = (x0_cells + n % columns) * CW;
-        const int y0 = (y0_cells + n / columns) * CH;
+        const int x0 = (x0_cells + n % columns) * v.cw();
+        const int y0 = (y0_cells + n / columns) * v.ch();
         const float t = times[i];
+        c.clip_to(x0, y0, x0 + v.cw(), y0 + v.ch());
         Rgb bg{255, 255, 255};
         bool active = false;
         if (def) {
@@ -288,43 +255,74 @@ void draw_frames(Canvas& c, int x0_cells, int y0_cells, int columns, const anim:
                 active = true;
             }
         }
-        c.fill(x0, y0, x0 + CW, y0 + CH, bg);
-        c.frame_rect(x0, y0, x0 + CW - 1, y0 + CH - 1, {190, 190, 190});
-        const int floor_px = y0 + FLOOR_Y * SCALE;
-        c.fill(x0 + 2, floor_px, x0 + CW - 2, floor_px + 1, {150, 150, 150});
-        c.fill(x0 + ORIGIN_X * SCALE, floor_px, x0 + ORIGIN_X * SCALE + 1, floor_px + 2 * SCALE, {150, 150, 150});
+        c.fill(x0, y0, x0 + v.cw(), y0 + v.ch(), bg);
+        c.frame_rect(x0, y0, x0 + v.cw() - 1, y0 + v.ch() - 1, {190, 190, 190});
+        const int floor_px = y0 + FLOOR_Y * v.scale;
+        c.fill(x0 + 1, floor_px, x0 + v.cw() - 1, floor_px + 1, {150, 150, 150});
+        c.fill(x0 + ORIGIN_X * v.scale, floor_px, x0 + ORIGIN_X * v.scale + 1, floor_px + 2 * v.scale,
+               {150, 150, 150});
         if (active) {
             const moves::Box& b = def->hitbox;
-            c.frame_rect(x0 + static_cast<int>((ORIGIN_X + b.x) * SCALE),
-                         floor_px - static_cast<int>((b.y + b.h) * SCALE),
-                         x0 + static_cast<int>((ORIGIN_X + b.x + b.w) * SCALE),
-                         floor_px - static_cast<int>(b.y * SCALE),
+            c.frame_rect(x0 + static_cast<int>((ORIGIN_X + b.x) * scale), floor_px - static_cast<int>((b.y + b.h) * scale),
+                         x0 + static_cast<int>((ORIGIN_X + b.x + b.w) * scale), floor_px - static_cast<int>(b.y * scale),
                          {40, 170, 60});
         }
-        if (move) draw_figure(c, x0, y0, first, clip.name, {.ghost = true, .strike = {}});
-        draw_figure(c, x0, y0, pose_at(t), clip.name,
-                    {.ghost = false, .strike = def ? std::string_view(def->strike_bone) : std::string_view{}});
-        char label[16];
-        std::snprintf(label, sizeof label, t == std::floor(t) ? "%.0f" : "%.2f", static_cast<double>(t));
-        text(c, x0 + 4, y0 + 4, label, 2, {90, 90, 90});
+        if (move) draw_figure(c, v, x0, y0, first, {.ghost = true, .ghost_colour = {228, 228, 228}, .strike = {}});
+        for (float back : {2.0f, 1.0f})
+            if (t - back >= 0.0f)
+                draw_figure(c, v, x0, y0, at(t - back),
+                            {.ghost = true, .ghost_colour = back > 1.5f ? Rgb{236, 214, 236} : Rgb{214, 190, 226},
+                             .strike = {}});
+        for (std::size_t k = 1; k < trail.size(); ++k) {
+            const auto [ax, ay] = to_px(v, x0, y0, trail[k - 1]);
+            const auto [bx, by] = to_px(v, x0, y0, trail[k]);
+            c.line(ax, ay, bx, by, std::max(0.5f, 0.12f * scale), {240, 150, 150});
+        }
+        draw_figure(c, v, x0, y0, at(t), {.ghost = false, .strike = strike});
+
+        // Markers along the cell's top edge.
+        const std::size_t k = current_key(clip, t);
+        const int m = std::max(1, v.scale);
+        const int right = x0 + v.cw() - 2 * m;
+        for (const anim::Key& key : clip.keys)
+            if (key.frame == t) c.fill(right - 3 * m, y0 + 2 * m, right, y0 + 5 * m, {0, 0, 0});
+        if (!clip.keys.empty() && clip.keys[k].ease == anim::Ease::Hold)
+            c.fill(right - 12 * m, y0 + 2 * m, right - 5 * m, y0 + 4 * m, {240, 140, 20});
+        if (!clip.keys.empty() && clip.keys[k].turn)
+            c.fill(right - 21 * m, y0 + 2 * m, right - 14 * m, y0 + 4 * m, {140, 40, 180});
+        if (v.scale >= 2) {
+            char label[16];
+            std::snprintf(label, sizeof label, t == std::floor(t) ? "%.0f" : "%.2f", static_cast<double>(t));
+            text(c, x0 + 2 * m, y0 + 2 * m, label, std::max(1, v.scale / 2), {90, 90, 90});
+        }
+        c.clip_to(0, 0, c.w, c.h);
     }
 }
 
-// A sheet of every whole frame of one clip.
-Result<void> draw_sheet(const std::filesystem::path& out, const anim::Clip& clip) {
+constexpr int TITLE_H = 16;  // pixels of the name line above a sheet
+
+// A sheet of every whole frame of one clip, `columns` to a row, its name above.
+Result<void> draw_sheet(const std::filesystem::path& out, const anim::Clips& clips, const anim::Clip& clip,
+                        View v, int columns) {
     const int last = static_cast<int>(std::ceil(clip.length)) - (clip.looped ? 1 : 0);
     std::vector<float> times;
     for (int i = 0; i <= std::max(last, 0); ++i) times.push_back(static_cast<float>(i));
-    constexpr int COLUMNS = 6;
-    const int rows = (static_cast<int>(times.size()) + COLUMNS - 1) / COLUMNS;
-    Canvas c(CW * COLUMNS, CH * rows);
-    draw_frames(c, 0, 0, COLUMNS, clip, times);
+    if (columns <= 0) columns = static_cast<int>(times.size());
+    const int rows = (static_cast<int>(times.size()) + columns - 1) / columns;
+    const int title = v.scale >= 2 ? TITLE_H : 8;
+    Canvas c(v.cw() * columns, v.ch() * rows + title);
+    text(c, 2, 1, clip.name, v.scale >= 2 ? 3 : 1, {0, 0, 0});
+    Canvas body(v.cw() * columns, v.ch() * rows);
+    draw_frames(body, v, 0, 0, columns, clips, clip, times);
+    std::copy(body.px.begin(), body.px.end(), c.px.begin() + static_cast<std::ptrdiff_t>(title) * c.w * 4);
     return png::write_rgba(out, c.px, c.w, c.h);
 }
 
 // A sheet of several clips, each on rows of its own: the clip's keys and the midpoints between them.
-Result<void> draw_rows(const std::filesystem::path& out, const std::vector<const anim::Clip*>& list) {
+Result<void> draw_rows(const std::filesystem::path& out, const anim::Clips& clips,
+                       const std::vector<const anim::Clip*>& list) {
     constexpr int COLUMNS = 7;
+    const View v{};
     std::vector<std::vector<float>> rows;
     int total_rows = 0;
     for (const anim::Clip* clip : list) {
@@ -338,16 +336,56 @@ Result<void> draw_rows(const std::filesystem::path& out, const std::vector<const
         total_rows += (static_cast<int>(times.size()) + COLUMNS - 1) / COLUMNS;
         rows.push_back(std::move(times));
     }
-    Canvas c(CW * COLUMNS, CH * total_rows);
+    Canvas c(v.cw() * COLUMNS, v.ch() * total_rows);
     int row = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        draw_frames(c, 0, row, COLUMNS, *list[r], rows[r]);
+        draw_frames(c, v, 0, row, COLUMNS, clips, *list[r], rows[r]);
+        text(c, 4, row * v.ch() + 18, list[r]->name, 2, {0, 0, 0});
         const int used = (static_cast<int>(rows[r].size()) + COLUMNS - 1) / COLUMNS;
-        c.fill(0, (row + used) * CH - 3, c.w, (row + used) * CH, {60, 60, 60});  // between clips
+        c.fill(0, (row + used) * v.ch() - 3, c.w, (row + used) * v.ch(), {60, 60, 60});  // between clips
         row += used;
     }
     return png::write_rgba(out, c.px, c.w, c.h);
 }
+
+// Prints the checks clip by clip; returns the number of faults.
+int print_lint(const anim::Clips& clips, const std::vector<std::string>& names) {
+    std::vector<clip_check::Fault> apart = clip_check::check_apart(clips);
+    int faults = 0;
+    for (const std::string& name : names) {
+        const anim::Clip* clip = clips.get(name);
+        if (!clip) continue;
+        std::vector<clip_check::Fault> list = clip_check::check_clip(clips, *clip);
+        for (const clip_check::Fault& f : apart)
+            if (f.clip == name) list.push_back(f);
+        if (list.empty()) {
+            std::printf("%s: ok\n", name.c_str());
+            continue;
+        }
+        for (const clip_check::Fault& f : list) std::printf("%s: %s: %s\n", name.c_str(), f.check.c_str(), f.what.c_str());
+        faults += static_cast<int>(list.size());
+    }
+    return faults;
+}
+
+constexpr const char* USAGE =
+    "usage: clip_sheet [--clips FILE] OUTDIR [CLIP...]\n"
+    "       clip_sheet [--clips FILE] --rows OUT.png CLIP...\n"
+    "       clip_sheet [--clips FILE] --lint [CLIP...]\n"
+    "       clip_sheet --reach | --help\n"
+    "\n"
+    "  OUTDIR [CLIP...]   for each clip (every clip when none is named): OUTDIR/CLIP.png, a sheet of every\n"
+    "                     frame six to a row at 4 pixels a unit; OUTDIR/CLIP.strip.png, the frames in one\n"
+    "                     row at the game's size; OUTDIR/CLIP.strip4.png, the same at 4x\n"
+    "  --rows OUT.png     the named clips' keys and the midpoints between them, clip after clip\n"
+    "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart); exits 1 on a fault\n"
+    "  --reach            prints the fist moves' punch extents against their base reach\n"
+    "  --clips FILE       reads the clips from FILE (with the built-in skeleton) instead of the built-in set\n"
+    "\n"
+    "In a cell: the pose in colour (lead limbs dark blue, rear limbs light blue, the striking bone red, the\n"
+    "weapon brown), frame 0 and the two frames before in pale, the strike point's path in pink, the hitbox\n"
+    "green in the active frames (pink cells; recovery grey-blue); a black square on a key's frame, an orange\n"
+    "bar while a Hold key is current, a purple bar while the body is turned.\n";
 
 }  // namespace
 
@@ -367,59 +405,87 @@ void print_reach() {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: clip_sheet OUTDIR [CLIP...] | clip_sheet --reach\n");
-        return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(USAGE, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
     }
-    if (std::string_view(argv[1]) == "--reach") {
+    anim::Clips loaded;
+    const anim::Clips* clips = &rig::rig().clips;
+    if (args[0] == "--clips") {
+        if (args.size() < 3) {
+            std::fputs(USAGE, stderr);
+            return 2;
+        }
+        auto text = world::read_file(args[1]);
+        if (!text) {
+            std::fprintf(stderr, "%s\n", text.error().c_str());
+            return 1;
+        }
+        auto parsed = anim::Clips::parse(*text, embedded::skeleton_nota());
+        if (!parsed) {
+            std::fprintf(stderr, "%s: %s\n", args[1].c_str(), parsed.error().c_str());
+            return 1;
+        }
+        loaded = std::move(*parsed);
+        clips = &loaded;
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args[0] == "--reach") {
         print_reach();
         return 0;
     }
-    if (std::string_view(argv[1]) == "--rows") {
-        if (argc < 4) {
-            std::fprintf(stderr, "usage: clip_sheet --rows OUT.png CLIP...\n");
-            return 2;
-        }
-        std::vector<const anim::Clip*> list;
-        for (int i = 3; i < argc; ++i) {
-            const anim::Clip* clip = rig::rig().clips.get(argv[i]);
-            if (!clip) {
-                std::fprintf(stderr, "no clip named \"%s\"\n", argv[i]);
-                return 1;
-            }
+    if (args[0].starts_with("-") && args[0] != "--rows" && args[0] != "--lint") {
+        std::fprintf(stderr, "unknown option %s\n%s", args[0].c_str(), USAGE);
+        return 2;
+    }
+    const bool lint = args[0] == "--lint";
+    const bool rows = args[0] == "--rows";
+    if (rows && args.size() < 3) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    std::vector<std::string> names(args.begin() + (lint ? 1 : rows ? 2 : 1), args.end());
+    if (names.empty())
+        for (const auto& [name, clip] : clips->clips) names.push_back(name);
+    std::vector<const anim::Clip*> list;
+    int failures = 0;
+    for (const std::string& name : names) {
+        const anim::Clip* clip = clips->get(name);
+        if (!clip) {
+            std::fprintf(stderr, "no clip named \"%s\"\n", name.c_str());
+            ++failures;
+        } else {
             list.push_back(clip);
         }
-        if (auto r = draw_rows(argv[2], list); !r) {
+    }
+    if (lint) return print_lint(*clips, names) == 0 && failures == 0 ? 0 : 1;
+    if (rows) {
+        if (failures) return 1;
+        if (auto r = draw_rows(args[1], *clips, list); !r) {
             std::fprintf(stderr, "%s\n", r.error().c_str());
             return 1;
         }
         return 0;
     }
-    const std::filesystem::path dir = argv[1];
+    const std::filesystem::path dir = args[0];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         std::fprintf(stderr, "%s: %s\n", dir.string().c_str(), ec.message().c_str());
         return 1;
     }
-    const anim::Clips& clips = rig::rig().clips;
-    std::vector<std::string> names;
-    for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);
-    if (names.empty())
-        for (const auto& [name, clip] : clips.clips) names.push_back(name);
-    int failures = 0;
-    for (const std::string& name : names) {
-        const anim::Clip* clip = clips.get(name);
-        if (!clip) {
-            std::fprintf(stderr, "no clip named \"%s\"\n", name.c_str());
-            ++failures;
-            continue;
-        }
-        const std::filesystem::path out = dir / (name + ".png");
-        if (auto r = draw_sheet(out, *clip); !r) {
-            std::fprintf(stderr, "%s\n", r.error().c_str());
-            ++failures;
-        }
+    for (const anim::Clip* clip : list) {
+        const struct {
+            const char* suffix;
+            View view;
+            int columns;
+        } outputs[] = {{".png", View{4}, 6}, {".strip.png", View{1}, 0}, {".strip4.png", View{4}, 0}};
+        for (const auto& o : outputs)
+            if (auto r = draw_sheet(dir / (clip->name + o.suffix), *clips, *clip, o.view, o.columns); !r) {
+                std::fprintf(stderr, "%s\n", r.error().c_str());
+                ++failures;
+            }
     }
     return failures == 0 ? 0 : 1;
 }

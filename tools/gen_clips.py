@@ -4,6 +4,7 @@
     python3 tools/gen_clips.py               # writes assets/anim/clips.nota next to this script
     python3 tools/gen_clips.py OUT           # writes OUT instead
     python3 tools/gen_clips.py --show CLIP   # prints each key of a clip: lift, boots, strike, weapon tip
+    python3 tools/gen_clips.py --no-lint     # writes without running the clip checks of the sheet tool
 
 To look at the clips, build the `clip_sheet` tool and draw them (see tools/clip_sheet.cpp).
 
@@ -28,12 +29,20 @@ Checks made before anything is written (a failure stops the script and names eve
   * a looped clip ends where it starts: its keys lie before its length (the wrap returns to key 0);
   * no bone turns more than 250 degrees between two keys (an accidental whole turn);
   * only the clips in LIFTS lift the body (`hip_dy` above 0), none sinks it, and only the spinning
-    moves in SPINS turn it round.
+    moves in SPINS turn it round;
+  * then the checks measured on every frame as drawn, by the sheet tool (`clip_sheet --lint`, which
+    must be built): elbows and knees bend the way they can; no boot or weapon end below the floor on
+    the ground; the striking bone's end or the weapon's tip inside the hitbox on every frame that can
+    hit; no joint or weapon tip jumping further than a stated distance from one frame to the next
+    (moves that teleport aside); no two move clips closer than a stated mean angle. The limits are
+    stated in sim/anim/clip_check.hpp.
 """
 
 import math
 import os
+import subprocess
 import sys
+import tempfile
 
 # The bones every key lists, in the order a key's angles are given.
 BONES = ["torso", "head", "arm_u_f", "arm_l_f", "arm_u_b", "arm_l_b",
@@ -547,29 +556,33 @@ for _suffix, _spec in UPPER_BODIES.items():
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
 
-# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel), so a planted
-# foot travels back 8.3 pixels in the 12 frames it carries the body. Keys every 4 frames, eased linearly
-# so that the planted foot does not slide.
-WALK_HIP = 13.3
+# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel). Each foot is
+# planted for 60 % of the cycle (both feet are down around each plant), so a planted foot travels back
+# 9.9 pixels under the body, from 5 in front to 4.9 behind: a stride of about 10 units. The hips ride
+# lowest when both feet are down and highest as the body passes over the planted foot. Keys every 3
+# frames, eased linearly so that the planted foot does not slide.
+WALK_HIP = 13.2
+WALK_STANCE = 0.6
 
 
 def walk_feet(frame):
     """(rear foot, lead foot) of the walk at `frame`: the lead foot plants at frame 0, the rear at 12."""
-    def foot(phase):  # phase 0: planting in front; 0.5: leaving behind
-        if phase < 0.5:  # planted: from +4.2 back to -4.1
-            return (4.2 - 8.3 * (phase / 0.5), 0.0 if phase < 0.4 else 0.8 * (phase - 0.4) / 0.1)
-        u = (phase - 0.5) / 0.5  # swinging forward, lifted in the middle
-        return (-4.1 + 8.3 * u, 0.8 + 1.6 * math.sin(math.pi * u) - 0.8 * u)
+    def foot(phase):  # phase 0: planting in front
+        if phase < WALK_STANCE:  # planted: from +5 back to -4.9, the heel rising at the end
+            u = phase / WALK_STANCE
+            return (5.0 - 9.9 * u, 0.0 if u < 0.85 else 0.9 * (u - 0.85) / 0.15)
+        u = (phase - WALK_STANCE) / (1.0 - WALK_STANCE)  # swinging forward, lifted in the middle
+        return (-4.9 + 9.9 * u, 0.9 * (1.0 - u) + 2.2 * math.sin(math.pi * u))
     return foot(((frame + 12) % 24) / 24.0), foot((frame % 24) / 24.0)
 
 
 def walk_keys(body, swing):
     """A walk cycle with the upper body `body`; `swing` is how far the arms swing (0 holds them)."""
     out = []
-    for f in range(0, 24, 4):
+    for f in range(0, 24, 3):
         rear, lead = walk_feet(f)
-        lift = 0.25 * math.cos(4 * math.pi * f / 24)  # the hips ride lowest at the plants
-        sketch = P(body, hip=WALK_HIP - 0.25 + lift, rf=rear, lf=lead)
+        bob = -0.45 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
+        sketch = P(body, hip=WALK_HIP + bob, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
             sketch = P(sketch, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
@@ -577,9 +590,9 @@ def walk_keys(body, swing):
     return out
 
 
-@clip("walk", "walk: the legs take turns, the arms swing against them")
+@clip("walk", "walk: long strides, the legs take turns, the hips bob, the arms swing against the legs")
 def _(m):
-    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 22)
+    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 24)
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -587,21 +600,25 @@ for _suffix, _spec in UPPER_BODIES.items():
         lambda m, s=_spec: walk_keys(upper(s), 0))
 
 
-@clip("run", "run: long strides, the body leans in, the bent arms pump")
+@clip("run", "run: long strides with a moment in the air after each push, the body leans in, the bent arms pump")
 def _(m):
     body = dict(t=-16, hl=8, hf=75)
-    poses = [  # (rear foot, lead foot, lead arm swing)
-        ((-7.0, 4.5), (5.5, 0.0), -1),
-        ((-0.5, 5.5), (0.5, 0.0), 0),
-        ((5.5, 0.0), (-7.0, 4.5), 1),
-        ((0.5, 0.0), (-0.5, 5.5), 0),
+    # (frame, rear foot, lead foot, lift, hip, lead arm swing): the lead foot lands at 0, passes under
+    # at 2, pushes off at 4, and both feet are off the floor at 6; then the same with the feet swapped.
+    half = [
+        ((-6.5, 3.5), (5.5, 0.0), 0.0, 12.3, -1.0),
+        ((-2.5, 5.0), (1.0, 0.0), 0.0, 11.9, -0.5),
+        ((2.5, 4.5), (-5.0, 0.0), 0.0, 12.5, 0.5),
+        ((5.0, 1.5), (-7.0, 3.0), 1.4, 12.5, 1.0),
     ]
     out = []
-    for i, (rear, lead, s) in enumerate(poses):
-        arm_l = (40 * s + 10, 40 * s + 110)
-        arm_r = (-40 * s + 10, -40 * s + 110)
-        out.append(k(i * 4, P(body, hip=12.6 if s == 0 else 12.3, rf=rear, lf=lead, la=arm_l, ra=arm_r),
-                     ease="Linear"))
+    for i in range(8):
+        rear, lead, lift, hip, arm = half[i % 4]
+        if i >= 4:
+            rear, lead, arm = lead, rear, -arm
+        arm_l = (40 * arm + 10, 40 * arm + 110)
+        arm_r = (-40 * arm + 10, -40 * arm + 110)
+        out.append(k(2 * i, P(body, hip=hip, rf=rear, lf=lead, la=arm_l, ra=arm_r), dy=lift, ease="Linear"))
     return out
 
 
@@ -642,10 +659,10 @@ OPENED = P(AIR, t=0, rl=(30, 0), ll=(45, 15), ra=(120, 160), la=(110, 150))
 @clip("double_jump", "double_jump: a forward somersault tucked in a ball")
 def _(m):
     return [
-        k(0, P(AIR, t=-10, rl=(10, -40), ll=(30, -20), ra=(160, 175), la=(150, 170)), ease="In"),
-        k(3, tucked(-60)),
-        k(6, tucked(-160)),
-        k(9, tucked(-260)),
+        k(0, P(AIR, t=-10, rl=(10, -40), ll=(30, -20), ra=(160, 175), la=(150, 170)), ease="Linear"),
+        k(3, tucked(-85), ease="Linear"),
+        k(6, tucked(-170), ease="Linear"),
+        k(9, tucked(-255), ease="Linear"),
         k(12, P(AIR, t=-345, rl=(-300, -335), ll=(-285, -320), ra=(-250, -200), la=(-240, -190))),
         k(13, shifted(OPENED, -360), ease="Hold"),  # a whole turn on from the start
         k(14, OPENED, fresh=True),
@@ -750,28 +767,37 @@ def _(m):
     return [k(0, DEAD), k(4, P(DEAD, t=91, la=(83, 87), ll=(123, 58)))]
 
 
-@clip("tumble", "tumble: spun head over heels through the air, limbs flung, ends flying on the back")
+@clip("tumble", "tumble: flung head over heels backward through the air, curled up, and comes down flat on the back")
 def _(m):
-    fly = dict(t=40, hl=10, ra=(150, 180), la=(120, 150), rl=(70, 60), ll=(100, 80), hf=75)
+    def curled(t, open_=0.0):
+        """Curled round the hips, turned `t`; `open_` (0..1) stretches out toward the lying pose."""
+        o = open_
+        return dict(t=t, hl=-10 + 4 * o, hf=75, ra=(t + 150 - 30 * o, t + 170 - 20 * o),
+                    la=(t + 120 - 30 * o, t + 140 - 40 * o), rl=(t + 90 - 60 * o, t - 40 + 60 * o),
+                    ll=(t + 100 - 40 * o, t - 30 + 50 * o))
     return [
-        k(0, P(fly, t=30, ra=(160, 190), la=(140, 170), rl=(40, 20), ll=(60, 40)), ease="Linear"),
-        k(4, P(fly, t=120, ra=(230, 260), la=(200, 230), rl=(150, 130), ll=(170, 150)), ease="Linear"),
-        k(8, P(fly, t=210, ra=(330, 350), la=(290, 320), rl=(240, 210), ll=(260, 230)), ease="Linear"),
-        k(12, P(fly, t=300, ra=(420, 440), la=(380, 410), rl=(330, 300), ll=(350, 320)), ease="Linear"),
-        k(15, P(fly, t=380, ra=(510, 540), la=(480, 510), rl=(410, 400), ll=(440, 420)), ease="Hold"),
-        k(16, P(fly, t=20, ra=(150, 180), la=(120, 150), rl=(50, 40), ll=(80, 60)), fresh=True),
-        k(18, fly),
+        k(0, curled(45, 0.5), ease="Linear"),
+        k(3, curled(105), ease="Linear"),
+        k(6, curled(180), ease="Linear"),
+        k(9, curled(255), ease="Linear"),
+        k(12, curled(330), ease="Linear"),
+        k(13.5, curled(368, 0.3), ease="Linear"),
+        k(15.5, shifted(P(DEAD, t=55, hl=-8, ra=(195, 210), la=(105, 115), rl=(90, 80), ll=(120, 70)), 360),
+          ease="Linear"),
+        k(17.5, shifted(DEAD, 360), ease="Hold"),  # a whole turn on from lying: the same pose
+        k(18, DEAD, fresh=True),
     ]
 
 
-@clip("getup", "getup: from lying, sits up, gets a foot under, kneels, stands into the idle stance")
+@clip("getup", "getup: from lying, sits up, draws the feet in, rises over them, steps the rear foot back into the idle stance")
 def _(m):
     return [
-        k(0, DEAD, ease="In"),
+        k(0, DEAD),
         k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
-        k(12, dict(t=5, hl=-6, hip=2.2, rh=(-4.5, 0.5), lh=(-3.5, 0.8), rf=(6.0, 0.0), lf=(8.0, 0.0), hf=75)),
-        k(18, dict(t=-30, hl=0, hip=6.5, rf=(-2.5, 0.0), lf=(2.5, 0.0), rh=(6.0, 7.0), lh=(7.0, 7.5), hf=75)),
-        k(25, P(RELAXED, t=-14, hip=11.5, rf=(-4.0, 0.3), rh=(3.0, 13.0), lh=(5.0, 13.5))),
+        k(12, dict(t=0, hl=-6, hip=2.6, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(4.0, 0.0), lf=(6.0, 0.0), hf=75)),
+        k(18, dict(t=-32, hl=2, hip=6.8, rf=(1.0, 0.0), lf=(3.5, 0.0), rh=(6.0, 7.5), lh=(7.0, 8.0), hf=75)),
+        k(22, P(RELAXED, t=-18, hip=10.5, rf=(-1.5, 2.0), lf=(3.3, 0.0), rh=(4.0, 12.0), lh=(5.5, 12.5))),
+        k(26, P(RELAXED, t=-8, hip=13.0, rf=(-3.8, 0.3), rh=(0.5, 14.0), lh=(3.0, 14.5))),
         k(32, P(RELAXED)),
     ]
 
@@ -813,16 +839,16 @@ def _(m):
     ]
 
 
-@clip("overhand", "overhand: the lead arm loops up and back, then comes over the top and down")
+@clip("overhand", "overhand: leaning back, the lead arm loops up and back, then comes over the top and down with the body dropping")
 def _(m):
-    hit = P(GUARD, t=-20, hip=13.3, rf=(-6.4, 2.9), la=(68, 74), rh=(5.0, 24.5))
+    hit = P(GUARD, t=-28, hip=12.6, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(84, 92), rh=(6.0, 22.0))
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=-2, hl=0, hip=13.4, la=(175, 250), rh=(4.5, 23.0)), ease="In"),
-        k(8, P(GUARD, t=-14, hip=13.2, la=(150, 140), rh=(4.0, 22.5)), ease="In"),
+        k(5, P(GUARD, t=6, hl=-2, hip=13.6, la=(175, 250), rh=(4.5, 24.0)), ease="In"),
+        k(8, P(GUARD, t=-10, hip=13.2, la=(150, 158), rh=(4.5, 23.0))),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-26, la=(58, 64)), ease="Out"),
-        settle(m, P(GUARD, t=-16, hip=13.3, lh=(8.0, 19.5))),
+        k(m.e, P(hit, t=-32, la=(78, 86)), ease="Out"),
+        settle(m, P(GUARD, t=-20, hip=12.9, lh=(8.0, 19.5))),
         k(m.L, GUARD),
     ]
 
@@ -840,28 +866,30 @@ def _(m):
     ]
 
 
-@clip("back_fist", "back_fist: the lead fist folds in by the face, then whips out at head height")
+@clip("back_fist", "back_fist: the body turns away, the lead fist folds across to the rear shoulder, then whips out high")
 def _(m):
-    hit = P(GUARD, t=-16, hip=13.4, la=(110, 110), rh=(4.0, 23.5), sq={"arm_l_b": 1.05})
+    hit = P(GUARD, t=-10, hl=0, hip=13.6, lf=(6.5, 0.0), la=(114, 114), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-6, lh=(2.5, 25.5)), ease="In"),
+        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(-1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-15, la=(106, 116)), ease="Out"),
-        settle(m, P(GUARD, t=-12, lh=(7.0, 25.0))),
+        k(m.e, P(hit, t=-6, la=(110, 114)), ease="Out"),
+        k(m.e + 2, P(hit, t=-10, la=(108, 128))),
+        settle(m, P(GUARD, t=-4, rh=(4.0, 20.0), lh=(6.0, 26.0))),
         k(m.L, GUARD),
     ]
 
 
-@clip("elbow", "elbow: the rear arm folds and the elbow swings forward at head height")
+@clip("elbow", "elbow: dips and turns the hips, the rear elbow rises and swings through at head height")
 def _(m):
-    hit = P(GUARD, t=-24, hip=13.3, rf=(-6.4, 2.8), ra=(95, 250), lh=(4.0, 24.0))
+    hit = P(GUARD, t=-30, hip=12.6, rf=(-6.0, 2.8), lf=(5.5, 0.0), ra=(112, 258), la=(10, 60))
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-4, ra=(-25, 150), lh=(7.5, 23.5)), ease="In"),
+        k(3, P(GUARD, t=-2, hip=13.0, ra=(-20, 140), lh=(7.5, 23.5)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-22, ra=(100, 255))),
-        settle(m, P(GUARD, t=-14)),
+        k(m.e, P(hit, t=-28, ra=(116, 262))),
+        k(m.e + 3, P(hit, t=-24, ra=(95, 240), la=(20, 80))),
+        settle(m, P(GUARD, t=-14, hip=13.0)),
         k(m.L, GUARD),
     ]
 
@@ -879,21 +907,21 @@ def _(m):
     ]
 
 
-@clip("flurry", "flurry: fists by the chin, then the two arms take turns, a straight arm every 1.5 frames")
+@clip("flurry", "flurry: upright and square, fists by the chin, then the two arms take turns, a straight arm every 1.5 frames")
 def _(m):
-    lean = P(GUARD, t=-18, hip=13.2, rf=(-6.5, 2.2))
-    out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 23.0), rh=(3.5, 22.5)), ease="In")]
+    lean = P(GUARD, t=-8, hl=0, hip=13.6, rf=(-5.5, 0.6), lf=(4.0, 0.0))
+    out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 24.0), rh=(3.5, 23.5)), ease="In")]
     # Keys 1.5 frames apart over the active frames: the lead (back-layer) arm straight on the whole frames
     # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent.
     for i in range(9):
         f = m.s + 1.5 * i
         rise = (0, 4, -3, 2, -2, 3, -4, 1, 0)[i]
         if i % 2 == 0:
-            sketch = P(lean, la=(92 + rise, 92 + rise), ra=(60, 135))
+            sketch = P(lean, la=(92 + rise, 92 + rise), ra=(70, 140))
         else:
-            sketch = P(lean, ra=(96 + rise, 96 + rise), la=(70, 130))
+            sketch = P(lean, ra=(96 + rise, 96 + rise), la=(80, 140))
         out.append(k(f, sketch, ease="Linear"))
-    out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
+    out += [settle(m, P(GUARD, t=-10)), k(m.L, GUARD)]
     return out
 
 
@@ -903,7 +931,7 @@ def _(m):
             sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=-14, hip=12.2, rf=(-6.5, 1.0), rh=(-3.0, 17.0), lh=(7.0, 21.5)), ease="In"),
+        k(5, P(GUARD, t=-14, hip=12.2, rf=(-6.5, 1.0), rh=(-3.0, 17.0), lh=(7.0, 21.5))),
         k(m.s, hit, ease="Hold"),
         k(m.e, P(hit, t=-28), ease="Out"),
         settle(m, P(GUARD, t=-16, hip=12.8, rh=(6.5, 21.0))),
@@ -916,9 +944,10 @@ def _(m):
     rise = P(GUARD, t=-2, hl=-2, ra=(150, 150), lh=(4.0, 18.0), ll=(100, 20), rl=(-5, -10))
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-20, hip=10.8, rh=(2.0, 13.0), lh=(6.0, 19.0)), ease="In"),
-        k(m.s, rise, dy=5, ease="Out"),
-        k(m.e, P(rise, t=0, ra=(150, 150)), dy=9),
+        k(2, P(GUARD, t=-20, hip=10.8, rh=(2.0, 13.0), lh=(6.0, 19.0)), ease="Linear"),
+        k(m.s, P(rise, ra=(135, 135)), dy=3, ease="Linear"),
+        k(m.s + 3, P(rise, ra=(132, 132)), dy=3, ease="Linear"),
+        k(m.e, P(rise, t=0, ra=(134, 134)), dy=4),
         k(m.e + 6, P(rise, t=-6, rh=(7.0, 24.0), rl=(5, -5), ll=(30, 10)), dy=4, ease="In"),
         k(m.e + 11, P(GUARD, t=-16, hip=11.5, rf=(-6.0, 0.5))),
         k(m.L, GUARD),
@@ -927,8 +956,8 @@ def _(m):
 
 @clip("mach_punch", "mach_punch: the lead arm stays out and drums, the rear arm straightens every other key")
 def _(m):
-    lean = P(GUARD, t=-22, hip=12.6, rf=(-6.6, 2.2))
-    out = [k(0, GUARD, ease="In"), k(4, P(lean, lh=(5.5, 22.0), rh=(4.5, 21.5)), ease="In")]
+    lean = P(GUARD, t=-30, hl=-4, hip=11.8, rf=(-8.0, 1.0), lf=(6.5, 0.0))
+    out = [k(0, GUARD, ease="In"), k(4, P(lean, lh=(8.5, 20.0), rh=(7.5, 19.0)), ease="In")]
     # One key a frame over the active frames: the lead arm within a few degrees of straight, bobbing up
     # and down; the rear arm straight on every other key, drawn back between.
     for i in range(m.a + 1):
@@ -949,7 +978,7 @@ def _(m):
         k(0, GUARD, ease="In"),
         k(6, P(GUARD, t=-6, hip=12.4, rf=(-6.9, 0.5), rh=(-1.0, 16.5), lh=(8.0, 21.0))),
         k(14, P(GUARD, t=0, hl=-4, hip=11.8, rf=(-6.9, 0.3), rh=(-1.5, 15.5), lh=(7.0, 19.0),
-                sq={"torso": 0.95}), ease="In"),
+                sq={"torso": 0.95})),
         k(m.s, hit, ease="Hold"),
         k(m.e, P(hit, t=-28), ease="Out"),
         settle(m, P(GUARD, t=-18, hip=12.6, rh=(7.0, 21.0))),
@@ -1040,12 +1069,12 @@ def _(m):
 
 @clip("low_kick", "low_kick: the rear leg swings low and forward into the foe's shin")
 def _(m):
-    kick = P(GUARD, **TUCKED_FISTS, t=14, hip=13.0, lf=(4.5, 0.0), rl=(62, 66), sq={"leg_l_f": 1.05})
+    kick = P(GUARD, **TUCKED_FISTS, t=14, hip=13.0, lf=(4.5, 0.0), rl=(64, 62), sq={"leg_l_f": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=2, hip=13.4, rf=(-3.0, 3.0)), ease="In"),
         k(m.s, kick, ease="Out"),
-        k(m.e, P(kick, t=12, rl=(58, 60))),
+        k(m.e, P(kick, t=12, rl=(60, 58))),
         settle(m, P(GUARD, t=2, rf=(-4.0, 2.0))),
         k(m.L, GUARD),
     ]
@@ -1053,7 +1082,7 @@ def _(m):
 
 @clip("axe_kick", "axe_kick: the straight lead leg swings up over the head and chops down through it")
 def _(m):
-    up = P(GUARD, **TUCKED_FISTS, t=16, hip=13.0, rf=(-5.0, 0.0), ll=(168, 168), la=(70, 110))
+    up = P(GUARD, **TUCKED_FISTS, t=22, hip=13.0, rf=(-5.0, 0.0), ll=(172, 172), la=(70, 110))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(up, t=8, hip=13.2, ll=(130, 130), **TUCKED_FISTS)),
@@ -1070,22 +1099,56 @@ def _(m):
 # flip the body there.
 SIDE_ON = dict(t=0, hl=2, hip=13.5, rf=(-1.5, 0.0), lf=(1.0, 0.4), ra=(15, 145), la=(20, 150), hf=FIST)
 
+# A whole turn, as a picture shows it: the side (facing the foe), the front (everything drawn in to the
+# middle, a held weapon upright, the lead foot under the hips as the pivot), the back (the side view
+# mirrored: `turn`), the front again, the side. The body is shown turned from the first front-on key to
+# the second: a front-on pose looks the same mirrored, so the flip does not show, and no joint jumps.
+# While turned, the rig's backward (-x) points at the foe; the lead foot stays near the hips' line so
+# that it pivots in place, the rear foot swings round it.
+BACK_LEGS = dict(hip=13.0, rf=(-4.5, 0.0), lf=(-1.0, 0.0))  # turned: the rear foot has come round in front
 
-@clip("spin_kick", "spin_kick: turns the back to the foe, chambers, drives the lead heel straight back into it")
+
+def front_on(rear=(1.5, 21.0), w=None, d=None, lead=None, hip=13.3, t=-2.0, **over):
+    """The pose halfway through a turn, facing out of the picture: upright, the feet under the hips,
+    the fists in by the body; a held weapon at world angle `w` (upright, 180, or hanging, 0, so that it
+    reads the same mirrored), the lead hand `d` along a two-handed haft."""
+    sketch = dict(t=t, hl=2, hip=hip, rf=(-1.0, 0.8), lf=(0.0, 0.0), rh=rear, hf=FIST)
+    if w is not None:
+        sketch.pop("hf")
+        sketch["w"] = w
+    if d is not None:
+        sketch["lh"] = haft(rear, w, d)
+    else:
+        sketch["lh"] = lead or (rear[0] - 1.0, rear[1] + 1.0)
+    sketch.update(over)
+    return sketch
+
+
+def whole_turn(frames, front, back, front2=None, dy=(0.0, 0.0, 0.0)):
+    """The middle keys of a whole turn at frames (front-on, back, front-on again): shown turned from
+    the first to the second front-on key. The keys before and after show the side."""
+    f1, fb, f2 = frames
+    return [k(f1, front, turn=True, dy=dy[0], ease="Linear"),
+            k(fb, back, turn=True, dy=dy[1], ease="Linear"),
+            k(f2, front2 or front, dy=dy[2], ease="Linear")]
+
+
+@clip("spin_kick", "spin_kick: turns through front-on to the back, chambers, drives the lead heel straight back into the foe")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
     kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160),
              sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(5, SIDE_ON),
-        k(7, SIDE_ON, turn=True),
+        k(3, P(GUARD, t=-4, hip=13.4, lf=(2.5, 0.0), rh=(4.0, 22.5), lh=(5.0, 23.0)), ease="Linear"),
+        k(6, SIDE_ON, turn=True, ease="Linear"),  # front-on: shown turned from here
+        k(8, P(SIDE_ON, t=-8, rf=(0.5, 0.0), ll=(-10, -50), ra=(30, 150), la=(40, 155)), turn=True),
         k(10, P(SIDE_ON, t=-16, rf=(1.0, 0.0), ll=(-30, -165)), turn=True, ease="In"),
         k(m.s, kick, turn=True, ease="Out"),
         k(m.e, P(kick, t=-26, ll=(-95, -95)), turn=True),
         k(21, P(SIDE_ON, t=-12, rf=(0.5, 0.0), ll=(-30, -150)), turn=True),
-        k(24, SIDE_ON, turn=True),
-        k(26, SIDE_ON),
+        k(23, P(SIDE_ON, t=-6, ll=(-5, -30)), turn=True, ease="Linear"),
+        k(25, SIDE_ON),  # front-on again: facing from here
         k(m.L, GUARD),
     ]
 
@@ -1104,19 +1167,19 @@ def _(m):
     ]
 
 
-@clip("tornado", "tornado: leaps and spins, the lead leg lashing out each time the body comes round")
+@clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front")
 def _(m):
-    spin = P(SIDE_ON, t=-4, rl=(60, -60), ll=(70, -50))
-    kick = P(GUARD, **TUCKED_FISTS, t=12, rl=(30, -70), ll=(90, 90), sq={"leg_l_b": 1.05})
+    tuck = dict(rl=(20, -20), ll=(5, -10))
+    kick = P(GUARD, **TUCKED_FISTS, t=14, rl=(30, -60), ll=(80, 80))
+    back = P(SIDE_ON, t=-22, rl=(30, -60), ll=(-84, -84), ra=(40, 150), la=(50, 160))
+    air = front_on(rear=(2.5, 17.5), lead=(1.5, 18.0), t=-4, **tuck)
     return [
         k(0, GUARD, ease="In"),
-        k(4, P(GUARD, t=-12, hip=11.8, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="In"),
-        k(6, spin, dy=4, turn=True),
-        k(m.s, kick, dy=6),
-        k(m.s + 1.5, spin, dy=7, turn=True),
-        k(m.s + 3, P(kick, ll=(95, 95)), dy=7),
-        k(m.s + 4.5, spin, dy=7, turn=True),
-        k(m.s + 6, P(kick, t=10, ll=(90, 88)), dy=6),
+        k(4, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="Linear"),
+        k(6, P(GUARD, **TUCKED_FISTS, t=-4, rl=(50, -70), ll=(70, -50)), dy=4, ease="Linear"),
+        k(m.s, kick, dy=7, ease="Linear"),
+        *whole_turn((9.5, 11, 12.5), air, back, dy=(7, 8, 7)),
+        k(m.s + 6, P(kick, t=12, ll=(78, 78)), dy=7, ease="Linear"),
         k(m.e, P(kick, t=4, rl=(20, -20), ll=(45, 15)), dy=3, ease="In"),
         k(23, P(GUARD, t=-14, hip=11.8, rf=(-6.5, 0.5))),
         k(m.L, GUARD),
@@ -1130,8 +1193,8 @@ def _(m):
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=-16, hip=11.0, rf=(-6.5, 0.5)), ease="In"),
         k(8, P(GUARD, t=-4, rl=(90, -50), ll=(100, -40), la=(140, 160), ra=(130, 150)), dy=10),
-        k(m.s, dive, dy=6, ease="In"),
-        k(m.e, P(dive, t=18, ll=(45, 45)), dy=1, ease="Out"),
+        k(m.s, dive, dy=9, ease="In"),
+        k(m.e, P(dive, t=18, ll=(45, 45)), dy=5, ease="Out"),
         k(22, P(GUARD, t=-16, hip=11.2, rf=(-6.5, 0.5), lf=(6.0, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1139,12 +1202,12 @@ def _(m):
 
 @clip("dash_kick", "dash_kick: a running leap with the lead leg straight out at chest height")
 def _(m):
-    fly = P(GUARD, **TUCKED_FISTS, t=18, ll=(98, 98), rl=(60, -80), sq={"leg_l_b": 1.08})
+    fly = P(GUARD, **TUCKED_FISTS, t=18, ll=(102, 102), rl=(60, -80), sq={"leg_l_b": 1.08})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=-18, hip=11.6, rf=(-6.5, 0.5)), ease="In"),
-        k(m.s, fly, dy=8, ease="Out"),
-        k(m.e, P(fly, t=16, ll=(95, 95)), dy=7),
+        k(m.s, fly, dy=9, ease="Out"),
+        k(m.e, P(fly, t=16, ll=(100, 100)), dy=8.5),
         k(20, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5)), ease="In"),
         k(m.L, GUARD),
     ]
@@ -1198,28 +1261,28 @@ def _(m):
     ]
 
 
-@clip("vanish", "vanish: crouches and is gone, reappears with the lead fist cocked high and hammers it down")
+@clip("vanish", "vanish: drops into a deep crouch and is gone, reappears with both fists raised and hammers them down")
 def _(m):
-    strike = P(GUARD, t=-24, hip=13.4, rf=(-6.4, 2.6), la=(112, 108), ra=(20, 150))
+    strike = P(GUARD, t=-36, hl=-6, hip=12.0, rf=(-7.0, 1.5), lf=(6.0, 0.0), la=(112, 116), ra=(95, 110))
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-20, hip=11.5, rf=(-6.5, 0.5))),
-        k(6, P(GUARD, t=6, hip=13.7, la=(170, 230), rh=(4.0, 23.0)), ease="In"),
+        k(3, P(GUARD, t=-26, hl=-4, hip=9.8, rf=(-6.0, 0.5), rh=(3.0, 12.0), lh=(5.0, 12.5)), ease="Hold"),
+        k(6, P(GUARD, t=10, hl=8, hip=13.8, la=(175, 220), ra=(165, 200)), ease="In"),
         k(m.s, strike, ease="Out"),
-        k(m.e, P(strike, t=-22, la=(100, 100))),
-        settle(m, P(GUARD, t=-14)),
+        k(m.e, P(strike, t=-34, la=(100, 104), ra=(85, 100))),
+        settle(m, P(GUARD, t=-20, hip=12.6)),
         k(m.L, GUARD),
     ]
 
 
 @clip("aura_burst", "aura_burst: coils up with the arms crossed, then bursts open, arms flung wide")
 def _(m):
-    burst = P(GUARD, t=8, hl=10, hip=13.5, lf=(6.0, 0.0), rf=(-7.5, 0.0), la=(125, 125), ra=(-135, -140),
+    burst = P(GUARD, t=8, hl=10, hip=13.5, lf=(6.0, 0.0), rf=(-7.5, 0.0), la=(125, 125), ra=(-135, -128),
               sq={"torso": 1.08})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=-20, hl=-10, hip=12.0, rf=(-6.9, 0.3), rh=(4.0, 17.0), lh=(3.0, 16.5),
-               sq={"torso": 0.95}), ease="In"),
+               sq={"torso": 0.95})),
         k(m.s, burst, ease="Out"),
         k(m.e, P(burst, t=6)),
         settle(m, P(GUARD, t=-6)),
@@ -1257,12 +1320,12 @@ def _(m):
 
 @clip("nose_whip", "nose_whip: the head draws back, then the whole body whips the head forward and down")
 def _(m):
-    whip = P(GUARD, t=-34, hl=-20, hip=12.6, rf=(-6.4, 2.6), ra=(-40, -20), la=(-30, -10))
+    whip = P(GUARD, t=-34, hl=-24, hip=12.0, rf=(-6.4, 2.6), ra=(-40, -20), la=(-30, -10))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=12, hl=18, hip=13.6, rf=(-6.9, 0.5), ra=(-20, 10), la=(-10, 20)), ease="In"),
         k(m.s, whip, ease="Out"),
-        k(m.e, P(whip, t=-30, hl=-16)),
+        k(m.e, P(whip, t=-30, hl=-22)),
         settle(m, P(GUARD, t=-16)),
         k(m.L, GUARD),
     ]
@@ -1305,10 +1368,10 @@ def _(m):
 @clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height")
 def _(m):
     return [
-        k(0, SWORD, ease="In"),
-        k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="In"),
+        k(0, SWORD, ease="Linear"),
+        k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="Linear"),
         k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
-        k(m.e, grip(SWORD, (8.0, 23.5), 150, t=-16, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
+        k(m.e, grip(SWORD, (8.5, 20.5), 115, t=-16, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
         settle(m, grip(SWORD, (5.5, 20.0), 145, t=-10)),
         k(m.L, SWORD),
     ]
@@ -1318,7 +1381,7 @@ def _(m):
 def _(m):
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (-1.0, 12.0), -20, t=-14, hip=12.0, lh=(7.0, 18.0)), ease="In"),
+        k(4, grip(SWORD, (-3.0, 16.0), -50, t=-14, hip=12.0, lh=(7.0, 18.0)), ease="Linear"),
         k(m.s, grip(SWORD, (8.0, 19.0), 110, t=-6, hip=13.0), ease="Linear"),
         k(m.e, grip(SWORD, (6.0, 28.0), 170, t=6, hip=13.4, lh=(6.0, 22.0)), ease="Out"),
         settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
@@ -1356,8 +1419,9 @@ def _(m):
 def _(m):
     low = dict(ARMED_LEGS, t=-24, hl=4, hip=8.5, rf=(-5.5, 0.0), lf=(6.5, 0.0))
     return [
-        k(0, SWORD, ease="In"),
-        k(4, grip(low, (-3.0, 10.0), -82, t=-18, hip=9.5, lh=(5.0, 15.0)), ease="In"),
+        k(0, SWORD, ease="Linear"),
+        k(3.5, grip(low, (-4.0, 13.0), -82, t=-18, hip=9.5, lh=(5.0, 15.0)), ease="Linear"),
+        k(5.5, grip(low, (5.5, 15.5), 0, t=-20, hip=10.5, lh=(5.0, 15.0)), ease="Linear"),
         k(m.s, grip(low, (9.0, 6.5), 80, la=(20, 60)), ease="Linear"),
         k(m.e, grip(low, (8.0, 7.0), 110, t=-22, la=(20, 60)), ease="Out"),
         settle(m, grip(SWORD, (6.0, 14.0), 120, t=-14, hip=11.5)),
@@ -1365,32 +1429,33 @@ def _(m):
     ]
 
 
-@clip("sword_spin", "sword_spin: turns right round with the blade out, cutting twice as the body comes round")
+@clip("sword_spin", "sword_spin: turns right round on the lead foot, the blade coming round level to cut twice")
 def _(m):
-    out_ = grip(SIDE_ON, (8.0, 20.0), 92, t=-6, hip=13.0, lh=(3.0, 20.0))
     cut = grip(SWORD, (10.0, 20.5), 92, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(2.5, 19.0))
     return [
         k(0, SWORD, ease="In"),
-        k(3, grip(SWORD, (-4.0, 16.0), -90, t=6, lh=(6.0, 21.0))),
-        k(5, out_, turn=True),
-        k(7, P(out_, t=-10), turn=True, ease="In"),
+        k(2.5, grip(SWORD, (-6.0, 25.0), 200, t=6, hip=12.9, lf=(2.0, 0.0), lh=(5.0, 20.0)), ease="Linear"),
+        *whole_turn((4.5, 6, 7.5), front_on((1.5, 16.5), 180),
+                    grip(P(SWORD, **BACK_LEGS), (6.0, 21.0), 115, t=-6, lh=(2.0, 20.0)),
+                    front_on((1.5, 16.5), 180)),
         k(m.s, cut, ease="Linear"),
-        k(m.s + 2, P(cut, rh=(9.5, 21.5), w=110), ease="Linear"),
-        k(m.e, grip(SWORD, (8.0, 23.0), 140, t=-14, hip=12.8, lf=(6.0, 0.0)), ease="Out"),
+        k(m.s + 1.5, grip(cut, (9.5, 19.5), 70), ease="Linear"),
+        k(m.s + 3, grip(cut, (10.0, 20.0), 95), ease="Linear"),
+        k(m.e, grip(SWORD, (8.0, 23.0), 130, t=-12, hip=12.8, lf=(6.0, 0.0)), ease="Out"),
         settle(m, grip(SWORD, (5.5, 20.0), 140, t=-10)),
         k(m.L, SWORD),
     ]
 
 
-@clip("magic_wave", "magic_wave: the blade rises behind, then cuts down to level and holds there to loose the wave")
+@clip("magic_wave", "magic_wave: both hands raise the blade overhead, then it points straight out, the free palm pushing the wave")
 def _(m):
-    level = grip(SWORD, (10.0, 20.5), 90, t=-18, hip=12.6, lf=(6.5, 0.0), lh=(3.0, 18.0))
+    point = grip(SWORD, (10.0, 21.0), 90, t=-6, hl=0, hip=13.4, lf=(5.5, 0.0), rf=(-5.5, 0.3), la=(92, 92))
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (-1.0, 28.0), 210, t=6, hl=2, lh=(7.0, 20.0)), ease="In"),
-        k(m.s, level, ease="Out"),
-        k(m.e, grip(level, (9.5, 18.0), 70)),
-        settle(m, grip(SWORD, (6.5, 16.0), 90, t=-12)),
+        k(4, grip(SWORD, (2.0, 30.0), 185, t=8, hl=6, hip=13.6, lh=(3.0, 30.5)), ease="Linear"),
+        k(m.s, point, ease="Out"),
+        k(m.e, P(point, t=-4, la=(96, 96))),
+        settle(m, grip(SWORD, (7.0, 20.0), 110, t=-6, la=(70, 110))),
         k(m.L, SWORD),
     ]
 
@@ -1399,16 +1464,15 @@ def _(m):
 
 @clip("saber_whirl", "saber_whirl: cuts down, turns right round with the blade over the head, cuts down again")
 def _(m):
-    high = grip(SABER, (1.0, 30.0), 200, t=6, lh=(2.0, 30.0))
     cut = grip(SABER, (9.0, 20.0), 80, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(7.0, 20.0))
-    turned = grip(SIDE_ON, (2.0, 29.0), 170, t=0, lh=(2.5, 29.0))
     return [
         k(0, SABER, ease="In"),
-        k(4, high, ease="In"),
+        k(4, grip(SABER, (1.0, 30.0), 200, t=6, lh=(2.0, 30.0)), ease="In"),
         k(m.s, cut, ease="Linear"),
-        k(10, grip(cut, (7.0, 13.0), 25), ease="Out"),
-        k(12, P(turned, w=190), turn=True),
-        k(14, P(turned, w=230), turn=True, ease="In"),
+        k(10, grip(cut, (8.0, 17.0), 60), ease="Linear"),
+        *whole_turn((12, 13, 14), front_on((1.5, 25.0), 180, 2.2),
+                    grip(P(SABER, **BACK_LEGS), (1.0, 29.0), 195, t=2, lh=(1.5, 30.0)),
+                    front_on((1.5, 27.0), 180, 2.2)),
         k(16, grip(cut, (9.5, 21.0), 95), ease="Linear"),
         k(m.e, grip(cut, (8.0, 15.0), 45), ease="Out"),
         settle(m, grip(SABER, (5.0, 17.0), 120, t=-10)),
@@ -1416,35 +1480,37 @@ def _(m):
     ]
 
 
-@clip("saber_double_spin", "saber_double_spin: three cuts, the body turning right round between them twice")
+@clip("saber_double_spin", "saber_double_spin: low and wide, three level cuts, turning right round between them twice")
 def _(m):
-    cut = grip(SABER, (9.5, 20.0), 90, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(7.0, 20.0))
-    low = grip(cut, (7.5, 14.0), 35)
-    turned = grip(SIDE_ON, (7.0, 20.0), 92, t=-4, lh=(3.0, 21.0))
-    out = [k(0, SABER, ease="In"), k(4, grip(SABER, (-4.0, 16.0), -80, t=6, lh=(3.0, 18.0)), ease="In")]
+    legs = dict(hip=12.0, lf=(7.0, 0.0), rf=(-7.0, 0.0))
+    cut = grip(SABER, (10.0, 18.5), 92, t=-20, lh=(7.0, 18.0), **legs)
+    follow = grip(cut, (8.0, 15.0), 55)
+    front = front_on((1.5, 20.0), 0, 2.2, hip=12.6)
+    back = grip(P(SABER, **BACK_LEGS, t=-12), (7.0, 18.0), 40, lh=(3.0, 18.0))
+    out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
     for hit in range(3):
         f = m.s + 8 * hit
         out.append(k(f, cut, ease="Linear"))
         if hit < 2:
-            out.append(k(f + 2, low, ease="Out"))
-            out.append(k(f + 4, turned, turn=True))
-            out.append(k(f + 6, P(turned, w=60, rh=(6.0, 17.0)), turn=True, ease="In"))
-    out += [k(m.e, grip(low, (7.0, 15.0), 60)), settle(m, grip(SABER, (5.0, 17.0), 130, t=-10)), k(m.L, SABER)]
+            out.append(k(f + 2, follow, ease="Linear"))
+            out += whole_turn((f + 4, f + 5, f + 6), front, back)
+    out += [k(m.e, grip(follow, (7.0, 15.0), 60), ease="Out"), settle(m, grip(SABER, (5.0, 17.0), 130, t=-10)),
+            k(m.L, SABER)]
     return out
 
 
-@clip("saber_jump_spin", "saber_jump_spin: leaps and spins, cutting up through the foe on the way up and again")
+@clip("saber_jump_spin", "saber_jump_spin: leaps with a rising cut, turns right round in the air, cuts again")
 def _(m):
     air = dict(rl=(40, -40), ll=(60, -30))
-    up = grip(P(SABER, **air), (7.0, 27.0), 150, t=-4, lh=(6.0, 25.0))
-    turned = grip(P(SIDE_ON, **air), (3.0, 26.0), 180, t=0, lh=(3.5, 26.0))
+    up = grip(P(SABER, **air), (8.0, 22.0), 120, t=-4, lh=(7.0, 21.0))
     return [
         k(0, SABER, ease="In"),
-        k(5, grip(SABER, (-1.0, 12.0), -30, t=-16, hip=11.0, lh=(0.0, 13.0)), ease="In"),
-        k(8, P(turned, w=60, rh=(5.0, 14.0)), dy=6, turn=True),
-        k(m.s, up, dy=9, ease="Linear"),
-        k(13, turned, dy=11, turn=True),
-        k(15, P(turned, w=240, rh=(0.0, 27.0)), dy=10, turn=True, ease="In"),
+        k(5, grip(SABER, (-1.0, 13.0), -50, t=-16, hip=11.0, lh=(0.0, 14.0)), ease="Linear"),
+        k(8, grip(P(SABER, **air), (6.0, 15.0), 60, t=-8, lh=(5.0, 15.0)), dy=5, ease="Linear"),
+        k(m.s, up, dy=8, ease="Linear"),
+        *whole_turn((12, 13.5, 15), front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)),
+                    grip(P(SABER, **air), (2.0, 28.0), 190, t=0, lh=(2.5, 29.0)),
+                    front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
@@ -1459,7 +1525,7 @@ def _(m):
     stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=13.0, rf=(-6.0, 1.5))
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8), ease="In"),
+        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8), ease="Linear"),
         k(m.s, stab, ease="Hold"),
         k(m.e, P(stab, t=-16), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
@@ -1473,59 +1539,65 @@ def _(m):
         k(0, KNIFE, ease="In"),
         k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
         k(m.s, grip(KNIFE, (8.5, 22.0), 110, t=-16, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (9.0, 17.5), 60, t=-20, hip=12.9), ease="Out"),
-        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-16)),
+        k(m.e, grip(KNIFE, (9.0, 16.5), 55, t=-24, hip=12.5, la=(-20, 20)), ease="Out"),
+        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-20, hip=12.7, la=(-10, 40))),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_hook", "knife_hook: the blade drops back low, then hooks up and round at the head")
+@clip("knife_hook", "knife_hook: the blade drops back low by the hip, then hooks up and round at the head, the body twisting")
 def _(m):
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (-2.0, 17.0), -60, t=-4), ease="In"),
-        k(m.s, grip(KNIFE, (8.0, 19.0), 120, t=-18, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.0, 22.0), 150, t=-18, hip=13.0), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 18.0), 115, t=-14)),
+        k(1.5, grip(KNIFE, (-3.0, 14.5), -60, t=-18, hip=12.2, lh=(6.0, 24.0)), ease="Linear"),
+        k(m.s, grip(KNIFE, (8.0, 20.0), 120, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.5, 20.5), 145, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 19.0), 130, t=-8)),
         k(m.L, KNIFE),
     ]
 
 
 @clip("knife_stab", "knife_stab: drawn back in a crouch, then a lunging stab low into the body")
 def _(m):
-    stab = grip(KNIFE, (10.5, 17.0), 88, t=-26, hip=12.0, lf=(7.5, 0.0), rf=(-8.0, 0.5), la=(30, 150))
+    stab = grip(KNIFE, (10.5, 15.5), 85, t=-32, hip=11.2, lf=(8.5, 0.0), rf=(-9.0, 0.5), la=(-20, 40))
     return [
         k(0, KNIFE, ease="In"),
-        k(3, grip(KNIFE, (-1.0, 16.0), 92, t=-10, hip=12.4), ease="In"),
+        k(2.5, grip(KNIFE, (-1.0, 16.0), 92, t=-10, hip=12.4), ease="Linear"),
         k(m.s, stab, ease="Hold"),
         k(m.e, P(stab, t=-24), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 17.0), 98, t=-16, hip=12.8)),
+        settle(m, grip(KNIFE, (6.0, 15.5), 95, t=-24, hip=12.0, lf=(7.0, 0.0))),
         k(m.L, KNIFE),
     ]
 
 
 # --- Nunchucks (the free stick swings on its own as the hand moves) ---
 
-@clip("nun_whip", "nun_whip: the raised hand whips forward and down, twice")
+@clip("nun_whip", "nun_whip: the hand lashes from high down to the front, up again, and down, twice")
 def _(m):
+    high = grip(CHUCKS, (4.0, 28.0), 170, t=-4)
+    low = grip(CHUCKS, (10.0, 18.0), 60, t=-20, hip=12.8, lf=(6.0, 0.0))
     return [
         k(0, CHUCKS, ease="In"),
-        k(m.s, grip(CHUCKS, (9.0, 23.0), 100, t=-16), ease="Linear"),
-        k(m.s + 1.5, grip(CHUCKS, (9.5, 21.0), 80, t=-18), ease="Linear"),
-        k(m.e, grip(CHUCKS, (8.0, 19.0), 60, t=-16), ease="Out"),
+        k(m.s, grip(CHUCKS, (9.5, 22.0), 95, t=-14), ease="Linear"),
+        k(m.s + 1, low, ease="Linear"),
+        k(m.s + 2, grip(high, (8.5, 23.5), 120), ease="Linear"),
+        k(m.e, low, ease="Out"),
         settle(m, grip(CHUCKS, (5.0, 23.0), 130, t=-10)),
         k(m.L, CHUCKS),
     ]
 
 
-@clip("nun_spin", "nun_spin: the hand circles in front while the stick whirls round it")
+@clip("nun_spin", "nun_spin: squared up and low, the hand circles wide in front while the stick whirls round it")
 def _(m):
-    out = [k(0, CHUCKS, ease="In")]
-    circle = [(8.0, 21.0, 90), (8.8, 23.0, 120), (8.0, 24.5, 150), (7.2, 23.0, 120), (8.0, 21.0, 90),
-              (8.8, 23.0, 120)]
-    for i, (x, z, w) in enumerate(circle):
-        out.append(k(m.s + i, grip(CHUCKS, (x, z), w, t=-14), ease="Linear"))
-    out += [settle(m, grip(CHUCKS, (5.0, 24.0), 140, t=-10)), k(m.L, CHUCKS)]
+    body = dict(t=-4, hl=2, hip=12.4, rf=(-5.0, 0.3), lf=(4.0, 0.0), lh=(4.0, 27.0))
+    out = [k(0, CHUCKS, ease="In"), k(1, grip(P(CHUCKS, **body), (6.0, 19.0), 60), ease="Linear")]
+    # Half a turn of the stick a frame, out in front on every hit frame.
+    for i in range(m.a + 1):
+        x, z = (10.0, 21.0) if i % 2 == 0 else (8.0, 24.0)
+        out.append(k(m.s + i, grip(P(CHUCKS, **body), (x, z), 90 + 180 * i), ease="Linear"))
+    out += [k(m.e + 1, grip(P(CHUCKS, **body), (8.0, 24.0), 90 + 180 * (m.a + 1)), ease="Hold"),
+            k(m.e + 2, grip(P(CHUCKS, **body), (8.0, 24.0), 90 + 180 * (m.a + 1) - 1080), fresh=True),
+            settle(m, grip(CHUCKS, (5.0, 24.0), 140, t=-10)), k(m.L, CHUCKS)]
     return out
 
 
@@ -1547,10 +1619,10 @@ def _(m):
 def _(m):
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (1.0, 31.0), 190, t=4), ease="In"),
+        k(1, grip(CHUCKS, (4.0, 28.0), 170, t=0), ease="Linear"),
         k(m.s, grip(CHUCKS, (9.0, 21.0), 80, t=-18, hip=12.8), ease="Linear"),
-        k(m.e, grip(CHUCKS, (8.0, 14.0), 30, t=-24, hip=12.4), ease="Out"),
-        settle(m, grip(CHUCKS, (5.0, 20.0), 120, t=-12)),
+        k(m.e, grip(CHUCKS, (8.0, 13.0), 30, t=-32, hip=11.4, lf=(6.5, 0.0)), ease="Out"),
+        settle(m, grip(CHUCKS, (6.0, 16.0), 80, t=-26, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),
     ]
 
@@ -1582,37 +1654,46 @@ def _(m):
     ]
 
 
-def gun_clip(recoil):
-    """A shouldered gun: raised to aim level, fired, pushed back by the recoil, lowered again."""
-    def author(m):
-        aim = grip2(RIFLE, (3.0, 21.0), 90, 6.5, t=-8)
-        kick = grip2(RIFLE, (2.0, 21.0), 90 + 15 * recoil, 6.5, t=-8 + 14 * recoil, lf=(5.0, 0.0))
-        return [
-            k(0, RIFLE, ease="In"),
-            k(4, aim, ease="Hold"),
-            k(m.s, aim, ease="Out"),
-            k(m.e, kick, ease="Out"),
-            k(m.e + 6, grip2(RIFLE, (2.5, 20.5), 95, 6.5, t=-6)),
-            k(m.L, RIFLE),
-        ]
-    return author
+@clip("rifle_blast", "rifle_blast: crouched wide, the rifle at the chest; the blast throws the barrel up and the body back a step")
+def _(m):
+    aim = grip2(RIFLE, (3.0, 19.0), 90, 6.5, t=-10, hip=12.2, lf=(6.5, 0.0), rf=(-7.5, 0.3))
+    kick = grip2(RIFLE, (1.0, 20.5), 112, 6.5, t=8, hl=8, hip=12.6, lf=(5.5, 0.0), rf=(-8.0, 0.3))
+    return [
+        k(0, RIFLE, ease="In"),
+        k(4, aim, ease="Hold"),
+        k(m.s, aim, ease="Out"),
+        k(m.e, kick, ease="Out"),
+        k(m.e + 3, P(kick, t=4, w=104)),
+        k(m.e + 9, grip2(RIFLE, (2.5, 20.0), 95, 6.5, t=-6, hip=12.8)),
+        k(m.L, RIFLE),
+    ]
 
 
-clip("rifle_blast", "rifle_blast: shouldered, level, the blast throws the barrel and the body back")(gun_clip(1.0))
-clip("laser_bolt", "laser_bolt: shouldered, level, a small kick from the bolt")(gun_clip(0.4))
+@clip("laser_bolt", "laser_bolt: upright and narrow, the sights raised to the eye, held still; the bolt barely kicks")
+def _(m):
+    sight = grip2(RIFLE, (4.0, 24.0), 90, 6.5, t=-2, hl=-8, hip=13.6, lf=(3.5, 0.0), rf=(-4.5, 0.3))
+    return [
+        k(0, RIFLE, ease="In"),
+        k(3, P(sight, w=86), ease="Out"),
+        k(m.s - 1, sight, ease="Hold"),
+        k(m.s, sight, ease="Out"),
+        k(m.e, P(sight, w=97, t=0), ease="Out"),
+        k(m.e + 6, P(sight, w=92), ease="In"),
+        k(m.L, RIFLE),
+    ]
 
 
 # --- Long sticks (held in the middle for jabs and butts, at the end for the long swing and lunge) ---
 
-@clip("pole_jab", "pole_jab: the front end of the pole jabs forward and low")
+@clip("pole_jab", "pole_jab: crouched, the front end of the pole jabs forward and down at the knees")
 def _(m):
-    jab = grip2(POLE, (7.0, 15.5), 80, 6.0, t=-16, hip=12.6, lf=(6.0, 0.0))
+    jab = grip2(POLE, (6.0, 14.0), 75, 6.0, t=-24, hip=11.8, lf=(6.5, 0.0), rf=(-7.0, 0.5))
     return [
         k(0, POLE, ease="In"),
-        k(3, grip2(POLE, (-1.5, 16.0), 95, 6.0, t=-4), ease="In"),
+        k(3, grip2(POLE, (-1.5, 15.0), 88, 6.0, t=-10, hip=12.4), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-15)),
-        settle(m, grip2(POLE, (3.0, 16.5), 95, 6.0, t=-10)),
+        k(m.e, P(jab, t=-23)),
+        settle(m, grip2(POLE, (3.0, 16.0), 95, 6.0, t=-14, hip=12.4)),
         k(m.L, POLE),
     ]
 
@@ -1621,33 +1702,36 @@ def _(m):
 def _(m):
     return [
         k(0, POLE, ease="In"),
-        k(3, grip2(POLE, (0.0, 14.0), 50, 6.0, t=-14, hip=12.4), ease="In"),
-        k(m.s, grip2(POLE, (7.0, 19.0), 150, 4.0, t=-6, hip=13.0), ease="Linear"),
-        k(m.e, grip2(POLE, (6.0, 23.0), 180, 4.0, t=0, hip=13.2), ease="Out"),
-        settle(m, grip2(POLE, (3.0, 18.0), 125, 6.0, t=-6)),
+        k(3, grip2(POLE, (3.0, 16.0), 200, -3.0, t=-10, hip=12.6), ease="Linear"),
+        k(m.s, grip2(POLE, (6.0, 19.5), 290, 6.0, t=-4, hip=13.0), ease="Linear"),
+        k(m.e, grip2(POLE, (6.5, 21.0), 280, 6.0, t=2, hip=13.2), ease="Out"),
+        settle(m, grip2(POLE, (3.0, 18.0), 200, 6.0, t=-6)),
         k(m.L, POLE),
     ]
 
 
-@clip("pole_swing", "pole_swing: held at its end, the pole goes up behind and sweeps over in a huge arc")
+@clip("pole_swing", "pole_swing: up on the toes, the pole goes high behind and comes over in a huge arc to point at the ground")
 def _(m):
+    tall = dict(hip=13.8, lf=(5.0, 0.0), rf=(-5.5, 2.5))
     return [
         k(0, POLE, ease="In"),
-        k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=8, hl=2), ease="In"),
-        k(m.s, grip2(POLE, (8.5, 24.0), 130, 3.0, t=-16, hip=12.7, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(POLE, (9.5, 20.5), 95, 3.0, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(POLE, (9.0, 16.5), 60, 3.0, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(POLE, (6.0, 13.5), 45, 3.0, t=-16, hip=12.6)),
+        k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=10, hl=2, hip=13.4), ease="In"),
+        k(m.s, grip2(POLE, (8.5, 25.5), 140, 3.0, t=-10, **tall), ease="Linear"),
+        k(m.s + 2, grip2(POLE, (9.5, 23.0), 100, 3.0, t=-12, **tall), ease="Linear"),
+        k(m.e, grip2(POLE, (10.0, 21.0), 55, 3.0, t=-14, **tall), ease="Out"),
+        k(m.e + 3, grip2(POLE, (9.5, 20.0), 48, 3.0, t=-16, **tall)),
+        settle(m, grip2(POLE, (6.0, 17.0), 80, 3.0, t=-12, hip=13.2)),
         k(m.L, POLE),
     ]
 
 
-@clip("pole_lunge", "pole_lunge: held at its end, drawn back low, then thrust out level in a long lunge")
+@clip("pole_lunge", "pole_lunge: held at its end in one hand, a long fencing lunge, the free arm flung back")
 def _(m):
-    lunge = grip2(POLE, (10.0, 15.5), 88, 3.0, t=-26, hip=11.6, lf=(8.5, 0.0), rf=(-9.5, 0.5))
+    lunge = grip(POLE, (11.0, 15.5), 92, t=-26, hip=11.4, lf=(9.0, 0.0), rf=(-10.0, 0.5), la=(-50, -30))
     return [
         k(0, POLE, ease="In"),
-        k(5, grip2(POLE, (-5.0, 14.0), 92, 3.0, t=-4, hip=12.2), ease="In"),
+        k(5, grip2(POLE, (-5.0, 14.0), 92, 3.0, t=-4, hip=12.2)),
+        k(m.s - 2, grip(POLE, (-4.0, 15.0), 92, t=-8, hip=12.0, la=(-20, 20)), ease="Linear"),
         k(m.s, lunge, ease="Out"),
         k(m.e, P(lunge, t=-24)),
         settle(m, grip2(POLE, (3.0, 16.0), 95, 5.0, t=-12, hip=12.6)),
@@ -1657,16 +1741,16 @@ def _(m):
 
 # --- War axe ---
 
-@clip("axe_swing", "axe_swing: the axe goes up behind the shoulder and swings down across the front")
+@clip("axe_swing", "axe_swing: the axe goes up behind the shoulder, the hips turn on the rear heel, and it cuts down across to the lead knee")
 def _(m):
-    step = dict(lf=(6.5, 0.0))
+    step = dict(lf=(6.5, 0.0), rf=(-5.5, 2.5))
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-1.0, 28.0), 200, 3.5, t=5, hl=2), ease="In"),
-        k(m.s, grip2(AXE, (8.0, 24.0), 135, 3.5, t=-16, hip=12.7, **step), ease="Linear"),
-        k(m.s + 2, grip2(AXE, (9.0, 21.0), 100, 3.5, t=-20, hip=12.5, **step), ease="Linear"),
-        k(m.e, grip2(AXE, (8.5, 17.0), 65, 3.5, t=-22, hip=12.4, **step), ease="Out"),
-        settle(m, grip2(AXE, (6.0, 14.0), 45, 3.5, t=-16, hip=12.6)),
+        k(m.s, grip2(AXE, (8.0, 24.0), 135, 3.5, t=-18, hip=12.7, **step), ease="Linear"),
+        k(m.s + 2, grip2(AXE, (9.0, 21.0), 100, 3.5, t=-24, hip=12.5, **step), ease="Linear"),
+        k(m.e + 1, grip2(AXE, (7.0, 16.0), 40, 3.5, t=-28, hip=12.2, **step), ease="Out"),
+        settle(m, grip2(AXE, (6.0, 15.0), 60, 3.5, t=-20, hip=12.5)),
         k(m.L, AXE),
     ]
 
@@ -1675,7 +1759,7 @@ def _(m):
 def _(m):
     return [
         k(0, AXE, ease="In"),
-        k(4, grip2(AXE, (-1.0, 12.0), -40, 3.5, t=-14, hip=12.0), ease="In"),
+        k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-14, hip=12.0), ease="Linear"),
         k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-6, hip=12.9), ease="Linear"),
         k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=8, hip=13.3), ease="Out"),
         settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-2)),
@@ -1698,19 +1782,17 @@ def _(m):
     ]
 
 
-@clip("axe_whirl", "axe_whirl: the axe swings level at head height as the body turns right round, twice")
+@clip("axe_whirl", "axe_whirl: the axe swings level round at head height, through the front and, turned, behind")
 def _(m):
     level = grip2(AXE, (9.0, 22.0), 90, 3.5, t=-10, hip=12.9, lf=(6.0, 0.0))
-    turned = grip2(SIDE_ON, (8.0, 22.0), 90, 3.5, t=-6, hip=12.9)
     return [
         k(0, AXE, ease="In"),
-        k(5, grip2(AXE, (-5.0, 17.0), -90, 3.5, t=8), ease="In"),
-        k(8, turned, turn=True),
+        k(4, grip2(AXE, (-7.5, 21.0), 265, 3.5, t=8, lf=(3.0, 0.0)), ease="Linear"),
+        k(7, grip2(AXE, (2.5, 16.5), 180, 3.5, t=0, hip=13.2, lf=(3.0, 0.0)), ease="Linear"),
         k(m.s, level, ease="Linear"),
-        k(11.5, turned, turn=True),
-        k(13, level, ease="Linear"),
-        k(14.5, turned, turn=True),
-        k(m.e, P(level, w=100), ease="Out"),
+        *whole_turn((12, 13, 14.5), front_on((2.5, 16.5), 180, 3.5),
+                    grip2(P(AXE, **BACK_LEGS), (9.0, 22.0), 90, 3.5, t=-10), front_on((2.5, 16.5), 180, 3.5)),
+        k(m.e + 0.5, P(level, w=100), ease="Out"),
         settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
         k(m.L, AXE),
     ]
@@ -1722,9 +1804,9 @@ def _(m):
 def _(m):
     return [
         k(0, TWIN, ease="In"),
-        k(3, grip2(TWIN, (0.0, 27.0), 200, 1.8, t=4), ease="In"),
+        k(3, grip2(TWIN, (0.0, 27.0), 200, 1.8, t=4), ease="Linear"),
         k(m.s, grip2(TWIN, (9.0, 19.0), 80, 1.8, t=-16, hip=12.8, lf=(6.0, 0.0)), ease="Linear"),
-        k(m.e, grip2(TWIN, (7.0, 14.0), 40, 1.8, t=-18, hip=12.6, lf=(6.0, 0.0)), ease="Out"),
+        k(m.e, grip2(TWIN, (8.5, 16.0), 65, 1.8, t=-18, hip=12.6, lf=(6.0, 0.0)), ease="Out"),
         settle(m, grip2(TWIN, (5.0, 16.0), 80, 1.8, t=-10)),
         k(m.L, TWIN),
     ]
@@ -1734,10 +1816,10 @@ def _(m):
 def _(m):
     return [
         k(0, TWIN, ease="In"),
-        k(3, grip2(TWIN, (1.0, 15.0), -60, 1.8, t=-8), ease="In"),
-        k(m.s, grip2(TWIN, (9.0, 20.0), 150, 1.8, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
-        k(m.e, grip2(TWIN, (8.0, 23.0), 200, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
-        settle(m, grip2(TWIN, (5.0, 18.0), 150, 1.8, t=-8)),
+        k(3, grip2(TWIN, (4.0, 18.0), 150, 1.8, t=-8), ease="Linear"),
+        k(m.s, grip2(TWIN, (9.0, 17.0), 290, 1.8, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(TWIN, (9.0, 17.0), 265, 1.8, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
+        settle(m, grip2(TWIN, (5.0, 18.0), 200, 1.8, t=-8)),
         k(m.L, TWIN),
     ]
 
@@ -1758,16 +1840,15 @@ def _(m):
     ]
 
 
-@clip("twin_cyclone", "twin_cyclone: spins round and round with the staff level, a cut every time it comes round")
+@clip("twin_cyclone", "twin_cyclone: turns round and round with the staff level, cutting in front and, turned, behind")
 def _(m):
     cut = grip2(TWIN, (9.0, 20.0), 95, 1.8, t=-12, hip=12.8, lf=(6.0, 0.0))
-    turned = grip2(SIDE_ON, (8.0, 20.0), 95, 1.8, t=-8, hip=12.8)
-    out = [k(0, TWIN, ease="In"), k(3, grip2(TWIN, (-4.5, 16.0), -80, 1.8, t=6), ease="In")]
-    for hit in range(4):
-        f = m.s + 4 * hit
-        out.append(k(f, P(cut, w=95 + 10 * (hit % 2)), ease="Linear"))
-        if hit < 3:
-            out.append(k(f + 2, turned, turn=True))
+    back = grip2(P(TWIN, **BACK_LEGS), (9.0, 20.0), 95, 1.8, t=-12)
+    front = front_on((1.5, 16.5), 180, 1.8)
+    out = [k(0, TWIN, ease="Linear"), k(3, grip(TWIN, (-6.5, 17.5), 100, t=6, lh=(2.0, 19.0)), ease="Linear")]
+    for f in (m.s, m.s + 8):
+        out.append(k(f, cut, ease="Linear"))
+        out += whole_turn((f + 2, f + 4, f + 6), front, back)
     out += [k(m.e, P(cut, w=130), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 110, 1.8, t=-8)), k(m.L, TWIN)]
     return out
 
@@ -1780,54 +1861,56 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: a short quick jab at head height")
+@clip("spear_jab", "spear_jab: upright, a short quick jab, the point tipped up at the head")
 def _(m):
-    jab = spear_poke(7.0, 19.5, -14, 13.0, 1.0)
+    jab = grip2(SPEAR, (7.0, 20.0), 97, 6.0, t=-18, hip=12.8, lf=(6.5, 0.0), rf=(-7.0, 1.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-2.0, 17.0), 95, 7.0, t=-4), ease="In"),
+        k(3, grip2(SPEAR, (1.5, 19.0), 98, 6.0, t=-4), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-13)),
-        settle(m, grip2(SPEAR, (1.5, 17.0), 94, 7.0, t=-10)),
+        k(m.e, P(jab, t=-9, w=102)),
+        settle(m, grip2(SPEAR, (1.5, 17.5), 96, 7.0, t=-8)),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_stab", "spear_stab: drawn back, then stabbed into the chest")
+@clip("spear_stab", "spear_stab: the spear is lifted over the shoulder, then stabbed down into the chest, the free hand forward")
 def _(m):
-    stab = spear_poke(8.0, 17.5, -16, 12.8, 2.0)
+    stab = grip(SPEAR, (7.0, 25.0), 75, t=-18, hip=13.0, lf=(6.0, 0.0), rf=(-6.5, 1.5), la=(60, 120))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-3.0, 16.0), 94, 7.0, t=-2), ease="In"),
+        k(3, grip(SPEAR, (-1.5, 27.5), 100, t=2, hl=2, lh=(6.0, 23.0)), ease="Linear"),
         k(m.s, stab, ease="Out"),
-        k(m.e, P(stab, t=-15)),
-        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-10)),
+        k(m.e, P(stab, t=-20, w=70)),
+        settle(m, grip(SPEAR, (3.0, 22.0), 90, t=-10, lh=(6.0, 20.0))),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn far back, then thrust out with the weight behind it")
+@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out at the chest with the weight behind it, held")
 def _(m):
-    thrust = spear_poke(9.5, 16.5, -20, 12.4, 3.0)
+    thrust = P(spear_poke(9.5, 18.5, -24, 12.8, 3.0), rf=(-8.5, 2.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(4, grip2(SPEAR, (-4.0, 15.0), 92, 7.0, t=0, hip=12.8), ease="In"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.0)),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=2, hip=12.8), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e, P(thrust, t=-19)),
-        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-10)),
+        k(m.e + 2, P(thrust, t=-23)),
+        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-14)),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge with the spear level")
+@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge with the spear level at the waist")
 def _(m):
-    lunge = spear_poke(10.5, 16.0, -26, 11.6, 4.0)
+    lunge = spear_poke(11.0, 14.0, -32, 10.6, 5.0)
     return [
         k(0, SPEAR, ease="In"),
-        k(5, grip2(SPEAR, (-5.0, 14.0), 92, 7.0, t=-4, hip=12.0), ease="In"),
+        k(5, grip2(SPEAR, (-5.0, 14.0), 92, 7.0, t=-4, hip=11.6)),
+        k(m.s - 2, grip2(SPEAR, (-5.5, 13.5), 91, 7.0, t=-2, hip=11.2), ease="Linear"),
         k(m.s, lunge, ease="Out"),
-        k(m.e, P(lunge, t=-24)),
-        settle(m, grip2(SPEAR, (2.0, 16.0), 94, 7.0, t=-12, hip=12.6)),
+        k(m.e, P(lunge, t=-30)),
+        settle(m, grip2(SPEAR, (2.0, 15.0), 94, 7.0, t=-16, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, SPEAR),
     ]
 
@@ -1844,31 +1927,35 @@ def _(m):
     ]
 
 
-@clip("halberd_swing", "halberd_swing: the halberd goes up behind and comes over in a long chopping arc")
+@clip("halberd_swing", "halberd_swing: leaning back, the halberd goes up behind, then a deep lunge carries it down in a long chop")
 def _(m):
+    lunge = dict(hip=11.2, lf=(9.0, 0.0), rf=(-9.5, 0.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(6, grip2(SPEAR, (-2.0, 29.0), 200, 4.0, t=8, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (8.5, 24.0), 130, 4.0, t=-16, hip=12.7, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.5, 20.5), 95, 4.0, t=-20, hip=12.5, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (9.0, 16.5), 60, 4.0, t=-22, hip=12.3, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (6.0, 13.5), 45, 4.0, t=-16, hip=12.5)),
+        k(4, grip2(SPEAR, (-2.0, 27.0), 180, 4.0, t=10, hl=4)),
+        k(7, grip2(SPEAR, (-8.5, 19.5), 245, 4.0, t=16, hl=4, hip=12.8), ease="Linear"),
+        k(m.s, grip2(SPEAR, (8.5, 22.0), 130, 4.0, t=-26, **lunge), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 19.0), 95, 4.0, t=-30, **lunge), ease="Linear"),
+        k(m.e, grip2(SPEAR, (9.5, 16.0), 65, 4.0, t=-32, **lunge), ease="Out"),
+        settle(m, grip2(SPEAR, (6.0, 15.0), 72, 4.0, t=-24, hip=11.8, lf=(7.5, 0.0))),
         k(m.L, SPEAR),
     ]
 
 
 # --- Zweihander (guards like a spear; the half-sword moves grip the blade) ---
 
-@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts down on a long diagonal")
+@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts on a long diagonal to level, the body upright")
 def _(m):
+    step = dict(hip=13.2, lf=(7.5, 0.0), rf=(-7.0, 2.0))
     return [
         k(0, SPEAR, ease="In"),
         k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
         k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-14, hip=12.8, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.5, 22.0), 115, 2.5, t=-18, hip=12.6, lf=(6.5, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (9.5, 18.0), 80, 2.5, t=-22, hip=12.4, lf=(6.5, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (6.5, 14.0), 45, 2.5, t=-18, hip=12.5)),
+        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-8, **step), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 22.5), 115, 2.5, t=-10, **step), ease="Linear"),
+        k(m.e, grip2(SPEAR, (10.0, 22.0), 95, 2.5, t=-8, **step), ease="Out"),
+        k(m.e + 4, grip2(SPEAR, (9.0, 21.5), 88, 2.5, t=-6, **step)),
+        settle(m, grip2(SPEAR, (6.0, 19.0), 92, 2.5, t=-6, hip=13.2)),
         k(m.L, SPEAR),
     ]
 
@@ -1877,9 +1964,11 @@ def _(m):
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
-        k(7, grip2(SPEAR, (-2.0, 12.0), -50, 2.5, t=-14, hip=11.8)),
-        k(10, grip2(SPEAR, (-2.5, 11.5), -60, 2.5, t=-16, hip=11.6), ease="In"),
-        k(m.s, grip2(SPEAR, (8.0, 20.0), 130, 2.5, t=-6, hip=12.8), ease="Linear"),
+        k(5, grip2(SPEAR, (3.0, 23.0), 20, 2.5, t=-8, hip=12.4)),
+        k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
+        k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
+        k(11.5, grip2(SPEAR, (3.5, 24.0), 10, 2.5, t=-10, hip=12.2), ease="Linear"),
+        k(m.s, grip2(SPEAR, (8.0, 20.0), 100, 2.5, t=-6, hip=12.8), ease="Linear"),
         k(m.e, grip2(SPEAR, (5.0, 28.0), 185, 2.5, t=8, hip=13.3), ease="Out"),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),
@@ -1895,36 +1984,37 @@ def _(m):
         k(17, P(high, t=13, rh=(-1.0, 33.0)), ease="In"),
         k(m.s, grip2(SPEAR, (8.5, 24.0), 125, 2.5, t=-24, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
           ease="Linear"),
-        k(m.e, grip2(SPEAR, (9.5, 17.5), 75, 2.5, t=-30, hip=11.9, lf=(7.0, 0.0)), ease="Out"),
-        settle(m, grip2(SPEAR, (6.5, 11.5), 35, 2.5, t=-26, hip=12.0, lf=(7.0, 0.0))),
+        k(m.e, grip2(SPEAR, (9.5, 18.5), 80, 2.5, t=-30, hip=11.9, lf=(7.0, 0.0)), ease="Out"),
+        settle(m, grip2(SPEAR, (7.0, 14.0), 70, 2.5, t=-26, hip=12.0, lf=(7.0, 0.0))),
         k(m.L, SPEAR),
     ]
 
 
-@clip("zwei_spin", "zwei_spin: winds far back, turns right round and sweeps the great sword level, twice")
+@clip("zwei_spin", "zwei_spin: winds far back, turns right round, then sweeps the great sword through the front and behind")
 def _(m):
-    level = grip2(SPEAR, (10.0, 21.0), 90, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
-    turned = grip2(SIDE_ON, (8.0, 21.0), 90, 2.5, t=-6, hip=12.8)
+    hit = grip2(SPEAR, (10.0, 21.0), 120, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
+    back = grip2(P(SPEAR, **BACK_LEGS), (10.0, 21.0), 120, 2.5, t=-12)
+    front = front_on((1.5, 16.5), 180, 2.5)
     return [
         k(0, SPEAR, ease="In"),
-        k(8, grip2(SPEAR, (-6.0, 16.0), -95, 2.5, t=10)),
-        k(13, turned, turn=True),
-        k(16, P(turned, t=-10), turn=True, ease="In"),
-        k(m.s, level, ease="Linear"),
-        k(19.5, turned, turn=True),
-        k(21, P(level, w=85), ease="Linear"),
-        k(m.e, P(level, w=110), ease="Out"),
+        k(7, grip2(SPEAR, (-8.0, 21.0), 250, 2.5, t=10, lf=(3.0, 0.0))),
+        k(9, grip2(SPEAR, (-7.5, 22.0), 220, 2.5, t=8, lf=(2.0, 0.0)), ease="Linear"),
+        *whole_turn((11, 13, 15), front, grip2(P(SPEAR, **BACK_LEGS), (3.0, 22.0), 150, 2.5, t=-4), front),
+        k(m.s, hit, ease="Linear"),
+        *whole_turn((19.5, 21, 22.5), front, back),
+        k(m.e, P(hit, w=140), ease="Out"),
         settle(m, grip2(SPEAR, (2.5, 17.0), 100, 4.0, t=-10)),
         k(m.L, SPEAR),
     ]
 
 
-def half_sword(m, reach_x, z, t, hip, lunge):
-    """A half-sword thrust: the lead hand holds the blade close to the rear hand, the point driven out."""
-    poke = grip2(SPEAR, (reach_x, z), 92, 3.0, t=t, hip=hip, lf=(5.0 + lunge, 0.0), rf=(-6.2 - lunge * 0.8, 0.3))
+def half_sword(m, rear, w, t, hip, feet):
+    """A half-sword thrust: the lead hand holds the blade close to the rear hand, the point driven to
+    world angle `w` from the rear hand at `rear`; `feet` the rear and lead foot."""
+    poke = grip2(SPEAR, rear, w, 3.0, t=t, hip=hip, rf=feet[0], lf=feet[1])
     return [
         k(0, SPEAR, ease="In"),
-        k(max(2, m.s - 3), grip2(SPEAR, (-3.0, z - 1.0), 94, 3.0, t=-2), ease="In"),
+        k(max(2, m.s - 3), grip2(SPEAR, (-4.0, 15.5), w, 3.0, t=-2), ease="Linear"),
         k(m.s, poke, ease="Out"),
         k(m.e, P(poke, t=t + 1)),
         settle(m, grip2(SPEAR, (2.0, 16.5), 94, 4.0, t=-10)),
@@ -1932,12 +2022,12 @@ def half_sword(m, reach_x, z, t, hip, lunge):
     ]
 
 
-clip("zwei_half_jab", "zwei_half_jab: gripping the blade, a short jab at head height")(
-    lambda m: half_sword(m, 7.5, 19.5, -14, 13.0, 1.0))
-clip("zwei_half_stab", "zwei_half_stab: gripping the blade, a stab into the chest")(
-    lambda m: half_sword(m, 8.5, 17.5, -16, 12.8, 2.0))
-clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full thrust with the weight behind it")(
-    lambda m: half_sword(m, 10.0, 16.5, -22, 12.2, 3.5))
+clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright, a short jab tipped up at the head")(
+    lambda m: half_sword(m, (5.5, 20.5), 105, 4, 13.7, ((-4.0, 0.3), (3.0, 0.0))))
+clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands high, the point driven down into the chest")(
+    lambda m: half_sword(m, (7.0, 24.0), 70, -20, 12.8, ((-6.5, 1.5), (6.0, 0.0))))
+clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full lunging thrust with the weight behind it")(
+    lambda m: half_sword(m, (10.0, 15.0), 90, -32, 10.8, ((-10.0, 0.3), (9.5, 0.0))))
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -1945,7 +2035,7 @@ clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full thrust wi
 
 # Clips that may lift the body off the floor (`hip_dy` above 0): played in the air, or moves that leap.
 # Every other clip keeps `hip_dy` at 0, so that its lowest boot stands on the floor.
-LIFTS = {"jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado", "rising_upper", "dive_kick",
+LIFTS = {"run", "jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado", "rising_upper", "dive_kick",
          "dash_kick", "saber_jump_spin", "hop_back", "tumble", "hit_launch"}
 
 # Clips whose keys may show the body turned around: the spinning moves.
@@ -2006,11 +2096,25 @@ def check(name, length, looped, keys):
                 fail(where, f"{bone} turns the long way round from the last key back to the first")
 
 
+def with_settle(keys, length):
+    """A move's keys with the body sinking a little past its guard three frames before the end and
+    rising into it: the weight settling after the recovery. Left out when a key already lies there."""
+    last = keys[-1]
+    sketch = last.get("sketch")
+    if sketch is None or "hip" not in sketch or keys[-2]["frame"] >= length - 3:
+        return keys
+    dip = P(sketch, hip=sketch["hip"] - 0.35, t=sketch.get("t", 0.0) - 1.5)
+    return keys[:-1] + [k(length - 3, dip), last]
+
+
 def keys_of(name):
     fn, _note = AUTHORED[name]
     move = MOVE_OF_CLIP.get(name)
     try:
-        return realise(fn(Frames(*move) if move else None))
+        if move:
+            frames = Frames(*move)
+            return realise(with_settle(fn(frames), frames.L))
+        return realise(fn(None))
     except ValueError as e:
         raise ValueError(f"clip {name!r}: {e}") from None
 
@@ -2125,14 +2229,43 @@ def show(name):
         print(line + ("  turned" if kk["turn"] else ""))
 
 
+def lint(text):
+    """Runs the clip checks of the sheet tool (`clip_sheet --lint`, see sim/anim/clip_check.hpp) on the
+    text: bends, weapons and boots below the floor, strikes outside their hitboxes, joints jumping
+    between frames, move clips too much alike. Returns the faults it prints, one line per fault, or
+    stops when the tool is not built."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    tool = os.environ.get("CLIP_SHEET") or os.path.join(here, "..", "build", "clip_sheet")
+    if not os.path.exists(tool):
+        sys.exit(f"{tool} is not built: build it (cmake --build build --target clip_sheet), name it in "
+                 "CLIP_SHEET, or pass --no-lint to write without the checks")
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "clips.nota")
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+        run = subprocess.run([tool, "--clips", path, "--lint"], capture_output=True, text=True)
+    if run.returncode not in (0, 1) or run.stderr:
+        sys.exit(f"{tool} failed: {run.stderr.strip()}")
+    return [line for line in run.stdout.splitlines() if not line.endswith(": ok")]
+
+
 def main():
-    if len(sys.argv) > 2 and sys.argv[1] == "--show":
-        for name in sys.argv[2:]:
+    args = sys.argv[1:]
+    if len(args) > 1 and args[0] == "--show":
+        for name in args[1:]:
             show(name)
         return
+    checked = "--no-lint" not in args
+    args = [a for a in args if a != "--no-lint"]
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "anim", "clips.nota")
+    path = args[0] if args else os.path.join(here, "..", "assets", "anim", "clips.nota")
     text, counts = render()
+    if checked:
+        faults = lint(text)
+        if faults:
+            clips = sorted({line.split(":")[0] for line in faults})
+            sys.exit("\n".join(faults) + f"\nnot written: {len(faults)} faults in {len(clips)} clips: "
+                     + ", ".join(clips))
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
     print(f"wrote {os.path.normpath(path)}: {len(CLIPS)} clips, {counts['keys']} keys "

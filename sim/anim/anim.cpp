@@ -247,11 +247,44 @@ pose::Blend blend_at(const Clip& clip, float t) {
     return pose::key_blend(frames, t, clip.length, clip.looped);
 }
 
-float squish_in(const Key& key, std::string_view bone) {
-    for (const BoneValue& s : key.squish)
-        if (s.bone == bone) return s.value;
-    return 1.0f;
-}
+// The first entry of each bone in a key's list (a later entry for the same bone is ignored, as
+// `key_angle` ignores it). A long list is indexed by bone once, so that sampling a key of thousands of
+// bones stays at n log n; a short one, as every built-in key is, is scanned.
+struct FirstValues {
+    static constexpr std::size_t SCAN = 24;
+    std::span<const BoneValue> list;
+    std::vector<const BoneValue*> sorted;  // empty while the list is short
+
+    explicit FirstValues(std::span<const BoneValue> l) : list(l) {
+        if (list.size() <= SCAN) return;
+        sorted.reserve(list.size());
+        for (const BoneValue& b : list) sorted.push_back(&b);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const BoneValue* a, const BoneValue* b) { return a->bone < b->bone; });
+        sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                                 [](const BoneValue* a, const BoneValue* b) { return a->bone == b->bone; }),
+                     sorted.end());
+    }
+
+    const float* find(std::string_view bone) const {
+        if (sorted.empty()) {
+            for (const BoneValue& b : list)
+                if (b.bone == bone) return &b.value;
+            return nullptr;
+        }
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), bone,
+                                   [](const BoneValue* a, std::string_view b) { return a->bone < b; });
+        return it != sorted.end() && (*it)->bone == bone ? &(*it)->value : nullptr;
+    }
+    float angle_or_rest(std::string_view bone, const BoneMap& rest) const {
+        const float* v = find(bone);
+        return v ? *v : entry_or(rest, bone, 0.0f);
+    }
+    float squish(std::string_view bone) const {
+        const float* v = find(bone);
+        return v ? *v : 1.0f;
+    }
+};
 
 // The first move, in value order, that plays the clip of this name.
 std::optional<moves::MoveId> move_of_clip(std::string_view name) {
@@ -276,18 +309,20 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     const Key& kj = clip->keys[b.j];
     const float w = apply(ki.ease, b.factor);
 
+    const FirstValues bones_i(ki.bones), bones_j(kj.bones);
     auto blend_angle = [&](const std::string& bone) {
-        const float ai = key_angle(ki.bones, bone, clips.rest);
-        const float aj = key_angle(kj.bones, bone, clips.rest);
+        const float ai = bones_i.angle_or_rest(bone, clips.rest);
+        const float aj = bones_j.angle_or_rest(bone, clips.rest);
         out.angles.insert_or_assign(bone, ai + (aj - ai) * w);
     };
     for (const auto& [bone, a] : clips.rest) blend_angle(bone);
     for (const BoneValue& e : ki.bones) blend_angle(e.bone);
     for (const BoneValue& e : kj.bones) blend_angle(e.bone);
 
+    const FirstValues squish_i(ki.squish), squish_j(kj.squish);
     auto blend_squish = [&](const std::string& bone) {
-        const float si = squish_in(ki, bone);
-        const float sj = squish_in(kj, bone);
+        const float si = squish_i.squish(bone);
+        const float sj = squish_j.squish(bone);
         const float s = si + (sj - si) * w;
         if (std::fabs(s - 1.0f) > 0.001f) out.squish.insert_or_assign(bone, s);
     };

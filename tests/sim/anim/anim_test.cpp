@@ -239,6 +239,48 @@ TEST(Sample, BlendsAnglesSquishAndLiftWithTheCurrentKeysEase) {
     EXPECT_EQ(anim::sample_plain(c, "a", 9.9995f).squish.count("arm_u_b"), 0u);
 }
 
+TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
+    // Short and long keys (long ones are looked up through an index), bones listed twice and out of
+    // order, bones only one key lists, a bone of the rest map: each bone blends its first entry in
+    // key i to its first entry in key j, exactly as `key_angle` reads them.
+    for (int n : {3, 30, 400}) {
+        SCOPED_TRACE(n);
+        anim::Clips c;
+        c.rest = {{"torso", 1.0f}, {"b0", 7.0f}};
+        anim::Clip clip{.name = "a", .length = 8, .looped = false, .keys = {}};
+        for (int k = 0; k < 2; ++k) {
+            anim::Key key;
+            key.frame = 8.0f * static_cast<float>(k);
+            key.ease = anim::Ease::Linear;
+            for (int b = n - 1; b >= 0; --b) {
+                if (k == 1 && b % 5 == 0) continue;  // only the first key lists these
+                const std::string bone = "b" + std::to_string(b);
+                key.bones.push_back({bone, static_cast<float>(b + 100 * k)});
+                key.squish.push_back({bone, 1.0f + 0.01f * static_cast<float>(b % 7 + k)});
+                if (b % 3 == 0) {
+                    key.bones.push_back({bone, -500.0f});  // a later entry for the same bone is ignored
+                    key.squish.push_back({bone, 0.5f});
+                }
+            }
+            clip.keys.push_back(key);
+        }
+        c.clips.emplace("a", clip);
+        const anim::Pose p = anim::sample_plain(c, "a", 2.0f);
+        EXPECT_EQ(p.angles.size(), static_cast<std::size_t>(n) + 1);  // the listed bones and the torso
+        for (const auto& [bone, angle] : p.angles) {
+            SCOPED_TRACE(bone);
+            const float ai = anim::key_angle(clip.keys[0].bones, bone, c.rest);
+            const float aj = anim::key_angle(clip.keys[1].bones, bone, c.rest);
+            EXPECT_EQ(angle, ai + (aj - ai) * 0.25f);
+        }
+        if (n < 6) continue;
+        EXPECT_FLOAT_EQ(p.angle("b3"), 3.0f + 100.0f * 0.25f);
+        EXPECT_FLOAT_EQ(p.angle("b0"), 0.0f + (7.0f - 0.0f) * 0.25f);  // 0 in key i, the rest angle in key j
+        EXPECT_FLOAT_EQ(p.squish_of("b3"), 1.03f + 0.01f * 0.25f);
+        EXPECT_FLOAT_EQ(p.squish_of("b5"), 1.05f + (1.0f - 1.05f) * 0.25f);
+    }
+}
+
 TEST(Sample, AnUnknownClipOrOneWithoutKeysGivesTheRestPose) {
     const anim::Clips c = parsed(R"((clips: [(name: "empty", length: 4, looped: true, keys: [])]))");
     for (const char* name : {"empty", "nothing"}) {

@@ -39,7 +39,7 @@ bool off_the_floor(std::string_view clip) {
 // Clips that may lift the body off the floor for a while: leaps and the clips played in the air.
 bool may_lift(std::string_view clip) {
     static const std::set<std::string_view> names = {
-        "jump",      "double_jump", "fall",      "air_kick", "jump_knee",       "tornado",  "rising_upper",
+        "run",       "jump",        "double_jump", "fall",      "air_kick", "jump_knee",       "tornado",  "rising_upper",
         "dive_kick", "dash_kick",   "hop_back",  "tumble",   "saber_jump_spin", "hit_launch"};
     return names.contains(clip);
 }

@@ -1,0 +1,309 @@
+// clip_check: the checks of a clip set, measured on its drawn poses.
+//
+// Index of this file
+//   [SECTION] What a clip holds and how it stands
+//   [SECTION] Placing a frame
+//   [SECTION] The checks of one clip
+//   [SECTION] Clips too much alike
+#include "sim/anim/clip_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace clip_check {
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] What a clip holds and how it stands
+
+std::optional<Weapon> weapon_of(std::string_view clip) {
+    auto has = [&](std::string_view part) { return clip.find(part) != std::string_view::npos; };
+    if (has("twin")) return Weapon{17, 14, true};
+    if (has("pole")) return Weapon{17, 14, true};
+    if (has("spear") || has("halberd")) return Weapon{22, 6, false};
+    if (has("zwei")) return Weapon{20, 3, false};
+    if ((clip.starts_with("axe_") && clip != "axe_kick") || clip.ends_with("_axe")) return Weapon{14, 2, false};
+    if (has("saber")) return Weapon{15, 2, false};
+    if (has("sword") || has("magic_wave")) return Weapon{14, 2, false};
+    if (has("knife")) return Weapon{6, 1, false};
+    if (has("nun_") || has("chucks")) return Weapon{4, 0, false};
+    if (has("pistol")) return Weapon{5, 0, false};
+    if (has("rifle") || has("laser")) return Weapon{14, 4, false};
+    if (has("throw")) return Weapon{1.5f, 0, false};
+    return std::nullopt;
+}
+
+std::optional<moves::MoveId> move_of(std::string_view clip) {
+    for (moves::MoveId m : moves::ALL)
+        if (moves::clip(m) == clip) return m;
+    return std::nullopt;
+}
+
+Floor floor_of(std::string_view clip) {
+    if (clip == "dead" || clip == "getup" || clip == "tumble") return Floor::Everything;
+    if (clip == "jump" || clip == "double_jump" || clip == "fall" || clip == "air_kick") return Floor::Air;
+    return Floor::Legs;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Placing a frame
+
+namespace {
+
+float floor_offset(const std::vector<rig::Segment>& segs, Floor mode) {
+    static const float idle_legs = [] {
+        const anim::Pose idle = anim::sample(rig::rig().clips, "idle", 0.0f);
+        float a = 0;
+        for (const rig::Segment& s : rig::local(idle.angles, {}))
+            if (s.bone.starts_with("leg_")) a = std::max({a, s.start.y, s.end.y});
+        return a;
+    }();
+    if (mode == Floor::Air) return idle_legs;
+    float a = 0;
+    for (const rig::Segment& s : segs)
+        if (mode == Floor::Everything || s.bone.starts_with("leg_")) a = std::max({a, s.start.y, s.end.y});
+    return a;
+}
+
+const rig::Segment* find(const std::vector<rig::Segment>& segs, std::string_view bone) {
+    for (const rig::Segment& s : segs)
+        if (s.bone == bone) return &s;
+    return nullptr;
+}
+
+float wrapped(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a > 180.0f) a -= 360.0f;
+    if (a <= -180.0f) a += 360.0f;
+    return a;
+}
+
+float dist(pose::Vec2 a, pose::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool inside(pose::Vec2 p, const moves::Box& b) {
+    return p.x >= b.x - HIT_SLACK && p.x <= b.x + b.w + HIT_SLACK && p.y >= b.y - HIT_SLACK &&
+           p.y <= b.y + b.h + HIT_SLACK;
+}
+
+std::string fmt(const char* f, double a, double b = 0, double c = 0, double d = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, a, b, c, d);
+    return buf;
+}
+
+}  // namespace
+
+Placed place(const anim::Clips& clips, const anim::Clip& clip, float t) {
+    Placed out;
+    out.pose = anim::sample(clips, clip.name, t);
+    if (clip.name.starts_with("knife_")) anim::add_weapon_reach(out.pose, clips, clip.name, t);
+    out.segs = rig::local_drawn(out.pose.angles, out.pose.limb_scales(), out.pose.shoulder_shifts());
+    const float a = floor_offset(out.segs, floor_of(clip.name));
+    const float g = out.pose.turn ? -1.0f : 1.0f;
+    const float lift = out.pose.hip_dy;
+    auto to_world = [&](pose::Vec2 p) { return pose::Vec2{g * p.x, a - p.y + lift}; };
+
+    if (const auto weapon = weapon_of(clip.name)) {
+        if (const rig::Segment* fore = find(out.segs, "arm_l_f")) {
+            const anim::Pose& p = out.pose;
+            const float world = p.angle("torso") + p.angle("arm_u_f") + p.angle("arm_l_f") + p.angle("hand_f");
+            const float rad = world * pose::DEG_TO_RAD;
+            const pose::Vec2 dir{std::sin(rad), std::cos(rad)};
+            const pose::Vec2 grip = fore->end;
+            out.grip = to_world(grip);
+            out.tip = to_world({grip.x + dir.x * weapon->ahead, grip.y + dir.y * weapon->ahead});
+            out.butt = to_world({grip.x - dir.x * weapon->behind, grip.y - dir.y * weapon->behind});
+        }
+    }
+    for (rig::Segment& s : out.segs) {
+        s.start = to_world(s.start);
+        s.end = to_world(s.end);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The checks of one clip
+
+std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) {
+    std::vector<Fault> out;
+    auto fault = [&](std::string_view check, std::string what) {
+        out.push_back({clip.name, std::string(check), std::move(what)});
+    };
+    const std::optional<moves::MoveId> move = move_of(clip.name);
+    std::optional<moves::MoveDef> def;
+    if (move) def = moves::move_def(*move);
+    const std::optional<Weapon> weapon = weapon_of(clip.name);
+
+    const int frames = std::max(0, static_cast<int>(std::ceil(clip.length)));
+    std::vector<Placed> placed;
+    for (int f = 0; f <= frames; ++f) placed.push_back(place(clips, clip, static_cast<float>(f)));
+
+    // Bend and floor, frame by frame; one fault per kind and clip names the first frame and the worst.
+    struct Worst {
+        int first = -1;
+        float value = 0;
+        std::string what;
+    };
+    Worst elbow, knee, floor;
+    for (int f = 0; f <= frames; ++f) {
+        const Placed& p = placed[static_cast<std::size_t>(f)];
+        for (std::string_view bone : {"arm_l_f", "arm_l_b"}) {
+            const float a = wrapped(p.pose.angle(bone));
+            const float off = a < ELBOW_MIN ? ELBOW_MIN - a : a > ELBOW_MAX ? a - ELBOW_MAX : 0.0f;
+            if (off > 0 && (elbow.first < 0 || off > elbow.value)) {
+                if (elbow.first < 0) elbow.first = f;
+                elbow.value = off;
+                elbow.what = std::string(bone) + fmt(" at %.1f degrees in frame %.0f", a, f);
+            }
+        }
+        for (std::string_view bone : {"leg_l_f", "leg_l_b"}) {
+            const float a = wrapped(p.pose.angle(bone));
+            const float off = a > KNEE_MAX ? a - KNEE_MAX : a < KNEE_MIN ? KNEE_MIN - a : 0.0f;
+            if (off > 0 && (knee.first < 0 || off > knee.value)) {
+                if (knee.first < 0) knee.first = f;
+                knee.value = off;
+                knee.what = std::string(bone) + fmt(" at %.1f degrees in frame %.0f", a, f);
+            }
+        }
+        const bool grounded = floor_of(clip.name) != Floor::Air && p.pose.hip_dy <= 0.001f;
+        if (!grounded) continue;
+        auto low = [&](std::string_view what, pose::Vec2 q) {
+            if (q.y < -FLOOR_SLACK && (floor.first < 0 || -q.y > floor.value)) {
+                if (floor.first < 0) floor.first = f;
+                floor.value = -q.y;
+                floor.what = std::string(what) + fmt(" %.1f below the floor in frame %.0f", -q.y, f);
+            }
+        };
+        for (const rig::Segment& s : p.segs)
+            if (s.bone == "leg_l_f" || s.bone == "leg_l_b") low("boot " + s.bone, s.end);
+        if (p.tip) low("weapon tip", *p.tip);
+        if (p.butt && weapon && weapon->behind > 0) low("weapon butt", *p.butt);
+    }
+    if (elbow.first >= 0) fault("bend", "elbow bends backwards or folds through: worst " + elbow.what);
+    if (knee.first >= 0) fault("bend", "knee bends the wrong way or folds through: worst " + knee.what);
+    if (floor.first >= 0) fault("floor", "below the floor from frame " + std::to_string(floor.first) +
+                                             ": worst " + floor.what);
+
+    // The hitbox on the frames that can hit.
+    if (def && !def->shot && !def->thrown && def->hop_back == 0.0f && def->strike_bone != "torso") {
+        std::vector<int> hit_frames;
+        if (def->hits <= 1) {
+            for (int f = def->startup; f < def->startup + def->active; ++f) hit_frames.push_back(f);
+        } else {
+            for (int i = 0; i < def->hits; ++i) hit_frames.push_back(def->startup + i * def->hit_interval);
+        }
+        std::string missed;
+        for (int f : hit_frames) {
+            if (f > frames) continue;
+            const Placed& p = placed[static_cast<std::size_t>(f)];
+            bool hit = false;
+            pose::Vec2 where{};
+            if (weapon && p.tip) {
+                hit = inside(*p.tip, def->hitbox) || (weapon->double_ended && p.butt && inside(*p.butt, def->hitbox));
+                where = *p.tip;
+            } else if (const rig::Segment* s = find(p.segs, def->strike_bone)) {
+                hit = inside(s->end, def->hitbox);
+                where = s->end;
+            }
+            if (!hit) missed += fmt(" %.0f (at %.1f, %.1f)", f, where.x, where.y);
+        }
+        if (!missed.empty()) {
+            const moves::Box& b = def->hitbox;
+            fault("hitbox", std::string(weapon ? "weapon tip" : def->strike_bone) + " outside the hitbox x " +
+                                fmt("%.1f..%.1f z %.1f..%.1f", b.x, b.x + b.w, b.y, b.y + b.h) +
+                                " on frame(s)" + missed);
+        }
+    }
+
+    // Steps between frames.
+    if (!(def && def->vanish)) {
+        float worst_joint = 0, worst_tip = 0;
+        std::string joint_what, tip_what;
+        // A looped clip's last frame samples its length, which wraps to its first key.
+        for (int f = 1; f <= frames; ++f) {
+            const Placed& a = placed[static_cast<std::size_t>(f - 1)];
+            const Placed& b = placed[static_cast<std::size_t>(f)];
+            for (std::size_t i = 0; i < a.segs.size() && i < b.segs.size(); ++i) {
+                const float d = dist(a.segs[i].end, b.segs[i].end);
+                if (d > JOINT_STEP && d > worst_joint) {
+                    worst_joint = d;
+                    joint_what = a.segs[i].bone + fmt(" end moves %.1f from frame %.0f to %.0f", d, f - 1, f);
+                }
+            }
+            if (a.tip && b.tip) {
+                const float d = dist(*a.tip, *b.tip);
+                if (d > TIP_STEP && d > worst_tip) {
+                    worst_tip = d;
+                    tip_what = fmt("weapon tip moves %.1f from frame %.0f to %.0f", d, f - 1, f);
+                }
+            }
+        }
+        if (worst_joint > 0) fault("step", "a joint jumps: worst " + joint_what);
+        if (worst_tip > 0) fault("step", "the weapon tip jumps: worst " + tip_what);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Clips too much alike
+
+namespace {
+constexpr int APART_SAMPLES = 24;
+
+std::vector<anim::Pose> samples_of(const anim::Clips& clips, const anim::Clip& clip) {
+    std::vector<anim::Pose> out;
+    for (int i = 0; i < APART_SAMPLES; ++i)
+        out.push_back(anim::sample_plain(clips, clip.name,
+                                         clip.length * (static_cast<float>(i) + 0.5f) / APART_SAMPLES));
+    return out;
+}
+
+float apart(const std::vector<anim::Pose>& a, const std::vector<anim::Pose>& b) {
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        for (const auto& [bone, x] : a[i].angles) {
+            sum += std::fabs(wrapped(x - b[i].angle(bone)));
+            ++n;
+        }
+        // A body shown turned round is as far from one that is not as half a turn of every bone.
+        if (a[i].turn != b[i].turn) sum += 180.0 * static_cast<double>(a[i].angles.size());
+    }
+    return n == 0 ? 0.0f : static_cast<float>(sum / n);
+}
+}  // namespace
+
+float mean_apart(const anim::Clips& clips, const anim::Clip& a, const anim::Clip& b) {
+    return apart(samples_of(clips, a), samples_of(clips, b));
+}
+
+std::vector<Fault> check_apart(const anim::Clips& clips) {
+    std::vector<std::pair<const anim::Clip*, std::vector<anim::Pose>>> list;
+    for (const auto& [name, clip] : clips.clips)
+        if (move_of(name)) list.emplace_back(&clip, samples_of(clips, clip));
+    std::vector<Fault> out;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            const float d = apart(list[i].second, list[j].second);
+            if (d < MIN_APART) {
+                const std::string what = fmt("%.1f degrees apart on average, below %.0f", d, MIN_APART);
+                out.push_back({list[i].first->name, "apart", "close to " + list[j].first->name + ": " + what});
+                out.push_back({list[j].first->name, "apart", "close to " + list[i].first->name + ": " + what});
+            }
+        }
+    return out;
+}
+
+std::vector<Fault> check_all(const anim::Clips& clips) {
+    std::vector<Fault> out;
+    for (const auto& [name, clip] : clips.clips) {
+        std::vector<Fault> f = check_clip(clips, clip);
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    std::vector<Fault> a = check_apart(clips);
+    out.insert(out.end(), a.begin(), a.end());
+    return out;
+}
+
+}  // namespace clip_check

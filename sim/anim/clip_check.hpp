@@ -1,0 +1,93 @@
+// clip_check: what a clip set must hold beyond its notation, measured on the poses as they are drawn.
+//
+// A clip's frames are laid out by the rig's drawn kinematics (punch stretch included; a knife move
+// also with its weapon stretch), stood on the floor as a fighter stands (by its legs, by everything
+// while lying or tumbling, at the standing legs' height in the air clips), lifted by `hip_dy` and
+// mirrored while `turn` is set. Points are in a fighter's frame: x forward along its facing from the
+// hip centre, z up from the floor.
+//
+// The checks, each with its stated limit below:
+//   * bend: elbows and knees bend only the way they can, on every frame;
+//   * floor: on every frame that stands on the ground, no boot and no end of a held weapon lies below
+//     the floor;
+//   * hitbox: on every active frame of a melee move that can land a hit (every active frame of a
+//     single hit, each hit's frame of a multi-hit move), the striking bone's end, or the held
+//     weapon's tip (either end of a double-ended one), lies inside the move's hitbox;
+//   * step: no joint moves further than JOINT_STEP and no weapon tip further than TIP_STEP from one
+//     frame to the next, except in moves that teleport;
+//   * apart: no two move clips come closer than MIN_APART degrees, the mean over their bones and over
+//     the same fractions of their lengths.
+// Nothing here reads files: the clip set is given. The sheet tool draws with `place` and prints these
+// faults; the tests hold the built-in clips to them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/anim/anim.hpp"
+#include "sim/catalog/moves.hpp"
+#include "sim/anim/rig.hpp"
+
+namespace clip_check {
+
+// Elbows (`arm_l_*`, positive bends) and knees (`leg_l_*`, negative bends), degrees after wrapping.
+inline constexpr float ELBOW_MIN = -3.0f;
+inline constexpr float ELBOW_MAX = 165.0f;
+inline constexpr float KNEE_MIN = -165.0f;
+inline constexpr float KNEE_MAX = 3.0f;
+// How far a point may lie below the floor, or outside a hitbox, and still count as on or in it.
+inline constexpr float FLOOR_SLACK = 0.25f;
+inline constexpr float HIT_SLACK = 0.5f;
+// Largest move of a joint, and of a weapon's tip, between two frames (rig units).
+inline constexpr float JOINT_STEP = 11.0f;
+inline constexpr float TIP_STEP = 24.0f;
+// Smallest mean angle between two move clips (degrees).
+inline constexpr float MIN_APART = 8.0f;
+
+// A held weapon as the clip's name tells it: how far it reaches ahead of the grip and behind it.
+struct Weapon {
+    float ahead = 0.0f;
+    float behind = 0.0f;
+    bool double_ended = false;  // both ends strike
+};
+std::optional<Weapon> weapon_of(std::string_view clip);
+
+// The move that plays a clip of this name, if any.
+std::optional<moves::MoveId> move_of(std::string_view clip);
+
+// How a clip stands its figure.
+enum class Floor { Legs, Everything, Air };
+Floor floor_of(std::string_view clip);
+
+// One frame of a clip, placed.
+struct Placed {
+    anim::Pose pose;
+    std::vector<rig::Segment> segs;  // x forward along the facing, y up from the floor
+    std::optional<pose::Vec2> tip;   // the weapon's ends, when the clip holds one
+    std::optional<pose::Vec2> butt;
+    pose::Vec2 grip;
+};
+Placed place(const anim::Clips& clips, const anim::Clip& clip, float t);
+
+// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "apart") and what is wrong.
+struct Fault {
+    std::string clip;
+    std::string check;
+    std::string what;
+};
+
+// The faults of one clip (every check but "apart").
+std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip);
+
+// Mean angle in degrees between two clips, over their bones and 24 equal fractions of their lengths.
+float mean_apart(const anim::Clips& clips, const anim::Clip& a, const anim::Clip& b);
+
+// The pairs of move clips closer than MIN_APART, each fault naming both.
+std::vector<Fault> check_apart(const anim::Clips& clips);
+
+// Every fault of every clip, clip by clip in name order, then the pairs.
+std::vector<Fault> check_all(const anim::Clips& clips);
+
+}  // namespace clip_check
