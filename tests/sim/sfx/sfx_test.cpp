@@ -147,7 +147,9 @@ TEST(GroupTest, EachGroupPlaysItsOwnSoundsWithTheirPitches) {
             ASSERT_EQ(c.pitch, 1.0f);
         }
         ASSERT_EQ(s, after(before, jittered ? 3 : 1));
-        if (c.sound.kind != SoundKind::Hit) ASSERT_EQ(c.sound.variant, 0);
+        if (c.sound.kind != SoundKind::Hit) {
+            ASSERT_EQ(c.sound.variant, 0);
+        }
     }
     // Master: hits 13 times in 16, then miss, coin and click; attacks: hits and misses; coins; ui.
     const auto& m = seen[0].kinds;
