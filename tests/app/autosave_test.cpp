@@ -102,25 +102,34 @@ std::string self_path() {
 // ---------------------------------------------------------------------------------------------------
 // A writer that records texts, can hold the thread inside a write, and can fail chosen writes.
 
-struct Recorder {
+struct Recorder : std::enable_shared_from_this<Recorder> {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> texts;
     bool open = true;  // false: writes wait until opened
     int fail_next = 0;
+    int finished = 0;  // writes that returned
 
+    // The writer keeps its recorder alive: a thread that was let go may still be inside it.
     autosave::Writer writer() {
-        return [this](std::string_view path, std::string_view text) -> Result<void> {
-            std::unique_lock lock(mutex);
-            texts.emplace_back(text);
-            changed.notify_all();
-            changed.wait(lock, [&] { return open; });
-            if (fail_next > 0) {
-                --fail_next;
-                return fail("disk full");
-            }
-            return world::write_atomic(path, text);
+        return [self = shared_from_this()](std::string_view path, std::string_view text) -> Result<void> {
+            std::unique_lock lock(self->mutex);
+            self->texts.emplace_back(text);
+            self->changed.notify_all();
+            self->changed.wait(lock, [&] { return self->open; });
+            Result<void> result = fail("disk full");
+            if (self->fail_next > 0)
+                --self->fail_next;
+            else
+                result = world::write_atomic(path, text);
+            ++self->finished;
+            self->changed.notify_all();
+            return result;
         };
+    }
+    void wait_for_finished(int n) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return finished >= n; });
     }
     void set_open(bool o) {
         std::lock_guard lock(mutex);
@@ -131,9 +140,12 @@ struct Recorder {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return texts.size() >= n; });
     }
-    std::vector<std::string> seen() {
+    // The wins of the profiles written so far, in order.
+    std::vector<std::uint32_t> seen() {
         std::lock_guard lock(mutex);
-        return texts;
+        std::vector<std::uint32_t> wins;
+        for (const std::string& t : texts) wins.push_back(world::read_profile(t).value().wins);
+        return wins;
     }
 };
 
@@ -151,9 +163,10 @@ TEST(Autosave, UnchangedProfilesAreWrittenOnce) {
     a.submit(profile_with(1));
     ASSERT_TRUE(a.flush(10s));
     a.submit(profile_with(2));
+    ASSERT_TRUE(a.flush(10s));
     a.submit(profile_with(1));  // changed again: written again
     a.close();
-    EXPECT_EQ(r.rec->seen(), (std::vector<std::string>{text_of(1), text_of(2), text_of(1)}));
+    EXPECT_EQ(r.rec->seen(), (std::vector<std::uint32_t>{1, 2, 1}));
     EXPECT_EQ(r.file(), text_of(1));
 }
 
@@ -172,7 +185,7 @@ TEST(Autosave, ABacklogIsOneWriteOfTheNewestAndFlushesAreAnsweredAfterIt) {
     r.rec->set_open(true);
     flusher.join();
     EXPECT_TRUE(answered);
-    EXPECT_EQ(r.rec->seen(), (std::vector<std::string>{text_of(1), text_of(11)}));
+    EXPECT_EQ(r.rec->seen(), (std::vector<std::uint32_t>{1, 11}));
     EXPECT_EQ(r.file(), text_of(11)) << "the answer comes after the newest text is on disk";
     a.close();
 }
@@ -208,7 +221,7 @@ TEST(Autosave, TheFinalSaveIsWrittenAgainWhenItsWriteFailedDuringShutdown) {
     a.close();
     opener.join();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(r.rec->seen(), (std::vector<std::string>{text_of(9), text_of(9)}));
+    EXPECT_EQ(r.rec->seen(), (std::vector<std::uint32_t>{9, 9}));
     EXPECT_EQ(r.file(), text_of(9));
 }
 
@@ -253,6 +266,7 @@ TEST(Autosave, DroppedWithoutFinishItLetsABusyThreadGo) {
         rec->wait_for_writes(1);
     }  // returns although the write still waits
     rec->set_open(true);
+    rec->wait_for_finished(1);
 }
 
 TEST(Watchdog, EndsTheProcessWithCodeZeroWithoutStaticDestructors) {
