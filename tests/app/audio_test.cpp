@@ -299,45 +299,23 @@ TEST(Mixer, InterpolatesLinearlyAndWritesEachFrameToEveryChannel) {
     EXPECT_EQ(s, (std::vector<std::int16_t>{8192, 24576, 0}));
 }
 
+// The first frame of two full-scale voices in phase, as written in the format of T.
+template <class T>
+T two_full_voices() {
+    MixerRig r(1, 1);
+    for (int i = 0; i < 2; ++i) r.send(Play{samples({1.0f, 1.0f}), 1, 1.0f, 1.0f, false});
+    std::vector<T> out(1);
+    audio::mix(r.m, std::span(out));
+    return out[0];
+}
+
 TEST(Mixer, FullScaleVoicesInPhaseClipInEveryFormat) {
-    const auto two_voices = [](MixerRig& r) {
-        for (int i = 0; i < 2; ++i) r.send(Play{samples({1.0f, 1.0f}), 1, 1.0f, 1.0f, false});
-    };
-    {
-        MixerRig r(1, 1);
-        two_voices(r);
-        std::vector<std::int16_t> out(1);
-        audio::mix(r.m, std::span(out));
-        EXPECT_EQ(out[0], 32767);
-    }
-    {
-        MixerRig r(1, 1);
-        two_voices(r);
-        std::vector<std::uint8_t> out(1);
-        audio::mix(r.m, std::span(out));
-        EXPECT_EQ(out[0], 255);
-    }
-    {
-        MixerRig r(1, 1);
-        two_voices(r);
-        std::vector<std::int32_t> out(1);
-        audio::mix(r.m, std::span(out));
-        EXPECT_EQ(out[0], INT32_MAX);
-    }
-    {
-        MixerRig r(1, 1);
-        two_voices(r);
-        std::vector<std::uint16_t> out(1);
-        audio::mix(r.m, std::span(out));
-        EXPECT_EQ(out[0], 65535);
-    }
-    {
-        MixerRig r(1, 1);
-        two_voices(r);
-        std::vector<double> out(2);
-        audio::mix(r.m, std::span(out));
-        EXPECT_EQ(out, (std::vector<double>{1.0, 1.0}));
-    }
+    EXPECT_EQ(two_full_voices<std::int16_t>(), 32767);
+    EXPECT_EQ(two_full_voices<std::uint16_t>(), 65535);
+    EXPECT_EQ(two_full_voices<std::int32_t>(), INT32_MAX);
+    EXPECT_EQ(two_full_voices<std::uint8_t>(), 255);
+    EXPECT_EQ(two_full_voices<float>(), 1.0f);
+    EXPECT_EQ(two_full_voices<double>(), 1.0);
 }
 
 TEST(Mixer, AFinishedCoinVoiceMakesRoomForAnother) {
@@ -374,6 +352,7 @@ struct FakeDevice final : audio::Device {
 
     struct FakeStream final : audio::Stream {
         std::optional<std::string> play_error;
+        audio::DataCallback data;  // kept, as a running stream keeps its mixer, unless the test took it
         Result<void> play() override { return play_error ? Result<void>(fail(*play_error)) : Result<void>(); }
     };
 
@@ -383,9 +362,12 @@ struct FakeDevice final : audio::Device {
     Result<std::unique_ptr<audio::Stream>> build(const audio::StreamConfig&, audio::DataCallback data,
                                                  audio::ErrorCallback error) override {
         if (build_error) return fail(*build_error);
-        if (data_out) *data_out = std::move(data);
-        if (error_out) *error_out = std::move(error);
         auto s = std::make_unique<FakeStream>();
+        if (data_out)
+            *data_out = std::move(data);
+        else
+            s->data = std::move(data);
+        if (error_out) *error_out = std::move(error);
         s->play_error = play_error;
         return std::unique_ptr<audio::Stream>(std::move(s));
     }
@@ -525,9 +507,11 @@ TEST(SoundTest, ReportsTheOutputAndPlaysFiveSounds) {
     audio::WARNED = false;
     BankDir files;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const int rc = audio::run_test(
         files.root(), [] { return audio::open_stream(std::make_unique<FakeDevice>()); }, std::chrono::milliseconds(1));
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "audio: " + std::string(audio::host_name()) +
                   " / Luidspreker \u2014 48000 Hz, 2 kanalen, F32\n"
