@@ -32,26 +32,13 @@ constexpr float SAME_SPOT_PUSH = 0.45f;
 
 bool standing(const Fighter& f) { return f.present && !f.withdrawn; }
 
-bool frame_shown(FighterState s) {
-    switch (s) {
-        case FighterState::Attack:
-        case FighterState::Block:
-        case FighterState::Dodge:
-        case FighterState::Hit:
-        case FighterState::Land:
-        case FighterState::Down:
-        case FighterState::JumpSquat: return true;
-        default: return false;
-    }
-}
-
 PerceptionSample sample_of(const Fighter& f) {
     const bool attacking = f.state == FighterState::Attack;
     PerceptionSample s;
     s.attack_id = attacking ? f.attack_id : 0;
     s.x = f.x;
     s.y = f.y;
-    s.frame = frame_shown(f.state) ? f.frame : 0;
+    s.frame = fighter::frame_shows(f.state) ? f.frame : 0;
     s.facing = f.facing;
     s.move = attacking ? static_cast<moves::MoveId>(f.state_arg) : static_cast<moves::MoveId>(moves::MOVE_COUNT);
     s.state = f.state == FighterState::Down        ? FighterState::JumpSquat
