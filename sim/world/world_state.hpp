@@ -7,7 +7,8 @@
 // of a stage and a wave, handing items to fighters, and the read-only queries.
 //
 // The step that advances a World by one tick, and the user's actions on it (sweeping coins, buying,
-// outfits, prestige), are the world step's (world_step.cpp). The profile half of the `world` namespace
+// outfits, prestige), are the world step's (world_step.cpp); the inputs, perception and separation of
+// the step are in world_inputs.cpp. The profile half of the `world` namespace
 // (the save record) lives in sim/profile/world.hpp.
 #pragma once
 
