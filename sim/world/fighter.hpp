@@ -92,6 +92,20 @@ enum class FighterState : std::uint8_t {
     JumpSquat,  // crouching before a jump
 };
 
+// The states whose `frame` others see (perception, the world's digest); in the rest it reads as 0.
+constexpr bool frame_shows(FighterState s) {
+    switch (s) {
+        case FighterState::Attack:
+        case FighterState::Block:
+        case FighterState::Dodge:
+        case FighterState::Hit:
+        case FighterState::Land:
+        case FighterState::Down:
+        case FighterState::JumpSquat: return true;
+        default: return false;
+    }
+}
+
 // The mastery dots of the held melee weapon, one per combo list of its kind.
 struct WeaponMastery {
     items::ItemKind kind = items::ItemKind::Stick;

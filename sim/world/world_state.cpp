@@ -325,19 +325,6 @@ std::uint64_t state_code(FighterState s) {
     return static_cast<std::uint64_t>(s);
 }
 
-bool frame_counts(FighterState s) {
-    switch (s) {
-        case FighterState::Attack:
-        case FighterState::Block:
-        case FighterState::Dodge:
-        case FighterState::Hit:
-        case FighterState::Land:
-        case FighterState::Down:
-        case FighterState::JumpSquat: return true;
-        default: return false;
-    }
-}
-
 std::uint64_t trickle_code(const fighter::Trickle& t) { return (bits(t.amount) << 16) | t.ticks; }
 
 bool standing(const Fighter& f) { return f.present && !f.withdrawn; }
@@ -354,7 +341,7 @@ std::uint64_t World::fingerprint() const {
         h = mixh(h, bits(f.y));
         h = mixh(h, bits(f.hp));
         h = mixh(h, state_code(f.state));
-        h = mixh(h, frame_counts(f.state) ? f.frame : 0);
+        h = mixh(h, fighter::frame_shows(f.state) ? f.frame : 0);
     }
     h = mixh(h, coins.size());
     if (drop_carry != 0) {
