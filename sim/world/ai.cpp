@@ -1,0 +1,513 @@
+// ai: index
+//   [SECTION] Getting about: hop_landing, navigate
+//   [SECTION] Move lists and reach estimates
+//   [SECTION] Lean, attack choice, combos
+#include "sim/world/ai.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sim/catalog/combos.hpp"
+
+namespace ai {
+
+using fighter::Fighter;
+using fighter::FighterState;
+using fighter::Input;
+using moves::MoveId;
+using stage::NO_PLATFORM;
+
+namespace {
+
+constexpr MoveId NO_MOVE = combos::NO_MOVE;
+
+// +1 beyond 1.5 to the right, -1 beyond 1.5 to the left, else 0.
+std::int8_t dir_of(float d) { return d > 1.5f ? 1 : (d < -1.5f ? -1 : 0); }
+
+float middle(const stage::Platform& p) { return (p.x0 + p.x1) / 2.0f; }
+
+std::uint8_t or_ground(std::uint8_t platform) { return platform < stage::PLATFORM_COUNT ? platform : 0; }
+
+Input moving(std::int8_t dir, bool run) {
+    Input in;
+    in.dir = dir;
+    in.run = run ? 1 : 0;
+    return in;
+}
+
+std::optional<items::ItemKind> held_kind(const Fighter& f) {
+    if (!f.held) return std::nullopt;
+    return f.held->kind;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Getting about
+
+nav::FlightResult hop_landing(const Fighter& f, const stage::Stage& st, int dir) {
+    return nav::fly(st, f.x, f.y, f.vx, nav::HOP_VY, f.stats.speed, f.x + static_cast<float>(dir) * 400.0f,
+                    NO_PLATFORM);
+}
+
+namespace {
+
+Input navigate_ground(const Fighter& f, const stage::Stage& st, float tx, std::uint8_t target) {
+    const std::uint8_t from = or_ground(f.platform);
+    const stage::Platform& P = st.platforms[from];
+    if (target == from) {
+        const float g = std::clamp(tx, std::max(P.x0 + 3.0f, 6.0f), std::min(P.x1 - 3.0f, 169.0f)) - f.x;
+        if (std::fabs(g) < 2.5f) return Input::neutral();
+        return moving(dir_of(g), std::fabs(g) > 26.0f);
+    }
+    const std::optional<stage::JumpEdge> e = stage::next_edge(st.edges, from, target);
+    if (!e) return moving(dir_of(tx - f.x), true);
+    const stage::Platform& D = st.platforms[e->to];
+    const float a = nav::aim_on(D, e->to == target ? tx : middle(D));
+    switch (e->kind) {
+        case stage::EdgeKind::Jump: {
+            const float k = std::clamp(std::clamp(a, P.x0 + 6.0f, P.x1 - 6.0f), 7.0f, 168.0f);
+            const bool far = std::fabs(k - f.x) > 2.5f;
+            const float lo = D.x0 + 5.0f;
+            const float hi = D.x1 - 5.0f;
+            const float gap = f.x < lo ? lo - f.x : (f.x > hi ? f.x - hi : 0.0f);
+            Input in = moving(dir_of(a - f.x), true);
+            const auto power_jump = [&]() -> bool {
+                const nav::JumpPower jp = nav::jump_power(st, f.x, f.y, f.vx, f.stats.speed, D, a);
+                if (!jp.found) return false;
+                in.jump = 2;
+                in.jump_power = jp.power;
+                return true;
+            };
+            if (gap <= 14.0f) {
+                if (power_jump()) return in;
+                if (far) return moving(dir_of(k - f.x), true);
+            } else {
+                if (far) return moving(dir_of(k - f.x), true);
+                if (power_jump()) return in;
+            }
+            in.jump = 1;
+            return in;
+        }
+        case stage::EdgeKind::Drop: {
+            const float lo = std::max(P.x0, D.x0) + 4.0f;
+            const float hi = std::min(P.x1, D.x1) - 4.0f;
+            const float spot = lo <= hi ? std::clamp(a, lo, hi) : e->x;
+            const bool in_zone = lo <= hi && f.x >= lo && f.x <= hi;
+            if (std::fabs(f.x - spot) <= 3.0f || in_zone) {
+                Input in;
+                in.drop = 1;
+                return in;
+            }
+            return moving(dir_of(spot - f.x), true);
+        }
+        case stage::EdgeKind::WalkOff: return moving(e->dir, true);
+    }
+    return Input::neutral();
+}
+
+Input navigate_air(const Fighter& f, const stage::Stage& st, float tx, std::uint8_t target, bool snap) {
+    const std::uint8_t origin = or_ground(f.left_platform);
+    std::uint8_t goal = target;
+    if (target != origin) {
+        const std::optional<stage::JumpEdge> e = stage::next_edge(st.edges, origin, target);
+        if (e) goal = e->to;
+    }
+    const stage::Platform& G = st.platforms[goal];
+    float aim = tx;
+    if (goal != target) {
+        aim = nav::aim_on(G, middle(G));
+    } else if (snap) {
+        aim = nav::aim_on(G, tx);
+    }
+    Input in;
+    const float d = aim - f.x;
+    const float brake = 2.0f * stage::AIR_ACCEL * std::max(f.stats.speed, 0.1f);
+    const bool braking = f.vx * d > 0.0f && std::fabs(f.vx) + f.vx * f.vx / brake >= std::fabs(d);
+    if (std::fabs(d) >= 1.0f && !braking) in.dir = d > 0.0f ? 1 : -1;
+
+    const stage::Platform& O = st.platforms[origin];
+    if (G.top > O.top + 4.0f && f.air_jumps > 0 && f.vy < 0.0f) {
+        const float s = f.stats.speed;
+        if (!nav::coasts_to(st, f.x, f.y, f.vx, f.vy, s, G, aim) &&
+            nav::double_lands(st, f.x, f.y, f.vx, f.vy, s, G, aim))
+            in.jump = 1;
+    }
+    return in;
+}
+
+}  // namespace
+
+Input navigate(const Fighter& f, const stage::Stage& st, float tx, float ty, bool snap) {
+    const std::uint8_t target = st.below(tx, snap ? ty + 1.0f : ty);
+    if (f.on_ground) return navigate_ground(f, st, tx, target);
+    return navigate_air(f, st, tx, target, snap);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Move lists and reach estimates
+
+namespace {
+
+constexpr std::array<MoveId, MOVE_LIST_LENGTH> build_move_list() {
+    std::array<MoveId, MOVE_LIST_LENGTH> out{};
+    std::size_t n = 0;
+    for (std::size_t i = moves::index(MoveId::Jab); i <= moves::index(MoveId::AuraBurst); ++i)
+        if (static_cast<MoveId>(i) != MoveId::AirKick) out[n++] = static_cast<MoveId>(i);
+    out[n++] = MoveId::HopBack;
+    out[n++] = MoveId::NoseWhip;
+    out[n++] = MoveId::KiBomb;
+    for (std::size_t i = moves::index(MoveId::SwordSlash); i <= moves::index(MoveId::MagicWave); ++i)
+        out[n++] = static_cast<MoveId>(i);
+    for (std::size_t i = moves::index(MoveId::PoleJab); i <= moves::index(MoveId::ZweiHalfThrust); ++i)
+        out[n++] = static_cast<MoveId>(i);
+    return out;
+}
+
+// The unarmed part of the list.
+constexpr std::size_t UNARMED_LENGTH = 31;
+
+constexpr bool is_ki_shot(MoveId m) {
+    return m == MoveId::KiBlast || m == MoveId::KiVolley || m == MoveId::KiBeam || m == MoveId::KiBomb;
+}
+
+moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(moves::move_def(m), held_kind(f)); }
+
+}  // namespace
+
+constexpr std::array<MoveId, MOVE_LIST_LENGTH> MOVE_LIST_VALUE = build_move_list();
+static_assert(MOVE_LIST_VALUE[UNARMED_LENGTH - 1] == MoveId::KiBomb);
+static_assert(MOVE_LIST_VALUE[UNARMED_LENGTH] == MoveId::SwordSlash);
+static_assert(MOVE_LIST_VALUE.back() == MoveId::ZweiHalfThrust);
+const std::array<MoveId, MOVE_LIST_LENGTH> MOVE_LIST = MOVE_LIST_VALUE;
+
+float move_reach(const Fighter& f, MoveId m) { return moves::reach(held_def(f, m)); }
+
+std::optional<Spacing> melee_spacing(const Fighter& f) {
+    if (f.held && !items::is_melee(f.held->kind)) return std::nullopt;
+    const bool long_stick = f.held && f.held->kind == items::ItemKind::LongStick;
+    float r = 0.0f;
+    for (std::size_t i = 0; i < MOVE_LIST_LENGTH; ++i) {
+        const MoveId m = MOVE_LIST_VALUE[i];
+        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        const moves::MoveDef md = held_def(f, m);
+        if (moves::is_weapon(m)) {
+            if (md.shot || md.thrown) continue;
+            if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
+        } else {
+            if (i >= UNARMED_LENGTH || md.lunge >= 3.0f) continue;
+            if (m == MoveId::HopBack || m == MoveId::NoseWhip || is_ki_shot(m) || m == MoveId::Vanish ||
+                m == MoveId::AuraBurst)
+                continue;
+        }
+        r = std::max(r, moves::reach(md));
+    }
+    if (r < 12.0f) return std::nullopt;
+    return Spacing{r, 0.5f * r, 0.7f * r, 0.8f * r};
+}
+
+float ranged_reach(const Fighter& f, MoveId m) {
+    if (m == MoveId::StoneThrow && f.held) {
+        if (f.held->kind == items::ItemKind::Banana) return 64.0f;
+        if (f.held->kind == items::ItemKind::Boomerang) return 60.0f;
+        return 70.0f;
+    }
+    return std::min(move_reach(f, m), 70.0f);
+}
+
+KiReach ranged_ki_reach(const Fighter& f) {
+    KiReach out;
+    const std::span<const combos::ComboDef> cat = combos::catalog();
+    for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
+        const std::uint8_t k = f.mind.book.steps[i];
+        if (k < 2) continue;
+        const auto& ms = cat[i].moves;
+        if (!std::all_of(ms.begin(), ms.end(), is_ki_shot)) continue;
+        const float r = std::min(combos::reach_gap(ms, k), 80.0f);
+        out.reach = out.known ? std::max(out.reach, r) : r;
+        out.known = true;
+    }
+    return out;
+}
+
+bool spear_throw_is_lethal(const Fighter& f, const Fighter& foe) {
+    const items::ItemKind kind = f.held ? f.held->kind : items::ItemKind::Spear;
+    const float d = items::valid(kind) ? 9.0f * items::info(kind).damage_factor : 9.0f;
+    if (foe.heal.ticks > 0) return false;
+    const float strength = f.strength_ticks >= 28 ? 2.0f : 1.0f;
+    return foe.hp + 0.01f * foe.stats.max_hp <= d * f.stats.attack * strength;
+}
+
+float reach_fold(const Fighter& f) {
+    float r = 0.0f;
+    for (MoveId m : MOVE_LIST_VALUE) {
+        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        r = std::max(r, std::min(move_reach(f, m), 46.0f));
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Lean, attack choice, combos
+
+Feel Feel::of(std::span<const MoveId> list, float power) {
+    const float n = static_cast<float>(std::max<std::size_t>(list.size(), 1));
+    int frames = 0;
+    for (MoveId m : list) {
+        const moves::MoveDef d = moves::move_def(m);
+        frames += d.startup + d.active + d.recovery;
+    }
+    return {power / n, std::max(static_cast<float>(frames) / n, 1.0f)};
+}
+
+void lean_factors(std::span<const Feel> values, std::size_t count, Lean lean, std::span<float> out) {
+    count = std::min({count, values.size(), out.size()});
+    if (lean != 1 && lean != 2) {
+        std::fill_n(out.begin(), count, 1.0f);
+        return;
+    }
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) sum += lean == 1 ? values[i].power : values[i].frames;
+    const float mean = sum / static_cast<float>(std::max<std::size_t>(count, 1));
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = lean == 1 ? values[i].power / mean : mean / values[i].frames;
+        out[i] = std::isfinite(v) ? std::clamp(1.0f + (v - 1.0f) * 0.25f, 0.75f, 1.25f) : 1.0f;
+    }
+}
+
+namespace {
+
+float base_weight(MoveId m) {
+    using M = MoveId;
+    switch (m) {
+        case M::Jab: return 1.0f;
+        case M::Cross:
+        case M::Knee: return 0.55f;
+        case M::Heavy:
+        case M::Sweep:
+        case M::Elbow: return 0.45f;
+        case M::FrontKick: return 0.75f;
+        case M::Roundhouse:
+        case M::JumpKnee: return 0.4f;
+        case M::BackFist:
+        case M::LowKick: return 0.6f;
+        case M::BodyHook: return 0.5f;
+        case M::Flurry:
+        case M::RushPunch:
+        case M::DashKick: return 0.35f;
+        case M::KiVolley:
+        case M::ChargeFist:
+        case M::AuraBurst: return 0.25f;
+        case M::KiBeam:
+        case M::KiBomb: return 0.2f;
+        case M::Vanish: return 0.15f;
+        case M::StoneThrow: return 1.3f;
+        case M::PistolShot:
+        case M::RifleBlast:
+        case M::LaserBolt: return 1.5f;
+        case M::AirKick:
+        case M::HopBack:
+        case M::SpearThrow: return 0.0f;
+        default: break;
+    }
+    return moves::is_weapon(m) ? 1.6f : 0.3f;
+}
+
+// The stamina kept back beyond a move's cost.
+float stamina_margin(const Fighter& foe) { return foe.present && foe.exhausted ? 0.5f : 4.0f; }
+
+// A throw's weight by the distance, for what is thrown.
+float throw_weight(const Fighter& f, float dx) {
+    using K = items::ItemKind;
+    const K kind = f.held ? f.held->kind : K::Stone;
+    if (kind == K::Grenade) return dx < 44.0f ? 0.0f : (dx > 76.0f ? 0.1f : 1.0f);
+    float lo = 14.0f;
+    float hi = 72.0f;
+    if (kind == K::Boomerang) {
+        lo = 12.0f;
+        hi = 60.0f;
+    } else if (kind == K::Banana) {
+        lo = 30.0f;
+        hi = 64.0f;
+    }
+    return dx < lo ? 0.2f : (dx > hi ? 0.1f : 1.0f);
+}
+
+}  // namespace
+
+MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uint8_t near) {
+    const float dx = std::fabs(foe.x - f.x);
+    const float dy = foe.y - f.y;
+    if (!f.on_ground) return dy > -24.0f && dy < 6.0f && dx <= 24.385277f ? MoveId::AirKick : NO_MOVE;
+    if (f.exhausted) return NO_MOVE;
+
+    std::array<MoveId, MOVE_LIST_LENGTH> cand{};
+    std::array<float, MOVE_LIST_LENGTH> weight{};
+    std::array<Feel, MOVE_LIST_LENGTH> feel{};
+    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at{};  // index into feel, or 255
+    std::size_t n = 0;
+    std::size_t n_melee = 0;
+    const float margin = stamina_margin(foe);
+    const auto kind = held_kind(f);
+    using K = items::ItemKind;
+    for (MoveId m : MOVE_LIST_VALUE) {
+        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        const moves::MoveDef md = held_def(f, m);
+        if (!f.reckless && md.stamina_cost + margin > f.stamina) continue;
+        if (moves::reach(md) - 1.0f < dx) continue;
+        const bool half = m == MoveId::ZweiHalfJab || m == MoveId::ZweiHalfStab || m == MoveId::ZweiHalfThrust;
+        float p = base_weight(m);
+        if (kind == K::LongStick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge) && dx < 30.0f) p *= 0.25f;
+        if (kind == K::Zweihander) {
+            const bool close = dx < 27.0f && near < 2;
+            if (half && !close) continue;
+            if (close && moves::is_weapon(m)) p *= 0.3f;
+            if (close && half) p *= 3.0f;
+        }
+        if (m == MoveId::Special && dy > 6.0f) p += 1.2f;
+        if ((m == MoveId::Knee || m == MoveId::Elbow) && dx > 17.0f) p *= 0.2f;
+        if (is_ki_shot(m) && dx > 30.0f) p += 0.35f;
+        if (m == MoveId::Vanish && dx > 40.0f) p += 0.45f;
+        if (m == MoveId::AuraBurst && dx < 14.0f) p += 0.4f;
+        if (m == MoveId::StoneThrow) p *= throw_weight(f, dx);
+        if (moves::is_gun(m) && dx < 14.0f) p *= 0.25f;
+        if (m != MoveId::Special && m != MoveId::Roundhouse && dy > 10.0f) p *= 0.15f;
+        if (f.mind.book.opens(m)) p += 0.35f;
+        if (big) p += 0.08f * md.damage;
+
+        cand[n] = m;
+        weight[n] = p;
+        melee_at[n] = 255;
+        if (!md.shot && !md.thrown && md.hop_back == 0.0f && md.damage > 0.0f) {
+            const float frames = static_cast<float>(std::max(md.startup + md.active + md.recovery, 1));
+            feel[n_melee] = {md.damage * static_cast<float>(std::max<int>(md.hits, 1)), frames};
+            melee_at[n] = static_cast<std::uint8_t>(n_melee++);
+        }
+        ++n;
+    }
+    std::array<float, MOVE_LIST_LENGTH> factor{};
+    lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
+
+    MoveId best = NO_MOVE;
+    float best_score = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float u = f.draw_unit();
+        const float fac = melee_at[i] == 255 ? 1.0f : factor[melee_at[i]];
+        const float score = (0.6f + 0.8f * u) * fac * weight[i];
+        if (best == NO_MOVE || score > best_score) {
+            best = cand[i];
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+std::size_t blade_choice(std::span<const items::Combo> options, std::size_t count, std::uint8_t draw, Lean lean) {
+    count = std::min(count, options.size());
+    if (count == 0) return 0;
+    if (count == 1 || lean == 0) return draw % count;
+    constexpr std::size_t MAX_OPTIONS = 32;
+    count = std::min(count, MAX_OPTIONS);
+    std::array<Feel, MAX_OPTIONS> feel{};
+    for (std::size_t i = 0; i < count; ++i) {
+        float power = 0.0f;
+        for (MoveId m : options[i]) {
+            const moves::MoveDef d = moves::move_def(m);
+            power += static_cast<float>(std::max<int>(d.hits, 1)) * d.damage;
+        }
+        feel[i] = Feel::of(options[i], power);
+    }
+    std::array<float, MAX_OPTIONS> factor{};
+    lean_factors(feel, count, lean, factor);
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < count; ++i) sum += factor[i];
+    float e = (static_cast<float>(draw) + 0.5f) / 251.0f * sum;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (factor[i] > e) return i;
+        e -= factor[i];
+    }
+    return count - 1;
+}
+
+namespace {
+
+// The catalog combo to play after the opener, drawn by weight, or none.
+std::optional<std::uint8_t> draw_combo(Fighter& f, float dist, Lean lean) {
+    const std::span<const combos::ComboDef> cat = combos::catalog();
+    const std::span<const MoveId> chain = f.chain_moves();
+    std::array<std::uint8_t, combos::MAX_COMBOS> place{};
+    std::array<float, combos::MAX_COMBOS> weight{};
+    std::array<Feel, combos::MAX_COMBOS> feel{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
+        const std::uint8_t k = f.mind.book.steps[i];
+        if (k < 2 || f.mind.book.next(i, chain) == NO_MOVE) continue;
+        const std::span<const MoveId> ms = cat[i].moves;
+        if (combos::reach_gap(ms, k) + 2.0f < dist) continue;
+        place[n] = static_cast<std::uint8_t>(i);
+        weight[n] = static_cast<float>(k) * 0.4f + 0.5f;
+        const std::span<const MoveId> first = ms.first(std::min<std::size_t>(ms.size(), k));
+        const auto [lead, rest] = combos::split_raw_damage(first);
+        feel[n] = Feel::of(first, lead + cat[i].power * rest);
+        ++n;
+    }
+    if (n == 0) return std::nullopt;
+    if (lean != 0) {
+        std::array<float, combos::MAX_COMBOS> factor{};
+        lean_factors(feel, n, lean, factor);
+        for (std::size_t i = 0; i < n; ++i) weight[i] *= factor[i];
+    }
+    float total = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) total += weight[i];
+    float t = f.draw_unit() * total;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (t < weight[i]) return place[i];
+        t -= weight[i];
+    }
+    return place[n - 1];
+}
+
+}  // namespace
+
+std::optional<Input> combo(Fighter& f, const Fighter& foe, Lean lean) {
+    if (f.state != FighterState::Attack || f.chain_len == 0) return std::nullopt;
+    const MoveId current = static_cast<MoveId>(f.state_arg);
+    const moves::MoveDef cur = held_def(f, current);
+    if (f.state_flag != 1 && cur.hop_back == 0.0f) return std::nullopt;
+    if (!moves::in_cancel_window(cur, f.frame)) return std::nullopt;
+
+    if (f.combo_attack != f.attack_id) {
+        f.combo_attack = f.attack_id;
+        f.combo_stop = f.draw_unit() < (foe.present && foe.exhausted ? 0.08f : 0.22f);
+        if (f.chain_len == 1) f.combo_pick = draw_combo(f, std::fabs(foe.x - f.x), lean);
+        f.blade_pick = static_cast<std::uint8_t>(f.draw() % 251);
+    }
+    if (f.combo_stop) return std::nullopt;
+
+    const std::span<const MoveId> chain = f.chain_moves();
+    MoveId next = NO_MOVE;
+    constexpr std::size_t MAX_OPTIONS = 32;
+    std::array<items::Combo, MAX_OPTIONS> options{};
+    std::size_t n = 0;
+    if (f.held && items::is_melee(f.held->kind)) {
+        for (const items::Combo& c : items::combos(*f.held)) {
+            if (n == MAX_OPTIONS) break;
+            if (c.size() > chain.size() && std::equal(chain.begin(), chain.end(), c.begin())) options[n++] = c;
+        }
+    }
+    if (n > 0) {
+        next = options[blade_choice(options, n, f.blade_pick, lean)][chain.size()];
+    } else {
+        if (f.combo_pick) next = f.mind.book.next(*f.combo_pick, chain);
+        if (next == NO_MOVE) next = f.mind.book.best_followup(chain);
+    }
+    if (next == NO_MOVE || f.exhausted) return std::nullopt;
+    const moves::MoveDef nd = held_def(f, next);
+    if (!f.reckless && !(f.stamina > nd.stamina_cost * 0.5f + stamina_margin(foe))) return std::nullopt;
+    Input in;
+    in.attack = next;
+    in.dir = f.facing;
+    return in;
+}
+
+}  // namespace ai
