@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sim/catalog/combos.hpp"
+#include "sim/world/ai_decide.hpp"
 
 namespace ai {
 
@@ -509,5 +510,203 @@ std::optional<Input> combo(Fighter& f, const Fighter& foe, Lean lean) {
     in.dir = f.facing;
     return in;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Decision helpers
+
+bool can_act(const Fighter& f) {
+    switch (f.state) {
+        case FighterState::Idle:
+        case FighterState::Walk:
+        case FighterState::Run:
+        case FighterState::Air: return true;
+        case FighterState::Block: return f.frame == 0;
+        default: return false;
+    }
+}
+
+Input pulse(const Fighter& f, MoveId m, std::int8_t dir) {
+    Input in;
+    in.dir = dir;
+    if (f.cooldown == 0 && can_act(f) && f.can_use(m) && f.stamina >= held_def(f, m).stamina_cost) in.attack = m;
+    return in;
+}
+
+float meet_x(const Fighter& f, const Fighter& foe, const stage::Stage& st) {
+    if (std::fabs(foe.y - f.y) <= 12.0f) return foe.x;
+    const float side = f.x > foe.x ? 1.0f : (f.x < foe.x ? -1.0f : (f.side == 0 ? 1.0f : -1.0f));
+    const std::uint8_t fp = foe.platform < stage::PLATFORM_COUNT ? foe.platform : st.below(foe.x, foe.y);
+    const stage::Platform& p = st.platforms[fp];
+    const float lo = std::max(p.x0 + 3.0f, 10.0f);
+    const float hi = std::min(p.x1 - 3.0f, 165.0f);
+    const float m = foe.x + 16.0f * side;
+    if (m >= lo && m <= hi) return m;
+    const float other = foe.x - 16.0f * side;
+    if (other >= lo && other <= hi) return other;
+    return std::clamp(m, lo, hi);
+}
+
+int platform_changes(const stage::Stage& st, std::uint8_t from, std::uint8_t to) {
+    int n = 0;
+    while (from != to && n < 3) {
+        const std::optional<stage::JumpEdge> e = stage::next_edge(st.edges, from, to);
+        if (!e) break;
+        from = e->to;
+        ++n;
+    }
+    return n;
+}
+
+float refuge_spot(const stage::Platform& p, float foe_x) {
+    return nav::aim_on(p, foe_x < middle(p) ? p.x1 : p.x0);
+}
+
+float refuge_score(const Fighter& f, const Fighter& foe, const stage::Stage& st, std::uint8_t p) {
+    const stage::Platform& pl = st.platforms[p];
+    const std::uint8_t fp = foe.platform < stage::PLATFORM_COUNT ? foe.platform : st.below(foe.x, foe.y);
+    const float spot = refuge_spot(pl, foe.x);
+    const std::uint8_t own = f.on_ground ? or_ground(f.platform) : st.below(f.x, f.y);
+    const float travel = std::fabs(spot - f.x) + 30.0f * static_cast<float>(platform_changes(st, own, p));
+    float score = 0.6f * (pl.top - st.platforms[fp].top) + std::fabs(spot - foe.x) - 0.5f * travel;
+    if ((spot - foe.x) * (f.x - foe.x) < 0.0f) score -= 80.0f;
+    return score;
+}
+
+Lean lean_for(const Fighter& f, std::uint64_t standing) {
+    if (f.side != 0) return 0;
+    return standing == 1 ? 1 : (standing >= 3 ? 2 : 0);
+}
+
+namespace detail {
+
+float fetch_value(items::ItemKind k) {
+    using K = items::ItemKind;
+    switch (k) {
+        case K::Stick: return 1.24f;
+        case K::IronSword: return 1.345f;
+        case K::DiamondSword: return 1.45f;
+        case K::Brightsaber: return 1.6f;
+        case K::Knife: return 1.3f;
+        case K::Nunchucks: return 1.3f;
+        case K::BrightsaberPlus: return 1.69f;
+        case K::BrightsaberPlus2: return 1.795f;
+        case K::MagicSword: return 1.525f;
+        case K::Bat: return 1.285f;
+        case K::LongStick: return 1.255f;
+        case K::WarAxe: return 1.45f;
+        case K::BrightsaberPlus3: return 1.81f;
+        case K::Spear: return 1.33f;
+        case K::Halberd: return 1.405f;
+        case K::Zweihander: return 1.57f;
+        case K::Crowbar: return 1.306f;
+        case K::Bottle: return 1.18f;
+        default: return 0.0f;
+    }
+}
+
+float held_min_range(const Fighter& f) {
+    using K = items::ItemKind;
+    if (!f.held) return 14.0f;
+    switch (f.held->kind) {
+        case K::Banana: return 30.0f;
+        case K::Grenade: return 44.0f;
+        case K::Boomerang: return 12.0f;
+        default: return 14.0f;
+    }
+}
+
+float ranged_weapon_reach(const Fighter& f) {
+    float m = 0.0f;
+    for (MoveId r : {MoveId::StoneThrow, MoveId::PistolShot, MoveId::RifleBlast, MoveId::LaserBolt})
+        if (f.can_use(r)) m = std::max(m, ranged_reach(f, r));
+    return m;
+}
+
+Input back_off(const Fighter& f, const Fighter& foe, const stage::Stage& st) {
+    const stage::Platform& p = st.platforms[or_ground(f.platform)];
+    const float target = std::clamp(f.x - 10.0f * static_cast<float>(toward(foe.x - f.x)), p.x0 + 8.0f, p.x1 - 8.0f);
+    return moving(toward(target - f.x), false);
+}
+
+Input avoid_peels(const Fighter& f, Input in, float goal, float foe_x, std::span<const fighter::Spot> peels,
+                  const stage::Stage& st) {
+    if (!f.present || f.withdrawn || f.reentering) return in;
+    switch (f.state) {
+        case FighterState::Dodge:
+        case FighterState::Hit:
+        case FighterState::Fallen:
+        case FighterState::Dead:
+        case FighterState::Down: return in;
+        default: break;
+    }
+    const auto level = [&](const fighter::Spot& p) { return std::fabs(p.y - f.y) <= 3.0f; };
+    if (std::none_of(peels.begin(), peels.end(), level)) return in;
+
+    if (in.dodges()) {
+        const float l = static_cast<float>(in.dir != 0 ? in.dir : (foe_x >= f.x ? -1 : 1));
+        const float lo = std::min(66.0f * l, 0.0f) - 4.0f;
+        const float hi = std::max(66.0f * l, 0.0f) + 4.0f;
+        for (const fighter::Spot& p : peels) {
+            if (!level(p)) continue;
+            const float r = p.x - f.x;
+            if (r >= lo && r <= hi && r * l > -4.0f) {
+                in.dodge = 0;
+                in.dir = 0;
+                in.block = f.on_ground ? 1 : 0;
+                return in;
+            }
+        }
+        return in;
+    }
+    if (f.on_ground && f.state != FighterState::JumpSquat) {
+        float b = static_cast<float>(in.dir);
+        if (in.dir == 0) {
+            if (std::fabs(f.vx) <= 0.4f) return in;
+            b = f.vx > 0.0f ? 1.0f : -1.0f;
+        }
+        bool ahead = false;
+        float k = 0.0f;
+        for (const fighter::Spot& p : peels) {
+            if (!level(p)) continue;
+            const float rb = (p.x - f.x) * b;
+            if (rb > -4.0f && (!ahead || rb < k)) {
+                ahead = true;
+                k = rb;
+            }
+        }
+        if (!ahead) return in;
+        bool keep_run = false;
+        if ((goal - f.x) * b > k + 4.0f) {
+            if (in.jumps() || f.jump_held || k > std::max(f.stats.speed, 0.3f) * 24.0f) return in;
+            const nav::FlightResult hop = hop_landing(f, st, static_cast<int>(b));
+            if (hop.landed() &&
+                (std::fabs(st.platforms[hop.platform].top - f.y) > 3.0f || (hop.x - f.x) * b >= k + 8.0f)) {
+                if (!can_act(f)) return in;
+                in.jump = 0;
+                in.dir = static_cast<std::int8_t>(b);
+                return in;
+            }
+            keep_run = true;
+        }
+        if (k <= 10.0f) {
+            in.dir = 0;
+            if (!keep_run) in.run = 0;
+        }
+        return in;
+    }
+    if (f.state == FighterState::Air) {
+        float d = static_cast<float>(in.dir);
+        if (in.dir == 0) d = std::fabs(f.vx) > 0.1f ? (f.vx > 0.0f ? 1.0f : -1.0f) : 0.0f;
+        const nav::FlightResult r =
+            nav::fly(st, f.x, f.y, f.vx, f.vy, f.stats.speed, f.x + 400.0f * d, NO_PLATFORM);
+        if (!r.landed()) return in;
+        const float top = st.platforms[r.platform].top;
+        for (const fighter::Spot& p : peels)
+            if (std::fabs(p.y - top) <= 3.0f && std::fabs(p.x - r.x) <= 8.0f) in.dir = goal >= p.x ? 1 : -1;
+    }
+    return in;
+}
+
+}  // namespace detail
 
 }  // namespace ai

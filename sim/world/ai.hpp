@@ -104,3 +104,32 @@ std::optional<fighter::Input> combo(fighter::Fighter& f, const fighter::Fighter&
 std::size_t blade_choice(std::span<const items::Combo> options, std::size_t count, std::uint8_t draw, Lean lean);
 
 }  // namespace ai
+
+// ---------------------------------------------------------------------------------------------------
+// Decision helpers that need no sight of the surroundings
+
+namespace ai {
+
+// The intents a fighter carries out over several ticks (kept in `Fighter::intent`).
+enum class Intent : std::uint8_t { Approach = 0, Engage = 1, KeepDistance = 2, Retreat = 3, Climb = 4, Refuge = 6 };
+
+// In a state that takes a new action: idle, walking, running, in the air, or at the first frame of a guard.
+bool can_act(const fighter::Fighter& f);
+
+// The move with that direction, when it can be started now; otherwise no attack.
+fighter::Input pulse(const fighter::Fighter& f, moves::MoveId m, std::int8_t dir);
+
+// Where to meet the foe: its x, or beside it on its platform when the heights differ by more than 12.
+float meet_x(const fighter::Fighter& f, const fighter::Fighter& foe, const stage::Stage& st);
+
+// Platform changes on the shortest way between two platforms, at most 3.
+int platform_changes(const stage::Stage& st, std::uint8_t from, std::uint8_t to);
+
+// The end of a raised platform to hide at, away from the foe, and how good a hiding place it is.
+float refuge_spot(const stage::Platform& p, float foe_x);
+float refuge_score(const fighter::Fighter& f, const fighter::Fighter& foe, const stage::Stage& st, std::uint8_t p);
+
+// The lean of the player's fighter by the enemies standing: 1 for one, 2 for three or more, else 0.
+Lean lean_for(const fighter::Fighter& f, std::uint64_t standing);
+
+}  // namespace ai
