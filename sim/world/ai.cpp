@@ -172,6 +172,48 @@ constexpr bool is_ki_shot(MoveId m) {
     return m == MoveId::KiBlast || m == MoveId::KiVolley || m == MoveId::KiBeam || m == MoveId::KiBomb;
 }
 
+// What the AI asks of every move many times a tick, worked out once per process: the frame data, and
+// by held kind (index 25 for an empty hand) the reach and whether the move strikes in melee.
+struct MoveTables {
+    std::array<moves::MoveDef, moves::MOVE_COUNT> defs{};
+    std::array<std::array<float, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> reach{};
+    std::array<std::array<bool, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> melee{};
+};
+
+bool strikes_in_melee(MoveId m, std::size_t list_place, const moves::MoveDef& md) {
+    if (moves::is_weapon(m)) return !md.shot && !md.thrown;
+    if (list_place >= UNARMED_LENGTH || md.lunge >= 3.0f) return false;
+    return m != MoveId::HopBack && m != MoveId::NoseWhip && !is_ki_shot(m) && m != MoveId::Vanish &&
+           m != MoveId::AuraBurst;
+}
+
+const MoveTables& tables() {
+    static const MoveTables t = [] {
+        MoveTables out;
+        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out.defs[i] = moves::move_def(static_cast<MoveId>(i));
+        const std::array<MoveId, MOVE_LIST_LENGTH> list = build_move_list();
+        for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
+            std::optional<items::ItemKind> kind;
+            if (k < items::ITEM_KIND_COUNT) kind = static_cast<items::ItemKind>(k);
+            for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i)
+                out.reach[k][i] = moves::reach(items::with_held(out.defs[i], kind));
+            for (std::size_t place = 0; place < list.size(); ++place) {
+                const std::size_t i = moves::index(list[place]);
+                out.melee[k][i] = strikes_in_melee(list[place], place, items::with_held(out.defs[i], kind));
+            }
+        }
+        return out;
+    }();
+    return t;
+}
+
+std::size_t kind_index(const Fighter& f) {
+    return f.held && items::valid(f.held->kind) ? static_cast<std::size_t>(f.held->kind) : items::ITEM_KIND_COUNT;
+}
+
+// The frame data of a move; the held item changes only hitbox widths, which the reach table covers.
+const moves::MoveDef& def_of(MoveId m) { return tables().defs[std::min(moves::index(m), moves::MOVE_COUNT - 1)]; }
+
 moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(moves::move_def(m), held_kind(f)); }
 
 }  // namespace
@@ -182,26 +224,23 @@ static_assert(MOVE_LIST_VALUE[UNARMED_LENGTH] == MoveId::SwordSlash);
 static_assert(MOVE_LIST_VALUE.back() == MoveId::ZweiHalfThrust);
 const std::array<MoveId, MOVE_LIST_LENGTH> MOVE_LIST = MOVE_LIST_VALUE;
 
-float move_reach(const Fighter& f, MoveId m) { return moves::reach(held_def(f, m)); }
+float move_reach(const Fighter& f, MoveId m) {
+    if (moves::index(m) >= moves::MOVE_COUNT) return 0.0f;
+    return tables().reach[kind_index(f)][moves::index(m)];
+}
 
 std::optional<Spacing> melee_spacing(const Fighter& f) {
     if (f.held && !items::is_melee(f.held->kind)) return std::nullopt;
     const bool long_stick = f.held && f.held->kind == items::ItemKind::LongStick;
+    const MoveTables& t = tables();
+    const std::size_t k = kind_index(f);
     float r = 0.0f;
-    for (std::size_t i = 0; i < MOVE_LIST_LENGTH; ++i) {
-        const MoveId m = MOVE_LIST_VALUE[i];
+    for (MoveId m : MOVE_LIST_VALUE) {
+        const std::size_t i = moves::index(m);
+        if (!t.melee[k][i] || t.reach[k][i] <= r) continue;
+        if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
         if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
-        const moves::MoveDef md = held_def(f, m);
-        if (moves::is_weapon(m)) {
-            if (md.shot || md.thrown) continue;
-            if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
-        } else {
-            if (i >= UNARMED_LENGTH || md.lunge >= 3.0f) continue;
-            if (m == MoveId::HopBack || m == MoveId::NoseWhip || is_ki_shot(m) || m == MoveId::Vanish ||
-                m == MoveId::AuraBurst)
-                continue;
-        }
-        r = std::max(r, moves::reach(md));
+        r = t.reach[k][i];
     }
     if (r < 12.0f) return std::nullopt;
     return Spacing{r, 0.5f * r, 0.7f * r, 0.8f * r};
@@ -242,8 +281,9 @@ bool spear_throw_is_lethal(const Fighter& f, const Fighter& foe) {
 float reach_fold(const Fighter& f) {
     float r = 0.0f;
     for (MoveId m : MOVE_LIST_VALUE) {
-        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
-        r = std::max(r, std::min(move_reach(f, m), 46.0f));
+        const float reach = std::min(move_reach(f, m), 46.0f);
+        if (reach <= r || m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        r = reach;
     }
     return r;
 }
@@ -352,10 +392,11 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const auto kind = held_kind(f);
     using K = items::ItemKind;
     for (MoveId m : MOVE_LIST_VALUE) {
-        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
-        const moves::MoveDef md = held_def(f, m);
+        if (m == MoveId::SpearThrow) continue;
+        const moves::MoveDef& md = def_of(m);
         if (!f.reckless && md.stamina_cost + margin > f.stamina) continue;
-        if (moves::reach(md) - 1.0f < dx) continue;
+        if (move_reach(f, m) - 1.0f < dx) continue;
+        if (!f.can_use(m)) continue;
         const bool half = m == MoveId::ZweiHalfJab || m == MoveId::ZweiHalfStab || m == MoveId::ZweiHalfThrust;
         float p = base_weight(m);
         if (kind == K::LongStick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge) && dx < 30.0f) p *= 0.25f;
