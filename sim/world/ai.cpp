@@ -555,6 +555,8 @@ std::optional<Input> combo(Fighter& f, const Fighter& foe, Lean lean) {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Decision helpers
 
+fighter::Input decide(Fighter& f, const Fighter& foe, const world::Sight& sight) { return decide_in(f, foe, sight); }
+
 bool can_act(const Fighter& f) {
     switch (f.state) {
         case FighterState::Idle:

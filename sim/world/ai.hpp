@@ -1,4 +1,7 @@
-// ai: what a fighter does of its own accord. This module owns getting about the stage (`navigate`,
+// ai: what a fighter that no one drives does each tick. `decide` turns what the fighter sees (the
+// `Sight` the world assembles, with its foe seen some ticks late) into one `fighter::Input` and keeps the
+// fighter's AI memory up to date; its order of concerns is in ai_decide.hpp. This module also owns
+// getting about the stage (`navigate`,
 // `hop_landing`, built on the flight predictor of `nav`), the choice of attacks and combo links
 // (`pick_attack`, `combo`, `blade_choice`, `lean_factors`) and the reach estimates that judge distances
 // (`melee_spacing`, `ranged_reach`, `ranged_ki_reach`, `spear_throw_is_lethal`). Every random choice
@@ -15,8 +18,12 @@
 #include "sim/world/fighter.hpp"
 #include "sim/world/nav.hpp"
 #include "sim/world/stage.hpp"
+#include "sim/world/world_state.hpp"
 
 namespace ai {
+
+// The fighter's input for this tick; `foe` is a copy of the fighter it fights.
+fighter::Input decide(fighter::Fighter& f, const fighter::Fighter& foe, const world::Sight& sight);
 
 // ---------------------------------------------------------------------------------------------------
 // Getting about
