@@ -23,25 +23,8 @@ using S = fighter::FighterState;
 
 constexpr fighter::Stats PLAIN = {100.0f, 100.0f, 1.0f, 1.0f, 1.0f};
 
-// The surroundings as the world shows them to one decision.
-struct Coin {
-    float x = 0.0f;
-    float y = 0.0f;
-    std::uint16_t age = 0;
-};
-struct Sight {
-    std::vector<Coin> coin_spots;
-    std::vector<world::ItemSpot> item_spots;
-    std::vector<Coin> wanted_potions;
-    std::vector<fighter::Spot> own_peels;
-    std::uint64_t standing = 1;
-    std::uint64_t near = 1;
-    const stage::Stage* stage = nullptr;
-    std::uint32_t clock = 0;
-    world::PerceptionSample delayed;
-    world::PerceptionSample glimpse;
-    bool lull = false;
-};
+using Sight = world::Sight;
+using Coin = world::CoinSpot;
 
 world::PerceptionSample sample_of(const Fighter& f) {
     world::PerceptionSample s;
