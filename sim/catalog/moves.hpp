@@ -121,11 +121,27 @@ constexpr bool contains(const std::array<MoveId, N>& group, MoveId m) {
 }
 }  // namespace detail
 
-constexpr bool is_fist(MoveId m) { return detail::contains(FIST_MOVES, m); }
-constexpr bool is_weapon(MoveId m) { return detail::contains(WEAPON_MOVES, m); }
-constexpr bool is_throw(MoveId m) { return detail::contains(THROW_MOVES, m); }
-constexpr bool is_gun(MoveId m) { return detail::contains(GUN_MOVES, m); }
-constexpr bool is_ki(MoveId m) { return detail::contains(KI_MOVES, m); }
+namespace detail {
+// Group membership by move value, one bit per group, so that the tests below are a single look-up (the
+// fighters ask them for every move many times a tick).
+enum GroupBit : std::uint8_t { FIST = 1, WEAPON = 2, THROW = 4, GUN = 8, KI = 16 };
+inline constexpr std::array<std::uint8_t, MOVE_COUNT> GROUPS = [] {
+    std::array<std::uint8_t, MOVE_COUNT> g{};
+    for (MoveId m : FIST_MOVES) g[index(m)] |= FIST;
+    for (MoveId m : WEAPON_MOVES) g[index(m)] |= WEAPON;
+    for (MoveId m : THROW_MOVES) g[index(m)] |= THROW;
+    for (MoveId m : GUN_MOVES) g[index(m)] |= GUN;
+    for (MoveId m : KI_MOVES) g[index(m)] |= KI;
+    return g;
+}();
+constexpr bool in_group(MoveId m, std::uint8_t bit) { return index(m) < MOVE_COUNT && (GROUPS[index(m)] & bit) != 0; }
+}  // namespace detail
+
+constexpr bool is_fist(MoveId m) { return detail::in_group(m, detail::FIST); }
+constexpr bool is_weapon(MoveId m) { return detail::in_group(m, detail::WEAPON); }
+constexpr bool is_throw(MoveId m) { return detail::in_group(m, detail::THROW); }
+constexpr bool is_gun(MoveId m) { return detail::in_group(m, detail::GUN); }
+constexpr bool is_ki(MoveId m) { return detail::in_group(m, detail::KI); }
 
 // ---------------------------------------------------------------------------------------------------
 // Frame data

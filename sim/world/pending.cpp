@@ -1,8 +1,7 @@
 // Passes of the step whose rules live in their own modules: coins, items, the loot rain, weapon
-// experience, bottles, shots and throws, projectiles and the AI. Each body here is an empty or minimal
+// experience, bottles, shots and throws, and projectiles. Each body here is an empty or minimal
 // stand-in so that the step can call every pass by its name in its fixed order; the module that owns a
 // pass defines it in its own file and removes its stand-in from here.
-#include "sim/world/ai.hpp"
 #include "sim/world/shot.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -40,11 +39,3 @@ void advance(std::vector<Projectile>&, const std::vector<fighter::Fighter>&) {}
 
 }  // namespace shot
 
-namespace ai {
-
-// Stands still.
-fighter::Input decide(fighter::Fighter&, const fighter::Fighter&, const world::Sight&) {
-    return fighter::Input::neutral();
-}
-
-}  // namespace ai
