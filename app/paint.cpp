@@ -275,15 +275,28 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
                                         std::int32_t radius) {
     if (width <= 0 || height <= 0) return {};
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const auto m = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-        return at < mask.size() ? mask[at] : 0;
-    };
+    // The mask with a border of two zero pixels, so that the weighted sum S can be taken without checks
+    // wherever it can be non-zero: x -1..width, y -1..height.
+    const std::size_t mw = static_cast<std::size_t>(width) + 4, mh = static_cast<std::size_t>(height) + 4;
+    std::vector<std::uint32_t> m(mw * mh, 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::size_t at = y * width + x;
+            m[(y + 2) * mw + x + 2] = at < mask.size() ? mask[at] : 0;
+        }
+    const std::size_t sw = mw - 2, sh = mh - 2;  // S at x -1..width, y -1..height
+    std::vector<std::uint32_t> sum(sw * sh);
+    for (std::size_t y = 0; y < sh; ++y) {
+        const std::uint32_t* up = &m[y * mw];
+        const std::uint32_t* mid = up + mw;
+        const std::uint32_t* down = mid + mw;
+        for (std::size_t x = 0; x < sw; ++x)
+            sum[y * sw + x] = 4 * mid[x + 1] + 2 * (mid[x + 2] + mid[x] + down[x + 1] + up[x + 1]) + down[x + 2] +
+                              down[x] + up[x + 2] + up[x];
+    }
     const auto s = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
         if (x < -1 || y < -1 || x > width || y > height) return 0;  // no mask pixel within reach
-        return 4 * m(x, y) + 2 * (m(x + 1, y) + m(x - 1, y) + m(x, y + 1) + m(x, y - 1)) + m(x + 1, y + 1) +
-               m(x - 1, y + 1) + m(x + 1, y - 1) + m(x - 1, y - 1);
+        return sum[static_cast<std::size_t>(y + 1) * sw + static_cast<std::size_t>(x + 1)];
     };
     const std::int64_t k = (std::int64_t{radius} + 1) / 2;
     std::vector<std::uint32_t> out(count);

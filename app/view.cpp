@@ -190,8 +190,11 @@ void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
     for (std::int32_t i = 0; i < n; ++i)
         for (std::int32_t k = 0; k < 4; ++k) take(first_x + 3 * i + k % 2, 82 + k / 2);
     for (std::int32_t x = 82; x <= 108; ++x) take(x, 85);
-    for (std::int32_t y = 0; y < ARENA_H; ++y)
-        for (std::int32_t x = 0; x < ARENA_W; ++x) {
+    // Only rows 81..86 and the columns around the dots and the bar can touch them.
+    const std::int32_t x_lo = std::max(std::min(first_x, 82) - 1, 0);
+    const std::int32_t x_hi = std::min(std::max(first_x + 3 * n, 109) + 1, ARENA_W);
+    for (std::int32_t y = 81; y <= 86; ++y)
+        for (std::int32_t x = x_lo; x < x_hi; ++x) {
             if (taken[(y + 1) * GW + (x + 1)]) continue;
             bool near = false;
             for (std::int32_t dy = -1; dy <= 1 && !near; ++dy)

@@ -26,6 +26,7 @@
 #include "app/art.hpp"
 #include "app/host.hpp"
 #include "app/hot.hpp"
+#include "app/paint.hpp"
 #include "sim/profile/world.hpp"
 #include "sim/world/world_state.hpp"
 
