@@ -300,10 +300,20 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
     };
     const std::int64_t k = (std::int64_t{radius} + 1) / 2;
     std::vector<std::uint32_t> out(count);
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x)
-            out[static_cast<std::size_t>(y) * width + x] =
-                (s(std::int64_t{x} - dx, std::int64_t{y} - dy) + s(x - k * dx, y - k * dy)) / 2;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int64_t y1 = std::int64_t{y} - dy, y2 = y - k * dy;
+        const bool rows_in = y1 >= -1 && y1 <= height && y2 >= -1 && y2 <= height;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int64_t x1 = std::int64_t{x} - dx, x2 = x - k * dx;
+            std::uint32_t v;
+            if (rows_in && x1 >= -1 && x1 <= width && x2 >= -1 && x2 <= width)
+                v = sum[static_cast<std::size_t>(y1 + 1) * sw + static_cast<std::size_t>(x1 + 1)] +
+                    sum[static_cast<std::size_t>(y2 + 1) * sw + static_cast<std::size_t>(x2 + 1)];
+            else
+                v = s(x1, y1) + s(x2, y2);
+            out[static_cast<std::size_t>(y) * width + x] = v / 2;
+        }
+    }
     return out;
 }
 

@@ -464,8 +464,9 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
         const std::vector<std::uint32_t> cover = shadow_cover(mask, width, height, dx, dy, 3);
         for (std::size_t i = 0; i < n; ++i) {
             if (mask[i] != 0 || cover[i] == 0) continue;
-            const double a = std::clamp(std::round(cover[i] * 127.5 / 4080.0), 0.0, 255.0);
-            if (a == 0.0) continue;
+            // round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
+            const std::uint32_t a = std::min<std::uint32_t>((cover[i] * 255u + 4080u) / 8160u, 255u);
+            if (a == 0) continue;
             canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
             canvas[4 * i + 3] = static_cast<std::uint8_t>(a);
         }
