@@ -268,14 +268,7 @@ Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<
     mastery_dots(canvas, w);
 
     ground_items(canvas, w.items, false);
-    coins(canvas, w.coins);
-    fighters_at(canvas, w, false, 0);
-    energy::shots(canvas, w.shots, w.fighters);
-    potion_flight(canvas, w);
-    coin_flights(canvas, w.flights);
-    heal_sparkles(y_shift, canvas, w);
-    blasts(y_shift, canvas, w.blasts);
-    shards(canvas, w.shards);
+    front_layer(canvas, w);
 
     for (const world::GroundCoin& c : w.coins) {
         if (c.kind != 4) continue;
@@ -335,6 +328,17 @@ Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<
             font::draw(canvas, ARENA_W, ARENA_H, x, 70, text, 0xFFE6F4FF);
         }
     return frame;
+}
+
+void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
+    coins(canvas, w.coins);
+    fighters_at(canvas, w, false, 0);
+    energy::shots(canvas, w.shots, w.fighters);
+    potion_flight(canvas, w);
+    coin_flights(canvas, w.flights);
+    heal_sparkles(y_shift, canvas, w);
+    blasts(y_shift, canvas, w.blasts);
+    shards(canvas, w.shards);
 }
 
 Frame View::render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
@@ -402,14 +406,7 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
             fighters_at(scratch, w, true, 0);
             ground_items(scratch, w.items, true);
             ground_items(scratch, w.items, false);
-            coins(scratch, w.coins);
-            fighters_at(scratch, w, false, 0);
-            energy::shots(scratch, w.shots, w.fighters);
-            potion_flight(scratch, w);
-            coin_flights(scratch, w.flights);
-            heal_sparkles(y_shift, scratch, w);
-            blasts(y_shift, scratch, w.blasts);
-            shards(scratch, w.shards);
+            front_layer(scratch, w);
         }
         copy_block(window, scratch, 0, 0, ARENA_X, 0, ARENA_W, ARENA_Y);
     }

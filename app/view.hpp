@@ -113,6 +113,10 @@ struct View {
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                        float opacity);
 
+    // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
+    // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.
+    void front_layer(std::span<std::uint8_t> canvas, const world::World& w);
+
     // -- Coins and effects (view_effects.cpp)
 
     void coins(std::span<std::uint8_t> canvas, const std::vector<world::GroundCoin>& ground) const;
