@@ -553,6 +553,38 @@ TEST(EnergyShots, EachKindDrawsWhereItShould) {
     EXPECT_EQ(pixel(canvas, 59, 33), (Px{225, 240, 255, 255}));
 }
 
+TEST_F(ViewTest, EffectsAtAndBeyondTheEdgesWriteOnlyInsideTheCanvas) {
+    world::World w = world::World::create(7, world::Profile{});
+    const std::array<std::array<float, 2>, 6> spots = {{{0, 89}, {174, 0}, {-40, 50}, {220, 200}, {1e9f, -1e9f}, {NAN, NAN}}};
+    for (const auto& [x, y] : spots) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        w.fighters[0].x = x, w.fighters[0].y = y;
+        w.heal_glow = 30;
+        world::GroundCoin coin;
+        coin.value = 1000, coin.x = x, coin.y = y;
+        world::CoinFlight flight;
+        flight.value = 1000, flight.x = x, flight.y = y;
+        w.coins = {coin};
+        w.flights = {flight};
+        w.blasts = {{x, y, 3}};
+        w.shards = {{x, y, 0, 0, 1, 0}};
+        w.potion_flight = 2;
+        w.drink_at = {x, y};
+        shot::Projectile ki, beam, wave, gun;
+        ki.x = beam.x = wave.x = gun.x = x;
+        ki.y = beam.y = wave.y = gun.y = y;
+        ki.w = 6.0f, beam.kind = shot::ProjectileKind::Beam, beam.length = 400.0f, beam.h = 9.0f;
+        beam.facing = -1, wave.kind = shot::ProjectileKind::Wave, wave.h = 30.0f, wave.life = 9;
+        gun.move = moves::MoveId::LaserBolt, gun.w = 40.0f, gun.vx = -3.0f;
+        w.shots = {ki, beam, wave, gun};
+        std::vector<std::uint8_t> canvas = paint::arena_canvas();
+        canvas.resize(canvas.size() + 64, 0xAB);
+        view.front_layer(std::span(canvas.data(), paint::ARENA_BYTES), w);
+        for (std::size_t i = paint::ARENA_BYTES; i < canvas.size(); ++i) ASSERT_EQ(canvas[i], 0xAB);
+        view.render_window(w, 0, std::nullopt, false);
+    }
+}
+
 TEST(Tunings, EnvironmentTextsAreReadLeniently) {
     struct Case {
         const char* text;
