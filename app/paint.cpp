@@ -182,6 +182,7 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
                float y, std::uint64_t seed) {
     // Wide enough that no strip position can overflow; a float far off the canvas lands far off it.
     const double row = 89.0 - std::round(static_cast<double>(y)) - tiles.surface_row;
+    if (std::isnan(row)) return;
     const auto top = static_cast<std::int32_t>(std::clamp(row, -1e6, 1e6));
     blit(canvas, tiles.left, x, top, 100);
     std::int64_t cursor = std::int64_t{x} + tiles.left.width;
