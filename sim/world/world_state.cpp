@@ -305,7 +305,7 @@ void World::drop_held(std::size_t i) {
     it.kind = h.kind;
     it.bottle_broken = h.bottle_broken;
     it.spent = !items::is_melee(h.kind) && h.uses == 0;
-    items.push_back(it);
+    add_item(it);
 }
 
 // ---------------------------------------------------------------------------------------------------

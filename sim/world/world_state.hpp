@@ -193,9 +193,7 @@ struct Shard {
 // A world at a very high stage must not grow without limit: the loot rain's potions grow with the
 // stage, and coins and items that nobody takes would pile up over many stages. Every list of the world
 // stays under these bounds whatever the stage:
-//   - the rain plans at most RAIN_POTION_CAP potion drops (beyond 15 stocked, every potion picked up is
-//     drunk at once, and the effects of so many at once no longer add up to more), so a rain holds at
-//     most RAIN_DROP_CAP drops;
+//   - a rain holds at most rain::DROP_CAP drops: it plans at most rain::POTION_CAP potions (see rain.hpp);
 //   - the ground-coin list holds at most GROUND_COIN_CAP coins and potions: a coin that finds it full is
 //     not laid out but owed (its value joins `drop_carry` and is paid out with the next drop), a potion
 //     that finds it full is not placed;
@@ -204,11 +202,6 @@ struct Shard {
 //   - coin flights come only from swept ground coins and bank within 36 ticks: at most GROUND_COIN_CAP;
 //   - shards and blasts belong to the grenade and bottle rules, which keep them under SHARD_CAP and
 //     BLAST_CAP.
-inline constexpr std::size_t RAIN_COIN_CAP = 30;    // split_drop_extra (.., 20, 24, 6) gives at most 30
-inline constexpr std::size_t RAIN_POTION_CAP = 64;
-inline constexpr std::size_t RAIN_WEAPON_CAP = 3;
-inline constexpr std::size_t RAIN_DROP_CAP = RAIN_COIN_CAP + RAIN_POTION_CAP + RAIN_WEAPON_CAP;
-static_assert(RAIN_DROP_CAP == 97);
 inline constexpr std::size_t GROUND_COIN_CAP = 512;
 inline constexpr std::size_t GROUND_ITEM_CAP = 128;
 inline constexpr std::size_t FLIGHT_CAP = GROUND_COIN_CAP;
