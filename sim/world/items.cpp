@@ -265,11 +265,11 @@ std::vector<ItemSpot> World::item_spots(std::size_t i) const {
     return spots;
 }
 
-std::vector<std::pair<float, float>> World::own_peels(std::size_t i) const {
-    std::vector<std::pair<float, float>> out;
+std::vector<fighter::Spot> World::own_peels(std::size_t i) const {
+    std::vector<fighter::Spot> out;
     for (const GroundItem& it : items) {
         if (it.peel && it.owner && *it.owner == i && it.resting && !sinking(it) && it.rest_age <= PEEL_FRESH)
-            out.emplace_back(it.x, it.y);
+            out.push_back({it.x, it.y});
     }
     return out;
 }

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sim/catalog/moves.hpp"
+#include "sim/world/combat.hpp"
+#include "sim/world/fighter.hpp"
 
 namespace shot {
 
@@ -38,5 +42,12 @@ struct Projectile {
 
     friend bool operator==(const Projectile&, const Projectile&) = default;
 };
+
+// Contacts of the live projectiles with the fighters: (hits by non-gun projectiles, hits by gun
+// projectiles), each stopping at 255. `rng` is the world's generator (for reflections).
+std::pair<std::uint8_t, std::uint8_t> resolve(std::vector<Projectile>& shots, std::vector<fighter::Fighter>& fighters,
+                                              combat::Counters counters, float damage_factor, std::uint64_t& rng);
+// One tick of motion and ageing of every projectile.
+void advance(std::vector<Projectile>& shots, const std::vector<fighter::Fighter>& fighters);
 
 }  // namespace shot

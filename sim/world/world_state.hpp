@@ -11,6 +11,7 @@
 // (the save record) lives in sim/profile/world.hpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -28,7 +29,7 @@
 #include "sim/catalog/outfits.hpp"
 #include "sim/profile/device.hpp"
 #include "sim/profile/world.hpp"
-#include "sim/world/events.hpp"
+#include "sim/world/combat.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/rain.hpp"
 #include "sim/world/shot.hpp"
@@ -214,6 +215,69 @@ inline constexpr std::array<std::uint8_t, items::GOOD_COUNT> SHOP_ORDER = {
     25, 26, 27, 28, 24, 0, 17, 16, 8, 23, 9, 1, 20, 21, 18, 2, 22, 15, 3, 13, 14, 19, 4, 10, 11, 12, 5, 6, 7};
 static_assert(SHOP_ORDER.size() == 29);
 
+// A coin or potion as the AI sees it.
+struct CoinSpot {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint16_t age = 0;
+    friend bool operator==(const CoinSpot&, const CoinSpot&) = default;
+};
+
+// What the AI is shown of one fighter's surroundings when it decides; built for one decision.
+struct Sight {
+    std::vector<CoinSpot> coin_spots;      // every coin and potion on the ground, in list order
+    std::vector<ItemSpot> item_spots;      // the ground items as this fighter sees them
+    std::vector<CoinSpot> wanted_potions;  // the potions on the ground this fighter wants
+    std::vector<fighter::Spot> own_peels;  // the banana peels it threw that lie in wait
+    std::uint64_t standing = 0;            // player: enemies present and not withdrawn; enemy: 1
+    std::uint64_t near = 0;                // player: those within 46 across and 24 up or down; enemy: 1
+    const stage::Stage* stage = nullptr;   // the world's arena (a view; set in every decision)
+    std::uint32_t clock = 0;               // the fight clock
+    PerceptionSample delayed;              // the foe as it was d ticks ago
+    PerceptionSample glimpse;              // the foe as it was about d / 3 ticks ago
+    bool lull = false;                     // won, cleared or restarting: time to gather loot
+};
+
+// What happened in one step, for the host's sounds: 27 one-byte counters and flags in this order.
+// Counts stop at 255 unless said otherwise.
+struct StepEvents {
+    std::uint8_t heal_potion = 0;      // the player drank a healing potion
+    std::uint8_t outfit_unlocked = 0;  // a knock-out unlocked a new outfit
+    std::uint8_t energy_potion = 0;
+    std::uint8_t strength_potion = 0;
+    std::uint8_t speed_potion = 0;
+    std::uint8_t outcome = 2;          // 2 undecided, 1 an enemy down (or the partner), 0 the player down
+    std::uint8_t hits = 0;             // hits landed by either side
+    std::uint8_t blocks = 0;
+    std::uint8_t misses = 0;           // fighters whose attack missed (wrapping)
+    std::uint8_t weapon_swings = 0;    // melee swings with anything but a brightsaber
+    std::uint8_t saber_swings = 0;
+    std::uint8_t saber_grade = 0;      // highest brightsaber grade swung, 0..3
+    std::uint8_t coins_banked = 0;
+    std::uint8_t enemy_potions = 0;
+    std::uint8_t weapon_pickups = 0;
+    std::uint8_t shot_hits = 0;        // hits by projectiles of non-gun moves
+    std::uint8_t energy_launches = 0;
+    std::uint8_t gun_shots = 0;
+    std::uint8_t laser_shots = 0;
+    std::uint8_t gun_hits = 0;
+    std::uint8_t throws = 0;
+    std::uint8_t throw_hits = 0;
+    std::uint8_t peel_slips = 0;
+    std::uint8_t blasts = 0;
+    std::uint8_t boomerang_hits = 0;
+    std::uint8_t pickups = 0;          // returning boomerangs caught
+    std::uint8_t bottles_broken = 0;
+
+    friend bool operator==(const StepEvents&, const StepEvents&) = default;
+};
+static_assert(sizeof(StepEvents) == 27);
+
+// Adds to an event count, stopping at 255.
+constexpr void bump(std::uint8_t& count, unsigned by = 1) {
+    count = static_cast<std::uint8_t>(std::min<unsigned>(count + by, 255u));
+}
+
 // The stats and mind of a practice world's two fighters.
 inline constexpr fighter::Stats SPARRING_STATS = {100.0f, 100.0f, 1.0f, 1.0f, 1.0f};
 
@@ -328,8 +392,8 @@ struct World {
     void step_items(StepEvents& ev);
     // What fighter i sees of the ground items.
     std::vector<ItemSpot> item_spots(std::size_t i) const;
-    // The banana peels fighter i threw that still lie fresh: (x, y) each.
-    std::vector<std::pair<float, float>> own_peels(std::size_t i) const;
+    // The banana peels fighter i threw that lie in wait, fresh.
+    std::vector<fighter::Spot> own_peels(std::size_t i) const;
     // Whether the player's fighter has an item worth picking up.
     bool weapon_to_fetch() const;
     // The passes of the item tick that belong to grenades, peels, shards and potions.
@@ -380,10 +444,52 @@ struct World {
     // Nothing left to fight for fighter i (always false for an enemy).
     bool field_clear(std::size_t i) const;
 
+    // The run counters, for the combat.
+    combat::Counters counters() { return {hits, blocks, dodges, combo_hits}; }
+
     // -- Stepping (world_step.cpp)
 
-    // Advances the world by one tick.
-    void step();
+    // Advances the world by one tick and tells what happened in it.
+    StepEvents step();
+    // Starts the fight again: the player's fighter (and a practice partner) back on their feet; after a
+    // won run fight, the stage again from its first wave.
+    void start_fight(bool won);
+    // The damage factor of the fight clock: 1 up to 900 ticks, then growing by 1 every 420 ticks.
+    static float damage_factor(std::uint32_t clock);
+
+    // -- Inputs and bodies (world_inputs.cpp)
+
+    // Records what others can see of every fighter this tick into its perception ring.
+    void record_perception();
+    // One input per fighter: forced, the AI's, or a withdrawn fighter's walk off; updates `target`.
+    std::vector<fighter::Input> collect_inputs();
+    // What fighter i is shown when it decides, seeing its foe (fighter `foe`) with a delay.
+    Sight sight_for(std::size_t i, std::size_t foe) const;
+    // The potions on the ground that fighter i wants.
+    std::vector<CoinSpot> wanted_potions(std::size_t i) const;
+    // Pushes apart fighters that stand too close on the same platform (speeds only).
+    static void separate_all(std::vector<fighter::Fighter>& fighters);
+    // The stance and animation of every fighter, one tick.
+    static void animate(std::vector<fighter::Fighter>& fighters);
+
+    // -- Passes owned by the bottle and ranged-attack rules (their own files)
+
+    // Wears the bottles that struck this tick; returns how many broke or shattered.
+    std::uint8_t wear_bottles();
+    // Fighters in a charged special.
+    std::uint8_t charged_specials() const;
+    // Fires the projectiles that attacks produce (only the sped-up fighters in the speed pass).
+    void release_shots(StepEvents& ev, bool speed_pass);
+    // Releases thrown items (only the sped-up fighters in the speed pass).
+    void release_throws(StepEvents& ev, bool speed_pass);
+    // Bats send flying items back.
+    void bat_items();
+    // Thrown items hit fighters; returns the thrown bottles that struck, in list order.
+    std::vector<std::size_t> hit_thrown_items(float damage_factor, StepEvents& ev);
+    // Wears the thrown bottles that struck (the last first).
+    void break_thrown_bottles(const std::vector<std::size_t>& bottles);
+    // Boomerangs in flight strike fighters.
+    void strike_boomerangs(float damage_factor, StepEvents& ev);
     // Steps until the fight is decided, at most max_steps times: 0 the player won, 1 the player lost,
     // 2 undecided or a draw.
     std::uint8_t fight_until_end(std::uint32_t max_steps);

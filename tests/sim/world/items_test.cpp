@@ -318,7 +318,7 @@ TEST(ItemQueries, SpotsPeelsAndWhatIsWorthFetching) {
     EXPECT_EQ(spots[0], (world::ItemSpot{110.0f, 11.0f, 0, ItemKind::Knife, true}));
     EXPECT_EQ(spots[1], (world::ItemSpot{120.0f, 11.0f, 40, ItemKind::Grenade, false}));
     EXPECT_EQ(spots[2], (world::ItemSpot{130.0f, 40.0f, 0, ItemKind::Stone, false}));
-    EXPECT_EQ(w.own_peels(0), (std::vector<std::pair<float, float>>{{140.0f, 11.0f}}));
+    EXPECT_EQ(w.own_peels(0), (std::vector<fighter::Spot>{{140.0f, 11.0f}}));
     EXPECT_TRUE(w.own_peels(1).empty());
 
     EXPECT_TRUE(w.weapon_to_fetch());  // an empty hand: the knife

@@ -259,16 +259,18 @@ void expect_bounded(const World& w) {
     ASSERT_LE(w.blasts.size(), world::BLAST_CAP);
 }
 
-// NOTE: this runs the world's step as it stands; with the full step (knock-outs, waves, rain by the
-// phases) it checks the same bounds over a real run.
+// The world's own step: the rain lands, coins and items run their passes, the phases move on.
 TEST(Bounds, AStage5000WorldStaysBoundedOverTenThousandSteps) {
     World w = World::at_stage(0xBEEF, plain_profile(), 5000);
     w.start_rain();
     expect_bounded(w);
+    std::size_t most_coins = 0;
     for (int t = 0; t < 10000; ++t) {
         w.step();
         expect_bounded(w);
+        most_coins = std::max(most_coins, w.coins.size());
     }
+    EXPECT_GT(most_coins, 0u);  // the rain did land
 }
 
 // The rain, coin and item passes driven hard: a rain of stage 5000 every 150 ticks, a knock-out's

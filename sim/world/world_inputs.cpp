@@ -1,0 +1,288 @@
+// world (inputs and bodies): what each fighter is told to do in a tick and what it has seen of the
+// others, the player's choice of target, a withdrawn fighter's walk off the arena, pushing apart bodies
+// that overlap, and the animation pass. See world_state.hpp.
+//
+// Index of this file
+// [SECTION] Perception
+// [SECTION] Target and inputs
+// [SECTION] Sight
+// [SECTION] Separation and animation
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "sim/anim/anim.hpp"
+#include "sim/world/ai.hpp"
+#include "sim/world/world_state.hpp"
+
+namespace world {
+
+namespace {
+
+using fighter::Fighter;
+using fighter::FighterState;
+using fighter::Input;
+
+constexpr float ARENA_MIDDLE = 87.5f;
+constexpr std::uint16_t WALK_OFF_TICKS = 48;
+constexpr std::uint16_t POTION_MIN_AGE = 300;
+constexpr float SEPARATION = 14.0f;
+constexpr float SEPARATION_PUSH = 0.09f;
+constexpr float SAME_SPOT_PUSH = 0.45f;
+
+bool standing(const Fighter& f) { return f.present && !f.withdrawn; }
+
+bool frame_shown(FighterState s) {
+    switch (s) {
+        case FighterState::Attack:
+        case FighterState::Block:
+        case FighterState::Dodge:
+        case FighterState::Hit:
+        case FighterState::Land:
+        case FighterState::Down:
+        case FighterState::JumpSquat: return true;
+        default: return false;
+    }
+}
+
+PerceptionSample sample_of(const Fighter& f) {
+    const bool attacking = f.state == FighterState::Attack;
+    PerceptionSample s;
+    s.attack_id = attacking ? f.attack_id : 0;
+    s.x = f.x;
+    s.y = f.y;
+    s.frame = frame_shown(f.state) ? f.frame : 0;
+    s.facing = f.facing;
+    s.move = attacking ? static_cast<moves::MoveId>(f.state_arg) : static_cast<moves::MoveId>(moves::MOVE_COUNT);
+    s.state = f.state == FighterState::Down        ? FighterState::JumpSquat
+              : f.state == FighterState::JumpSquat ? FighterState::Down
+                                                   : f.state;
+    s.platform = f.platform;
+    s.on_ground = f.on_ground;
+    return s;
+}
+
+// The sample `back` ticks before the newest, never older than the oldest recorded.
+const PerceptionSample& sample_back(const PerceptionRing& r, std::uint32_t back) {
+    if (r.count == 0) return r.samples[0];
+    const std::int64_t m = static_cast<std::int64_t>(r.count) - 1;
+    return r.samples[static_cast<std::size_t>(std::max<std::int64_t>(m - back, 0) % PerceptionRing::DEPTH)];
+}
+
+Input walk(std::int8_t dir) {
+    Input in = Input::neutral();
+    in.dir = dir;
+    return in;
+}
+
+Input drop() {
+    Input in = Input::neutral();
+    in.drop = 1;
+    return in;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Perception
+
+void World::record_perception() {
+    const std::size_t n = std::min(fighters.size(), seen.size());
+    for (std::size_t i = 0; i < n; ++i) seen[i].record(sample_of(fighters[i]));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Target and inputs
+
+namespace {
+
+// The player's target after this tick's choice.
+std::uint64_t choose_target(const std::vector<Fighter>& fs, std::uint64_t target) {
+    const std::size_t n = fs.size();
+    const bool valid = target != 0 && target < n && standing(fs[target]);
+    const float px = fs[0].x;
+    auto key = [&](const Fighter& f) { return std::fabs(f.x - px) - (f.state == FighterState::Attack ? 20.0f : 0.0f); };
+
+    std::size_t best = 0;
+    bool loose = false;
+    for (int pass = 0; pass < 2 && best == 0; ++pass) {
+        loose = pass == 1;
+        float best_key = 0.0f;
+        for (std::size_t i = 1; i < n; ++i) {
+            const Fighter& f = fs[i];
+            if (!standing(f)) continue;
+            if (!loose && (f.reentering || f.state == FighterState::Down)) continue;
+            const float k = key(f);
+            if (best == 0 || k < best_key) {
+                best = i;
+                best_key = k;
+            }
+        }
+    }
+    if (best == 0) return valid ? target : 0;
+    if (!valid) return best;
+    const Fighter& cur = fs[target];
+    const bool switch_to_best = (!loose && (cur.reentering || cur.state == FighterState::Down)) ||
+                                fs[best].state == FighterState::Attack ||
+                                key(fs[best]) + 16.0f < std::fabs(cur.x - px);
+    return switch_to_best ? best : target;
+}
+
+}  // namespace
+
+std::vector<Input> World::collect_inputs() {
+    const std::size_t n = fighters.size();
+    std::vector<Input> inputs;
+    if (n == 0) return inputs;
+    target = choose_target(fighters, target);
+    inputs.reserve(n);
+    const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        Fighter& f = fighters[i];
+        Input in = Input::neutral();
+        if (f.withdrawn) {
+            const bool raised = f.platform < stage::PLATFORM_COUNT && arena.platforms[f.platform].raised != 0;
+            if (f.on_ground && raised) {
+                in = drop();
+            } else if (f.on_ground && !f.sinking) {
+                if (f.exit_ticks < 0xFFFF) ++f.exit_ticks;
+                if (f.exit_ticks < WALK_OFF_TICKS) {
+                    in = walk(f.x >= ARENA_MIDDLE ? 1 : -1);
+                } else {
+                    f.sinking = true;
+                    f.on_ground = false;
+                    f.platform = fighter::NO_PLATFORM;
+                    f.y -= 0.5f;
+                    f.vy = -0.35f;
+                    if (f.state != FighterState::Air) f.frame = 0;
+                    f.state = FighterState::Air;
+                }
+            }
+        } else if (f.present && f.state != FighterState::Fallen && f.state != FighterState::Dead) {
+            const std::size_t foe = i == 0 ? static_cast<std::size_t>(target) : 0;
+            if (i < forced.size() && forced[i]) {
+                in = *forced[i];
+            } else if (foe != i && foe < n) {
+                const Fighter foe_copy = fighters[foe];
+                in = ai::decide(f, foe_copy, sight_for(i, foe));
+            } else if (f.side == 0 && lull) {
+                Sight s = sight_for(i, i);
+                s.wanted_potions.clear();
+                s.standing = 0;
+                s.near = 0;
+                const Fighter self_copy = f;
+                in = ai::decide(f, self_copy, s);
+            }
+        }
+        inputs.push_back(in);
+    }
+    return inputs;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Sight
+
+Sight World::sight_for(std::size_t i, std::size_t foe) const {
+    Sight s;
+    s.coin_spots.reserve(coins.size());
+    for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
+    s.item_spots = item_spots(i);
+    s.wanted_potions = wanted_potions(i);
+    s.own_peels = own_peels(i);
+    if (i == 0) {
+        if (fighters.size() >= 2) {
+            s.standing = alive_enemies();
+            s.near = foes_in_reach();
+        }
+    } else {
+        s.standing = 1;
+        s.near = 1;
+    }
+    s.stage = &arena;
+    s.clock = fight_ticks;
+    s.lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
+    if (foe == i) {
+        // Looking at itself: both samples are its own newest.
+        const PerceptionSample own = i < seen.size() ? seen[i].newest() : PerceptionSample{};
+        s.delayed = own;
+        s.glimpse = own;
+    } else if (foe < seen.size()) {
+        const std::uint32_t d = fighters[i].perceived_delay();
+        s.delayed = sample_back(seen[foe], d);
+        s.glimpse = sample_back(seen[foe], std::max<std::uint32_t>(d / 3, 1));
+    }
+    return s;
+}
+
+std::vector<CoinSpot> World::wanted_potions(std::size_t i) const {
+    std::vector<CoinSpot> out;
+    if (phase != FightPhase::Fighting || i >= fighters.size()) return out;
+    const Fighter& f = fighters[i];
+    if (f.side != 1 || !standing(f) || f.state == FighterState::Fallen || f.state == FighterState::Dead ||
+        f.state == FighterState::Down)
+        return out;
+    for (const GroundCoin& c : coins) {
+        if (c.kind >= 4 || !c.resting || c.age < POTION_MIN_AGE) continue;
+        bool wanted = false;
+        switch (static_cast<items::PotionKind>(c.kind)) {
+            case items::PotionKind::Heal: wanted = f.hp < f.stats.max_hp && f.heal.ticks == 0; break;
+            case items::PotionKind::Energy:
+                wanted = (f.stamina < f.stats.max_stamina || f.exhausted) && f.refill.ticks == 0;
+                break;
+            case items::PotionKind::Strength: wanted = f.strength_ticks == 0; break;
+            case items::PotionKind::Speed: wanted = f.speed_ticks == 0; break;
+        }
+        if (wanted) out.push_back({c.x, c.y, c.age});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Separation and animation
+
+void World::separate_all(std::vector<Fighter>& fs) {
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        Fighter& a = fs[i];
+        if (!a.present || !a.on_ground) continue;
+        for (std::size_t j = i + 1; j < fs.size(); ++j) {
+            Fighter& b = fs[j];
+            if (!b.present || !b.on_ground || a.platform != b.platform) continue;
+            const float dx = b.x - a.x;
+            const float gap = std::fabs(dx);
+            if (gap >= SEPARATION) continue;
+            const bool b_right = gap < 0.05f ? b.x >= a.x : dx > 0.0f;
+            const float push = gap < 0.05f ? SAME_SPOT_PUSH : (SEPARATION - gap) * SEPARATION_PUSH;
+            a.vx += b_right ? -push : push;
+            b.vx += b_right ? push : -push;
+        }
+    }
+}
+
+void World::animate(std::vector<Fighter>& fs) {
+    struct Seen {
+        float x, y;
+        std::uint8_t side;
+        bool standing;
+    };
+    std::vector<Seen> snap;
+    snap.reserve(fs.size());
+    for (const Fighter& f : fs) snap.push_back({f.x, f.y, f.side, standing(f)});
+    for (std::size_t i = 0; i < fs.size(); ++i) {
+        const Seen& me = snap[i];
+        std::optional<anim::Vec2> foe;
+        float best = 0.0f;
+        for (const Seen& o : snap) {
+            if (!o.standing || o.side == me.side) continue;
+            const float d = std::fabs(o.x - me.x);
+            if (!foe || d < best) {
+                best = d;
+                foe = anim::Vec2{o.x - me.x, o.y - me.y};
+            }
+        }
+        anim::update_stance(fs[i], foe);
+        anim::track(fs[i]);
+    }
+}
+
+}  // namespace world
