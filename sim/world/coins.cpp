@@ -19,7 +19,6 @@ constexpr std::uint64_t COIN_SPIN_SALT = 0xC01A41F0ULL;
 constexpr float GRAVITY = 0.26f;
 constexpr std::uint16_t PICKUP_AGE = 16;       // a coin can be taken once older than this
 constexpr std::uint16_t ENEMY_DRINK_AGE = 300;  // a potion lies this long before enemies drink it
-constexpr std::size_t STOCK_LIMIT = 15;
 
 struct Burst {
     float vx;
@@ -42,23 +41,6 @@ static_assert(BURST.size() == 10);
 float draw(std::uint64_t& state) {
     state = rng::step(state);
     return rng::unit(rng::output(state));
-}
-
-std::size_t stocked(const Profile& p) {
-    return std::size_t{p.potions} + p.energy_potions + p.strength_potions + p.speed_potions;
-}
-
-std::uint8_t& stock_of(Profile& p, std::uint8_t kind) {
-    switch (kind) {
-        case 0: return p.potions;
-        case 1: return p.energy_potions;
-        case 2: return p.strength_potions;
-        default: return p.speed_potions;
-    }
-}
-
-bool lying_down(FighterState s) {
-    return s == FighterState::Fallen || s == FighterState::Dead || s == FighterState::Down;
 }
 
 bool within(const GroundCoin& c, const Fighter& f) {
@@ -202,10 +184,10 @@ void World::step_coins(StepEvents& ev) {
             if (c.kind == 4) {
                 profile.coins += c.value;
                 coins_collected += c.value;
-            } else if (stocked(profile) >= STOCK_LIMIT) {
+            } else if (stocked_potions(profile) >= POTION_STOCK_LIMIT) {
                 drink(0, c.kind, ev);
             } else {
-                stock_of(profile, c.kind) += 1;
+                potion_stock(profile, c.kind) += 1;
             }
         }
         coins.resize(kept);
@@ -261,7 +243,7 @@ std::size_t World::sweep_coins(float x, float y) {
 bool World::speed_crowd() const {
     if (profile.speed_potions > 2) return true;
     const bool potion_lies = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) { return c.kind < 4; });
-    if (potion_lies && stocked(profile) > 14) return true;
+    if (potion_lies && stocked_potions(profile) > 14) return true;
     if (fighters.empty()) return false;
     std::size_t crowd = 0;
     float foes = 0.0f;

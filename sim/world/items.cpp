@@ -29,19 +29,6 @@ constexpr std::uint16_t OWNER_AGE = 44;     // ... its owner only once it is old
 constexpr std::uint16_t PEEL_FRESH = 600;   // a resting peel counts as the thrower's own this long
 constexpr float SWAP_FACTOR = 1.15f;        // a weapon worth swapping for hits this much harder
 
-bool lying_down(FighterState s) {
-    return s == FighterState::Fallen || s == FighterState::Dead || s == FighterState::Down;
-}
-
-std::uint8_t pile_cap(ItemKind k) {
-    switch (k) {
-        case ItemKind::Stone: return 5;
-        case ItemKind::Banana:
-        case ItemKind::Grenade: return 3;
-        default: return 0;
-    }
-}
-
 bool sinking(const GroundItem& it) { return it.sink > 0; }
 bool lit_grenade(const GroundItem& it) { return it.kind == ItemKind::Grenade && it.fuse != 0; }
 

@@ -10,29 +10,14 @@ namespace world {
 
 namespace {
 
-constexpr std::size_t STOCK_LIMIT = 15;  // potions of all kinds together
 constexpr std::uint32_t OUTFIT_STREAK = 10;
-
-std::size_t stocked(const Profile& p) {
-    return std::size_t{p.potions} + p.energy_potions + p.strength_potions + p.speed_potions;
-}
-
-std::uint8_t& potion_count(Profile& p, items::PotionKind k) {
-    switch (k) {
-        case items::PotionKind::Heal: return p.potions;
-        case items::PotionKind::Energy: return p.energy_potions;
-        case items::PotionKind::Strength: return p.strength_potions;
-        case items::PotionKind::Speed: break;
-    }
-    return p.speed_potions;
-}
 
 }  // namespace
 
 std::optional<u128> World::good_price(std::size_t n) const {
     if (n >= items::GOOD_COUNT) return std::nullopt;
     const items::Good g{static_cast<std::uint8_t>(n)};
-    if (items::potion_of(g) && stocked(profile) >= STOCK_LIMIT) return std::nullopt;
+    if (items::potion_of(g) && stocked_potions(profile) >= POTION_STOCK_LIMIT) return std::nullopt;
     return items::item_price(items::base_price(g), profile.best_stage);
 }
 
@@ -49,7 +34,7 @@ bool World::try_buy_good(std::size_t n) {
     if (const auto kind = items::item_of(g)) {
         give(0, items::Held{*kind, items::info(*kind).uses_when_bought, 0, 0, false});
     } else {
-        std::uint8_t& count = potion_count(profile, *items::potion_of(g));
+        std::uint8_t& count = potion_stock(profile, static_cast<std::uint8_t>(*items::potion_of(g)));
         count = static_cast<std::uint8_t>(std::min(count + 1, 255));
     }
     return true;

@@ -209,6 +209,17 @@ inline constexpr std::size_t FLIGHT_CAP = GROUND_COIN_CAP;
 inline constexpr std::size_t SHARD_CAP = 256;
 inline constexpr std::size_t BLAST_CAP = 64;
 
+// Potions the player may stock, all kinds together; a potion picked up beyond it is drunk at once.
+inline constexpr std::size_t POTION_STOCK_LIMIT = 15;
+// The potions a profile stocks, all kinds together.
+std::size_t stocked_potions(const Profile& p);
+// The stock of one potion kind (0 healing, 1 energy, 2 strength, 3 speed; anything above counts as 3).
+std::uint8_t& potion_stock(Profile& p, std::uint8_t kind);
+// The hand's cap of a pile item (stones 5, bananas and grenades 3), 0 for any other kind.
+std::uint8_t pile_cap(items::ItemKind k);
+// Fallen, dead or knocked down.
+bool lying_down(fighter::FighterState s);
+
 // The shop's goods in the menu's fixed order: place p shows good SHOP_ORDER[p] (goods 0..24 are the item
 // kinds, 25..28 the healing, energy, strength and speed potions).
 inline constexpr std::array<std::uint8_t, items::GOOD_COUNT> SHOP_ORDER = {
