@@ -1,5 +1,5 @@
-// Passes of the step whose rules live in their own modules: coins, items, the loot rain, weapon
-// experience, bottles, shots and throws, and projectiles. Each body here is an empty or minimal
+// Passes of the step whose rules live in their own modules: bottles, shots and throws, and projectiles.
+// Each body here is an empty or minimal
 // stand-in so that the step can call every pass by its name in its fixed order; the module that owns a
 // pass defines it in its own file and removes its stand-in from here.
 #include "sim/world/shot.hpp"
@@ -7,17 +7,6 @@
 
 namespace world {
 
-void World::step_coins(StepEvents&) {}
-u128 World::spawn_coins_with(std::span<const rig::Segment>, std::size_t) { return 0; }
-void World::step_items(StepEvents&) {}
-std::vector<ItemSpot> World::item_spots(std::size_t) const { return {}; }
-std::vector<fighter::Spot> World::own_peels(std::size_t) const { return {}; }
-bool World::weapon_to_fetch() const { return false; }
-u128 World::start_rain() {
-    rain_ticks = 0;
-    return 0;
-}
-void World::gain_weapon_xp(u128) {}
 std::uint8_t World::wear_bottles() { return 0; }
 std::uint8_t World::charged_specials() const { return 0; }
 void World::release_shots(StepEvents&, bool) {}

@@ -40,7 +40,25 @@ std::pair<fighter::Stats, fighter::Mind> player_stats(const Profile& p) {
     return {stats(p.upgrades), mind(p.upgrades, AGGRESSION, book(p))};
 }
 
-// The hand's cap of a pile item, or 0 for any other kind.
+bool is_raised(const stage::Stage& st, std::uint8_t platform) {
+    return platform < stage::PLATFORM_COUNT && st.platforms[platform].raised != 0;
+}
+
+}  // namespace
+
+std::size_t stocked_potions(const Profile& p) {
+    return std::size_t{p.potions} + p.energy_potions + p.strength_potions + p.speed_potions;
+}
+
+std::uint8_t& potion_stock(Profile& p, std::uint8_t kind) {
+    switch (kind) {
+        case 0: return p.potions;
+        case 1: return p.energy_potions;
+        case 2: return p.strength_potions;
+        default: return p.speed_potions;
+    }
+}
+
 std::uint8_t pile_cap(items::ItemKind k) {
     switch (k) {
         case items::ItemKind::Stone: return 5;
@@ -50,11 +68,9 @@ std::uint8_t pile_cap(items::ItemKind k) {
     }
 }
 
-bool is_raised(const stage::Stage& st, std::uint8_t platform) {
-    return platform < stage::PLATFORM_COUNT && st.platforms[platform].raised != 0;
+bool lying_down(FighterState s) {
+    return s == FighterState::Fallen || s == FighterState::Dead || s == FighterState::Down;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Construction
@@ -305,7 +321,7 @@ void World::drop_held(std::size_t i) {
     it.kind = h.kind;
     it.bottle_broken = h.bottle_broken;
     it.spent = !items::is_melee(h.kind) && h.uses == 0;
-    items.push_back(it);
+    add_item(it);
 }
 
 // ---------------------------------------------------------------------------------------------------

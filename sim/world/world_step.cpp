@@ -30,7 +30,6 @@ using moves::MoveId;
 
 constexpr std::uint16_t FLIGHT_TICKS = 36;
 constexpr float FLIGHT_ARC = 26.0f;
-constexpr std::uint64_t RAIN_SPIN_SALT = 0xC01A41F0ULL;
 constexpr std::uint64_t KO_POTION_SALT = 0x705517D0ULL;
 constexpr std::uint16_t FADE_PLATFORMS_BACK = 30;
 constexpr std::uint16_t DEFEAT_TICKS = 600;
@@ -115,58 +114,6 @@ void fly_coins(World& w, StepEvents& ev) {
     w.flights.resize(kept);
     w.profile.coins += money::Money{banked};
     w.coins_collected += banked;
-}
-
-void land_rain(World& w) {
-    if (w.rain.empty()) return;
-    tick_up(w.rain_ticks);
-    std::size_t landed = 0;
-    while (landed < w.rain.size() && w.rain[landed].due < w.rain_ticks) {
-        const rain::RainDrop& d = w.rain[landed++];
-        switch (d.kind) {
-            case rain::RainKind::Coin: {
-                w.coins_dropped += d.value;
-                w.coins_rained += d.value;
-                const std::uint64_t key = static_cast<std::uint64_t>(w.coins.size()) ^ (w.tick << 16);
-                GroundCoin c;
-                c.value = d.value;
-                c.x = d.x;
-                c.y = d.y;
-                c.vx = d.vx;
-                c.vy = -0.5f;
-                c.kind = 4;
-                c.from_rain = 1;
-                c.rain_spin = d.spin;
-                c.spin = static_cast<std::uint8_t>(rng::output(rng::step(rng::keyed(key, w.seed, RAIN_SPIN_SALT))));
-                w.coins.push_back(c);
-                break;
-            }
-            case rain::RainKind::Potion: {
-                GroundCoin c;
-                c.value = 0;
-                c.x = d.x;
-                c.y = d.y;
-                c.vx = d.vx;
-                c.vy = -0.5f;
-                c.kind = d.item;
-                w.coins.push_back(c);
-                break;
-            }
-            case rain::RainKind::Weapon: {
-                const auto kind = static_cast<ItemKind>(d.item);
-                GroundItem it;
-                it.x = d.x;
-                it.y = d.y;
-                it.vx = d.vx;
-                it.vy = -0.5f;
-                it.kind = kind;
-                it.uses = items::valid(kind) ? items::info(kind).uses_when_bought : 0;
-                w.items.push_back(it);
-                break;
-            }
-        }
-    }
-    w.rain.erase(w.rain.begin(), w.rain.begin() + static_cast<std::ptrdiff_t>(landed));
 }
 
 void fade_ground(World& w) {
@@ -368,7 +315,7 @@ void reward(World& w, const KnockOut& ko, std::size_t potion_rank, StepEvents& e
         c.vx = 2.4f * u - 1.2f;
         c.vy = 3.2f;
         c.kind = ko.potion;
-        w.coins.push_back(c);
+        w.add_coin(c);
     }
     std::uint32_t& streak = w.profile.outfit_streak[ko.enemy_id];
     count_up(streak);
@@ -534,7 +481,7 @@ StepEvents World::step() {
     sync_slots();
     record_perception();
     fly_coins(*this, ev);
-    land_rain(*this);
+    land_rain();
     fade_ground(*this);
     if (fighters.empty()) return ev;
 

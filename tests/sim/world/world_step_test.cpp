@@ -89,8 +89,8 @@ TEST(WorldStep, ScriptedRunsAreDeterministicAndMatchTheGoldenFingerprint) {
     const std::uint64_t got_sparring = s.fingerprint();
     if (std::getenv("TAVVIK_PRINT_GOLDEN") != nullptr)
         std::printf("golden run 0x%016" PRIX64 " sparring 0x%016" PRIX64 "\n", got_run, got_sparring);
-    EXPECT_EQ(got_run, 0xF4869645ACE207FEULL);
-    EXPECT_EQ(got_sparring, 0x60161052CE70F817ULL);
+    EXPECT_EQ(got_run, 0x43363FCE80A3C91DULL);
+    EXPECT_EQ(got_sparring, 0x8B6C021672D51EBFULL);
 }
 
 TEST(WorldStep, ACoinFlightArcsToThePlayerAndBanksOnItsThirtySixthStep) {
@@ -138,7 +138,7 @@ TEST(WorldStep, ARainDropDueNowLandsOnTheNextStep) {
     EXPECT_EQ(c.kind, 4);
     EXPECT_EQ(c.from_rain, 1);
     EXPECT_EQ(c.rain_spin, 9);
-    EXPECT_FLOAT_EQ(c.vy, -0.5f);
+    EXPECT_FLOAT_EQ(c.vy, -0.5f - 0.26f);  // it falls at -0.5, then the coin physics of the same step
     EXPECT_EQ(w.coins_dropped, 40u);
     EXPECT_EQ(w.coins_rained, 40u);
     ASSERT_EQ(w.items.size(), 1u);
