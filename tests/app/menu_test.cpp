@@ -426,6 +426,10 @@ TEST(MenuLayout, EveryPageInEveryLanguageKeepsItsTextsInsideTheBoxAndApart) {
                             const Box b = ink_box(t);
                             EXPECT_TRUE(b.x0 >= 5 && b.x1 <= 169 && b.y0 >= 3 && b.y1 <= 76)
                                 << "\"" << t.text << "\" at " << t.x << "," << t.y << " runs out of the box";
+                            // Lists keep clear of their scroll bar, combo names of their step boxes.
+                            const bool listed = page == 3 || page == 6 || page == 7;
+                            EXPECT_TRUE(!listed || b.x1 < 161) << "\"" << t.text << "\" runs into the scroll bar";
+                            EXPECT_TRUE(page != 3 || t.x != 10 || b.x1 < 101) << "\"" << t.text << "\" runs into its steps";
                             for (std::size_t j = 0; j < i; ++j)
                                 EXPECT_FALSE(b.overlaps(ink_box(f.texts[j])))
                                     << "\"" << t.text << "\" runs into \"" << f.texts[j].text << "\"";
