@@ -43,18 +43,6 @@ const art::Image& potion_image(const art::Assets& a, items::PotionKind k) {
 // The most potions of all kinds the player may stock.
 constexpr unsigned POTION_STOCK = 15;
 
-// The uses one purchase of a good gives, where it gives more than one.
-std::optional<std::uint32_t> uses_shown(items::ItemKind k) {
-    switch (k) {
-        case items::ItemKind::Stone: return 3;
-        case items::ItemKind::Pistol: return 12;
-        case items::ItemKind::Rifle: return 16;
-        case items::ItemKind::LaserRifle: return 20;
-        case items::ItemKind::Banana: return 2;
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
 
 std::vector<Zone> items_page(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
@@ -100,8 +88,9 @@ std::vector<Zone> items_page(const MenuView& view, std::span<std::uint8_t> canva
         if (items::potion_of(good)) {
             const unsigned held = p.potions + p.energy_potions + p.strength_potions + p.speed_potions;
             detail = fraction(held, POTION_STOCK);
-        } else if (const auto kind = items::item_of(good); kind && uses_shown(*kind)) {
-            detail = "x" + std::to_string(*uses_shown(*kind));
+        } else if (const auto kind = items::item_of(good); kind && items::info(*kind).uses_when_bought > 1) {
+            // Guns and piles: the uses one purchase gives.
+            detail = "x" + std::to_string(items::info(*kind).uses_when_bought);
         }
         if (!detail.empty()) text(canvas, 24, 61, detail, colour::GREY);
     }

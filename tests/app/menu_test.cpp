@@ -368,6 +368,83 @@ TEST(MenuPages, ComboRowsShowLockPricesAndStepColours) {
     EXPECT_EQ(f.zones.size(), 2u + 2u + 5u + 2u);
 }
 
+TEST(MenuPages, GoodsShowPriceOrMaxAndWhatOnePurchaseGives) {
+    world::World w = make_world(world::Lang::En);
+    w.profile.coins = 14;
+    w.profile.potions = 10;
+    w.profile.speed_potions = 5;
+    const std::vector<std::uint8_t> order = w.items_order();
+    ASSERT_EQ(order.size(), 29u);
+    struct Case {
+        std::uint64_t place;  // hovered
+        std::string name_key;
+        std::uint32_t name_colour;
+        std::string right;
+        std::uint32_t right_colour;
+        std::string detail;  // "" none
+    };
+    const Case cases[] = {
+        {0, "item_potion", paint::colour::GREY, "max", paint::colour::GOLD, "15/15"},
+        {4, "item_bottle", paint::colour::LIGHT, "12", paint::colour::GOLD, ""},
+        {26, "item_pistol", paint::colour::LIGHT, "40", paint::colour::DIM_GOLD, "x12"},
+        {22, "item_stone", paint::colour::LIGHT, "8", paint::colour::GOLD, "x3"},
+        {24, "item_grenade", paint::colour::LIGHT, "45", paint::colour::DIM_GOLD, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name_key);
+        // Scrolled so that the good's row shows.
+        const std::uint64_t at = static_cast<std::uint64_t>(std::find(order.begin(), order.end(), c.place) - order.begin());
+        const Frame f = panel(w, 6, Hot{Kind::BuyGood, 0, c.place}, {0, std::min<std::uint64_t>(at, 24), 0});
+        const std::string name(i18n::t(world::Lang::En, c.name_key));
+        const paint::DrawnText* t = find_text(f, name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->colour, c.name_colour);
+        const std::string right = c.right == "max" ? std::string(i18n::t(world::Lang::En, "max")) : c.right;
+        const auto r = std::find_if(f.texts.begin(), f.texts.end(), [&](const auto& d) { return d.y == t->y && d.x > t->x; });
+        ASSERT_NE(r, f.texts.end());
+        EXPECT_EQ(r->text, right);
+        EXPECT_EQ(r->colour, c.right_colour);
+        const auto detail = std::find_if(f.texts.begin(), f.texts.end(), [](const auto& d) { return d.y == 61; });
+        EXPECT_EQ(detail == f.texts.end() ? "" : detail->text, c.detail);
+        const auto zone = std::find_if(f.zones.begin(), f.zones.end(), [&](const Zone& zn) { return zn.hot == Hot{Kind::BuyGood, 0, c.place}; });
+        ASSERT_NE(zone, f.zones.end());
+        EXPECT_EQ(zone->y, t->y - 1);
+    }
+}
+
+TEST(MenuPages, WornOutfitHasTheCheckMarkAndOthersTheirProgress) {
+    world::World w = make_world(world::Lang::En);
+    const std::vector<outfits::Outfit> list = w.outfits();
+    ASSERT_GE(list.size(), 3u);
+    w.profile.outfits = {list[0].id, list[1].id};
+    w.profile.outfit = list[0].id;
+    w.profile.outfit_streak[list[2].enemy] = 4;
+    struct Case {
+        std::uint64_t row;
+        bool check;
+        std::string progress;
+        std::string hint_key;
+    };
+    const Case cases[] = {
+        {0, true, "", "outfit_take_off"},
+        {1, false, "", "outfit_wear"},
+        {2, false, "4/10", "outfit_unlock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const Frame f = panel(w, 7, Hot{Kind::Outfit, 0, c.row});
+        const std::int32_t y0 = 15 + 9 * static_cast<std::int32_t>(c.row);
+        EXPECT_EQ(pixel(f.canvas, 135, y0 + 4) == 0xFF8CDC8Cu, c.check);
+        const auto progress = std::find_if(f.texts.begin(), f.texts.end(), [&](const auto& d) { return d.y == y0 + 1 && d.x > 100; });
+        EXPECT_EQ(progress == f.texts.end() ? "" : progress->text, c.progress);
+        EXPECT_NE(find_text(f, i18n::t(world::Lang::En, c.hint_key)), nullptr);
+        EXPECT_EQ(paint::preview_outfit(w, Hot{Kind::Outfit, 0, c.row}), list[c.row]);
+    }
+    EXPECT_EQ(paint::preview_outfit(w, std::nullopt), list[0]);
+    w.profile.outfit.reset();
+    EXPECT_EQ(paint::preview_outfit(w, std::nullopt), std::nullopt);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Every page in every language
 
