@@ -16,6 +16,7 @@
 #include "app/i18n.hpp"
 #include "app/paint.hpp"
 #include "app/text_keys.hpp"
+#include "app/view.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/economy.hpp"
 
@@ -446,5 +447,21 @@ std::vector<Zone> draw_panel(const MenuView& view, std::span<std::uint8_t> canva
     }
     return zones;
 }
+
+std::vector<Zone> View::panel(std::span<std::uint8_t> canvas, const world::World& w, std::uint8_t page,
+                              const std::optional<hot::Hot>& hovered) {
+    const MenuView view{assets, {combo_scroll, items_scroll, outfit_scroll}, items_order};
+    return draw_panel(view, canvas, w, page, hovered);
+}
+
+void View::scroll(std::uint8_t page, std::int32_t delta) {
+    Scrolls s{combo_scroll, items_scroll, outfit_scroll};
+    paint::scroll(s, page, delta, outfit_count);
+    combo_scroll = s.combos;
+    items_scroll = s.items;
+    outfit_scroll = s.outfits;
+}
+
+void View::scroll_combos(std::int32_t delta) { scroll(3, delta); }
 
 }  // namespace paint

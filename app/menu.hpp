@@ -126,7 +126,7 @@ void scroll(Scrolls& scrolls, std::uint8_t page, std::int32_t delta, std::uint64
 struct MenuView {
     const art::Assets& assets;
     Scrolls scrolls;
-    std::span<const std::uint8_t> items_order;  // places 0..28 of the goods, in the items page's order
+    std::span<const std::size_t> items_order;  // places 0..28 of the goods, in the items page's order
 };
 
 // Draws the box and either the prestige confirmation (page 8) or the header and the page. Returns the

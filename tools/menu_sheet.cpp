@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
             std::vector<std::uint8_t> canvas = paint::arena_canvas();
             paint::rect(canvas, 0, 0, paint::ARENA_W, paint::ARENA_H, BACKDROP);
             paint::rect(canvas, 0, 78, paint::ARENA_W, 12, GROUND);
-            const std::vector<std::uint8_t> order = w.items_order();
+            const std::vector<std::uint8_t> bytes = w.items_order();
+    const std::vector<std::size_t> order(bytes.begin(), bytes.end());
             const paint::MenuView view{*assets, {}, order};
             paint::draw_panel(view, canvas, w, shots[s].page, shots[s].hovered);
             const int x0 = GAP + static_cast<int>(s % COLS) * (paint::ARENA_W + GAP);

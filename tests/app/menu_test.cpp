@@ -13,6 +13,7 @@
 #include "app/menu.hpp"
 #include "app/paint.hpp"
 #include "app/text_keys.hpp"
+#include "app/view.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/economy.hpp"
@@ -51,7 +52,8 @@ struct Frame {
 Frame panel(const world::World& w, std::uint8_t page, paint::Hovered hovered = std::nullopt,
             paint::Scrolls scrolls = {}) {
     Frame f;
-    const std::vector<std::uint8_t> order = w.items_order();
+    const std::vector<std::uint8_t> bytes = w.items_order();
+    const std::vector<std::size_t> order(bytes.begin(), bytes.end());
     const paint::MenuView view{assets(), scrolls, order};
     paint::TextLog log(f.texts);
     f.zones = paint::draw_panel(view, f.canvas, w, page, hovered);
@@ -373,7 +375,8 @@ TEST(MenuPages, GoodsShowPriceOrMaxAndWhatOnePurchaseGives) {
     w.profile.coins = 14;
     w.profile.potions = 10;
     w.profile.speed_potions = 5;
-    const std::vector<std::uint8_t> order = w.items_order();
+    const std::vector<std::uint8_t> bytes = w.items_order();
+    const std::vector<std::size_t> order(bytes.begin(), bytes.end());
     ASSERT_EQ(order.size(), 29u);
     struct Case {
         std::uint64_t place;  // hovered
@@ -443,6 +446,26 @@ TEST(MenuPages, WornOutfitHasTheCheckMarkAndOthersTheirProgress) {
     EXPECT_EQ(paint::preview_outfit(w, std::nullopt), list[0]);
     w.profile.outfit.reset();
     EXPECT_EQ(paint::preview_outfit(w, std::nullopt), std::nullopt);
+}
+
+TEST(MenuView, FrameEndsWithThePanelZonesAndScrollingStaysInTheOpenList) {
+    paint::View view = paint::View::create(assets());
+    const world::World w = make_world(world::Lang::En);
+    const paint::Frame frame = view.scene(w, 6, std::nullopt, false);
+    ASSERT_GE(frame.zones.size(), 9u);
+    const std::vector<Zone> tail(frame.zones.end() - 9, frame.zones.end());
+    EXPECT_EQ(tail[0].hot.kind, Kind::Close);
+    EXPECT_EQ(tail[2], z(Kind::BuyGood, 8, 15, 152, 9, 0, view.items_order.at(0)));
+    EXPECT_EQ(tail[8].hot.kind, Kind::ScrollDown);
+
+    view.outfit_count = 12;
+    view.scroll(6, 100);
+    view.scroll(7, 100);
+    view.scroll(2, 100);
+    view.scroll_combos(-3);
+    EXPECT_EQ(view.items_scroll, 24u);
+    EXPECT_EQ(view.outfit_scroll, 7u);
+    EXPECT_EQ(view.combo_scroll, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------------
