@@ -176,4 +176,24 @@ std::optional<outfits::Outfit> preview_outfit(const world::World& world, const H
     return world.worn_outfit();
 }
 
+void stand_figure(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer) {
+    std::int32_t minx = ARENA_W, maxx = -1, maxy = -1;
+    const auto opaque = [&](std::int32_t u, std::int32_t v) { return layer[4 * (u + ARENA_W * v) + 3] != 0; };
+    for (std::int32_t v = 0; v < ARENA_H; ++v)
+        for (std::int32_t u = 0; u < ARENA_W; ++u)
+            if (opaque(u, v)) {
+                minx = std::min(minx, u);
+                maxx = std::max(maxx, u);
+                maxy = v;
+            }
+    if (maxy < 0) return;
+    const std::int32_t dx = 152 - (minx + maxx) / 2, dy = 74 - maxy;
+    for (std::int32_t v = 0; v <= maxy; ++v)
+        for (std::int32_t u = minx; u <= maxx; ++u) {
+            if (!opaque(u, v)) continue;
+            const std::uint8_t* p = &layer[4 * (u + ARENA_W * v)];
+            plot(canvas, u + dx, v + dy, p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
+        }
+}
+
 }  // namespace paint

@@ -146,6 +146,11 @@ std::vector<hot::Zone> outfits_page(const MenuView& view, std::span<std::uint8_t
 // The outfit the wardrobe's preview shows: the hovered one, else the worn one (or none).
 std::optional<outfits::Outfit> preview_outfit(const world::World& world, const Hovered& hovered);
 
+// Stands a composed figure (an arena-sized RGBA layer) in the wardrobe's preview: its opaque pixels are
+// blended centred on column 152 with the lowest of them on row 74. A layer without such pixels draws
+// nothing.
+void stand_figure(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer);
+
 // The offset of the combos tab's move strip at a tick, for a strip `excess` pixels wider than its room:
 // 60 ticks still, one pixel left every 3 ticks to the end, 60 still, and back.
 std::int32_t strip_offset(std::int32_t excess, std::uint64_t tick);

@@ -448,6 +448,22 @@ TEST(MenuPages, WornOutfitHasTheCheckMarkAndOthersTheirProgress) {
     EXPECT_EQ(paint::preview_outfit(w, std::nullopt), std::nullopt);
 }
 
+TEST(MenuPages, PreviewFigureStandsCentredOnColumn152WithItsFeetOnRow74) {
+    std::vector<std::uint8_t> layer = paint::arena_canvas();
+    paint::rect(layer, 20, 10, 5, 3, 0xFF0000FF);  // columns 20..24, rows 10..12
+    paint::plot(layer, 27, 30, 0x800000FF);         // column 27, the lowest row 30
+    std::vector<std::uint8_t> canvas = paint::arena_canvas();
+    paint::stand_figure(canvas, layer);
+    // minx 20, maxx 27: shifted by 152 - 23 = 129 across and 74 - 30 = 44 down.
+    EXPECT_EQ(pixel(canvas, 149, 54), 0xFF0000FFu);
+    EXPECT_EQ(pixel(canvas, 153, 56), 0xFF0000FFu);
+    EXPECT_EQ(pixel(canvas, 156, 74), 0x800000FFu);
+    EXPECT_EQ(std::count(canvas.begin(), canvas.end(), 0xFF), 15 * 2 + 1);  // nothing else was drawn
+    std::vector<std::uint8_t> empty = paint::arena_canvas();
+    paint::stand_figure(empty, paint::arena_canvas());
+    EXPECT_EQ(empty, paint::arena_canvas());
+}
+
 TEST(MenuView, FrameEndsWithThePanelZonesAndScrollingStaysInTheOpenList) {
     paint::View view = paint::View::create(assets());
     const world::World w = make_world(world::Lang::En);
