@@ -132,9 +132,14 @@ struct View {
     void fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bool back, std::int32_t shift);
     // The ground items of one layer (back: those sinking away).
     void ground_items(std::span<std::uint8_t> canvas, const std::vector<world::GroundItem>& items, bool back);
-    // The open page of the in-window menu; returns its zones.
+    // The open page of the in-window menu; returns its zones (menu.cpp).
     std::vector<hot::Zone> panel(std::span<std::uint8_t> canvas, const world::World& w, std::uint8_t page,
                                  const std::optional<hot::Hot>& hovered);
+    // Moves the list of an open page (3 combos, 6 items, 7 outfits) by delta rows, clamped to the list;
+    // other pages are left alone (menu.cpp).
+    void scroll(std::uint8_t page, std::int32_t delta);
+    // The same for the combos list alone.
+    void scroll_combos(std::int32_t delta);
 };
 
 // The frame of a coin's animation: forward and back through the sheet's frames, one step every
