@@ -26,4 +26,8 @@ void disc(std::span<std::uint8_t> canvas, float cx, float cy, float radius, std:
         }
 }
 
+thread_local std::int32_t VSHIFT = 0;
+
+void shots(std::span<std::uint8_t>, const std::vector<shot::Projectile>&, const std::vector<fighter::Fighter>&) {}
+
 }  // namespace energy

@@ -3,12 +3,17 @@
 // Index of this file:
 //   [SECTION] Blending
 //   [SECTION] Shapes and images
+//   [SECTION] Tile strips and scaled sprites
 //   [SECTION] Masks and enlargement
+//   [SECTION] Text
 //   [SECTION] Prices
 #include "app/paint.hpp"
 
 #include <algorithm>
 #include <cmath>
+
+#include "app/font.hpp"
+#include "sim/base/fmath.hpp"
 
 namespace paint {
 
@@ -162,6 +167,106 @@ void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> 
 }
 
 // =================================================================================================
+// [SECTION] Tile strips and scaled sprites
+// =================================================================================================
+
+bool span_alternate(std::uint64_t seed, std::uint64_t i) {
+    const std::uint64_t s = seed == 0 ? 1 : seed;
+    const std::uint64_t z = s ^ (i * 0x9E3779B97F4A7C15ull);
+    std::uint32_t m = static_cast<std::uint32_t>(z ^ (z >> 30));
+    m *= 0x1CE4E5B9u;
+    return ((m ^ (m >> 27)) & 1u) != 0;
+}
+
+void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::int32_t x, std::int32_t width,
+               float y, std::uint64_t seed) {
+    // Wide enough that no strip position can overflow; a float far off the canvas lands far off it.
+    const double row = 89.0 - std::round(static_cast<double>(y)) - tiles.surface_row;
+    const auto top = static_cast<std::int32_t>(std::clamp(row, -1e6, 1e6));
+    blit(canvas, tiles.left, x, top, 100);
+    std::int64_t cursor = std::int64_t{x} + tiles.left.width;
+    const std::int64_t end = std::int64_t{x} + width - tiles.right.width;
+    const std::int32_t mid_w = tiles.mid.width;
+    if (mid_w > 0) {
+        // Tiles wholly right of the canvas draw nothing, but the cursor still has to reach the right cap.
+        for (std::uint64_t i = 0; cursor + mid_w <= end; ++i, cursor += mid_w) {
+            if (cursor >= ARENA_W) {
+                cursor += (end - cursor) / mid_w * mid_w;
+                break;
+            }
+            const bool alt = tiles.mid_b.has_value() && span_alternate(seed, i);
+            blit(canvas, alt ? *tiles.mid_b : tiles.mid, static_cast<std::int32_t>(cursor), top, 100);
+        }
+    }
+    if (cursor < ARENA_W && cursor > -(std::int64_t{1} << 31))
+        blit(canvas, tiles.right, static_cast<std::int32_t>(cursor), top, 100);
+}
+
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode) {
+    Scaled out;
+    const art::Image& img = sprite.image;
+    if (img.width <= 0 || img.height <= 0 ||
+        img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
+        return out;
+    const float theta = std::round(angle / 15.0f) * 15.0f * 0.017453292f;
+    const float s = fmath::sin(theta), c = fmath::cos(theta);
+    // A scale that is not a number counts as the other one.
+    const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
+    const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
+    const float A = std::fmax(along, 0.05f), S = std::fmax(across, 0.05f);
+    const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+    const float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
+    const float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
+    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+    // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
+    // the canvas: visit them all when the reach is sane, else only a window around the canvas.
+    const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };
+    const std::int64_t r0 = lim(y_lo), r1 = lim(y_hi), c0 = lim(x_lo), c1 = lim(x_hi);
+    const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
+    for (std::int64_t y = r0; y <= r1; ++y) {
+        for (std::int64_t x = c0; x <= c1; ++x) {
+            const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+            float u = c * dx - s * dy;
+            if (mirror) u = -u;
+            const float v = s * dx + c * dy;
+            const float al_len = u * fax + v * fay;
+            const float fsx = std::round((al_len / A) * fax + (u - al_len * fax) / S + static_cast<float>(pivot_x));
+            const float fsy = std::round((al_len / A) * fay + (v - al_len * fay) / S + static_cast<float>(pivot_y));
+            if (!(fsx >= 0.0f && fsy >= 0.0f && fsx < static_cast<float>(img.width) &&
+                  fsy < static_cast<float>(img.height)))
+                continue;
+            const auto sx = static_cast<std::int32_t>(fsx), sy = static_cast<std::int32_t>(fsy);
+            if (clip_mode != 2) {
+                const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
+                if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
+            }
+            const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * img.width + sx);
+            if (px[3] == 0) continue;
+            std::uint8_t r = px[0], g = px[1], b = px[2];
+            if (pale) {
+                r = static_cast<std::uint8_t>((r + 255) >> 1);
+                g = static_cast<std::uint8_t>((g + 255) >> 1);
+                b = static_cast<std::uint8_t>((b + 255) >> 1);
+            } else if (brightness <= 99) {
+                r = static_cast<std::uint8_t>(r * brightness / 100);
+                g = static_cast<std::uint8_t>(g * brightness / 100);
+                b = static_cast<std::uint8_t>(b * brightness / 100);
+            }
+            if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
+            out.drawn = true;
+            if (x >= 0 && y >= 0 && x < ARENA_W && y < ARENA_H) {
+                const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                if (at >= 0) over(canvas.data() + at, r, g, b, px[3]);
+            }
+        }
+    }
+    return out;
+}
+
+// =================================================================================================
 // [SECTION] Masks and enlargement
 // =================================================================================================
 
@@ -205,6 +310,17 @@ std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, 
         for (std::size_t i = 1; i < f; ++i) std::copy_n(row, out_row, row + i * out_row);
     }
     return out;
+}
+
+// =================================================================================================
+// [SECTION] Text
+// =================================================================================================
+
+void draw_right(std::span<std::uint8_t> canvas, std::int32_t right_x, std::int32_t y, std::string_view text,
+                std::uint32_t colour) {
+    if (canvas.size() < ARENA_BYTES) return;
+    const std::int32_t w = font::width(text);
+    font::draw(canvas, ARENA_W, ARENA_H, w > 0 ? right_x - w + 1 : right_x, y, text, colour);
 }
 
 // =================================================================================================

@@ -11,12 +11,14 @@
 //   [SECTION] Canvas and blending
 //   [SECTION] Shapes and images
 //   [SECTION] Masks and enlargement
+//   [SECTION] Text
 //   [SECTION] Prices
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/art.hpp"
@@ -56,6 +58,30 @@ void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::i
 void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
           std::uint8_t brightness);
 
+// A horizontal strip of terrain from x, `width` wide, its surface at world height y: the left cap, as
+// many whole middle tiles as fit before the right cap (a seeded hash swaps in the second middle tile
+// where the set has one; seed 0 counts as 1), then the right cap.
+void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::int32_t x, std::int32_t width,
+               float y, std::uint64_t seed);
+
+// Whether the i-th middle tile of a strip with this seed is the second middle tile.
+bool span_alternate(std::uint64_t seed, std::uint64_t i);
+
+// What `blit_scaled` drew: whether any source pixel was kept, and the lowest canvas row among them.
+struct Scaled {
+    bool drawn = false;
+    std::int32_t lowest = 0;
+};
+
+// Draws a body part's sprite rotated (in 15-degree steps) and scaled about its pivot, which lands on
+// (cx, cy): stretched by `along` in the direction (ax, ay) inside the sprite and by `across` across it.
+// Clip mode 0 keeps the source pixels before `split` steps along the axis, mode 1 those from there on,
+// mode 2 all. `pale` halves the way to white instead of the brightness rule.
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode);
+
 // The pure colour of a hue byte (six sectors of 256 steps over 0..255 * 6), as R, G, B.
 struct Rgb {
     std::uint8_t r, g, b;
@@ -87,6 +113,14 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
 // a factor of 0 counts as 1.
 std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,
                                           std::int32_t factor);
+
+// =================================================================================================
+// [SECTION] Text
+// =================================================================================================
+
+// Draws the text on the arena canvas so that it ends at column `right_x` (starts there when empty).
+void draw_right(std::span<std::uint8_t> canvas, std::int32_t right_x, std::int32_t y, std::string_view text,
+                std::uint32_t colour);
 
 // =================================================================================================
 // [SECTION] Prices
