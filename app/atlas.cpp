@@ -95,7 +95,9 @@ void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f
     const auto grip = held::grip_point(c->second, js, pose);
     if (!grip) return;
     const float g = grip->angle;
-    auto [a, v] = p.swings.contains(index) ? p.swings.at(index) : std::pair{g, 0.0f};
+    const paint::Swing was = p.swings.contains(index) ? p.swings.at(index) : paint::Swing{g, 0.0f};
+    const float a = was.angle;
+    const float v = was.speed;
     float delta = 0.0f;
     bool pendulum = true;
     if (attacking(f)) {
@@ -114,7 +116,7 @@ void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f
         }
     }
     if (pendulum) delta = v - 9.0f * fmath::sin(a * pose::DEG_TO_RAD) - 0.18f * v;
-    p.swings.insert_or_assign(index, std::pair{wrap_degrees(a + delta), delta});
+    p.swings.insert_or_assign(index, paint::Swing{wrap_degrees(a + delta), delta});
 }
 
 }  // namespace
@@ -138,7 +140,7 @@ void place_at(Place& p, Placed& out, const world::World& world, std::string_view
     figure::HeldLook look;
     if (f.held) {
         auto sw = p.swings.find(index);
-        look.swing = sw == p.swings.end() ? 0.0f : sw->second.first;
+        look.swing = sw == p.swings.end() ? 0.0f : sw->second.angle;
         auto ch = p.charges.find(index);
         look.charge = ch == p.charges.end() ? 0 : ch->second;
         look.move_id = f.state == FighterState::Attack ? f.state_arg : figure::NO_MOVE;

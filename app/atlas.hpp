@@ -18,6 +18,7 @@
 
 #include "app/art.hpp"
 #include "app/figure.hpp"
+#include "app/view.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace atlas {
@@ -25,7 +26,7 @@ namespace atlas {
 // Row offset of each atlas's idle feet below the root joint.
 using Offsets = std::map<std::string, std::int32_t, std::less<>>;
 // Per fighter index: (angle, angular speed) of the free nunchuck stick, degrees and degrees per frame.
-using Swings = std::map<std::size_t, std::pair<float, float>>;
+using Swings = std::map<std::size_t, paint::Swing>;
 // Per fighter index: the ignition level of a held brightsaber.
 using Charges = std::map<std::size_t, std::uint8_t>;
 

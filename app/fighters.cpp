@@ -17,6 +17,7 @@
 
 #include "app/energy.hpp"
 #include "app/paint.hpp"
+#include "app/view.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/catalog/moves.hpp"
@@ -30,24 +31,6 @@ using moves::MoveId;
 // =================================================================================================
 // [SECTION] Settings and helpers
 // =================================================================================================
-
-float glow_spread_step() {
-    static const float STEP = figure::unit_setting(std::getenv("TAVVIK_GLOW_FALLOFF"), 0.6f);
-    return STEP;
-}
-
-bool glow_spread_on() {
-    static const bool ON = [] {
-        const char* t = std::getenv("TAVVIK_GLOW_SPREAD");
-        if (t == nullptr) return true;
-        std::string s(t);
-        const auto a = s.find_first_not_of(" \t\r\n\f\v");
-        if (a == std::string::npos) return true;
-        s = s.substr(a, s.find_last_not_of(" \t\r\n\f\v") - a + 1);
-        return s != "0";
-    }();
-    return ON;
-}
 
 namespace {
 
@@ -268,7 +251,7 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
     b.weights.assign(static_cast<std::size_t>(W * H), 0.0f);
     const anim::Pose pose = anim::pose_of(assets.clips, c.f.track);
     const figure::Impact impact{std::string(strike), c.pass.place.impact && active ? 1.08f : 1.0f};
-    const float step = glow_spread_step();
+    const float step = paint::glow_spread_step();
     std::size_t used = 0;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (dist[i] < 0) continue;
@@ -321,7 +304,7 @@ void glows(Ctx& c, float pulse) {
     if (f.link_glow > 0) {
         const float t = static_cast<float>(f.link_glow) / 12.0f;
         const float strength = (2.0f - t) * t * 0.45f;
-        if (glow_spread_on() && f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT) {
+        if (paint::glow_spread_on() && f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT) {
             const auto m = static_cast<MoveId>(f.state_arg);
             const auto def = moves::move_def(m);
             const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;

@@ -16,11 +16,6 @@
 
 namespace fighters {
 
-// The fall-off of the spreading strike glow per bone: TAVVIK_GLOW_FALLOFF, read once (0.6).
-float glow_spread_step();
-// Whether the strike glow spreads along the skeleton: off only when TAVVIK_GLOW_SPREAD is "0".
-bool glow_spread_on();
-
 // What the pass reads of the View besides the placing.
 struct Pass {
     atlas::Place& place;

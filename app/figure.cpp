@@ -13,7 +13,7 @@
 
 #include "app/held.hpp"
 #include "app/paint.hpp"
-#include "app/paint_scaled.hpp"
+#include "app/view.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
 
@@ -62,23 +62,6 @@ pose::Vec2 turn(pose::Vec2 v, float degrees) {
     const float c = fmath::cos(r);
     const float s = fmath::sin(r);
     return {c * v.x + s * v.y, c * v.y - s * v.x};
-}
-
-float unit_setting(const char* text, float fallback) {
-    if (text == nullptr) return fallback;
-    std::string t(text);
-    const auto first = t.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) return fallback;
-    t = t.substr(first, t.find_last_not_of(" \t\r\n\f\v") - first + 1);
-    char* end = nullptr;
-    const float v = std::strtof(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || std::isnan(v)) return fallback;
-    return std::clamp(v, 0.0f, 1.0f);
-}
-
-float arm_shadow_alpha() {
-    static const float ALPHA = unit_setting(std::getenv("TAVVIK_ARM_SHADOW"), 0.25f);
-    return ALPHA;
 }
 
 std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw) {
@@ -210,8 +193,8 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
                                             bone.shade, left, false, m * k, k, tip->dir_x, tip->dir_y,
                                             tip->start, 1);
         std::optional<std::int32_t> row;
-        if (body.drawn) fold_max(row, body.lowest_row);
-        if (end.drawn) fold_max(row, end.lowest_row);
+        if (body.drawn) fold_max(row, body.lowest);
+        if (end.drawn) fold_max(row, end.lowest);
         return row;
     }
     std::int32_t ax = 0;
@@ -239,7 +222,7 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
     const auto whole =
         paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, ax, ay, 0, 2);
     if (!whole.drawn) return std::nullopt;
-    return whole.lowest_row;
+    return whole.lowest;
 }
 
 // =================================================================================================
@@ -275,7 +258,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             wrist = fit->lead_wrist;
         }
     }
-    const float strength = only ? 0.0f : arm_shadow_alpha();
+    const float strength = only ? 0.0f : paint::arm_shadow_alpha();
     bool have_mask = false;
     std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
 

@@ -107,12 +107,6 @@ std::optional<std::pair<float, float>> arm_onto(const art::Character& character,
                                                 std::pair<std::string_view, std::string_view> bones,
                                                 pose::Vec2 target);
 
-// The strength of the front arm's shadow on the torso: TAVVIK_ARM_SHADOW, read once (0.25 by default).
-float arm_shadow_alpha();
-
-// Reads a 0..1 setting text: trimmed, parsed as a float and clamped; `fallback` when unset or not a number.
-float unit_setting(const char* text, float fallback);
-
 // The limb scales and shoulder shifts of a pose under the switches.
 std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw);
 

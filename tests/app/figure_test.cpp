@@ -9,7 +9,6 @@
 #include "app/figure.hpp"
 #include "app/held.hpp"
 #include "app/paint.hpp"
-#include "app/paint_scaled.hpp"
 #include "sim/anim/pose.hpp"
 
 namespace {
