@@ -44,6 +44,8 @@ struct Buffers {
     figure::Figure ghost;
     std::vector<figure::Figure> bones;
     std::vector<float> weights;
+    std::vector<std::int32_t> halo;        // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
+    std::vector<std::int32_t> weapon_halo;
 };
 
 Buffers& buffers() {
@@ -86,6 +88,46 @@ void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, st
               std::uint8_t b, std::uint8_t a) {
     if (a == 0 || x < 0 || y < 0 || x >= W || y >= H) return;
     paint::over(&canvas[4u * static_cast<std::size_t>(x + W * y)], r, g, b, a);
+}
+
+// The halo of an arena-sized layer, as `paint::glow_outline` draws it: every transparent pixel with an
+// opaque direct neighbour (full strength) or an opaque pixel one step further out (0.35 of it), in
+// row-major order. Found once per figure, it serves every outline glow of that figure.
+void halo_of(std::vector<std::int32_t>& cells, std::span<const std::uint8_t> layer) {
+    cells.clear();
+    std::int32_t lo = W, hi = -1, top = H, bottom = -1;
+    for (std::int32_t y = 0; y < H; ++y)
+        for (std::int32_t x = 0; x < W; ++x)
+            if (layer[4u * static_cast<std::size_t>(x + W * y) + 3] != 0) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (hi < 0) return;
+    const auto op = [&](std::int32_t x, std::int32_t y) { return alpha_at(layer, x, y) != 0; };
+    for (std::int32_t y = std::max(top - 2, 0); y <= std::min(bottom + 2, H - 1); ++y)
+        for (std::int32_t x = std::max(lo - 2, 0); x <= std::min(hi + 2, W - 1); ++x) {
+            if (op(x, y)) continue;
+            const std::int32_t at = x + W * y;
+            if (op(x + 1, y) || op(x - 1, y) || op(x, y + 1) || op(x, y - 1)) cells.push_back(at * 2 + 1);
+            else if (op(x + 2, y) || op(x - 2, y) || op(x, y + 2) || op(x, y - 2) || op(x + 1, y + 1) ||
+                     op(x + 1, y - 1) || op(x - 1, y + 1) || op(x - 1, y - 1))
+                cells.push_back(at * 2);
+        }
+}
+
+// Blends the colour's R, G, B around a layer by its halo, shifted by (dx, dy).
+void glow(std::span<std::uint8_t> canvas, const std::vector<std::int32_t>& cells, std::int32_t dx, std::int32_t dy,
+          std::uint32_t colour, float strength) {
+    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    for (const std::int32_t cell : cells) {
+        const float t = (cell & 1) != 0 ? strength : 0.35f * strength;
+        const float clamped = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+        const auto alpha = static_cast<std::uint8_t>(std::floor(clamped * 255.0f));
+        const std::int32_t at = cell / 2;
+        blend_at(canvas, at % W + dx, at / W + dy, r, g, b, alpha);
+    }
 }
 
 }  // namespace
@@ -233,7 +275,7 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
         }
     }
     if (queue.empty()) {
-        paint::glow_outline(c.canvas, c.fig.pixels, c.dx, c.dy, 0xFFA05Au, strength);
+        glow(c.canvas, buffers().halo, c.dx, c.dy, 0xFFA05Au, strength);
         return;
     }
     while (!queue.empty()) {
@@ -294,13 +336,12 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
 
 void glows(Ctx& c, float pulse) {
     const auto& f = c.f;
-    const auto& px = c.fig.pixels;
+    Buffers& b = buffers();
+    halo_of(b.halo, c.fig.pixels);
     if (f.strength_ticks > 0)
-        paint::glow_outline(c.canvas, px, c.dx, c.dy, 0x2424EBu,
-                            std::min(static_cast<float>(f.strength_ticks) / 60.0f, 1.0f) * pulse);
+        glow(c.canvas, b.halo, c.dx, c.dy, 0x2424EBu, std::min(static_cast<float>(f.strength_ticks) / 60.0f, 1.0f) * pulse);
     if (f.speed_ticks > 0)
-        paint::glow_outline(c.canvas, px, c.dx, c.dy, 0xFF30A0u,
-                            std::min(static_cast<float>(f.speed_ticks) / 60.0f, 1.0f) * pulse);
+        glow(c.canvas, b.halo, c.dx, c.dy, 0xFF30A0u, std::min(static_cast<float>(f.speed_ticks) / 60.0f, 1.0f) * pulse);
     if (f.link_glow > 0) {
         const float t = static_cast<float>(f.link_glow) / 12.0f;
         const float strength = (2.0f - t) * t * 0.45f;
@@ -310,14 +351,14 @@ void glows(Ctx& c, float pulse) {
             const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
             spreading_glow(c, m, strength, active);
         } else {
-            paint::glow_outline(c.canvas, px, c.dx, c.dy, 0xFFA05Au, strength);
+            glow(c.canvas, b.halo, c.dx, c.dy, 0xFFA05Au, strength);
         }
     }
     if (f.mastery_glow > 0 && c.fig.weapon) {
         const float t = static_cast<float>(f.mastery_glow) / 12.0f;
         const bool dot = f.mastery_dot == 1;
-        paint::glow_outline(c.canvas, *c.fig.weapon, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au,
-                            (2.0f - t) * t * (dot ? 0.27f : 0.45f));
+        halo_of(b.weapon_halo, *c.fig.weapon);
+        glow(c.canvas, b.weapon_halo, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au, (2.0f - t) * t * (dot ? 0.27f : 0.45f));
     }
 }
 

@@ -151,7 +151,11 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
     const std::int32_t w = image.width;
     const std::int32_t h = image.height;
     if (w <= 0 || h <= 0) return;
-    const float r = static_cast<float>(std::max(w, h) + 2);
+    // Rows and columns farther from the centre than the image's farthest corner from the pivot map
+    // outside the image: the window stops there.
+    const float far = fmath::hypot(static_cast<float>(std::max(pivot.x + 1, w - pivot.x + 1)),
+                                   static_cast<float>(std::max(pivot.y + 1, h - pivot.y + 1)));
+    const float r = std::min(static_cast<float>(std::max(w, h) + 2), std::ceil(far) + 2.0f);
     const float rad = angle * pose::DEG_TO_RAD;
     const float s = fmath::sin(rad);
     const float c = fmath::cos(rad);
