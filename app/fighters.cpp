@@ -62,11 +62,18 @@ std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t 
     return r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);
 }
 
+// The area grown by n pixels on every side, clipped to the canvas.
+figure::Area grown(figure::Area a, std::int32_t n) {
+    if (a.x1 < a.x0) return a;
+    return {std::max(a.x0 - n, 0), std::max(a.y0 - n, 0), std::min(a.x1 + n, W - 1), std::min(a.y1 + n, H - 1)};
+}
+
 // Every opaque pixel of the layer as ((r + R) / 2, (g + G) / 2, (b + B) / 2) at alpha × f.
-void tint(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, std::int32_t dx, std::int32_t dy,
+void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy,
           std::int32_t R, std::int32_t G, std::int32_t B, float f) {
-    for (std::int32_t y = 0; y < H; ++y)
-        for (std::int32_t x = 0; x < W; ++x) {
+    const auto& layer = fig.pixels;
+    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
             const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
             if (s[3] == 0) continue;
             auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
@@ -76,9 +83,10 @@ void tint(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, s
         }
 }
 
-void stamp(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, std::int32_t dx, std::int32_t dy) {
-    for (std::int32_t y = 0; y < H; ++y)
-        for (std::int32_t x = 0; x < W; ++x) {
+void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy) {
+    const auto& layer = fig.pixels;
+    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
             const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
             if (s[3] != 0) paint::plot(canvas, x + dx, y + dy, rgba(s[0], s[1], s[2], s[3]));
         }
@@ -93,11 +101,11 @@ void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, st
 // The halo of an arena-sized layer, as `paint::glow_outline` draws it: every transparent pixel with an
 // opaque direct neighbour (full strength) or an opaque pixel one step further out (0.35 of it), in
 // row-major order. Found once per figure, it serves every outline glow of that figure.
-void halo_of(std::vector<std::int32_t>& cells, std::span<const std::uint8_t> layer) {
+void halo_of(std::vector<std::int32_t>& cells, std::span<const std::uint8_t> layer, figure::Area area) {
     cells.clear();
     std::int32_t lo = W, hi = -1, top = H, bottom = -1;
-    for (std::int32_t y = 0; y < H; ++y)
-        for (std::int32_t x = 0; x < W; ++x)
+    for (std::int32_t y = area.y0; y <= area.y1; ++y)
+        for (std::int32_t x = area.x0; x <= area.x1; ++x)
             if (layer[4u * static_cast<std::size_t>(x + W * y) + 3] != 0) {
                 lo = std::min(lo, x);
                 hi = std::max(hi, x);
@@ -185,31 +193,30 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
     const std::int32_t fr = c.f.frame;
     const bool active = s <= fr && fr < s + a;
     const std::int32_t face = c.f.facing;
-    const auto& px = c.fig.pixels;
     switch (m) {
         case MoveId::Flurry:
             if (active) {
                 const float t = fr % 3 == 0 ? static_cast<float>(fr) + 1.5f : static_cast<float>(fr) - 1.5f;
-                tint(c.canvas, ghost_of(c, m, t).pixels, c.dx, c.dy, 255, 236, 210, 0.45f);
+                tint(c.canvas, ghost_of(c, m, t), c.dx, c.dy, 255, 236, 210, 0.45f);
             }
             break;
         case MoveId::RushPunch:
         case MoveId::DashKick:
             if (s <= fr + 2 && fr < s + a + 3) {
-                tint(c.canvas, px, c.dx - 5 * face, c.dy, 200, 228, 255, 0.42f);
-                tint(c.canvas, px, c.dx - 10 * face, c.dy, 200, 228, 255, 0.2f);
+                tint(c.canvas, c.fig, c.dx - 5 * face, c.dy, 200, 228, 255, 0.42f);
+                tint(c.canvas, c.fig, c.dx - 10 * face, c.dy, 200, 228, 255, 0.2f);
             }
             break;
         case MoveId::RisingUpper:
             if (active) {
-                tint(c.canvas, px, c.dx, c.dy + 3, 255, 230, 160, 0.4f);
-                tint(c.canvas, px, c.dx, c.dy + 6, 255, 230, 160, 0.2f);
+                tint(c.canvas, c.fig, c.dx, c.dy + 3, 255, 230, 160, 0.4f);
+                tint(c.canvas, c.fig, c.dx, c.dy + 6, 255, 230, 160, 0.2f);
             }
             break;
         case MoveId::DiveKick:
             if (s <= fr + 3 && fr < s + a) {
-                tint(c.canvas, px, c.dx - 4 * face, c.dy - 4, 255, 220, 180, 0.4f);
-                tint(c.canvas, px, c.dx - 8 * face, c.dy - 8, 255, 220, 180, 0.2f);
+                tint(c.canvas, c.fig, c.dx - 4 * face, c.dy - 4, 255, 220, 180, 0.4f);
+                tint(c.canvas, c.fig, c.dx - 8 * face, c.dy - 8, 255, 220, 180, 0.2f);
             }
             break;
         case MoveId::Tornado:
@@ -218,7 +225,7 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
                 const std::vector<float> at = m == MoveId::Tornado ? std::vector<float>{1.5f}
                                                                    : std::vector<float>{1.0f, 2.0f};
                 for (std::size_t k = 0; k < at.size(); ++k)
-                    tint(c.canvas, ghost_of(c, m, static_cast<float>(fr) + at[k]).pixels, c.dx, c.dy, 255, 236, 210,
+                    tint(c.canvas, ghost_of(c, m, static_cast<float>(fr) + at[k]), c.dx, c.dy, 255, 236, 210,
                          0.45f - 0.15f * static_cast<float>(k));
             }
             break;
@@ -244,8 +251,9 @@ void charge_glow(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
     const auto A = static_cast<std::int32_t>(std::clamp(p * 120.0f + 90.0f, 0.0f, 255.0f));
     const auto& px = c.fig.pixels;
     const std::int64_t half_tick = static_cast<std::int64_t>(c.world.tick / 2);
-    for (std::int32_t y = 0; y < H; ++y)
-        for (std::int32_t x = 0; x < W; ++x) {
+    const figure::Area around = grown(c.fig.area, 3);
+    for (std::int32_t y = around.y0; y <= around.y1; ++y)
+        for (std::int32_t x = around.x0; x <= around.x1; ++x) {
             if (alpha_at(px, x, y) != 0) continue;
             std::int32_t h = 0;
             for (std::int32_t d = 1; d <= ring; ++d)
@@ -295,15 +303,21 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
     const figure::Impact impact{std::string(strike), c.pass.place.impact && active ? 1.08f : 1.0f};
     const float step = paint::glow_spread_step();
     std::size_t used = 0;
+    figure::Area lit;  // where the weights lie
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (dist[i] < 0) continue;
         const float weight = dist[i] == 0 ? 1.25f : std::pow(step, static_cast<float>(dist[i] - 1)) * 0.9375f;
         if (b.bones.size() <= used) b.bones.emplace_back();
         figure::Figure& img = b.bones[used++];
         atlas::compose_atlas(c.pass.place, img, c.atlas, pose, c.f.facing, impact, bones[i].id, figure::NOTHING);
+        if (img.area.x1 >= img.area.x0) {
+            const figure::Area g = grown(img.area, 2);
+            if (lit.x1 < lit.x0) lit = g;
+            lit = {std::min(lit.x0, g.x0), std::min(lit.y0, g.y0), std::max(lit.x1, g.x1), std::max(lit.y1, g.y1)};
+        }
         // Spread the bone's weight onto the pixels around its opaque ones.
-        for (std::int32_t y = 0; y < H; ++y)
-            for (std::int32_t x = 0; x < W; ++x) {
+        for (std::int32_t y = img.area.y0; y <= img.area.y1; ++y)
+            for (std::int32_t x = img.area.x0; x <= img.area.x1; ++x) {
                 if (alpha_at(img.pixels, x, y) == 0) continue;
                 auto raise = [&](std::int32_t px, std::int32_t py, float v) {
                     if (px < 0 || py < 0 || px >= W || py >= H) return;
@@ -325,8 +339,8 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
                 raise(x - 1, y - 1, far);
             }
     }
-    for (std::int32_t y = 0; y < H; ++y)
-        for (std::int32_t x = 0; x < W; ++x) {
+    for (std::int32_t y = lit.y0; y <= lit.y1; ++y)
+        for (std::int32_t x = lit.x0; x <= lit.x1; ++x) {
             const float v = b.weights[static_cast<std::size_t>(x + W * y)];
             if (!(v > 0.0f) || alpha_at(c.fig.pixels, x, y) != 0) continue;
             const auto a = static_cast<std::uint8_t>(std::clamp(v * strength, 0.0f, 1.0f) * 255.0f);
@@ -337,7 +351,7 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
 void glows(Ctx& c, float pulse) {
     const auto& f = c.f;
     Buffers& b = buffers();
-    halo_of(b.halo, c.fig.pixels);
+    halo_of(b.halo, c.fig.pixels, c.fig.area);
     if (f.strength_ticks > 0)
         glow(c.canvas, b.halo, c.dx, c.dy, 0x2424EBu, std::min(static_cast<float>(f.strength_ticks) / 60.0f, 1.0f) * pulse);
     if (f.speed_ticks > 0)
@@ -357,7 +371,7 @@ void glows(Ctx& c, float pulse) {
     if (f.mastery_glow > 0 && c.fig.weapon) {
         const float t = static_cast<float>(f.mastery_glow) / 12.0f;
         const bool dot = f.mastery_dot == 1;
-        halo_of(b.weapon_halo, *c.fig.weapon);
+        halo_of(b.weapon_halo, *c.fig.weapon, c.fig.area);
         glow(c.canvas, b.weapon_halo, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au, (2.0f - t) * t * (dot ? 0.27f : 0.45f));
     }
 }
@@ -435,8 +449,8 @@ void bars(Ctx& c, std::int32_t shift, std::int32_t root_row) {
     if (!f.present || f.reentering || !show) return;
     const std::int32_t left = static_cast<std::int32_t>(std::lround(f.x)) + shift - 7;
     std::int32_t first = -1;
-    for (std::int32_t y = 0; y < H && first < 0; ++y)
-        for (std::int32_t x = 0; x < W; ++x)
+    for (std::int32_t y = c.fig.area.y0; y <= c.fig.area.y1 && first < 0; ++y)
+        for (std::int32_t x = c.fig.area.x0; x <= c.fig.area.x1; ++x)
             if (alpha_at(c.fig.pixels, x, y) != 0) {
                 first = y;
                 break;
@@ -506,8 +520,8 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         bool vanish_white = false;
         bool figure_done = false;
         if (attack && m == MoveId::Vanish && fr >= 3 && fr <= 5) {
-            if (fr == 3) tint(canvas, fig.pixels, c.dx, c.dy, 235, 245, 255, 0.6f);
-            if (fr == 4) tint(canvas, fig.pixels, c.dx, c.dy, 235, 245, 255, 0.3f);
+            if (fr == 3) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.6f);
+            if (fr == 4) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.3f);
             figure_done = true;
         }
         if (!figure_done) {
@@ -515,13 +529,13 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             if (attack) charge_glow(c, m, s, a);
             vanish_white = attack && m == MoveId::Vanish && fr >= 6 && fr <= 8;
             glows(c, pulse);
-            stamp(canvas, fig.pixels, c.dx, c.dy);
-            if (vanish_white) tint(canvas, fig.pixels, c.dx, c.dy, 255, 255, 255, 0.55f);
-            else if (f.flash.kind == 1) tint(canvas, fig.pixels, c.dx, c.dy, 255, 48, 48, 0.55f);
-            else if (f.flash.kind != 0) tint(canvas, fig.pixels, c.dx, c.dy, 255, 255, 255, 0.55f);
+            stamp(canvas, fig, c.dx, c.dy);
+            if (vanish_white) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
+            else if (f.flash.kind == 1) tint(canvas, fig, c.dx, c.dy, 255, 48, 48, 0.55f);
+            else if (f.flash.kind != 0) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
             else if (f.exhausted)
-                for (std::int32_t y = 0; y < H; ++y)
-                    for (std::int32_t x = 0; x < W; ++x) {
+                for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+                    for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
                         const std::uint8_t* p = &fig.pixels[4u * static_cast<std::size_t>(x + W * y)];
                         if (p[3] == 0) continue;
                         paint::plot(canvas, x + c.dx, y + c.dy,

@@ -165,10 +165,26 @@ std::optional<std::pair<float, float>> arm_onto(const art::Character& character,
 // [SECTION] Drawing one bone
 // =================================================================================================
 
+void Area::add(float cx, float cy, float r) {
+    const auto lo = [](float v) { return static_cast<std::int32_t>(std::clamp(std::floor(v), -1.0f, 1000.0f)); };
+    const auto hi = [](float v) { return static_cast<std::int32_t>(std::clamp(std::ceil(v), -1.0f, 1000.0f)); };
+    const std::int32_t ax0 = std::max(lo(cx - r), 0), ay0 = std::max(lo(cy - r), 0);
+    const std::int32_t ax1 = std::min(hi(cx + r), paint::ARENA_W - 1), ay1 = std::min(hi(cy + r), paint::ARENA_H - 1);
+    if (ax1 < ax0 || ay1 < ay0) return;
+    if (x1 < x0) {
+        *this = {ax0, ay0, ax1, ay1};
+        return;
+    }
+    x0 = std::min(x0, ax0);
+    y0 = std::min(y0, ay0);
+    x1 = std::max(x1, ax1);
+    y1 = std::max(y1, ay1);
+}
+
 std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
                                       const art::Character& character, const Joints& joints,
                                       const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                      std::int8_t facing) {
+                                      std::int8_t facing, Area* area) {
     const art::Sprite* sprite = sprite_of(character, bone.part);
     auto j = joints.find(bone.id);
     if (sprite == nullptr || j == joints.end()) return std::nullopt;
@@ -181,6 +197,11 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
     const float m = scale_of(scales, bone.id);
     const bool is_impact = impact && impact->bone == bone.id;
     const float k = is_impact ? impact->scale : 1.0f;
+    if (area != nullptr) {
+        // The tip piece lies within the body's reach of the pivot, and draws at most k times its size.
+        const float size = static_cast<float>(sprite->image.width + sprite->image.height);
+        area->add(cx, cy, size * std::max({std::fabs(m) * std::max(k, 1.0f), k, 1.0f}) * 2.0f + 2.0f);
+    }
 
     const auto tip = tip_at(*sprite, pivot);
     if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
@@ -241,6 +262,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
                             std::optional<std::string_view> only, const HeldLook& held) {
     clear(out.pixels);
+    out.area = {};
     out.weapon.reset();
     out.feet_row.reset();
     out.bottom_row.reset();
@@ -269,6 +291,8 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
 
         if (id == "arm_u_f" && held.holds() && !only && grip) {
             held::held_item(assets, out.pixels, *grip, face, held);
+            const float gx = face < 0 ? static_cast<float>(ROOT_X) - grip->x : static_cast<float>(ROOT_X) + grip->x;
+            out.area.add(gx, static_cast<float>(ROOT_Y) + grip->y, held::held_reach(assets, held));
             if (held.in_hand == 4 && held::is_melee(static_cast<items::ItemKind>(held.kind))) {
                 out.weapon.emplace(paint::ARENA_BYTES, 0);
                 held::held_item(assets, *out.weapon, *grip, face, held);
@@ -334,7 +358,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
 
         const bool is_torso = id == "torso";
         if (is_torso) before_ = out.pixels;
-        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face);
+        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face, &out.area);
         if (is_torso) {
             mask_.assign(paint::ARENA_BYTES / 4, 0);
             for (std::size_t i = 0; i < mask_.size(); ++i)

@@ -50,6 +50,13 @@ struct HeldLook {
 // Nothing held.
 inline constexpr HeldLook NOTHING{};
 
+// A canvas rectangle, both ends included; empty when x1 < x0.
+struct Area {
+    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    // Grows to hold the square of half-size `r` around (cx, cy), clipped to the canvas.
+    void add(float cx, float cy, float r);
+};
+
 // A composed figure; rows are canvas rows and count pixels below the canvas too.
 struct Figure {
     std::vector<std::uint8_t> pixels;                  // 175 x 90 RGBA
@@ -57,6 +64,7 @@ struct Figure {
     std::optional<std::int32_t> feet_row;              // lowest row of the legs and feet
     std::optional<std::int32_t> bottom_row;            // lowest row of any part
     std::optional<std::int32_t> rest_row;              // where a lying figure rests
+    Area area;                                         // holds every painted pixel (of `weapon` too)
 };
 
 // A joint in figure space and its bone's accumulated angle.
@@ -132,9 +140,10 @@ private:
 };
 
 // Draws one bone of a composition into `canvas`; the lowest canvas row painted, if any.
+// `area`, when given, grows to hold what the bone may paint.
 std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
                                       const art::Character& character, const Joints& joints,
                                       const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                      std::int8_t facing);
+                                      std::int8_t facing, Area* area = nullptr);
 
 }  // namespace figure

@@ -181,6 +181,20 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
     }
 }
 
+float held_reach(const art::Assets& assets, const figure::HeldLook& held) {
+    std::int32_t w = 12, h = 12;  // nunchucks: 4 + 2 + 4 pixels from the hand
+    if (held.in_hand < 4) {
+        w = std::max({assets.potion.width, assets.potion_energy.width, assets.potion_strength.width,
+                      assets.potion_speed.width});
+        h = std::max({assets.potion.height, assets.potion_energy.height, assets.potion_strength.height,
+                      assets.potion_speed.height});
+    } else if (const auto a = held_art(assets, held)) {
+        w = a->art->image.width;
+        h = a->art->image.height;
+    }
+    return static_cast<float>(std::max(w, h) + 4);
+}
+
 void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip grip, std::int8_t facing,
                const figure::HeldLook& held) {
     const bool mirror = facing < 0;

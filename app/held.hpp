@@ -45,6 +45,9 @@ std::optional<pose::Vec2> lead_wrist(const art::Character& character, const figu
 // The art of what is held; none when its art, or the variant the situation calls for, is missing.
 std::optional<HeldArt> held_art(const art::Assets& assets, const figure::HeldLook& held);
 
+// How far from the grip what the hand shows may paint.
+float held_reach(const art::Assets& assets, const figure::HeldLook& held);
+
 // Draws what the hand shows into a figure canvas at the grip.
 void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip grip, std::int8_t facing,
                const figure::HeldLook& held);
