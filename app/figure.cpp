@@ -29,17 +29,6 @@ const art::BoneDef* find_bone(std::span<const art::BoneDef> bones, std::string_v
     return nullptr;
 }
 
-const art::Sprite* sprite_of(const art::Character& c, std::string_view part) {
-    auto it = c.sprites.find(part);
-    return it == c.sprites.end() ? nullptr : &it->second;
-}
-
-std::optional<art::Point> pivot_of(const art::Sprite& s, std::string_view name) {
-    auto it = s.pivots.find(name);
-    if (it == s.pivots.end()) return std::nullopt;
-    return it->second;
-}
-
 float scale_of(const anim::BoneMap& scales, std::string_view bone) {
     auto it = scales.find(bone);
     return it == scales.end() ? 1.0f : it->second;
@@ -56,6 +45,17 @@ void fold_max(std::optional<std::int32_t>& into, std::optional<std::int32_t> row
 // =================================================================================================
 // [SECTION] Settings and small measures
 // =================================================================================================
+
+const art::Sprite* sprite_of(const art::Character& c, std::string_view part) {
+    auto it = c.sprites.find(part);
+    return it == c.sprites.end() ? nullptr : &it->second;
+}
+
+std::optional<art::Point> pivot_of(const art::Sprite& s, std::string_view name) {
+    auto it = s.pivots.find(name);
+    if (it == s.pivots.end()) return std::nullopt;
+    return it->second;
+}
 
 pose::Vec2 turn(pose::Vec2 v, float degrees) {
     const float r = degrees * pose::DEG_TO_RAD;

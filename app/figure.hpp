@@ -96,6 +96,11 @@ struct Switches {
     bool reach = true;   // with squish: the punch reach's limb scales and shoulder shifts
 };
 
+// The character's sprite of a part, or null.
+const art::Sprite* sprite_of(const art::Character& c, std::string_view part);
+// A sprite's named pivot, if it has one.
+std::optional<art::Point> pivot_of(const art::Sprite& s, std::string_view name);
+
 // Turns a figure-space vector by `degrees`.
 pose::Vec2 turn(pose::Vec2 v, float degrees);
 

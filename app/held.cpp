@@ -19,16 +19,8 @@ using moves::MoveId;
 
 namespace {
 
-const art::Sprite* sprite_of(const art::Character& c, std::string_view part) {
-    auto it = c.sprites.find(part);
-    return it == c.sprites.end() ? nullptr : &it->second;
-}
-
-std::optional<art::Point> pivot_of(const art::Sprite& s, std::string_view name) {
-    auto it = s.pivots.find(name);
-    if (it == s.pivots.end()) return std::nullopt;
-    return it->second;
-}
+using figure::pivot_of;
+using figure::sprite_of;
 
 const art::ItemArt* variant(const art::Assets& assets, std::string_view id) {
     auto it = assets.items.find(id);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/atlas.hpp"
+#include "tests/support/shipped.hpp"
 #include "app/fighters.hpp"
 #include "app/paint.hpp"
 #include "app/view.hpp"
@@ -17,17 +18,7 @@ namespace fs = std::filesystem;
 using fighter::FighterState;
 using items::ItemKind;
 
-const art::Assets& shipped() {
-    static const art::Assets assets = [] {
-        auto a = art::load(fs::path(TAVVIK_SOURCE_DIR) / "assets");
-        if (!a) {
-            ADD_FAILURE() << a.error();
-            return art::Assets{};
-        }
-        return std::move(*a);
-    }();
-    return assets;
-}
+const art::Assets& shipped() { return test_support::shipped_assets(); }
 
 std::size_t opaque(std::span<const std::uint8_t> px) {
     std::size_t n = 0;

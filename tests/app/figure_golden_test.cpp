@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/art.hpp"
+#include "tests/support/shipped.hpp"
 #include "app/figure.hpp"
 #include "app/paint.hpp"
 #include "app/png.hpp"
@@ -27,17 +28,7 @@ using moves::MoveId;
 
 const fs::path GOLDEN = fs::path(TAVVIK_SOURCE_DIR) / "tests" / "golden" / "figure";
 
-const art::Assets& shipped() {
-    static const art::Assets assets = [] {
-        auto a = art::load(fs::path(TAVVIK_SOURCE_DIR) / "assets");
-        if (!a) {
-            ADD_FAILURE() << a.error();
-            return art::Assets{};
-        }
-        return std::move(*a);
-    }();
-    return assets;
-}
+const art::Assets& shipped() { return test_support::shipped_assets(); }
 
 struct Frame {
     std::string clip;

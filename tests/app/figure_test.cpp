@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/art.hpp"
+#include "tests/support/shipped.hpp"
 #include "app/figure.hpp"
 #include "app/held.hpp"
 #include "app/paint.hpp"
@@ -16,17 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using items::ItemKind;
 
-const art::Assets& shipped() {
-    static const art::Assets assets = [] {
-        auto a = art::load(fs::path(TAVVIK_SOURCE_DIR) / "assets");
-        if (!a) {
-            ADD_FAILURE() << a.error();
-            return art::Assets{};
-        }
-        return std::move(*a);
-    }();
-    return assets;
-}
+const art::Assets& shipped() { return test_support::shipped_assets(); }
 
 const art::Character& male() { return shipped().characters.at("player_male"); }
 
