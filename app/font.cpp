@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/paint.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
 
@@ -102,7 +103,7 @@ struct Target {
         if (column < 0 || row < 0 || column >= width || row >= height) return;
         const std::size_t at = 4 * (static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column));
         if (at + 4 > pixels.size()) return;
-        over(pixels.data() + at, colour);
+        paint::over(pixels.data() + at, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
     }
 };
 
@@ -170,20 +171,6 @@ const Glyphs* wide() { return installed.load(std::memory_order_acquire); }
 
 // ---------------------------------------------------------------------------------------------------
 // Drawing
-
-void over(std::uint8_t* pixel, std::uint32_t colour) {
-    const std::uint32_t a = colour >> 24;
-    if (a == 0) return;
-    const std::uint32_t k = (255 - a) * pixel[3];
-    std::uint32_t alpha = a + k / 255;
-    if (alpha > 255) alpha = 255;
-    for (int ch = 0; ch < 3; ++ch) {
-        const std::uint32_t s = (colour >> (8 * ch)) & 0xFF;
-        const std::uint32_t value = (s * a + k * pixel[ch] / 255) / alpha;
-        pixel[ch] = static_cast<std::uint8_t>(value > 255 ? 255 : value);
-    }
-    pixel[3] = static_cast<std::uint8_t>(alpha);
-}
 
 void draw(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, std::int32_t x,
           std::int32_t y, std::string_view text, std::uint32_t colour) {

@@ -75,12 +75,9 @@ const Glyphs* wide();
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
-// Blends a colour (0xAABBGGRR) into one RGBA pixel by the over rule, the one blending rule of the game:
-// straight alpha, integer arithmetic; alpha 0 changes nothing, alpha 255 replaces the pixel.
-void over(std::uint8_t* pixel, std::uint32_t colour);
-
 // Draws UTF-8 text into `pixels` (width x height RGBA, row-major, at least 4 * width * height bytes) with
-// the first cell's top-left corner at (x, y), in the colour (0xAABBGGRR), with the installed glyph table.
+// the first cell's top-left corner at (x, y), in the colour (0xAABBGGRR), with the installed glyph table,
+// blended by the painter's over rule (`paint::over`).
 // Pixels outside the buffer are skipped; a newline or tab is just another wide character. Allocates
 // nothing.
 void draw(std::span<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, std::int32_t x,

@@ -182,6 +182,7 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
                float y, std::uint64_t seed) {
     // Wide enough that no strip position can overflow; a float far off the canvas lands far off it.
     const double row = 89.0 - std::round(static_cast<double>(y)) - tiles.surface_row;
+    if (std::isnan(row)) return;
     const auto top = static_cast<std::int32_t>(std::clamp(row, -1e6, 1e6));
     blit(canvas, tiles.left, x, top, 100);
     std::int64_t cursor = std::int64_t{x} + tiles.left.width;
@@ -275,22 +276,45 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
                                         std::int32_t radius) {
     if (width <= 0 || height <= 0) return {};
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const auto m = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-        return at < mask.size() ? mask[at] : 0;
-    };
+    // The mask with a border of two zero pixels, so that the weighted sum S can be taken without checks
+    // wherever it can be non-zero: x -1..width, y -1..height.
+    const std::size_t mw = static_cast<std::size_t>(width) + 4, mh = static_cast<std::size_t>(height) + 4;
+    std::vector<std::uint32_t> m(mw * mh, 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::size_t at = y * width + x;
+            m[(y + 2) * mw + x + 2] = at < mask.size() ? mask[at] : 0;
+        }
+    const std::size_t sw = mw - 2, sh = mh - 2;  // S at x -1..width, y -1..height
+    std::vector<std::uint32_t> sum(sw * sh);
+    for (std::size_t y = 0; y < sh; ++y) {
+        const std::uint32_t* up = &m[y * mw];
+        const std::uint32_t* mid = up + mw;
+        const std::uint32_t* down = mid + mw;
+        for (std::size_t x = 0; x < sw; ++x)
+            sum[y * sw + x] = 4 * mid[x + 1] + 2 * (mid[x + 2] + mid[x] + down[x + 1] + up[x + 1]) + down[x + 2] +
+                              down[x] + up[x + 2] + up[x];
+    }
     const auto s = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
         if (x < -1 || y < -1 || x > width || y > height) return 0;  // no mask pixel within reach
-        return 4 * m(x, y) + 2 * (m(x + 1, y) + m(x - 1, y) + m(x, y + 1) + m(x, y - 1)) + m(x + 1, y + 1) +
-               m(x - 1, y + 1) + m(x + 1, y - 1) + m(x - 1, y - 1);
+        return sum[static_cast<std::size_t>(y + 1) * sw + static_cast<std::size_t>(x + 1)];
     };
     const std::int64_t k = (std::int64_t{radius} + 1) / 2;
     std::vector<std::uint32_t> out(count);
-    for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x)
-            out[static_cast<std::size_t>(y) * width + x] =
-                (s(std::int64_t{x} - dx, std::int64_t{y} - dy) + s(x - k * dx, y - k * dy)) / 2;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int64_t y1 = std::int64_t{y} - dy, y2 = y - k * dy;
+        const bool rows_in = y1 >= -1 && y1 <= height && y2 >= -1 && y2 <= height;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int64_t x1 = std::int64_t{x} - dx, x2 = x - k * dx;
+            std::uint32_t v;
+            if (rows_in && x1 >= -1 && x1 <= width && x2 >= -1 && x2 <= width)
+                v = sum[static_cast<std::size_t>(y1 + 1) * sw + static_cast<std::size_t>(x1 + 1)] +
+                    sum[static_cast<std::size_t>(y2 + 1) * sw + static_cast<std::size_t>(x2 + 1)];
+            else
+                v = s(x1, y1) + s(x2, y2);
+            out[static_cast<std::size_t>(y) * width + x] = v / 2;
+        }
+    }
     return out;
 }
 

@@ -190,8 +190,11 @@ void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
     for (std::int32_t i = 0; i < n; ++i)
         for (std::int32_t k = 0; k < 4; ++k) take(first_x + 3 * i + k % 2, 82 + k / 2);
     for (std::int32_t x = 82; x <= 108; ++x) take(x, 85);
-    for (std::int32_t y = 0; y < ARENA_H; ++y)
-        for (std::int32_t x = 0; x < ARENA_W; ++x) {
+    // Only rows 81..86 and the columns around the dots and the bar can touch them.
+    const std::int32_t x_lo = std::max(std::min(first_x, 82) - 1, 0);
+    const std::int32_t x_hi = std::min(std::max(first_x + 3 * n, 109) + 1, ARENA_W);
+    for (std::int32_t y = 81; y <= 86; ++y)
+        for (std::int32_t x = x_lo; x < x_hi; ++x) {
             if (taken[(y + 1) * GW + (x + 1)]) continue;
             bool near = false;
             for (std::int32_t dy = -1; dy <= 1 && !near; ++dy)
@@ -265,20 +268,13 @@ Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<
     mastery_dots(canvas, w);
 
     ground_items(canvas, w.items, false);
-    coins(canvas, w.coins);
-    fighters_at(canvas, w, false, 0);
-    energy::shots(canvas, w.shots, w.fighters);
-    potion_flight(canvas, w);
-    coin_flights(canvas, w.flights);
-    heal_sparkles(y_shift, canvas, w);
-    blasts(y_shift, canvas, w.blasts);
-    shards(canvas, w.shards);
+    front_layer(canvas, w);
 
     for (const world::GroundCoin& c : w.coins) {
         if (c.kind != 4) continue;
         const float bottom = std::floor(c.y + 6.0f), top = std::ceil(c.y - 4.0f);
         const float left = std::ceil(c.x - 5.5f), right = std::floor(c.x + 4.5f);
-        const auto i32 = [](float v) { return static_cast<std::int32_t>(std::clamp(v, -1e9f, 1e9f)); };
+        const auto i32 = [](float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
         frame.zones.push_back({{hot::Kind::Coin}, i32(left), 89 - i32(bottom), i32(right) - i32(left) + 1,
                                i32(bottom) - i32(top) + 1});
     }
@@ -332,6 +328,17 @@ Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<
             font::draw(canvas, ARENA_W, ARENA_H, x, 70, text, 0xFFE6F4FF);
         }
     return frame;
+}
+
+void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
+    coins(canvas, w.coins);
+    fighters_at(canvas, w, false, 0);
+    energy::shots(canvas, w.shots, w.fighters);
+    potion_flight(canvas, w);
+    coin_flights(canvas, w.flights);
+    heal_sparkles(y_shift, canvas, w);
+    blasts(y_shift, canvas, w.blasts);
+    shards(canvas, w.shards);
 }
 
 Frame View::render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
@@ -399,14 +406,7 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
             fighters_at(scratch, w, true, 0);
             ground_items(scratch, w.items, true);
             ground_items(scratch, w.items, false);
-            coins(scratch, w.coins);
-            fighters_at(scratch, w, false, 0);
-            energy::shots(scratch, w.shots, w.fighters);
-            potion_flight(scratch, w);
-            coin_flights(scratch, w.flights);
-            heal_sparkles(y_shift, scratch, w);
-            blasts(y_shift, scratch, w.blasts);
-            shards(scratch, w.shards);
+            front_layer(scratch, w);
         }
         copy_block(window, scratch, 0, 0, ARENA_X, 0, ARENA_W, ARENA_Y);
     }
@@ -461,8 +461,9 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
         const std::vector<std::uint32_t> cover = shadow_cover(mask, width, height, dx, dy, 3);
         for (std::size_t i = 0; i < n; ++i) {
             if (mask[i] != 0 || cover[i] == 0) continue;
-            const double a = std::clamp(std::round(cover[i] * 127.5 / 4080.0), 0.0, 255.0);
-            if (a == 0.0) continue;
+            // round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
+            const std::uint32_t a = std::min<std::uint32_t>((cover[i] * 255u + 4080u) / 8160u, 255u);
+            if (a == 0) continue;
             canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
             canvas[4 * i + 3] = static_cast<std::uint8_t>(a);
         }

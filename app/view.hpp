@@ -26,6 +26,7 @@
 #include "app/art.hpp"
 #include "app/host.hpp"
 #include "app/hot.hpp"
+#include "app/paint.hpp"
 #include "sim/profile/world.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -111,6 +112,10 @@ struct View {
     // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                        float opacity);
+
+    // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
+    // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.
+    void front_layer(std::span<std::uint8_t> canvas, const world::World& w);
 
     // -- Coins and effects (view_effects.cpp)
 

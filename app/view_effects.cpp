@@ -14,8 +14,10 @@ namespace paint {
 
 namespace {
 
-// Rounds halves away from zero to a canvas-safe integer.
-std::int32_t iround(float v) { return static_cast<std::int32_t>(std::clamp(std::round(v), -1e6f, 1e6f)); }
+// Rounds halves away from zero to a canvas-safe integer; what is not a number lands far off the canvas.
+std::int32_t iround(float v) {
+    return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(std::round(v), -1e6f, 1e6f));
+}
 
 std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t a) {
     return r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::min<std::uint32_t>(a, 255) << 24);

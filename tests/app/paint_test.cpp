@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "app/energy.hpp"
@@ -26,6 +28,19 @@ art::Image solid(int w, int h, Px colour) {
     art::Image image{std::vector<std::uint8_t>(4u * w * h), w, h};
     for (int i = 0; i < w * h; ++i) std::copy(colour.begin(), colour.end(), image.pixels.begin() + 4 * i);
     return image;
+}
+
+// A tile set of 3-wide caps and 4-wide middles (the second middle blue), its surface two rows down.
+const art::TileSet& tiles() {
+    static const art::TileSet set{solid(3, 5, {255, 0, 0, 255}), solid(4, 5, {0, 255, 0, 255}),
+                                  solid(4, 5, {0, 0, 255, 255}), solid(3, 5, {255, 255, 0, 255}), 2};
+    return set;
+}
+
+// A 5 x 3 sprite with its pivot in the middle of its left column.
+const art::Sprite& bar_sprite() {
+    static const art::Sprite sprite{solid(5, 3, {90, 60, 30, 255}), {}, {}};
+    return sprite;
 }
 
 int changed_pixels(std::span<const std::uint8_t> canvas) {
@@ -65,7 +80,7 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
     struct Case {
         const char* rule;
         void (*draw)(std::span<std::uint8_t>, const art::Image&);
-        int inside;  // pixels expected to change
+        int inside;  // pixels expected to change; -1: some, whatever the glyphs look like
     };
     const Case cases[] = {
         {"plot right of the canvas", [](std::span<std::uint8_t> c, const art::Image&) { paint::plot(c, 175, 0, 0xFFFFFFFFu); }, 0},
@@ -85,6 +100,22 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
         {"energy plot outside", [](std::span<std::uint8_t> c, const art::Image&) { energy::plot(c, -1, -1, 0xFFFFFF, 255); }, 0},
         {"energy disc over the corner", [](std::span<std::uint8_t> c, const art::Image&) { energy::disc(c, 0.0f, 0.0f, 1.0f, 0xFFFFFF, 255); }, 1},
         {"energy disc of no alpha", [](std::span<std::uint8_t> c, const art::Image&) { energy::disc(c, 50.0f, 50.0f, 5.0f, 0xFFFFFF, 0); }, 0},
+        {"energy disc far away", [](std::span<std::uint8_t> c, const art::Image&) { energy::disc(c, 1e30f, -1e30f, 3.0f, 0xFFFFFF, 255); }, 0},
+        // Caps 3 + 3 and as many 4-wide middles as fit: a 180 wide strip from -5 reaches column 172.
+        {"tile strip over both side edges", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), -5, 180, 11.0f, 9); }, 173 * 5},
+        {"tile strip under the bottom edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 0, 14, -1.0f, 9); }, 14 * 2},
+        {"tile strip above the top edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 0, 14, 89.0f, 9); }, 14 * 3},
+        {"tile strip far away", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 2147483000, 2147483000, 1e30f, 9); }, 0},
+        {"scaled sprite over the top-left corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, 0.0f, 0.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 5 * 2},
+        {"scaled sprite over the bottom-right corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, 174.0f, 89.0f, 180.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 5 * 2},
+        {"scaled sprite far away", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, -1e9f, 1e9f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 0},
+        {"right-aligned text over the left edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::draw_right(c, 2, 40, "88", 0xFFFFFFFFu); }, -1},
+        {"right-aligned text over the bottom edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::draw_right(c, 174, 88, "I", 0xFFFFFFFFu); }, -1},
+        {"glow outline of a figure in the corner", [](std::span<std::uint8_t> c, const art::Image&) {
+             std::vector<std::uint8_t> layer = paint::arena_canvas();
+             layer[4u * (174 + 175u * 89) + 3] = 255;
+             paint::glow_outline(c, layer, 2, 2, 0xFFFFFFFFu, 1.0f);
+         }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -92,8 +123,112 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
         canvas.resize(canvas.size() + 64, 0xAB);  // guard bytes after the canvas
         const std::span<std::uint8_t> arena(canvas.data(), paint::ARENA_BYTES);
         c.draw(arena, block);
-        EXPECT_EQ(changed_pixels(arena), c.inside);
+        if (c.inside >= 0) {
+            EXPECT_EQ(changed_pixels(arena), c.inside);
+        }
         for (std::size_t i = paint::ARENA_BYTES; i < canvas.size(); ++i) ASSERT_EQ(canvas[i], 0xAB);
+    }
+}
+
+TEST(TileStrip, CapsWholeMiddlesAndSeededSecondTiles) {
+    // Colour of the top row of the strip at each column: which tile lies there.
+    const auto layout = [](std::int32_t x, std::int32_t width, std::uint64_t seed) {
+        std::vector<std::uint8_t> canvas = paint::arena_canvas();
+        paint::blit_span(canvas, tiles(), x, width, 11.0f, seed);
+        std::string out;
+        for (int col = 0; col < 60; ++col) {
+            const Px p = pixel(canvas, col, 89 - 11 - 2);
+            out += p[3] == 0 ? '.' : p[0] == 255 && p[1] == 255 ? 'R' : p[0] == 255 ? 'L' : p[1] == 255 ? 'm' : 'b';
+        }
+        return out;
+    };
+    // 3 + 4k + 3: 18 wide holds three middles; 17 and 20 wide leave a gap that is not filled.
+    const std::string plain = layout(0, 18, 5);
+    EXPECT_EQ(plain.substr(0, 19), std::string("LLL") + plain.substr(3, 12) + "RRR.");
+    EXPECT_EQ(layout(0, 20, 5).substr(0, 21), std::string("LLL") + plain.substr(3, 12) + "RRR" + "...");
+    EXPECT_EQ(layout(0, 5, 5).substr(0, 7), "LLLRRR.") << "narrower than both caps: both caps, no middle";
+    EXPECT_EQ(layout(0, 58, 0), layout(0, 58, 1)) << "seed 0 counts as 1";
+    EXPECT_EQ(layout(0, 58, 123), layout(0, 58, 123));
+    EXPECT_NE(layout(0, 58, 1), layout(0, 58, 2));
+    for (std::uint64_t i = 0; i < 13; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layout(0, 58, 42)[3 + 4 * i] == 'b', paint::span_alternate(42, i));
+    }
+    // The hash by hand for seed 1, tile 0: z = 1, m = 1 * 0x1CE4E5B9, bit 0 of m ^ (m >> 27).
+    const std::uint32_t m = 0x1CE4E5B9u;
+    EXPECT_EQ(paint::span_alternate(1, 0), ((m ^ (m >> 27)) & 1u) != 0);
+    // Surface row: the strip's top lies surface_row rows above the world height's row; halves round away.
+    std::vector<std::uint8_t> canvas = paint::arena_canvas();
+    paint::blit_span(canvas, tiles(), 0, 6, 10.5f, 1);  // round(10.5) = 11: top = 89 - 11 - 2 = 76
+    EXPECT_EQ(pixel(canvas, 0, 75)[3], 0);
+    EXPECT_EQ(pixel(canvas, 0, 76)[3], 255);
+}
+
+TEST(ScaledSprite, SnapsAnglesToFifteenDegreesAndScalesAlongTheAxis) {
+    // A 7 x 1 bar, its pivot at the left end; its axis points along +x.
+    art::Sprite bar{solid(7, 1, {10, 20, 30, 255}), {}, {}};
+    const auto draw = [&](float angle, float along, float across, std::uint8_t mode, std::int32_t split,
+                          std::int32_t pivot = 0) {
+        std::vector<std::uint8_t> canvas = paint::arena_canvas();
+        const paint::Scaled r = paint::blit_scaled(canvas, bar, pivot, 0, 50.0f, 40.0f, angle, 100, false, false, along,
+                                                   across, 1, 0, split, mode);
+        return std::pair{canvas, r};
+    };
+    struct Same {
+        float a, b;
+    };
+    for (const Same& c : {Same{7.0f, 0.0f}, Same{8.0f, 15.0f}, Same{-7.4f, 0.0f}, Same{97.0f, 90.0f}, Same{367.0f, 360.0f}}) {
+        SCOPED_TRACE(c.a);
+        EXPECT_EQ(draw(c.a, 1, 1, 2, 0).first, draw(c.b, 1, 1, 2, 0).first);
+    }
+    EXPECT_NE(draw(0.0f, 1, 1, 2, 0).first, draw(15.0f, 1, 1, 2, 0).first);
+
+    const auto [flat, flat_r] = draw(0.0f, 1, 1, 2, 0);
+    EXPECT_EQ(changed_pixels(flat), 7);
+    EXPECT_EQ(pixel(flat, 50, 40), (Px{10, 20, 30, 255}));
+    EXPECT_EQ(pixel(flat, 56, 40), (Px{10, 20, 30, 255}));
+    EXPECT_TRUE(flat_r.drawn);
+    EXPECT_EQ(flat_r.lowest, 40);
+    // At -90 degrees the axis points down the screen: the lowest row is 6 below the pivot.
+    const auto [down, down_r] = draw(-90.0f, 1, 1, 2, 0);
+    EXPECT_EQ(pixel(down, 50, 46)[3], 255);
+    EXPECT_EQ(down_r.lowest, 46);
+    // Twice as long along the axis: canvas steps 0..12 map to source columns 0..6 (halves round away).
+    EXPECT_EQ(changed_pixels(draw(0.0f, 2, 1, 2, 0).first), 13);
+    // Split at 3: mode 0 keeps the first three source columns; mode 1, with the pivot moved 3 along the
+    // axis, the other four.
+    EXPECT_EQ(changed_pixels(draw(0.0f, 1, 1, 0, 3).first), 3);
+    EXPECT_EQ(changed_pixels(draw(0.0f, 1, 1, 1, 3, 3).first), 4);
+    // Pale halves the way to white; mirror flips the bar to the left of the pivot.
+    std::vector<std::uint8_t> canvas = paint::arena_canvas();
+    paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 40.0f, 0.0f, 100, true, true, 1, 1, 1, 0, 0, 2);
+    EXPECT_EQ(pixel(canvas, 44, 40), (Px{132, 137, 142, 255}));
+    EXPECT_EQ(pixel(canvas, 51, 40)[3], 0);
+    // The lowest row counts pixels below the canvas too; nothing kept reports nothing drawn.
+    canvas = paint::arena_canvas();
+    EXPECT_EQ(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 120.0f, -90.0f, 100, false, false, 1, 1, 1, 0, 0, 2).lowest, 126);
+    EXPECT_FALSE(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 40.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 0).drawn);
+}
+
+TEST(DrawRight, TextEndsAtTheRightColumn) {
+    struct Case {
+        const char* text;
+        int first;  // leftmost column the text may touch
+    };
+    for (const Case& c : {Case{"1", 95}, Case{"12", 89}, Case{"", 100}}) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::uint8_t> canvas = paint::arena_canvas();
+        paint::draw_right(canvas, 100, 10, c.text, 0xFFFFFFFFu);
+        int lo = 1000, hi = -1;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 175; ++x)
+                if (pixel(canvas, x, y)[3] != 0) lo = std::min(lo, x), hi = std::max(hi, x);
+        if (*c.text == 0) {
+            EXPECT_EQ(hi, -1);
+            continue;
+        }
+        EXPECT_GE(lo, c.first);
+        EXPECT_LE(hi, 100);
     }
 }
 
