@@ -474,4 +474,11 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
         canvas[4 * i + 3] = static_cast<std::uint8_t>(std::clamp(std::floor(canvas[4 * i + 3] * f), 0.0f, 255.0f));
 }
 
+std::uint64_t outfit_count_of(const world::World& w) { return w.outfits().size(); }
+
+std::vector<std::size_t> items_order_of(const world::World& w) {
+    const std::vector<std::uint8_t> order = w.items_order();
+    return {order.begin(), order.end()};
+}
+
 }  // namespace paint
