@@ -19,6 +19,8 @@ cmake --build build -j "$jobs"
 export XDG_CONFIG_HOME="$(mktemp -d /tmp/xdg.XXXXXX)"
 mkdir -p "$XDG_CONFIG_HOME/alsa"
 printf 'pcm.!default {\n  type null\n}\n' > "$XDG_CONFIG_HOME/alsa/asoundrc"
+# With that device the sound test must find an output (one ctest runs it again without any device).
+export TAVVIK_AUDIO_EXPECT=device
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 echo "== native tests"

@@ -135,6 +135,7 @@ Position load_position(std::string_view path, world::Options& options) {
 std::string position_path() {
     std::optional<std::string> base = world::env_value("LOCALAPPDATA");
     if (!base) base = world::env_value("APPDATA");
+    if (!base) base = world::user_data_folder();
     return world::join_path(base.value_or(std::string()), "tavvik", "position.nota");
 }
 

@@ -75,7 +75,8 @@ Result<void> save(const Position& p, std::string_view path);
 Position load_position(std::string_view path, world::Options& options);
 
 // The position file: "<LOCALAPPDATA>/tavvik/position.nota", else "<APPDATA>/tavvik/position.nota", else
-// the relative "tavvik/position.nota" (with the system's separator). Only variables that are set, not
+// on Linux in the user's data folder (`world::user_data_folder`), else the relative
+// "tavvik/position.nota" (with the system's separator). Only variables that are set, not
 // empty and valid Unicode count.
 std::string position_path();
 

@@ -176,9 +176,13 @@ std::optional<std::filesystem::path> native_path(std::string_view path);
 // A file system path as UTF-8 text, for messages.
 std::string path_text(const std::filesystem::path& path);
 
-// The save file: "<APPDATA>/tavvik/save.nota", else the relative "tavvik/save.nota" (with the system's
-// separator).
+// The save file: "<APPDATA>/tavvik/save.nota"; without APPDATA, on Linux the user's data folder (see
+// `user_data_folder`), else the relative "tavvik/save.nota" (with the system's separator).
 std::string save_path();
+
+// Linux: the user's data folder, $XDG_DATA_HOME when it is an absolute path, else $HOME/.local/share;
+// none without either, and always none on Windows (whose folders come from APPDATA and LOCALAPPDATA).
+std::optional<std::string> user_data_folder();
 
 // An environment variable that is set, not empty and valid Unicode, as UTF-8.
 std::optional<std::string> env_value(const char* name);

@@ -150,9 +150,21 @@ std::string join_path(std::string_view base, std::string_view dir, std::string_v
     return out;
 }
 
+std::optional<std::string> user_data_folder() {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    if (std::optional<std::string> xdg = env_value("XDG_DATA_HOME"); xdg && xdg->front() == '/') return xdg;
+    if (std::optional<std::string> home = env_value("HOME")) return join_path(*home, ".local", "share");
+    return std::nullopt;
+#endif
+}
+
 std::string save_path() {
-    const std::optional<std::string> appdata = env_value("APPDATA");
-    return join_path(appdata.value_or(std::string()), "tavvik", "save.nota");
+    std::optional<std::string> base = env_value("APPDATA");
+    if (!base) base = user_data_folder();
+    return join_path(base.value_or(std::string()), "tavvik", "save.nota");
 }
 
 Result<void> write_atomic(std::string_view path, std::string_view text) {

@@ -173,6 +173,8 @@ TEST(FileLocations, TheSaveFileFollowsAppdataOnly) {
         EnvGuard env;
         env.set("APPDATA", c.appdata);
         env.set("LOCALAPPDATA", c.localappdata);
+        env.set("XDG_DATA_HOME", std::nullopt);
+        env.set("HOME", std::nullopt);
         EXPECT_EQ(world::save_path(), c.expected);
     }
 }
@@ -196,15 +198,54 @@ TEST(FileLocations, ThePositionFilePrefersLocalappdata) {
         EnvGuard env;
         env.set("LOCALAPPDATA", c.localappdata);
         env.set("APPDATA", c.appdata);
+        env.set("XDG_DATA_HOME", std::nullopt);
+        env.set("HOME", std::nullopt);
         EXPECT_EQ(device::position_path(), c.expected);
     }
 }
+
+#ifndef _WIN32
+TEST(FileLocations, WithoutTheWindowsFoldersLinuxUsesTheUsersDataFolder) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string folder;  // where both files go
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME", std::string("/data/me"), std::string("/home/me"), "/data/me/tavvik/"},
+        {"relative XDG_DATA_HOME ignored", std::string("data"), std::string("/home/me"),
+         "/home/me/.local/share/tavvik/"},
+        {"empty XDG_DATA_HOME", std::string(), std::string("/home/me/"), "/home/me/.local/share/tavvik/"},
+        {"HOME only", std::nullopt, std::string("/home/me"), "/home/me/.local/share/tavvik/"},
+        {"neither", std::nullopt, std::nullopt, "tavvik/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("APPDATA", std::nullopt);
+        env.set("LOCALAPPDATA", std::nullopt);
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        EXPECT_EQ(world::save_path(), c.folder + "save.nota");
+        EXPECT_EQ(device::position_path(), c.folder + "position.nota");
+    }
+    // The Windows folders, when set, still come first.
+    EnvGuard env;
+    env.set("XDG_DATA_HOME", std::string("/data/me"));
+    env.set("APPDATA", std::string("/roaming"));
+    EXPECT_EQ(world::save_path(), "/roaming/tavvik/save.nota");
+    EXPECT_EQ(device::position_path(), "/roaming/tavvik/position.nota");
+}
+#endif
 
 #ifndef _WIN32
 TEST(FileLocations, AVariableThatIsNotUnicodeIsPassedOver) {
     EnvGuard env;
     env.set("APPDATA", std::string("bad\xFF"));
     env.set("LOCALAPPDATA", std::string("\xC0\xAF"));  // an overlong "/"
+    env.set("XDG_DATA_HOME", std::nullopt);
+    env.set("HOME", std::nullopt);
     EXPECT_EQ(world::save_path(), std::string("tavvik/save.nota"));
     EXPECT_EQ(device::position_path(), std::string("tavvik/position.nota"));
 }

@@ -1,0 +1,92 @@
+// sfx: sound choice (see sfx.hpp).
+#include "sim/sfx/sfx.hpp"
+
+#include <algorithm>
+
+#include "sim/base/rng.hpp"
+
+namespace sfx {
+
+namespace {
+
+// One draw: steps the state and returns the output.
+std::uint64_t draw(std::uint64_t& state) {
+    state = rng::step(state);
+    return rng::output(state);
+}
+
+// The variant of a hit from one output, never the picker's last one; the picker remembers it.
+std::uint8_t pick_variant(Picker& p, std::uint64_t out) {
+    std::uint8_t v = static_cast<std::uint8_t>(out % HIT_COUNT) + 1;
+    if (p.last == v) v = v == HIT_COUNT ? 1 : v + 1;
+    p.last = v;
+    return v;
+}
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+}  // namespace
+
+float jitter(std::uint64_t& rng) {
+    const float r = rng::unit(draw(rng));
+    const float j = 0.05f + (0.08f - 0.05f) * r;
+    return (draw(rng) & 1) != 0 ? 1.0f + j : 1.0f - j;
+}
+
+Sound Picker::hit(std::uint64_t& rng) { return {SoundKind::Hit, pick_variant(*this, draw(rng))}; }
+
+Cue Picker::energy_hit(std::uint64_t& rng) {
+    const Sound s = hit(rng);
+    const float r = rng::unit(draw(rng));
+    return {0.72f + (0.82f - 0.72f) * r, s};
+}
+
+Cue Picker::miss(std::uint64_t& rng) { return {jitter(rng), {SoundKind::Miss, 0}}; }
+
+Cue Picker::coin(std::uint64_t& rng) { return {jitter(rng), {SoundKind::Coin, 0}}; }
+
+Cue Picker::cue(Group group, std::uint64_t& rng) {
+    const std::uint64_t o = draw(rng);
+    // d below 13 is a hit, then the group's other sounds in order.
+    const auto hit_or = [&](std::uint64_t d) -> std::optional<Cue> {
+        if (d < HIT_COUNT) return Cue{1.0f, {SoundKind::Hit, pick_variant(*this, d)}};
+        return std::nullopt;
+    };
+    switch (group) {
+        case Group::Master: {
+            const std::uint64_t d = o % 16;
+            if (auto c = hit_or(d)) return *c;
+            if (d == 13) return miss(rng);
+            if (d == 14) return coin(rng);
+            return {1.0f, {SoundKind::Click, 0}};
+        }
+        case Group::Attacks: {
+            const std::uint64_t d = o % 14;
+            if (auto c = hit_or(d)) return *c;
+            return miss(rng);
+        }
+        case Group::Coins:
+            return coin(rng);
+        case Group::Ui:
+            break;
+    }
+    return {1.0f, {SoundKind::Click, 0}};
+}
+
+float pitch_for(SoundKind kind, std::uint8_t /*variant*/, std::uint64_t& rng) {
+    return info(kind).jitter ? jitter(rng) : 1.0f;
+}
+
+float effective(float master, float group_gain, bool on) {
+    return on ? clamp01(master) * clamp01(group_gain) : 0.0f;
+}
+
+float Volumes::output(Sound sound) const {
+    switch (info(sound.kind).group) {
+        case Group::Coins: return effective(master, coins, on);
+        case Group::Ui: return effective(master, ui, on);
+        default: return effective(master, attacks, on);
+    }
+}
+
+}  // namespace sfx
