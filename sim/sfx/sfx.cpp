@@ -81,6 +81,38 @@ float effective(float master, float group_gain, bool on) {
     return on ? clamp01(master) * clamp01(group_gain) : 0.0f;
 }
 
+void step_sounds(const StepCounts& e, const Volumes& volumes, Picker& picker, std::uint64_t& rng,
+                 std::vector<Played>& out) {
+    const auto play = [&](Cue c, float factor = 1.0f) { out.push_back({c, volumes.output(c.sound) * factor}); };
+    // A sound of a fixed kind at the pitch `pitch_for` gives it.
+    const auto fixed = [&](SoundKind k) { play({pitch_for(k, 0, rng), {k, 0}}); };
+    const auto times = [](std::uint32_t n, auto&& f) {
+        for (std::uint32_t i = 0; i < n; ++i) f();
+    };
+    const auto less = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; };
+
+    times(less(e.hits, e.projectile_hits), [&] { play({1.0f, picker.hit(rng)}); });
+    times(std::min(e.projectile_hits, e.hits), [&] { play(picker.energy_hit(rng)); });
+    times(std::min(e.energy_launches, 3u), [&] {
+        const float u = rng::unit(draw(rng));
+        play({1.45f + 0.25f * u, {SoundKind::Miss, 0}}, 0.8f);
+    });
+    times(std::min(less(e.shots, e.laser_shots), 2u), [&] { fixed(SoundKind::Gun); });
+    times(std::min({e.laser_shots, e.shots, 2u}), [&] { fixed(SoundKind::Laser); });
+    times(e.throws, [&] { play(picker.miss(rng)); });
+    times(e.blocks, [&] { play({1.0f, picker.hit(rng)}, 0.45f); });
+    const float saber_pitch = e.saber_grade == 0 ? 1.0f : e.saber_grade == 1 ? 1.08f : 0.9f;
+    times(std::min(e.saber_swings, 2u), [&] { play({saber_pitch, {SoundKind::Saber, 0}}); });
+    times(e.whooshing + std::min(e.melee_swings, 3u), [&] { play(picker.miss(rng)); });
+    times(e.coins, [&] { play(picker.coin(rng)); });
+    times(e.outfit_unlocked ? 3 : 0, [&] { play(picker.coin(rng)); });
+    times(e.potion_drunk ? 1 : 0, [&] { fixed(SoundKind::Potion); });
+    times(std::min(e.grenade_blasts, 2u), [&] { fixed(SoundKind::Grenade); });
+    times(std::min(e.bottles_broken, 2u), [&] { fixed(SoundKind::Bottle); });
+    times(std::min(e.throw_hits, 2u), [&] { play({1.0f, picker.hit(rng)}); });
+    times(e.item_picked_up ? 1 : 0, [&] { play(picker.miss(rng), 0.6f); });
+}
+
 float Volumes::output(Sound sound) const {
     switch (info(sound.kind).group) {
         case Group::Coins: return effective(master, coins, on);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace sfx {
 
@@ -97,5 +98,42 @@ struct Volumes {
 
 // The same product on bare values.
 float effective(float master, float group_gain, bool on);
+
+// The counts of one simulation step that make sounds; the host fills it from the step's events.
+struct StepCounts {
+    std::uint32_t hits = 0;             // all hits, projectile hits included
+    std::uint32_t projectile_hits = 0;
+    std::uint32_t energy_launches = 0;
+    std::uint32_t shots = 0;            // all shots, laser shots included
+    std::uint32_t laser_shots = 0;
+    std::uint32_t throws = 0;
+    std::uint32_t blocks = 0;
+    std::uint32_t saber_swings = 0;
+    std::uint8_t saber_grade = 0;       // 0, 1, or higher
+    std::uint32_t whooshing = 0;        // fighters whooshing through the air
+    std::uint32_t melee_swings = 0;
+    std::uint32_t coins = 0;            // coins collected
+    bool outfit_unlocked = false;
+    bool potion_drunk = false;          // any fighter's potion of any kind
+    std::uint32_t grenade_blasts = 0;
+    std::uint32_t bottles_broken = 0;
+    std::uint32_t throw_hits = 0;
+    bool item_picked_up = false;
+};
+
+// A cue with the gain to play it at.
+struct Played {
+    Cue cue;
+    float gain = 0.0f;
+    friend bool operator==(const Played&, const Played&) = default;
+};
+
+// The sounds of one step, appended to `out` in the order they are to be played: hits, projectile hits,
+// energy launches, gun and laser shots, throws, blocks, saber swings, whooshes and swings, coins, an
+// outfit, a potion, grenades, bottles, throw hits, a pick-up. Some rows are capped (two shots of each
+// kind, three launches, ...); the mixer's own limits apply afterwards. Gains are `volumes.output`,
+// lowered for launches (x0.8), blocks (x0.45) and pick-ups (x0.6).
+void step_sounds(const StepCounts& e, const Volumes& volumes, Picker& picker, std::uint64_t& rng,
+                 std::vector<Played>& out);
 
 }  // namespace sfx

@@ -211,3 +211,93 @@ TEST(Gain, VolumesGiveEachKindItsGroupsGain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kinds of a step's sounds, in order.
+std::vector<SoundKind> kinds_of(const std::vector<sfx::Played>& v) {
+    std::vector<SoundKind> k;
+    for (const sfx::Played& p : v) k.push_back(p.cue.sound.kind);
+    return k;
+}
+
+TEST(StepSounds, EachEventSoundsItsKindCappedAndWeighted) {
+    using K = SoundKind;
+    const sfx::Volumes vol{1.0f, 0.5f, 0.4f, 1.0f, true};
+    struct Case {
+        const char* name;
+        sfx::StepCounts e;
+        std::vector<K> kinds;
+        float first_gain;
+    };
+    const auto with = [](auto set) {
+        sfx::StepCounts e;
+        set(e);
+        return e;
+    };
+    const Case cases[] = {
+        {"hits, the projectile ones energetic",
+         with([](auto& e) { e.hits = 3, e.projectile_hits = 1; }), {K::Hit, K::Hit, K::Hit}, 0.5f},
+        {"projectile hits at most the hits", with([](auto& e) { e.hits = 1, e.projectile_hits = 4; }), {K::Hit}, 0.5f},
+        {"energy launches: three at most, quieter",
+         with([](auto& e) { e.energy_launches = 5; }), {K::Miss, K::Miss, K::Miss}, 0.4f},
+        {"shots: two guns and two lasers at most",
+         with([](auto& e) { e.shots = 9, e.laser_shots = 3; }), {K::Gun, K::Gun, K::Laser, K::Laser}, 0.5f},
+        {"laser shots at most the shots", with([](auto& e) { e.shots = 1, e.laser_shots = 3; }), {K::Laser}, 0.5f},
+        {"blocks are hits at 0.45", with([](auto& e) { e.blocks = 2; }), {K::Hit, K::Hit}, 0.225f},
+        {"saber swings: two at most", with([](auto& e) { e.saber_swings = 3; }), {K::Saber, K::Saber}, 0.5f},
+        {"whooshes and at most three swings",
+         with([](auto& e) { e.whooshing = 1, e.melee_swings = 7; }), {K::Miss, K::Miss, K::Miss, K::Miss}, 0.5f},
+        {"coins and an outfit's three chimes",
+         with([](auto& e) { e.coins = 2, e.outfit_unlocked = true; }), {K::Coin, K::Coin, K::Coin, K::Coin, K::Coin}, 0.4f},
+        {"one potion", with([](auto& e) { e.potion_drunk = true; }), {K::Potion}, 0.4f},
+        {"grenades, bottles, throw hits: two each",
+         with([](auto& e) { e.grenade_blasts = 3, e.bottles_broken = 3, e.throw_hits = 3; }),
+         {K::Grenade, K::Grenade, K::Bottle, K::Bottle, K::Hit, K::Hit}, 0.5f},
+        {"a pick-up at 0.6", with([](auto& e) { e.item_picked_up = true; }), {K::Miss}, 0.3f},
+        {"throws", with([](auto& e) { e.throws = 2; }), {K::Miss, K::Miss}, 0.5f},
+        {"nothing", sfx::StepCounts{}, {}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t s = 5;
+        Picker p;
+        std::vector<sfx::Played> out;
+        sfx::step_sounds(c.e, vol, p, s, out);
+        EXPECT_EQ(kinds_of(out), c.kinds);
+        if (!out.empty()) {
+            EXPECT_FLOAT_EQ(out[0].gain, c.first_gain);
+        }
+    }
+}
+
+TEST(StepSounds, PitchesAndDrawsFollowEachRow) {
+    sfx::StepCounts e;
+    e.hits = 2;
+    e.projectile_hits = 1;
+    e.energy_launches = 1;
+    e.saber_swings = 1;
+    e.saber_grade = 1;
+    e.grenade_blasts = 1;
+    std::uint64_t s = 77;
+    Picker p;
+    std::vector<sfx::Played> out;
+    sfx::step_sounds(e, sfx::Volumes{}, p, s, out);
+    ASSERT_EQ(out.size(), 5u);
+
+    // The same by hand: hit (1 draw), energy hit (2), launch (1), saber (0), grenade (2).
+    std::uint64_t t = 77;
+    Picker q;
+    EXPECT_EQ(out[0].cue, (Cue{1.0f, q.hit(t)}));
+    EXPECT_EQ(out[1].cue, q.energy_hit(t));
+    const float u = rng::unit(rng::output(t = rng::step(t)));
+    EXPECT_EQ(out[2].cue, (Cue{1.45f + 0.25f * u, {SoundKind::Miss, 0}}));
+    EXPECT_GE(out[2].cue.pitch, 1.45f);
+    EXPECT_LT(out[2].cue.pitch, 1.70f);
+    EXPECT_EQ(out[3].cue, (Cue{1.08f, {SoundKind::Saber, 0}}));
+    EXPECT_EQ(out[4].cue, (Cue{sfx::pitch_for(SoundKind::Grenade, 0, t), {SoundKind::Grenade, 0}}));
+    EXPECT_EQ(s, t);
+    EXPECT_NE(out[0].cue.sound.variant, out[1].cue.sound.variant);
+}
+
+}  // namespace
