@@ -14,15 +14,21 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/base/money.hpp"
+#include "sim/anim/rig.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/catalog/campaign.hpp"
 #include "sim/catalog/items.hpp"
 #include "sim/catalog/moves.hpp"
+#include "sim/catalog/outfits.hpp"
 #include "sim/profile/device.hpp"
 #include "sim/profile/world.hpp"
+#include "sim/world/events.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/rain.hpp"
 #include "sim/world/shot.hpp"
@@ -181,6 +187,40 @@ struct Shard {
     friend bool operator==(const Shard&, const Shard&) = default;
 };
 
+// ---------------------------------------------------------------------------------------------------
+// Bounds of the world's lists
+//
+// A world at a very high stage must not grow without limit: the loot rain's potions grow with the
+// stage, and coins and items that nobody takes would pile up over many stages. Every list of the world
+// stays under these bounds whatever the stage:
+//   - the rain plans at most RAIN_POTION_CAP potion drops (beyond 15 stocked, every potion picked up is
+//     drunk at once, and the effects of so many at once no longer add up to more), so a rain holds at
+//     most RAIN_DROP_CAP drops;
+//   - the ground-coin list holds at most GROUND_COIN_CAP coins and potions: a coin that finds it full is
+//     not laid out but owed (its value joins `drop_carry` and is paid out with the next drop), a potion
+//     that finds it full is not placed;
+//   - the ground-item list holds at most GROUND_ITEM_CAP items: an item that finds it full pushes out
+//     the oldest item that lies at rest (as if it had sunk away), else the oldest of all;
+//   - coin flights come only from swept ground coins and bank within 36 ticks: at most GROUND_COIN_CAP;
+//   - shards and blasts belong to the grenade and bottle rules, which keep them under SHARD_CAP and
+//     BLAST_CAP.
+inline constexpr std::size_t RAIN_COIN_CAP = 30;    // split_drop_extra (.., 20, 24, 6) gives at most 30
+inline constexpr std::size_t RAIN_POTION_CAP = 64;
+inline constexpr std::size_t RAIN_WEAPON_CAP = 3;
+inline constexpr std::size_t RAIN_DROP_CAP = RAIN_COIN_CAP + RAIN_POTION_CAP + RAIN_WEAPON_CAP;
+static_assert(RAIN_DROP_CAP == 97);
+inline constexpr std::size_t GROUND_COIN_CAP = 512;
+inline constexpr std::size_t GROUND_ITEM_CAP = 128;
+inline constexpr std::size_t FLIGHT_CAP = GROUND_COIN_CAP;
+inline constexpr std::size_t SHARD_CAP = 256;
+inline constexpr std::size_t BLAST_CAP = 64;
+
+// The shop's goods in the menu's fixed order: place p shows good SHOP_ORDER[p] (goods 0..24 are the item
+// kinds, 25..28 the healing, energy, strength and speed potions).
+inline constexpr std::array<std::uint8_t, items::GOOD_COUNT> SHOP_ORDER = {
+    25, 26, 27, 28, 24, 0, 17, 16, 8, 23, 9, 1, 20, 21, 18, 2, 22, 15, 3, 13, 14, 19, 4, 10, 11, 12, 5, 6, 7};
+static_assert(SHOP_ORDER.size() == 29);
+
 // The stats and mind of a practice world's two fighters.
 inline constexpr fighter::Stats SPARRING_STATS = {100.0f, 100.0f, 1.0f, 1.0f, 1.0f};
 
@@ -266,6 +306,75 @@ struct World {
     std::uint8_t give(std::size_t i, const items::Held& h);
     // Drops what fighter i holds into the arena.
     void drop_held(std::size_t i);
+    // Appends a ground item, keeping the list within GROUND_ITEM_CAP.
+    void add_item(const GroundItem& it);
+
+    // -- Coins (coins.cpp)
+
+    // Bursts a knocked-out body (its limb segments) into coins, and a potion with a chance that grows
+    // with the potion rank n; returns the value of the coins spawned.
+    u128 spawn_coins_with(std::span<const rig::Segment> segments, std::size_t n);
+    u128 spawn_coins(std::span<const rig::Segment> segments);
+    // Appends a ground coin or potion, keeping the list within GROUND_COIN_CAP (see the bounds above).
+    void add_coin(const GroundCoin& c);
+    // One tick of coin physics, the player's fighter walking over coins and potions, and enemies
+    // drinking potions that have lain a while.
+    void step_coins(StepEvents& ev);
+    // The mouse sweep at arena point (x, y): coins old enough within reach fly to the player's fighter.
+    // Returns the number of coins swept.
+    std::size_t sweep_coins(float x, float y);
+    // Whether the player's fighter should drink a stocked speed potion now.
+    bool speed_crowd() const;
+    // A potion's effect on fighter i; for the player's fighter also its flag and the heal glow.
+    void drink(std::size_t i, std::uint8_t kind, StepEvents& ev);
+
+    // -- Items (items.cpp)
+
+    // One tick of all item work: drops, fuses, boomerangs, kicks, physics, sinking, peels, pickups,
+    // potions.
+    void step_items(StepEvents& ev);
+    // What fighter i sees of the ground items.
+    std::vector<ItemSpot> item_spots(std::size_t i) const;
+    // The banana peels fighter i threw that still lie fresh: (x, y) each.
+    std::vector<std::pair<float, float>> own_peels(std::size_t i) const;
+    // Whether the player's fighter has an item worth picking up.
+    bool weapon_to_fetch() const;
+    // The passes of the item tick that belong to grenades, peels, shards and potions.
+    void explode_grenades(StepEvents& ev);
+    void kick_grenades();
+    void trip_on_peels(StepEvents& ev);
+    void drink_potions(StepEvents& ev);
+
+    // -- Loot rain (rain.cpp)
+
+    // Plans and starts the loot rain of the world's stage; returns the rain's total.
+    u128 start_rain();
+    // Lands the drops whose due tick has passed (the rain clock runs in the step).
+    void land_rain();
+
+    // -- The user's actions (shop.cpp)
+
+    // The price of good n; none for a potion while 15 potions are stocked, or for no such good.
+    std::optional<u128> good_price(std::size_t n) const;
+    bool can_afford_good(std::size_t n) const;
+    // Buys good n for the player: an item goes to the hand, a potion to the stock.
+    bool try_buy_good(std::size_t n);
+    // The 29 menu places: the affordable goods' places first, then the others, each in place order.
+    std::vector<std::uint8_t> items_order() const;
+    // Buys one level of upgrade u (0 hp, 1 stamina, 2 attack, 3 reaction, 4 speed).
+    bool try_buy(std::size_t u);
+    // Buys the next step, or the next mastery step, of catalog combo n.
+    bool try_buy_combo(std::size_t n);
+    std::vector<outfits::Outfit> outfits() const;
+    // Puts an unlocked outfit on, or off when it is the one worn.
+    bool try_outfit(std::string_view id);
+    // (done, needed) towards an outfit not yet unlocked; none once unlocked.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> outfit_progress(const outfits::Outfit& o) const;
+    std::optional<outfits::Outfit> worn_outfit() const;
+    // Starts the run over with the prestige bonus booked; false, changing nothing, below its stage.
+    bool prestige();
+    // Weapon experience for the player's held combo weapon from a knock-out's coins.
+    void gain_weapon_xp(u128 coins);
 
     // -- Queries
 
