@@ -2,7 +2,6 @@
 // clock, window and sound is arena_host_run.cpp.
 //
 // Index of this file:
-//   [SECTION] World actions not in the simulation yet
 //   [SECTION] Sounds
 //   [SECTION] Menu actions
 //   [SECTION] Input
@@ -12,13 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
-
-#include "sim/base/rng.hpp"
 
 namespace arena_host {
 
 namespace {
+
+// NOTE: the world's coin sweep comes with its step; until then the cursor sweeps nothing.
+void sweep_coins(world::World&, float, float) {}
 
 device::Duration guard_time(pacing::Nanos t) {
     return device::Duration::from_nanos(t.count() < 0 ? 0 : static_cast<std::uint64_t>(t.count()));
@@ -26,23 +25,9 @@ device::Duration guard_time(pacing::Nanos t) {
 
 std::uint32_t scale_of(const world::Options& o) { return static_cast<std::uint32_t>(host::scale_factor(o.scale)); }
 
-// =================================================================================================
-// [SECTION] World actions not in the simulation yet
-// =================================================================================================
-// NOTE: the simulation's sweep, shop, outfit and prestige operations have not landed; these stand in
-// for them with "nothing happened" so that every menu zone already clicks, saves and confirms.
-
-void sweep_coins(world::World&, float, float) {}
-bool try_buy(world::World&, std::uint8_t) { return false; }
-bool try_buy_combo(world::World&, std::uint64_t) { return false; }
-bool try_buy_good(world::World&, std::uint8_t) { return false; }
-std::vector<std::uint32_t> outfit_ids(const world::World&) { return {}; }
-bool try_outfit(world::World&, std::uint32_t) { return false; }
-bool prestige(world::World&) { return false; }
-
 }  // namespace
 
-StepSounds step_world(world::World& w) {
+sfx::StepCounts step_world(world::World& w) {
     // NOTE: the step does not report its events yet; until it does, a tick is silent.
     w.step();
     return {};
@@ -58,9 +43,6 @@ sfx::Volumes volumes_of(const world::Options& o) {
 
 namespace {
 
-// A sound of a fixed kind at its own pitch choice.
-sfx::Cue fixed(sfx::SoundKind k, std::uint64_t& rng) { return {sfx::pitch_for(k, 0, rng), {k, 0}}; }
-
 void click(Host& h) {
     const sfx::Sound s{sfx::SoundKind::Click, 0};
     h.speaker.play({1.0f, s}, volumes_of(h.world.profile.options).output(s));
@@ -68,38 +50,10 @@ void click(Host& h) {
 
 }  // namespace
 
-void play_step(Speaker& s, const sfx::Volumes& v, const StepSounds& e) {
-    const auto play = [&](const sfx::Cue& c, float factor = 1.0f) { s.play(c, v.output(c.sound) * factor); };
-    const auto times = [](std::uint32_t n, std::uint32_t cap) { return std::min(n, cap); };
-    constexpr std::uint32_t ALL = std::numeric_limits<std::uint32_t>::max();
-
-    const std::uint32_t projectile_hits = std::min(e.projectile_hits, e.hits);
-    for (std::uint32_t i = 0; i < e.hits - projectile_hits; ++i) play({1.0f, s.picker.hit(s.rng)});
-    for (std::uint32_t i = 0; i < projectile_hits; ++i) play(s.picker.energy_hit(s.rng));
-    for (std::uint32_t i = 0; i < times(e.energy_launches, 3); ++i) {
-        s.rng = rng::step(s.rng);
-        const float u = rng::unit(rng::output(s.rng));
-        play({1.45f + 0.25f * u, {sfx::SoundKind::Miss, 0}}, 0.8f);
-    }
-    const std::uint32_t lasers = std::min(e.laser_shots, e.shots);
-    for (std::uint32_t i = 0; i < times(e.shots - lasers, 2); ++i) play(fixed(sfx::SoundKind::Gun, s.rng));
-    for (std::uint32_t i = 0; i < times(lasers, 2); ++i) play(fixed(sfx::SoundKind::Laser, s.rng));
-    for (std::uint32_t i = 0; i < times(e.throws, ALL); ++i) play(s.picker.miss(s.rng));
-    for (std::uint32_t i = 0; i < e.blocks; ++i) play({1.0f, s.picker.hit(s.rng)}, 0.45f);
-    for (std::uint32_t i = 0; i < times(e.saber_swings, 2); ++i) {
-        const float pitch = e.saber_grade == 0 ? 1.0f : e.saber_grade == 1 ? 1.08f : 0.9f;
-        play({pitch, {sfx::SoundKind::Saber, 0}});
-    }
-    for (std::uint32_t i = 0; i < e.whooshes + times(e.melee_swings, 3); ++i) play(s.picker.miss(s.rng));
-    for (std::uint32_t i = 0; i < e.coins; ++i) play(s.picker.coin(s.rng));
-    if (e.outfit_unlocked)
-        for (int i = 0; i < 3; ++i) play(s.picker.coin(s.rng));
-    if (e.heal_potion || e.energy_potion || e.strength_potion || e.speed_potion || e.other_potions > 0)
-        play(fixed(sfx::SoundKind::Potion, s.rng));
-    for (std::uint32_t i = 0; i < times(e.grenade_blasts, 2); ++i) play(fixed(sfx::SoundKind::Grenade, s.rng));
-    for (std::uint32_t i = 0; i < times(e.bottles, 2); ++i) play(fixed(sfx::SoundKind::Bottle, s.rng));
-    for (std::uint32_t i = 0; i < times(e.throw_hits, 2); ++i) play({1.0f, s.picker.hit(s.rng)});
-    if (e.item_picked) play(s.picker.miss(s.rng), 0.6f);
+void play_step(Speaker& s, const sfx::Volumes& v, const sfx::StepCounts& e) {
+    std::vector<sfx::Played> cues;
+    sfx::step_sounds(e, v, s.picker, s.rng, cues);
+    for (const sfx::Played& p : cues) s.play(p.cue, p.gain);
 }
 
 // =================================================================================================
@@ -152,10 +106,10 @@ Outcome act(Host& h, const hot::Hot& zone) {
         case K::Pause: o.paused = !o.paused; break;
         case K::Fps: o.fps = o.fps == 15 ? 30 : o.fps == 30 ? 60 : o.fps == 60 ? 15 : 60; break;
         case K::LangPage: page = PAGE_LANGUAGE; break;
-        case K::BuyUpgrade: try_buy(w, zone.param); break;
+        case K::BuyUpgrade: w.try_buy(zone.param); break;
         case K::StatsTab: page = PAGE_SHOP; break;
         case K::CombosTab: page = PAGE_SHOP_2; break;
-        case K::BuyCombo: try_buy_combo(w, zone.index); break;
+        case K::BuyCombo: w.try_buy_combo(static_cast<std::size_t>(zone.index)); break;
         case K::ScrollUp: h.painter.scroll(page, -1); break;
         case K::ScrollDown: h.painter.scroll(page, +1); break;
         case K::SoundToggle: o.sound = !o.sound; break;
@@ -172,22 +126,17 @@ Outcome act(Host& h, const hot::Hot& zone) {
             if (zone.param < world::LANG_COUNT) o.lang = static_cast<world::Lang>(zone.param);
             break;
         case K::BuyGood:
-            if (zone.index < SHOP_ORDER.size()) try_buy_good(w, SHOP_ORDER[zone.index]);
+            if (zone.index < SHOP_ORDER.size()) w.try_buy_good(SHOP_ORDER[zone.index]);
             break;
         case K::OutfitsButton: page = toggle_page(page, PAGE_OUTFITS); break;
         case K::Outfit: {
-            const std::vector<std::uint32_t> ids = outfit_ids(w);
-            if (zone.index < ids.size()) try_outfit(w, ids[zone.index]);
+            const std::vector<outfits::Outfit> all = w.outfits();
+            if (zone.index < all.size()) w.try_outfit(all[zone.index].id);
             break;
         }
         case K::PrestigeButton: page = toggle_page(page, PAGE_PRESTIGE); break;
         case K::ConfirmPrestige: {
-            // The world is made anew from the profile; the window stays where it stands.
-            const device::Position kept = pos;
-            if (prestige(w)) {
-                w.position = kept;
-                h.painter.forget_fighters();
-            }
+            if (w.prestige()) h.painter.forget_fighters();
             page = PAGE_NONE;
             break;
         }
@@ -371,7 +320,7 @@ Result<Outcome> turn(Host& h) {
     if (std::optional<std::string> line = l.pacer.log(t, steps, framed)) h.log(*line);
 
     for (std::uint32_t i = 0; i < steps; ++i) {
-        const StepSounds e = step_world(w);
+        const sfx::StepCounts e = step_world(w);
         play_step(h.speaker, volumes_of(w.profile.options), e);
     }
 

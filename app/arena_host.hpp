@@ -80,34 +80,8 @@ struct Speaker {
     std::function<void(sfx::Cue, float gain)> play;
 };
 
-// The counts and flags of one step that make sounds.
-struct StepSounds {
-    bool heal_potion = false;
-    bool outfit_unlocked = false;
-    bool energy_potion = false;
-    bool strength_potion = false;
-    bool speed_potion = false;
-    std::uint32_t hits = 0;
-    std::uint32_t blocks = 0;
-    std::uint32_t whooshes = 0;
-    std::uint32_t melee_swings = 0;
-    std::uint32_t saber_swings = 0;
-    std::uint8_t saber_grade = 0;
-    std::uint32_t coins = 0;
-    std::uint32_t other_potions = 0;
-    std::uint32_t projectile_hits = 0;
-    std::uint32_t energy_launches = 0;
-    std::uint32_t shots = 0;
-    std::uint32_t laser_shots = 0;
-    std::uint32_t throws = 0;
-    std::uint32_t throw_hits = 0;
-    std::uint32_t grenade_blasts = 0;
-    bool item_picked = false;
-    std::uint32_t bottles = 0;
-};
-
 // Advances the world by one tick and gives what the tick made heard.
-StepSounds step_world(world::World& w);
+sfx::StepCounts step_world(world::World& w);
 
 // =================================================================================================
 // [SECTION] The host's state
@@ -189,7 +163,7 @@ bool slide(Host& h, std::int32_t x);
 Outcome handle(Host& h, const arena_window::ArenaEvent& e);
 
 // Plays the sounds of one step's events.
-void play_step(Speaker& s, const sfx::Volumes& v, const StepSounds& e);
+void play_step(Speaker& s, const sfx::Volumes& v, const sfx::StepCounts& e);
 
 // The volume settings of the options as they are now.
 sfx::Volumes volumes_of(const world::Options& o);

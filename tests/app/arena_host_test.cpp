@@ -13,6 +13,8 @@ using arena_host::Outcome;
 using hot::Hot;
 using hot::Kind;
 using pacing::Nanos;
+using arena_host::PAGE_NONE;
+using arena_host::PAGE_PRESTIGE;
 
 struct FakeWindow final : arena_window::ArenaWindow {
     int presented = 0;
@@ -393,70 +395,33 @@ TEST_F(Rig, AnUnconfirmedCornerGoesBackAfter300sAndAPressKeepsIt) {
     EXPECT_EQ(file->corner, world::Corner::BottomLeft);
 }
 
-// ---------------------------------------------------------------------------------------------------
-// Sounds of a step
-
-TEST(StepSounds, CountsAndCapsPerRow) {
-    struct Case {
-        const char* name;
-        arena_host::StepSounds e;
-        std::vector<sfx::SoundKind> kinds;
-    };
-    using S = sfx::SoundKind;
-    arena_host::StepSounds hits;
-    hits.hits = 4;
-    hits.projectile_hits = 1;
-    arena_host::StepSounds launches;
-    launches.energy_launches = 5;
-    arena_host::StepSounds lasers;
-    lasers.shots = 2;
-    lasers.laser_shots = 3;
-    arena_host::StepSounds guns;
-    guns.shots = 5;
-    guns.laser_shots = 1;
-    arena_host::StepSounds potions;
-    potions.heal_potion = true;
-    potions.other_potions = 2;
-    arena_host::StepSounds misc;
-    misc.outfit_unlocked = true;
-    misc.melee_swings = 5;
-    misc.whooshes = 1;
-    misc.item_picked = true;
-    const std::vector<Case> cases = {
-        {"hits and an energy hit", hits, {S::Hit, S::Hit, S::Hit, S::Hit}},
-        {"launches at most 3", launches, {S::Miss, S::Miss, S::Miss}},
-        {"more lasers than shots", lasers, {S::Laser, S::Laser}},
-        {"guns at most 2, then the laser", guns, {S::Gun, S::Gun, S::Laser}},
-        {"one potion sound", potions, {S::Potion}},
-        {"swings, unlock, pick-up", misc, {S::Miss, S::Miss, S::Miss, S::Miss, S::Coin, S::Coin, S::Coin, S::Miss}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::pair<sfx::Cue, float>> played;
-        arena_host::Speaker s{3, {}, [&](sfx::Cue cue, float g) { played.emplace_back(cue, g); }};
-        arena_host::play_step(s, sfx::Volumes{}, c.e);
-        std::vector<S> kinds;
-        for (const auto& p : played) kinds.push_back(p.first.sound.kind);
-        EXPECT_EQ(kinds, c.kinds);
-    }
+TEST_F(Rig, ShopZonesBuyWhenAffordable) {
+    w.profile.coins = 1'000'000'000;
+    const world::u128 before = w.profile.coins.v;
+    click(zone(Kind::BuyUpgrade, 0, 0, 10, 10, 0));
+    EXPECT_EQ(w.profile.upgrades.hp, 1u);
+    click(zone(Kind::BuyGood, 0, 0, 10, 10, 0, 22));  // the stone, by the shop order
+    ASSERT_TRUE(w.fighters[0].held);
+    EXPECT_EQ(w.fighters[0].held->kind, items::ItemKind::Stone);
+    EXPECT_LT(w.profile.coins.v, before);
+    w.profile.coins = 0;
+    const world::Profile broke = w.profile;
+    click(zone(Kind::BuyUpgrade, 0, 0, 10, 10, 0));
+    EXPECT_EQ(w.profile, broke);
+    EXPECT_EQ(clicks(), 3u);  // a refused purchase still clicks
 }
 
-TEST(StepSounds, EnergyHitsAreLowPitchedAndBlocksQuiet) {
-    std::vector<std::pair<sfx::Cue, float>> played;
-    arena_host::Speaker s{3, {}, [&](sfx::Cue cue, float g) { played.emplace_back(cue, g); }};
-    arena_host::StepSounds e;
-    e.hits = 2;
-    e.projectile_hits = 1;
-    e.blocks = 1;
-    e.item_picked = true;
-    arena_host::play_step(s, sfx::Volumes{}, e);
-    ASSERT_EQ(played.size(), 4u);
-    EXPECT_EQ(played[0].first.pitch, 1.0f);
-    EXPECT_LT(played[1].first.pitch, 0.83f);
-    EXPECT_FLOAT_EQ(played[2].second, 0.45f);
-    EXPECT_FLOAT_EQ(played[3].second, 0.6f);
-    // A hit never repeats the recording before it.
-    EXPECT_NE(played[0].first.sound.variant, played[1].first.sound.variant);
+TEST_F(Rig, PrestigeRebuildsTheWorldButKeepsTheWindowWhereItIs) {
+    w = world::World::at_stage(9, world::Profile{}, 12);
+    w.position.corner = world::Corner::TopLeft;
+    w.position.margin = 30;
+    const device::Position placed = w.position;
+    h.loop.page = PAGE_PRESTIGE;
+    click(zone(Kind::ConfirmPrestige, 0, 0));
+    EXPECT_EQ(w.profile.prestiges, 1u);
+    EXPECT_EQ(w.position, placed);
+    EXPECT_EQ(painter.forgotten, 1);
+    EXPECT_EQ(h.loop.page, PAGE_NONE);
 }
 
 // ---------------------------------------------------------------------------------------------------
