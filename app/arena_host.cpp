@@ -126,7 +126,7 @@ Outcome act(Host& h, const hot::Hot& zone) {
             if (zone.param < world::LANG_COUNT) o.lang = static_cast<world::Lang>(zone.param);
             break;
         case K::BuyGood:
-            if (zone.index < SHOP_ORDER.size()) w.try_buy_good(SHOP_ORDER[zone.index]);
+            if (zone.index < world::SHOP_ORDER.size()) w.try_buy_good(world::SHOP_ORDER[zone.index]);
             break;
         case K::OutfitsButton: page = toggle_page(page, PAGE_OUTFITS); break;
         case K::Outfit: {

@@ -17,7 +17,6 @@
 //   [SECTION] The loop and the run
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,12 +91,6 @@ enum Page : std::uint8_t {
     PAGE_NONE = 0, PAGE_MENU = 1, PAGE_SHOP = 2, PAGE_SHOP_2 = 3, PAGE_SOUND = 4, PAGE_LANGUAGE = 5,
     PAGE_ITEMS = 6, PAGE_OUTFITS = 7, PAGE_PRESTIGE = 8, PAGE_POSITION = 9,
 };
-
-// The shop order: a goods zone's index to the good's number.
-inline constexpr std::array<std::uint8_t, 29> SHOP_ORDER = {25, 26, 27, 28, 24, 0,  17, 16, 8,  23,
-                                                            9,  1,  20, 21, 18, 2,  22, 15, 3,  13,
-                                                            14, 19, 4,  10, 11, 12, 5,  6,  7};
-static_assert(SHOP_ORDER.size() == 29);
 
 // The placement last applied to the window.
 struct Applied {
