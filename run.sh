@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native program and starts it. Arguments go to tavvik.
+# Installs what is missing, builds the native program and starts the game on this desktop. Arguments
+# go to tavvik.
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ -z "${DISPLAY:-}" ]; then
+  cat >&2 <<'TEXT'
+run.sh: no display (DISPLAY is not set). The game opens a window on the desktop; start it from a
+graphical session, or on a virtual display:
+  xvfb-run -a -s "-screen 0 1280x1024x24" ./run.sh
+TEXT
+  exit 1
+fi
 scripts/deps.sh native
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target tavvik

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/arena_host.hpp"
+#include "app/art.hpp"
+#include "app/audio.hpp"
 #include "app/cli.hpp"
 
 #ifdef _WIN32
@@ -97,12 +100,20 @@ int main(int argc, char** argv) {
     switch (a.action) {
         case cli::Action::Help: std::printf("%s\n", std::string(cli::usage(editor_bin)).c_str()); return 0;
         case cli::Action::Version: std::printf("%s\n", cli::version_line(editor_bin).c_str()); return 0;
-        case cli::Action::AudioTest: return not_yet("audio-test");
+        case cli::Action::AudioTest: return audio::run_test(art::assets_dir().string());
         case cli::Action::Run: break;
     }
     if (a.editor_mode(editor_bin)) return not_yet("editor");
+    Result<art::Assets> assets = art::load(art::assets_dir());
+    if (!assets) {
+        std::fprintf(stderr, "assets: %s\n", assets.error().c_str());
+        return 1;
+    }
     if (const std::optional<cli::DevCommand> c = a.dev_command())
         return not_yet(std::string(cli::DEV_COMMANDS[static_cast<std::size_t>(*c)].prefix).c_str());
-    std::fprintf(stderr, "venster: the game window is not in this build yet (backend %s)\n", a.backend.c_str());
-    return 1;
+    if (Result<void> r = arena_host::run_window(std::move(*assets)); !r) {
+        std::fprintf(stderr, "venster: %s (backend %s)\n", r.error().c_str(), a.backend.c_str());
+        return 1;
+    }
+    return 0;
 }
