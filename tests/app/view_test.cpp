@@ -144,8 +144,11 @@ TEST_F(ViewTest, HoveredButtonsShowTooltipsAndSinkWhilePressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         const paint::Frame f = view.scene(w, c.page, c.hovered, c.pressed);
+        // The tooltip's box is what row 69 gains over the same frame with nothing hovered (an open
+        // page draws its own box there).
+        const paint::Frame plain = view.scene(w, c.page, std::nullopt, false);
         bool row69 = false;
-        for (int x = 100; x < 175; ++x) row69 |= pixel(f.pixels, x, 69)[3] != 0;
+        for (int x = 100; x < 175; ++x) row69 |= pixel(f.pixels, x, 69) != pixel(plain.pixels, x, 69);
         EXPECT_EQ(row69, c.tooltip);
         EXPECT_EQ(pixel(f.pixels, 160, 88)[3] != 0, c.menu_sunk);
         EXPECT_EQ(pixel(f.pixels, 160, 80)[0] == 50, !c.menu_sunk);

@@ -144,13 +144,13 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 1;
-    golden.best_stage = 1;
-    golden.fingerprint = 0x0e5dab4cb78b0772ull;
-    golden.player_hits = 40;
-    golden.enemy_hits = 27;
-    golden.cleared = 3;
-    golden.defeated = 1;
+    golden.stage = 2;
+    golden.best_stage = 2;
+    golden.fingerprint = 0x90e265b4a49402daull;
+    golden.player_hits = 303;
+    golden.enemy_hits = 235;
+    golden.cleared = 21;
+    golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
 

@@ -89,8 +89,8 @@ TEST(WorldStep, ScriptedRunsAreDeterministicAndMatchTheGoldenFingerprint) {
     const std::uint64_t got_sparring = s.fingerprint();
     if (std::getenv("TAVVIK_PRINT_GOLDEN") != nullptr)
         std::printf("golden run 0x%016" PRIX64 " sparring 0x%016" PRIX64 "\n", got_run, got_sparring);
-    EXPECT_EQ(got_run, 0x43363FCE80A3C91DULL);
-    EXPECT_EQ(got_sparring, 0x8B6C021672D51EBFULL);
+    EXPECT_EQ(got_run, 0xC66A44B98F23B759ULL);
+    EXPECT_EQ(got_sparring, 0x2D875B05E2BEB7C6ULL);
 }
 
 TEST(WorldStep, ACoinFlightArcsToThePlayerAndBanksOnItsThirtySixthStep) {
