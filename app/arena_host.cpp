@@ -16,9 +16,6 @@ namespace arena_host {
 
 namespace {
 
-// NOTE: the world's coin sweep comes with its step; until then the cursor sweeps nothing.
-void sweep_coins(world::World&, float, float) {}
-
 device::Duration guard_time(pacing::Nanos t) {
     return device::Duration::from_nanos(t.count() < 0 ? 0 : static_cast<std::uint64_t>(t.count()));
 }
@@ -28,9 +25,27 @@ std::uint32_t scale_of(const world::Options& o) { return static_cast<std::uint32
 }  // namespace
 
 sfx::StepCounts step_world(world::World& w) {
-    // NOTE: the step does not report its events yet; until it does, a tick is silent.
-    w.step();
-    return {};
+    const world::StepEvents e = w.step();
+    sfx::StepCounts c;
+    c.hits = e.hits;
+    c.projectile_hits = e.shot_hits + e.gun_hits;
+    c.energy_launches = e.energy_launches;
+    c.shots = e.gun_shots;
+    c.laser_shots = e.laser_shots;
+    c.throws = e.throws;
+    c.blocks = e.blocks;
+    c.saber_swings = e.saber_swings;
+    c.saber_grade = e.saber_grade;
+    c.whooshing = e.misses;
+    c.melee_swings = e.weapon_swings;
+    c.coins = e.coins_banked;
+    c.outfit_unlocked = e.outfit_unlocked != 0;
+    c.potion_drunk = (e.heal_potion | e.energy_potion | e.strength_potion | e.speed_potion | e.enemy_potions) != 0;
+    c.grenade_blasts = e.blasts;
+    c.bottles_broken = e.bottles_broken;
+    c.throw_hits = e.throw_hits;
+    c.item_picked_up = e.weapon_pickups != 0;
+    return c;
 }
 
 // =================================================================================================
@@ -227,7 +242,7 @@ void mouse_move(Host& h, std::int32_t x, std::int32_t y) {
     h.loop.hovered = hot::hit(h.loop.zones, at.x, at.y);
     if (h.loop.press.pressed && h.loop.press.pressed->kind == hot::Kind::Volume) slide(h, x);
     if (!o.paused && (!h.loop.hovered || h.loop.hovered->kind == hot::Kind::Coin))
-        sweep_coins(h.world, static_cast<float>(at.x) + 0.5f, static_cast<float>(89 - at.y) + 0.5f);
+        h.world.sweep_coins(static_cast<float>(at.x) + 0.5f, static_cast<float>(89 - at.y) + 0.5f);
 }
 
 Outcome handle(Host& h, const arena_window::ArenaEvent& e) {

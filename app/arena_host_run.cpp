@@ -15,6 +15,7 @@
 #include "app/arena_host.hpp"
 #include "app/art.hpp"
 #include "app/audio.hpp"
+#include "app/view.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -32,87 +33,39 @@ Desktop Desktop::system() {
 }
 
 // =================================================================================================
-// [SECTION] The plain painter
+// [SECTION] The arena painter
 // =================================================================================================
-// NOTE: the arena painter has not landed; until it does, the game shows this plain picture: the arena,
-// its fighters as blocks, the coins as dots, a bar that grows with the ticks, and a row of buttons for
-// the menu's placement and game switches.
 
 namespace {
 
-constexpr std::int32_t W = host::FRAME_W, H = host::FRAME_H;
-
-void fill(std::vector<std::uint8_t>& px, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-          std::uint32_t rgba) {
-    for (std::int32_t yy = std::max(y, 0); yy < std::min(y + h, H); ++yy)
-        for (std::int32_t xx = std::max(x, 0); xx < std::min(x + w, W); ++xx) {
-            std::uint8_t* p = &px[4u * static_cast<std::size_t>(yy * W + xx)];
-            p[0] = static_cast<std::uint8_t>(rgba >> 24);
-            p[1] = static_cast<std::uint8_t>(rgba >> 16);
-            p[2] = static_cast<std::uint8_t>(rgba >> 8);
-            p[3] = static_cast<std::uint8_t>(rgba);
-        }
-}
-
-// The menu row of the plain picture: its kinds, left to right.
-constexpr std::array<hot::Kind, 12> MENU_ROW = {
-    hot::Kind::Scale, hot::Kind::Opacity, hot::Kind::Corner,  hot::Kind::Margin,  hot::Kind::Pause,
-    hot::Kind::Fps,   hot::Kind::OnTop,   hot::Kind::Custom,  hot::Kind::Monitor, hot::Kind::SoundToggle,
-    hot::Kind::PrestigeButton, hot::Kind::Close};
-
-class PlainPainter final : public Painter {
+// The View as the host's painter.
+class ViewPainter final : public Painter {
 public:
+    explicit ViewPainter(paint::View& view) : view_(view) {}
     Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
-                        bool) override {
-        Frame f;
-        f.pixels.assign(4u * W * H, 0);
-        const std::int32_t ax = host::ARENA_X, ay = host::ARENA_Y;
-        const auto zone = [&](hot::Kind k, std::int32_t x, std::int32_t y, std::int32_t zw, std::int32_t zh,
-                              std::uint32_t rgba) {
-            const hot::Hot hh{k, 0, 0};
-            const bool lit = hovered && *hovered == hh;
-            fill(f.pixels, ax + x, ay + y, zw, zh, lit ? 0xFFFFFFFFu : rgba);
-            f.zones.push_back({hh, x, y, zw, zh});
-        };
-        zone(hot::Kind::Coin, 0, 0, host::ARENA_W, host::ARENA_H, 0x20283080u);
-        fill(f.pixels, ax, ay + 80, host::ARENA_W, 10, 0x6B4A2AFFu);
-        fill(f.pixels, ax, ay - 3, static_cast<std::int32_t>(w.tick % host::ARENA_W) + 1, 2, 0x40C0FFFFu);
-        for (std::size_t i = 0; i < w.fighters.size(); ++i) {
-            const fighter::Fighter& fi = w.fighters[i];
-            if (!fi.present) continue;
-            const auto fx = static_cast<std::int32_t>(std::lround(fi.x));
-            const auto fy = 89 - static_cast<std::int32_t>(std::lround(fi.y));
-            fill(f.pixels, ax + fx - 3, ay + fy - 14, 6, 14, i == 0 ? 0x30D050FFu : 0xD03030FFu);
-        }
-        for (const world::GroundCoin& c : w.coins)
-            fill(f.pixels, ax + static_cast<std::int32_t>(c.x), ay + 88 - static_cast<std::int32_t>(c.y), 2, 2,
-                 0xF0D020FFu);
-        zone(hot::Kind::MenuButton, 2, 2, 10, 8, 0x5060A0FFu);
-        zone(hot::Kind::ShopButton, 14, 2, 10, 8, 0x50A060FFu);
-        zone(hot::Kind::Quit, 163, 2, 10, 8, 0xA03030FFu);
-        zone(hot::Kind::Drag, 60, -12, 55, 8, 0x808080C0u);
-        if (page == PAGE_MENU)
-            for (std::size_t i = 0; i < MENU_ROW.size(); ++i)
-                zone(MENU_ROW[i], 2 + static_cast<std::int32_t>(i) * 14, 14, 12, 10,
-                     0x3050C0FFu + (static_cast<std::uint32_t>(i) << 16));
-        return f;
+                        bool pressed) override {
+        paint::Frame f = view_.render_window(w, page, hovered, pressed);
+        return {std::move(f.pixels), std::move(f.zones)};
     }
-    void scroll(std::uint8_t, std::int32_t) override {}
-    std::vector<host::Monitor>& monitors() override { return monitors_; }
-    void flip_debug() override {}
-    void flip_impact() override {}
-    void flip_squish() override {}
-    void forget_fighters() override {}
+    void scroll(std::uint8_t page, std::int32_t delta) override { view_.scroll(page, delta); }
+    std::vector<host::Monitor>& monitors() override { return view_.monitors; }
+    void flip_debug() override { view_.debug = !view_.debug; }
+    void flip_impact() override { view_.impact = !view_.impact; }
+    void flip_squish() override { view_.squish = !view_.squish; }
+    void forget_fighters() override {
+        view_.charge.clear();
+        view_.swing.clear();
+    }
 
 private:
-    std::vector<host::Monitor> monitors_;
+    paint::View& view_;
 };
 
 }  // namespace
 
 Result<void> run_window(art::Assets assets) {
-    (void)assets;  // the plain painter draws without them
-    PlainPainter painter;
+    paint::View view = paint::View::create(std::move(assets));
+    ViewPainter painter(view);
     return run_host(painter);
 }
 

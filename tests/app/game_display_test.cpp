@@ -61,6 +61,7 @@ public:
     explicit Game(const std::filesystem::path& data) {
         env_.set("APPDATA", test_support::utf8(data));
         env_.set("LOCALAPPDATA", test_support::utf8(data));
+        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
         std::wstring cmd = L"\"" + game_exe().wstring() + L"\"";
         STARTUPINFOW si{};
         si.cb = sizeof si;
@@ -157,6 +158,7 @@ class Game {
 public:
     explicit Game(const std::filesystem::path& data) {
         env_.set("XDG_DATA_HOME", test_support::utf8(data));
+        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
         env_.set("APPDATA", std::nullopt);
         env_.set("LOCALAPPDATA", std::nullopt);
         const std::string exe = game_exe().string();
@@ -275,9 +277,12 @@ Point expected_at(world::Corner corner) {
 
 // The buttons of the picture the game draws now: the menu button, and on the menu page the corner
 // and frame-rate buttons.
-constexpr Point MENU_BUTTON{3, 3};
-constexpr Point CORNER_BUTTON{31, 15};
-constexpr Point FPS_BUTTON{73, 15};
+// Arena points inside the HUD's menu button, the menu page's frame-rate and position buttons and the
+// position page's corner row (the one-column menu of the languages written in Latin letters).
+constexpr Point MENU_BUTTON{160, 83};
+constexpr Point FPS_BUTTON{115, 24};
+constexpr Point POSITION_BUTTON{10, 39};
+constexpr Point CORNER_BUTTON{10, 40};
 
 TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
     test_support::TempDir data;
@@ -309,6 +314,8 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
         click_at(screen_of(origin, MENU_BUTTON.x, MENU_BUTTON.y));
         std::this_thread::sleep_for(400ms);
         click_at(screen_of(origin, FPS_BUTTON.x, FPS_BUTTON.y));
+        std::this_thread::sleep_for(400ms);
+        click_at(screen_of(origin, POSITION_BUTTON.x, POSITION_BUTTON.y));
         std::this_thread::sleep_for(400ms);
         click_at(screen_of(origin, CORNER_BUTTON.x, CORNER_BUTTON.y));
         const Point left = expected_at(world::Corner::BottomLeft);
