@@ -5,6 +5,8 @@
 //   [SECTION] The pass
 #include "app/fighters.hpp"
 
+#include "sim/world/combat.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -481,6 +483,27 @@ bool is_saber(ItemKind k) {
 // [SECTION] The pass
 // =================================================================================================
 
+namespace {
+
+// The outline of the attack's hit box in the F3 overlay, written over whatever lies there.
+void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
+    const std::optional<combat::WorldBox> box = combat::hitbox_of(f);
+    if (!box) return;
+    const auto col = [](float v) { return static_cast<std::int32_t>(std::lround(v)); };
+    const std::int32_t x0 = col(box->x), x1 = col(box->x + box->w);
+    const std::int32_t y0 = 89 - col(box->y + box->h), y1 = 89 - col(box->y);
+    const auto put = [&](std::int32_t x, std::int32_t y) {
+        if (x < 0 || y < 0 || x >= W || y >= paint::ARENA_H) return;
+        std::uint8_t* p = &canvas[4u * static_cast<std::size_t>(x + W * y)];
+        p[0] = 255, p[1] = 80, p[2] = 80, p[3] = 255;
+    };
+    // Only the rows and columns that can land on the canvas are visited.
+    for (std::int32_t x = std::max(x0, -1); x <= std::min(x1, W); ++x) put(x, y0), put(x, y1);
+    for (std::int32_t y = std::max(y0, -1); y <= std::min(y1, paint::ARENA_H); ++y) put(x0, y), put(x1, y);
+}
+
+}  // namespace
+
 void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World& world, bool back,
                  std::int32_t shift) {
     Buffers& b = buffers();
@@ -546,6 +569,7 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         if (attack && m == MoveId::NoseWhip) nose_whip(c, s, a);
         if (attack && m == MoveId::AuraBurst && fr - s >= 0 && fr - s <= 8) aura_ring(c, fr - s, shift, root_row);
         bars(c, shift, root_row);
+        if (pass.debug && shift == 0 && pass.place.y_shift == 0) debug_box(canvas, f);
     }
 }
 

@@ -241,6 +241,33 @@ TEST(Fighters, VanishFadesOutButKeepsTheBars) {
     EXPECT_EQ(solid_faint, solid_fainter);
 }
 
+TEST(Fighters, DebugOverlayOutlinesTheHitBoxOfAnActiveAttack) {
+    constexpr std::uint32_t BOX = 0xFF5050FFu;
+    auto jab = [](bool debug, std::uint8_t frame) {
+        Scene s;
+        s.alone(0);
+        s.view.debug = debug;
+        auto& f = s.world.fighters[0];
+        f.state = FighterState::Attack;
+        f.state_arg = static_cast<std::uint8_t>(moves::MoveId::Jab);
+        f.frame = frame;
+        return s.draw(false);
+    };
+    const std::uint8_t active = moves::move_def(moves::MoveId::Jab).startup;
+    EXPECT_GT(count(jab(true, active), BOX), 0u) << "an active jab shows its box";
+    EXPECT_EQ(count(jab(false, active), BOX), 0u) << "only in the overlay";
+    Scene margin;
+    margin.alone(0);
+    margin.view.debug = true;
+    auto& f = margin.world.fighters[0];
+    f.state = FighterState::Attack;
+    f.state_arg = static_cast<std::uint8_t>(moves::MoveId::Jab);
+    f.frame = active;
+    auto canvas = paint::arena_canvas();
+    margin.view.fighters_at(canvas, margin.world, false, 18);
+    EXPECT_EQ(count(canvas, BOX), 0u) << "never in a margin pass";
+}
+
 TEST(Fighters, SaberChargeRisesWhileFightingAndStaysInMarginPasses) {
     Scene s;
     s.alone(0);
