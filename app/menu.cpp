@@ -451,10 +451,9 @@ std::vector<Zone> draw_panel(const MenuView& view, std::span<std::uint8_t> canva
 std::vector<Zone> View::panel(std::span<std::uint8_t> canvas, const world::World& w, std::uint8_t page,
                               const std::optional<hot::Hot>& hovered) {
     const MenuView view{assets, {combo_scroll, items_scroll, outfit_scroll}, items_order};
-    // NOTE: the wardrobe's preview (the figure of `preview_outfit` in its guard pose, placed by
-    // `stand_figure`) needs the figure composer, which the View does not have yet: page 7 shows its
-    // list alone until then.
-    return draw_panel(view, canvas, w, page, hovered);
+    std::vector<Zone> zones = draw_panel(view, canvas, w, page, hovered);
+    if (page == 7) wardrobe_preview(*this, canvas, w, hovered);
+    return zones;
 }
 
 void View::scroll(std::uint8_t page, std::int32_t delta) {

@@ -151,6 +151,13 @@ std::optional<outfits::Outfit> preview_outfit(const world::World& world, const H
 // nothing.
 void stand_figure(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer);
 
+struct View;
+
+// The wardrobe's preview: the player in guard wearing the hovered outfit, else the worn one, else none,
+// stood by `stand_figure`.
+void wardrobe_preview(View& view, std::span<std::uint8_t> canvas, const world::World& world,
+                      const std::optional<hot::Hot>& hovered);
+
 // The offset of the combos tab's move strip at a tick, for a strip `excess` pixels wider than its room:
 // 60 ticks still, one pixel left every 3 ticks to the end, 60 still, and back.
 std::int32_t strip_offset(std::int32_t excess, std::uint64_t tick);

@@ -566,3 +566,25 @@ TEST(MenuLayout, EveryPageInEveryLanguageKeepsItsTextsInsideTheBoxAndApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Wardrobe, PreviewStandsThePlayerOnRow74CentredOnColumn152) {
+    paint::View view = paint::View::create(assets());
+    const world::World w = make_world(world::Lang::En);
+    std::vector<std::uint8_t> canvas = paint::arena_canvas();
+    paint::wardrobe_preview(view, canvas, w, std::nullopt);
+    std::int32_t minx = 175, maxx = -1, maxy = -1;
+    for (std::int32_t y = 0; y < 90; ++y)
+        for (std::int32_t x = 0; x < 175; ++x)
+            if (canvas[4u * static_cast<std::size_t>(x + 175 * y) + 3] != 0) {
+                minx = std::min(minx, x);
+                maxx = std::max(maxx, x);
+                maxy = std::max(maxy, y);
+            }
+    ASSERT_GE(maxx, 0) << "the player's own character stands there with no outfit worn or hovered";
+    EXPECT_EQ(maxy, 74);
+    EXPECT_LE(std::abs((minx + maxx) / 2 - 152), 1);
+}
+
+}  // namespace
