@@ -333,3 +333,21 @@ TEST(WorldStep, AClearedWaveLeadsToTheNextAfterThreeSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorldStep, PracticeFightsRunToTheirEnd) {
+    // Left to the AI, a practice fight ends with one side down: 0 the player won, 1 the partner did.
+    for (const std::uint64_t seed : {1ull, 7ull, 42ull}) {
+        SCOPED_TRACE(seed);
+        world::World w = world::World::sparring_world(seed);
+        const std::uint8_t outcome = w.fight_until_end(20000);
+        EXPECT_LE(outcome, 1);
+        EXPECT_TRUE(w.phase == world::FightPhase::Won || w.phase == world::FightPhase::Lost);
+        world::World again = world::World::sparring_world(seed);
+        EXPECT_EQ(again.fight_until_end(20000), outcome);
+        EXPECT_EQ(again.fingerprint(), w.fingerprint());
+    }
+}
+
+}  // namespace
