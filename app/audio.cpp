@@ -22,15 +22,6 @@
 
 namespace audio {
 
-namespace {
-
-std::string utf8(const std::filesystem::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Warning
 
@@ -137,14 +128,14 @@ const Pcm* Bank::recording(sfx::Sound s) const {
 
 std::string audio_folder(std::string_view asset_folder) {
     const std::optional<std::filesystem::path> base = world::native_path(asset_folder);
-    return utf8(base.value_or(std::filesystem::path()) / "audio");
+    return world::path_text(base.value_or(std::filesystem::path()) / "audio");
 }
 
 Result<Bank> read_bank(std::string_view asset_folder) {
     const std::optional<std::filesystem::path> folder = world::native_path(audio_folder(asset_folder));
     Bank bank;
     for (std::size_t i = 0; i < BANK_FILES; ++i) {
-        Result<Pcm> pcm = load_wav(utf8(folder.value_or(std::filesystem::path()) / bank_file(i)));
+        Result<Pcm> pcm = load_wav(world::path_text(folder.value_or(std::filesystem::path()) / bank_file(i)));
         if (!pcm) return with_prefix("geluidsbestanden", pcm.error());
         (i < sfx::HIT_COUNT ? bank.hits[i] : bank.kinds[i - sfx::HIT_COUNT]) = std::move(*pcm);
     }

@@ -152,8 +152,7 @@ Result<Glyphs> parse_unifont(std::span<const std::uint8_t> bytes) {
 Result<Glyphs> read_unifont(const std::filesystem::path& path) {
     const Result<std::string> file = world::read_file(path);
     if (!file) {
-        const std::u8string shown = path.u8string();
-        return with_prefix(std::string(shown.begin(), shown.end()), file.error());
+        return with_prefix(world::path_text(path), file.error());
     }
     return parse_unifont({reinterpret_cast<const std::uint8_t*>(file->data()), file->size()});
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <system_error>
 
+#include "sim/profile/world.hpp"
+
 namespace png {
 namespace {
 
@@ -100,11 +102,6 @@ std::unexpected<std::string> bad_chunk(const std::string& what) { return fail("b
 std::unexpected<std::string> bad_header(const std::string& what) { return fail("bad PNG header: " + what); }
 std::unexpected<std::string> corrupt(const std::string& what) { return fail("corrupt PNG image data: " + what); }
 std::unexpected<std::string> truncated() { return fail("truncated PNG file"); }
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
-}
 
 std::string system_text(int err) { return std::generic_category().message(err); }
 
@@ -629,12 +626,12 @@ Result<void> write_rgba(const std::filesystem::path& path, std::span<const std::
                         std::int64_t height) {
     const std::vector<std::uint8_t> bytes = TRY(encode_rgba(rgba, width, height));
     std::FILE* f = open_for_writing(path);
-    if (!f) return fail(path_text(path) + ": " + system_text(errno));
+    if (!f) return fail(world::path_text(path) + ": " + system_text(errno));
     const std::size_t wrote = std::fwrite(bytes.data(), 1, bytes.size(), f);
     const int write_err = wrote == bytes.size() ? 0 : errno;
     const bool closed = std::fclose(f) == 0;
-    if (write_err || wrote != bytes.size()) return fail(path_text(path) + ": " + system_text(write_err ? write_err : EIO));
-    if (!closed) return fail(path_text(path) + ": " + system_text(errno));
+    if (write_err || wrote != bytes.size()) return fail(world::path_text(path) + ": " + system_text(write_err ? write_err : EIO));
+    if (!closed) return fail(world::path_text(path) + ": " + system_text(errno));
     return {};
 }
 

@@ -162,11 +162,6 @@ std::optional<Profile> from_nota(std::string_view text) {
 
 namespace {
 
-std::string utf8_of(const fs::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
-
 // "YYYYMMDD-HHMMSS" of the clock reading, in UTC.
 std::string stamp(std::chrono::system_clock::time_point now) {
     const auto secs = std::chrono::floor<std::chrono::seconds>(now);
@@ -220,7 +215,7 @@ Loaded load_or_new(std::string_view path, std::chrono::system_clock::time_point 
                      std::string(path).c_str(), kept.error().c_str());
         return {fresh_at(now), true, false};
     }
-    std::fprintf(stderr, "tavvik: the save file could not be read; it was kept as %s\n", utf8_of(*kept).c_str());
+    std::fprintf(stderr, "tavvik: the save file could not be read; it was kept as %s\n", path_text(*kept).c_str());
     return {fresh_at(now), true, true};
 }
 
