@@ -5,6 +5,7 @@
 #include "sim/world/ai.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 #include "sim/catalog/combos.hpp"
@@ -391,6 +392,7 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const float margin = stamina_margin(foe);
     const auto kind = held_kind(f);
     using K = items::ItemKind;
+    const std::bitset<128> openers = f.mind.book.openers();
     for (MoveId m : MOVE_LIST_VALUE) {
         if (m == MoveId::SpearThrow) continue;
         const moves::MoveDef& md = def_of(m);
@@ -414,7 +416,7 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         if (m == MoveId::StoneThrow) p *= throw_weight(f, dx);
         if (moves::is_gun(m) && dx < 14.0f) p *= 0.25f;
         if (m != MoveId::Special && m != MoveId::Roundhouse && dy > 10.0f) p *= 0.15f;
-        if (f.mind.book.opens(m)) p += 0.35f;
+        if (openers.test(moves::index(m))) p += 0.35f;
         if (big) p += 0.08f * md.damage;
 
         cand[n] = m;

@@ -177,7 +177,8 @@ void World::step_coins(StepEvents& ev) {
         for (std::size_t k = 0; k < coins.size(); ++k) {
             const GroundCoin c = coins[k];
             if (c.age <= PICKUP_AGE || !within(c, fighters[0])) {
-                coins[kept++] = c;
+                if (kept != k) coins[kept] = c;
+                ++kept;
                 continue;
             }
             bump(ev.coins_banked);
@@ -195,6 +196,7 @@ void World::step_coins(StepEvents& ev) {
 
     // Enemies drink the potions that have lain a while.
     if (phase != FightPhase::Fighting) return;
+    if (std::none_of(coins.begin(), coins.end(), [](const GroundCoin& c) { return c.kind < 4; })) return;
     for (std::size_t i = 1; i < fighters.size(); ++i) {
         const Fighter& e = fighters[i];
         if (!e.present || e.withdrawn || lying_down(e.state)) continue;
@@ -206,7 +208,8 @@ void World::step_coins(StepEvents& ev) {
                 bump(ev.enemy_potions);
                 continue;
             }
-            coins[kept++] = c;
+            if (kept != k) coins[kept] = c;
+            ++kept;
         }
         coins.resize(kept);
     }

@@ -123,6 +123,8 @@ std::vector<Input> World::collect_inputs() {
     if (n == 0) return inputs;
     target = choose_target(fighters, target);
     inputs.reserve(n);
+    // One sight for every decision of the thread, so that its lists keep their room from tick to tick.
+    thread_local Sight sight;
     const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
 
     for (std::size_t i = 0; i < n; ++i) {
@@ -151,15 +153,16 @@ std::vector<Input> World::collect_inputs() {
             if (i < forced.size() && forced[i]) {
                 in = *forced[i];
             } else if (foe != i && foe < n) {
-                const Fighter foe_copy = fighters[foe];
-                in = ai::decide(f, foe_copy, sight_for(i, foe));
+                // The foe is another fighter, which the decision only reads.
+                fill_sight(sight, i, foe);
+                in = ai::decide(f, fighters[foe], sight);
             } else if (f.side == 0 && lull) {
-                Sight s = sight_for(i, i);
-                s.wanted_potions.clear();
-                s.standing = 0;
-                s.near = 0;
+                fill_sight(sight, i, i);
+                sight.wanted_potions.clear();
+                sight.standing = 0;
+                sight.near = 0;
                 const Fighter self_copy = f;
-                in = ai::decide(f, self_copy, s);
+                in = ai::decide(f, self_copy, sight);
             }
         }
         inputs.push_back(in);
@@ -172,8 +175,16 @@ std::vector<Input> World::collect_inputs() {
 
 Sight World::sight_for(std::size_t i, std::size_t foe) const {
     Sight s;
-    s.coin_spots.reserve(coins.size());
-    for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
+    fill_sight(s, i, foe);
+    return s;
+}
+
+void World::fill_sight(Sight& s, std::size_t i, std::size_t foe) const {
+    std::vector<CoinSpot> coin_spots = std::move(s.coin_spots);
+    s = Sight{};
+    coin_spots.clear();
+    for (const GroundCoin& c : coins) coin_spots.push_back({c.x, c.y, c.age});
+    s.coin_spots = std::move(coin_spots);
     s.item_spots = item_spots(i);
     s.wanted_potions = wanted_potions(i);
     s.own_peels = own_peels(i);
@@ -199,7 +210,6 @@ Sight World::sight_for(std::size_t i, std::size_t foe) const {
         s.delayed = sample_back(seen[foe], d);
         s.glimpse = sample_back(seen[foe], std::max<std::uint32_t>(d / 3, 1));
     }
-    return s;
 }
 
 std::vector<CoinSpot> World::wanted_potions(std::size_t i) const {

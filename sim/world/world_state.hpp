@@ -477,6 +477,8 @@ struct World {
     std::vector<fighter::Input> collect_inputs();
     // What fighter i is shown when it decides, seeing its foe (fighter `foe`) with a delay.
     Sight sight_for(std::size_t i, std::size_t foe) const;
+    // The same into `s`, whose coin list keeps its room.
+    void fill_sight(Sight& s, std::size_t i, std::size_t foe) const;
     // The potions on the ground that fighter i wants.
     std::vector<CoinSpot> wanted_potions(std::size_t i) const;
     // Pushes apart fighters that stand too close on the same platform (speeds only).
