@@ -212,9 +212,6 @@ std::size_t kind_index(const Fighter& f) {
     return f.held && items::valid(f.held->kind) ? static_cast<std::size_t>(f.held->kind) : items::ITEM_KIND_COUNT;
 }
 
-// The frame data of a move; the held item changes only hitbox widths, which the reach table covers.
-const moves::MoveDef& def_of(MoveId m) { return tables().defs[std::min(moves::index(m), moves::MOVE_COUNT - 1)]; }
-
 moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(moves::move_def(m), held_kind(f)); }
 
 }  // namespace
@@ -235,12 +232,13 @@ std::optional<Spacing> melee_spacing(const Fighter& f) {
     const bool long_stick = f.held && f.held->kind == items::ItemKind::LongStick;
     const MoveTables& t = tables();
     const std::size_t k = kind_index(f);
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     float r = 0.0f;
     for (MoveId m : MOVE_LIST_VALUE) {
         const std::size_t i = moves::index(m);
         if (!t.melee[k][i] || t.reach[k][i] <= r) continue;
         if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
-        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        if (m == MoveId::SpearThrow || !usable.test(i)) continue;
         r = t.reach[k][i];
     }
     if (r < 12.0f) return std::nullopt;
@@ -280,10 +278,11 @@ bool spear_throw_is_lethal(const Fighter& f, const Fighter& foe) {
 }
 
 float reach_fold(const Fighter& f) {
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     float r = 0.0f;
     for (MoveId m : MOVE_LIST_VALUE) {
         const float reach = std::min(move_reach(f, m), 46.0f);
-        if (reach <= r || m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        if (reach <= r || m == MoveId::SpearThrow || !usable.test(moves::index(m))) continue;
         r = reach;
     }
     return r;
@@ -393,12 +392,16 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const auto kind = held_kind(f);
     using K = items::ItemKind;
     const std::bitset<128> openers = f.mind.book.openers();
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
+    const MoveTables& t = tables();
+    const std::size_t hand = kind_index(f);
     for (MoveId m : MOVE_LIST_VALUE) {
         if (m == MoveId::SpearThrow) continue;
-        const moves::MoveDef& md = def_of(m);
+        const std::size_t i = moves::index(m);
+        const moves::MoveDef& md = t.defs[i];
         if (!f.reckless && md.stamina_cost + margin > f.stamina) continue;
-        if (move_reach(f, m) - 1.0f < dx) continue;
-        if (!f.can_use(m)) continue;
+        if (t.reach[hand][i] - 1.0f < dx) continue;
+        if (!usable.test(i)) continue;
         const bool half = m == MoveId::ZweiHalfJab || m == MoveId::ZweiHalfStab || m == MoveId::ZweiHalfThrust;
         float p = base_weight(m);
         if (kind == K::LongStick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge) && dx < 30.0f) p *= 0.25f;

@@ -175,7 +175,7 @@ void World::step_coins(StepEvents& ev) {
     if (!fighters.empty() && fighters[0].present) {
         std::size_t kept = 0;
         for (std::size_t k = 0; k < coins.size(); ++k) {
-            const GroundCoin c = coins[k];
+            const GroundCoin& c = coins[k];  // only an earlier place is written while it is read
             if (c.age <= PICKUP_AGE || !within(c, fighters[0])) {
                 if (kept != k) coins[kept] = c;
                 ++kept;
@@ -202,7 +202,7 @@ void World::step_coins(StepEvents& ev) {
         if (!e.present || e.withdrawn || lying_down(e.state)) continue;
         std::size_t kept = 0;
         for (std::size_t k = 0; k < coins.size(); ++k) {
-            const GroundCoin c = coins[k];
+            const GroundCoin& c = coins[k];
             if (c.kind < 4 && c.resting && c.age >= ENEMY_DRINK_AGE && within(c, e) && useful(e, c.kind)) {
                 drink(i, c.kind, ev);
                 bump(ev.enemy_potions);

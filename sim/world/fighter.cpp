@@ -174,16 +174,37 @@ const HandTable& hand_table() {
     return t;
 }
 
+// The row of the table for a hand; none for a held kind outside the catalog.
+std::optional<std::size_t> hand_row(const std::optional<items::Held>& held) {
+    if (!held) return items::ITEM_KIND_COUNT * 4;
+    if (!items::valid(held->kind)) return std::nullopt;
+    return static_cast<std::size_t>(held->kind) * 4 + (held->uses > 0 ? 1 : 0) + (held->bottle_broken ? 2 : 0);
+}
+
 }  // namespace
 
 bool Fighter::can_use(MoveId m) const {
     const auto i = static_cast<std::size_t>(m);
     if (i >= moves::MOVE_COUNT) return false;
-    if (held && !items::valid(held->kind)) return hand_allows(held, m) && (is_weapon_move(m) || mind.book.knows_move(m));
-    std::size_t hand = items::ITEM_KIND_COUNT * 4;
-    if (held) hand = static_cast<std::size_t>(held->kind) * 4 + (held->uses > 0 ? 1 : 0) + (held->bottle_broken ? 2 : 0);
+    const std::optional<std::size_t> hand = hand_row(held);
+    if (!hand) return hand_allows(held, m) && (is_weapon_move(m) || mind.book.knows_move(m));
     const HandTable& t = hand_table();
-    return t.usable[hand][i] && (!t.needs_book[i] || mind.book.knows_move(m));
+    return t.usable[*hand][i] && (!t.needs_book[i] || mind.book.knows_move(m));
+}
+
+std::bitset<moves::MOVE_COUNT> Fighter::usable_moves() const {
+    constexpr std::bitset<128> LOW_WORD{~0ULL};
+    const std::bitset<moves::MOVE_COUNT> known =
+        std::bitset<moves::MOVE_COUNT>((mind.book.known_moves & LOW_WORD).to_ullong()) |
+        (std::bitset<moves::MOVE_COUNT>((mind.book.known_moves >> 64 & LOW_WORD).to_ullong()) << 64);
+    const std::optional<std::size_t> hand = hand_row(held);
+    if (!hand) {
+        std::bitset<moves::MOVE_COUNT> out;
+        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out[i] = can_use(static_cast<MoveId>(i));
+        return out;
+    }
+    const HandTable& t = hand_table();
+    return t.usable[*hand] & (~t.needs_book | known);
 }
 
 std::uint64_t Fighter::draw() {

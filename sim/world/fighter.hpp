@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -298,6 +299,8 @@ struct Fighter {
     // Whether the fighter may start the move: the held item allows it, a plain move is known, a weapon
     // melee move opens a combo of the held weapon.
     bool can_use(moves::MoveId m) const;
+    // `can_use` of every move at once, as bits by move id.
+    std::bitset<moves::MOVE_COUNT> usable_moves() const;
     // The next unit float of the fighter's generator.
     float draw_unit();
     // The next raw output of the fighter's generator.

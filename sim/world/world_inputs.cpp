@@ -126,6 +126,9 @@ std::vector<Input> World::collect_inputs() {
     // One sight for every decision of the thread, so that its lists keep their room from tick to tick.
     thread_local Sight sight;
     const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
+    const bool potions_lie = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) {
+        return c.kind < 4 && c.resting && c.age >= POTION_MIN_AGE;
+    });
 
     for (std::size_t i = 0; i < n; ++i) {
         Fighter& f = fighters[i];
@@ -154,10 +157,10 @@ std::vector<Input> World::collect_inputs() {
                 in = *forced[i];
             } else if (foe != i && foe < n) {
                 // The foe is another fighter, which the decision only reads.
-                fill_sight(sight, i, foe);
+                fill_sight(sight, i, foe, lull && f.side == 0, potions_lie);
                 in = ai::decide(f, fighters[foe], sight);
             } else if (f.side == 0 && lull) {
-                fill_sight(sight, i, i);
+                fill_sight(sight, i, i, true, false);
                 sight.wanted_potions.clear();
                 sight.standing = 0;
                 sight.near = 0;
@@ -179,14 +182,15 @@ Sight World::sight_for(std::size_t i, std::size_t foe) const {
     return s;
 }
 
-void World::fill_sight(Sight& s, std::size_t i, std::size_t foe) const {
+void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins, bool with_potions) const {
     std::vector<CoinSpot> coin_spots = std::move(s.coin_spots);
     s = Sight{};
     coin_spots.clear();
-    for (const GroundCoin& c : coins) coin_spots.push_back({c.x, c.y, c.age});
+    if (with_coins)
+        for (const GroundCoin& c : coins) coin_spots.push_back({c.x, c.y, c.age});
     s.coin_spots = std::move(coin_spots);
     s.item_spots = item_spots(i);
-    s.wanted_potions = wanted_potions(i);
+    if (with_potions) s.wanted_potions = wanted_potions(i);
     s.own_peels = own_peels(i);
     if (i == 0) {
         if (fighters.size() >= 2) {
