@@ -179,6 +179,12 @@ struct MoveTables {
     std::array<moves::MoveDef, moves::MOVE_COUNT> defs{};
     std::array<std::array<float, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> reach{};
     std::array<std::array<bool, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> melee{};
+    // By held kind, the moves that `melee_spacing` and `reach_fold` weigh, by the reach they count,
+    // longest first (only reaches above 0): the longest usable one is the answer. Not used when a
+    // reach is not a number (`ordered` false), where the comparisons of the full search decide.
+    std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> spacing_order{};
+    std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> fold_order{};
+    bool ordered = true;
 };
 
 bool strikes_in_melee(MoveId m, std::size_t list_place, const moves::MoveDef& md) {
@@ -202,6 +208,23 @@ const MoveTables& tables() {
                 const std::size_t i = moves::index(list[place]);
                 out.melee[k][i] = strikes_in_melee(list[place], place, items::with_held(out.defs[i], kind));
             }
+        }
+        for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
+            const bool long_stick = k == static_cast<std::size_t>(items::ItemKind::LongStick);
+            const auto& reach = out.reach[k];
+            for (MoveId m : list) {
+                const std::size_t i = moves::index(m);
+                if (std::isnan(reach[i])) out.ordered = false;
+                if (m == MoveId::SpearThrow) continue;
+                if (std::min(reach[i], 46.0f) > 0.0f) out.fold_order[k].push_back(static_cast<std::uint8_t>(i));
+                if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
+                if (out.melee[k][i] && reach[i] > 0.0f) out.spacing_order[k].push_back(static_cast<std::uint8_t>(i));
+            }
+            std::stable_sort(out.spacing_order[k].begin(), out.spacing_order[k].end(),
+                             [&](std::uint8_t a, std::uint8_t b) { return reach[a] > reach[b]; });
+            std::stable_sort(out.fold_order[k].begin(), out.fold_order[k].end(), [&](std::uint8_t a, std::uint8_t b) {
+                return std::min(reach[a], 46.0f) > std::min(reach[b], 46.0f);
+            });
         }
         return out;
     }();
@@ -234,6 +257,15 @@ std::optional<Spacing> melee_spacing(const Fighter& f) {
     const std::size_t k = kind_index(f);
     const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     float r = 0.0f;
+    if (t.ordered) {
+        for (std::uint8_t i : t.spacing_order[k]) {
+            if (!usable.test(i)) continue;
+            r = t.reach[k][i];
+            break;
+        }
+        if (r < 12.0f) return std::nullopt;
+        return Spacing{r, 0.5f * r, 0.7f * r, 0.8f * r};
+    }
     for (MoveId m : MOVE_LIST_VALUE) {
         const std::size_t i = moves::index(m);
         if (!t.melee[k][i] || t.reach[k][i] <= r) continue;
@@ -254,15 +286,55 @@ float ranged_reach(const Fighter& f, MoveId m) {
     return std::min(move_reach(f, m), 70.0f);
 }
 
+namespace {
+
+// The combos of the built-in catalog made of ki shots alone, in place order, with their reach gaps
+// (at most 80) by the steps known; worked out once, as the built-in catalog never changes.
+struct KiPlace {
+    std::size_t place = 0;
+    std::array<float, combos::MAX_MOVES + 1> gap{};  // by steps known, 0..MAX_MOVES
+};
+
+float ki_gap(std::span<const MoveId> ms, std::uint8_t k) { return std::min(combos::reach_gap(ms, k), 80.0f); }
+
+const std::vector<KiPlace>& built_in_ki_places() {
+    static const std::vector<KiPlace> places = [] {
+        std::vector<KiPlace> out;
+        const std::span<const combos::ComboDef> cat = combos::CATALOG.get();
+        for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
+            const auto& ms = cat[i].moves;
+            if (!std::all_of(ms.begin(), ms.end(), is_ki_shot)) continue;
+            KiPlace p;
+            p.place = i;
+            for (std::size_t k = 0; k < p.gap.size(); ++k) p.gap[k] = ki_gap(ms, static_cast<std::uint8_t>(k));
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return places;
+}
+
+}  // namespace
+
 KiReach ranged_ki_reach(const Fighter& f) {
     KiReach out;
     const std::span<const combos::ComboDef> cat = combos::catalog();
+    if (cat.data() == combos::CATALOG.get().data() && cat.size() == combos::CATALOG.get().size()) {
+        for (const KiPlace& p : built_in_ki_places()) {
+            const std::uint8_t k = f.mind.book.steps[p.place];
+            if (k < 2) continue;
+            const float r = k < p.gap.size() ? p.gap[k] : ki_gap(cat[p.place].moves, k);
+            out.reach = out.known ? std::max(out.reach, r) : r;
+            out.known = true;
+        }
+        return out;
+    }
     for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
         const std::uint8_t k = f.mind.book.steps[i];
         if (k < 2) continue;
         const auto& ms = cat[i].moves;
         if (!std::all_of(ms.begin(), ms.end(), is_ki_shot)) continue;
-        const float r = std::min(combos::reach_gap(ms, k), 80.0f);
+        const float r = ki_gap(ms, k);
         out.reach = out.known ? std::max(out.reach, r) : r;
         out.known = true;
     }
@@ -279,6 +351,13 @@ bool spear_throw_is_lethal(const Fighter& f, const Fighter& foe) {
 
 float reach_fold(const Fighter& f) {
     const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
+    const MoveTables& t = tables();
+    const std::size_t k = kind_index(f);
+    if (t.ordered) {
+        for (std::uint8_t i : t.fold_order[k])
+            if (usable.test(i)) return std::min(t.reach[k][i], 46.0f);
+        return 0.0f;
+    }
     float r = 0.0f;
     for (MoveId m : MOVE_LIST_VALUE) {
         const float reach = std::min(move_reach(f, m), 46.0f);

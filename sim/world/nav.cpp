@@ -29,7 +29,8 @@ FlightResult fly(const stage::Stage& st, float x, float y, float vx, float vy, f
         vy -= stage::GRAVITY;
         x += vx;
         const float new_y = y + vy;
-        const std::uint8_t on = st.landing(y, x, new_y, vy, skip);
+        // Nothing is landed on while rising.
+        const std::uint8_t on = vy > 0.0f ? NO_PLATFORM : st.landing(y, x, new_y, vy, skip);
         if (on != NO_PLATFORM) return {x, static_cast<std::uint16_t>(n), on};
         vx = std::clamp(vx, -7.5f, 7.5f);
         vy = std::clamp(vy, -8.0f, 8.5f);
