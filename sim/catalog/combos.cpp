@@ -430,6 +430,20 @@ bool ComboBook::opens(MoveId move) const {
 std::bitset<128> ComboBook::openers() const {
     std::bitset<128> out;
     const auto list = catalog();
+    const auto built_in = CATALOG.get();
+    if (list.data() == built_in.data() && list.size() == built_in.size()) {
+        // The first moves of the built-in catalog, which never changes, by place (none: 0xFFFF).
+        static const std::array<std::uint16_t, MAX_COMBOS> fronts = [built_in] {
+            std::array<std::uint16_t, MAX_COMBOS> f{};
+            f.fill(0xFFFF);
+            for (std::size_t i = 0; i < book_places(built_in); ++i)
+                if (!built_in[i].moves.empty()) f[i] = static_cast<std::uint16_t>(built_in[i].moves.front());
+            return f;
+        }();
+        for (std::size_t i = 0; i < book_places(list); ++i)
+            if (steps[i] >= 2 && fronts[i] < out.size()) out.set(fronts[i]);
+        return out;
+    }
     for (std::size_t i = 0; i < book_places(list); ++i) {
         if (steps[i] < 2 || list[i].moves.empty()) continue;
         const auto v = static_cast<std::size_t>(list[i].moves.front());

@@ -477,10 +477,10 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     for (MoveId m : MOVE_LIST_VALUE) {
         if (m == MoveId::SpearThrow) continue;
         const std::size_t i = moves::index(m);
+        if (!usable.test(i)) continue;
         const moves::MoveDef& md = t.defs[i];
         if (!f.reckless && md.stamina_cost + margin > f.stamina) continue;
         if (t.reach[hand][i] - 1.0f < dx) continue;
-        if (!usable.test(i)) continue;
         const bool half = m == MoveId::ZweiHalfJab || m == MoveId::ZweiHalfStab || m == MoveId::ZweiHalfThrust;
         float p = base_weight(m);
         if (kind == K::LongStick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge) && dx < 30.0f) p *= 0.25f;
