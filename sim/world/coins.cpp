@@ -194,25 +194,43 @@ void World::step_coins(StepEvents& ev) {
         coins.resize(kept);
     }
 
-    // Enemies drink the potions that have lain a while.
+    // Enemies drink the potions that have lain a while: each enemy in turn looks at them in list order,
+    // and the drunk ones leave the list.
     if (phase != FightPhase::Fighting) return;
-    if (std::none_of(coins.begin(), coins.end(), [](const GroundCoin& c) { return c.kind < 4; })) return;
+    thread_local std::vector<std::size_t> lying;  // the places of those potions, kept from step to step
+    lying.clear();
+    for (std::size_t k = 0; k < coins.size(); ++k) {
+        const GroundCoin& c = coins[k];
+        if (c.kind < 4 && c.resting && c.age >= ENEMY_DRINK_AGE) lying.push_back(k);
+    }
+    if (lying.empty()) return;
+    constexpr std::size_t DRUNK = std::size_t{1} << 63;  // set on the place of a potion drunk
+    bool drunk = false;
     for (std::size_t i = 1; i < fighters.size(); ++i) {
         const Fighter& e = fighters[i];
         if (!e.present || e.withdrawn || lying_down(e.state)) continue;
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < coins.size(); ++k) {
+        for (std::size_t& k : lying) {
+            if ((k & DRUNK) != 0) continue;
             const GroundCoin& c = coins[k];
-            if (c.kind < 4 && c.resting && c.age >= ENEMY_DRINK_AGE && within(c, e) && useful(e, c.kind)) {
+            if (within(c, e) && useful(e, c.kind)) {
                 drink(i, c.kind, ev);
                 bump(ev.enemy_potions);
-                continue;
+                k |= DRUNK;
+                drunk = true;
             }
-            if (kept != k) coins[kept] = c;
-            ++kept;
         }
-        coins.resize(kept);
     }
+    if (!drunk) return;
+    std::size_t kept = 0;
+    std::size_t next = 0;  // the first place in `lying` not passed yet
+    for (std::size_t k = 0; k < coins.size(); ++k) {
+        if (next < lying.size() && (lying[next] & ~DRUNK) == k) {
+            if ((lying[next++] & DRUNK) != 0) continue;
+        }
+        if (kept != k) coins[kept] = coins[k];
+        ++kept;
+    }
+    coins.resize(kept);
 }
 
 std::size_t World::sweep_coins(float x, float y) {
