@@ -212,10 +212,20 @@ const MoveTables& tables() {
         for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
             const bool long_stick = k == static_cast<std::size_t>(items::ItemKind::LongStick);
             const auto& reach = out.reach[k];
+            // The moves some hand of this kind may ever use (with every move known): the others are left out.
+            std::bitset<moves::MOVE_COUNT> ever;
+            Fighter probe;
+            probe.mind.book.known_moves.set();
+            for (std::uint8_t hand = 0; hand < 4; ++hand) {
+                if (k < items::ITEM_KIND_COUNT)
+                    probe.held = items::Held{static_cast<items::ItemKind>(k), static_cast<std::uint8_t>(hand & 1), 0, 0,
+                                             (hand & 2) != 0};
+                ever |= probe.usable_moves();
+            }
             for (MoveId m : list) {
                 const std::size_t i = moves::index(m);
                 if (std::isnan(reach[i])) out.ordered = false;
-                if (m == MoveId::SpearThrow) continue;
+                if (m == MoveId::SpearThrow || !ever.test(i)) continue;
                 if (std::min(reach[i], 46.0f) > 0.0f) out.fold_order[k].push_back(static_cast<std::uint8_t>(i));
                 if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
                 if (out.melee[k][i] && reach[i] > 0.0f) out.spacing_order[k].push_back(static_cast<std::uint8_t>(i));
