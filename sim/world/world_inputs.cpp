@@ -184,13 +184,16 @@ Sight World::sight_for(std::size_t i, std::size_t foe) const {
 
 void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins, bool with_potions) const {
     std::vector<CoinSpot> coin_spots = std::move(s.coin_spots);
+    std::vector<CoinSpot> potions = std::move(s.wanted_potions);
     s = Sight{};
     coin_spots.clear();
     if (with_coins)
         for (const GroundCoin& c : coins) coin_spots.push_back({c.x, c.y, c.age});
     s.coin_spots = std::move(coin_spots);
     s.item_spots = item_spots(i);
-    if (with_potions) s.wanted_potions = wanted_potions(i);
+    potions.clear();
+    if (with_potions) add_wanted_potions(potions, i);
+    s.wanted_potions = std::move(potions);
     s.own_peels = own_peels(i);
     if (i == 0) {
         if (fighters.size() >= 2) {
@@ -218,11 +221,16 @@ void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins
 
 std::vector<CoinSpot> World::wanted_potions(std::size_t i) const {
     std::vector<CoinSpot> out;
-    if (phase != FightPhase::Fighting || i >= fighters.size()) return out;
+    add_wanted_potions(out, i);
+    return out;
+}
+
+void World::add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const {
+    if (phase != FightPhase::Fighting || i >= fighters.size()) return;
     const Fighter& f = fighters[i];
     if (f.side != 1 || !standing(f) || f.state == FighterState::Fallen || f.state == FighterState::Dead ||
         f.state == FighterState::Down)
-        return out;
+        return;
     for (const GroundCoin& c : coins) {
         if (c.kind >= 4 || !c.resting || c.age < POTION_MIN_AGE) continue;
         bool wanted = false;
@@ -236,7 +244,6 @@ std::vector<CoinSpot> World::wanted_potions(std::size_t i) const {
         }
         if (wanted) out.push_back({c.x, c.y, c.age});
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -483,6 +483,8 @@ struct World {
     void fill_sight(Sight& s, std::size_t i, std::size_t foe, bool coins = true, bool potions = true) const;
     // The potions on the ground that fighter i wants.
     std::vector<CoinSpot> wanted_potions(std::size_t i) const;
+    // The same, appended to `out`.
+    void add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const;
     // Pushes apart fighters that stand too close on the same platform (speeds only).
     static void separate_all(std::vector<fighter::Fighter>& fighters);
     // The stance and animation of every fighter, one tick.
