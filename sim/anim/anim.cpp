@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sim/world/fighter.hpp"
 #include "sim/anim/rig.hpp"
@@ -286,11 +287,35 @@ struct FirstValues {
     }
 };
 
+// A clip name with the first move and the first weapon move, in value order, that play it.
+struct ClipMoves {
+    std::string_view clip;
+    std::optional<moves::MoveId> any;
+    std::optional<moves::MoveId> weapon;
+};
+
+// Every move clip with its moves, by name: the track asks at every change of clip.
+const ClipMoves* clip_moves(std::string_view name) {
+    static const std::vector<ClipMoves> table = [] {
+        std::vector<ClipMoves> out;
+        for (moves::MoveId m : moves::ALL) {
+            const std::string_view c = moves::clip(m);
+            auto it = std::find_if(out.begin(), out.end(), [c](const ClipMoves& e) { return e.clip == c; });
+            if (it == out.end()) it = out.insert(out.end(), ClipMoves{c, m, std::nullopt});
+            if (moves::is_weapon(m) && !it->weapon) it->weapon = m;
+        }
+        std::sort(out.begin(), out.end(), [](const ClipMoves& a, const ClipMoves& b) { return a.clip < b.clip; });
+        return out;
+    }();
+    const auto it = std::lower_bound(table.begin(), table.end(), name,
+                                     [](const ClipMoves& e, std::string_view n) { return e.clip < n; });
+    return it != table.end() && it->clip == name ? &*it : nullptr;
+}
+
 // The first move, in value order, that plays the clip of this name.
 std::optional<moves::MoveId> move_of_clip(std::string_view name) {
-    for (moves::MoveId m : moves::ALL)
-        if (moves::clip(m) == name) return m;
-    return std::nullopt;
+    const ClipMoves* c = clip_moves(name);
+    return c ? c->any : std::nullopt;
 }
 
 void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, float t);
@@ -619,9 +644,8 @@ static_assert(std::size(BLEND_RULES) == 17);
 
 // The first weapon move, in value order, that plays this clip.
 std::optional<moves::MoveId> weapon_move_of_clip(std::string_view name) {
-    for (moves::MoveId m : moves::ALL)
-        if (moves::is_weapon(m) && moves::clip(m) == name) return m;
-    return std::nullopt;
+    const ClipMoves* c = clip_moves(name);
+    return c ? c->weapon : std::nullopt;
 }
 
 bool matches(const ClipMatch& m, std::string_view name) {

@@ -471,10 +471,11 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     if (!f.on_ground) return dy > -24.0f && dy < 6.0f && dx <= 24.385277f ? MoveId::AirKick : NO_MOVE;
     if (f.exhausted) return NO_MOVE;
 
-    std::array<MoveId, MOVE_LIST_LENGTH> cand{};
-    std::array<float, MOVE_LIST_LENGTH> weight{};
-    std::array<Feel, MOVE_LIST_LENGTH> feel{};
-    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at{};  // index into feel, or 255
+    // Only the first n (n_melee for `feel`) entries are written and read.
+    std::array<MoveId, MOVE_LIST_LENGTH> cand;
+    std::array<float, MOVE_LIST_LENGTH> weight;
+    std::array<Feel, MOVE_LIST_LENGTH> feel;
+    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at;  // index into feel, or 255
     std::size_t n = 0;
     std::size_t n_melee = 0;
     const float margin = stamina_margin(foe);
@@ -521,7 +522,7 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         }
         ++n;
     }
-    std::array<float, MOVE_LIST_LENGTH> factor{};
+    std::array<float, MOVE_LIST_LENGTH> factor;  // the first n_melee written by lean_factors
     lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
 
     MoveId best = NO_MOVE;

@@ -60,9 +60,11 @@ struct SteeringTrack {
     }
 };
 
-// The vertical half of a flight, with the x of each tick from `x_at`.
+// The vertical half of a flight, with the x of each tick from `x_at`. With a `goal`, the flight is
+// given up (landing nowhere) once it falls below the goal's top: from there it can only land lower.
 template <class XAt>
-FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t skip, XAt&& x_at) {
+FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t skip, XAt&& x_at,
+                      const stage::Platform* goal = nullptr) {
     for (int n = 1; n <= MAX_FLIGHT_TICKS; ++n) {
         vy -= stage::GRAVITY;
         const float x = x_at(n);
@@ -77,6 +79,7 @@ FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t sk
         } else {
             y = new_y;
         }
+        if (goal && vy <= 0.0f && y < goal->top - 0.01f) return {};
     }
     return {};
 }
@@ -101,9 +104,9 @@ JumpPower jump_power(const stage::Stage& st, float x, float y, float vx, float s
     SteeringTrack track{Steering(x, vx, speed, aim)};
     const auto x_at = [&track](int n) { return track.at(n); };
     for (int power = 40; power <= 100; power += 2) {
-        if (!lands_on(fly_with(st, y, power_v(power), NO_PLATFORM, x_at), p)) continue;
+        if (!lands_on(fly_with(st, y, power_v(power), NO_PLATFORM, x_at, &p), p)) continue;
         const int higher = std::min(power, 96) + 4;
-        const bool safe = lands_on(fly_with(st, y, power_v(higher), NO_PLATFORM, x_at), p);
+        const bool safe = lands_on(fly_with(st, y, power_v(higher), NO_PLATFORM, x_at, &p), p);
         return {true, static_cast<std::uint8_t>(safe ? higher : power)};
     }
     return {};
