@@ -471,11 +471,12 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     if (!f.on_ground) return dy > -24.0f && dy < 6.0f && dx <= 24.385277f ? MoveId::AirKick : NO_MOVE;
     if (f.exhausted) return NO_MOVE;
 
-    // Only the first n (n_melee for `feel`) entries are written and read.
+    // Only the first n (n_melee for the feel of the melee moves) entries are written and read.
     std::array<MoveId, MOVE_LIST_LENGTH> cand;
     std::array<float, MOVE_LIST_LENGTH> weight;
-    std::array<Feel, MOVE_LIST_LENGTH> feel;
-    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at;  // index into feel, or 255
+    std::array<float, MOVE_LIST_LENGTH> feel_power;
+    std::array<float, MOVE_LIST_LENGTH> feel_frames;
+    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at;  // index into the feel, or 255
     std::size_t n = 0;
     std::size_t n_melee = 0;
     const float margin = stamina_margin(foe);
@@ -517,19 +518,26 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         melee_at[n] = 255;
         if (!md.shot && !md.thrown && md.hop_back == 0.0f && md.damage > 0.0f) {
             const float frames = static_cast<float>(std::max(md.startup + md.active + md.recovery, 1));
-            feel[n_melee] = {md.damage * static_cast<float>(std::max<int>(md.hits, 1)), frames};
+            feel_power[n_melee] = md.damage * static_cast<float>(std::max<int>(md.hits, 1));
+            feel_frames[n_melee] = frames;
             melee_at[n] = static_cast<std::uint8_t>(n_melee++);
         }
         ++n;
     }
+    // Without a lean every factor is 1.
+    const bool leaning = lean == 1 || lean == 2;
     std::array<float, MOVE_LIST_LENGTH> factor;  // the first n_melee written by lean_factors
-    lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
+    if (leaning) {
+        std::array<Feel, MOVE_LIST_LENGTH> feel;
+        for (std::size_t i = 0; i < n_melee; ++i) feel[i] = {feel_power[i], feel_frames[i]};
+        lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
+    }
 
     MoveId best = NO_MOVE;
     float best_score = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         const float u = f.draw_unit();
-        const float fac = melee_at[i] == 255 ? 1.0f : factor[melee_at[i]];
+        const float fac = melee_at[i] == 255 || !leaning ? 1.0f : factor[melee_at[i]];
         const float score = (0.6f + 0.8f * u) * fac * weight[i];
         if (best == NO_MOVE || score > best_score) {
             best = cand[i];

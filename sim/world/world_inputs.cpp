@@ -183,18 +183,17 @@ Sight World::sight_for(std::size_t i, std::size_t foe) const {
 }
 
 void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins, bool with_potions) const {
-    std::vector<CoinSpot> coin_spots = std::move(s.coin_spots);
-    std::vector<CoinSpot> potions = std::move(s.wanted_potions);
-    s = Sight{};
-    coin_spots.clear();
+    // Every field is set here, field by field (no fresh record to copy): the lists keep their room.
+    static_assert(sizeof(Sight) == 168, "a new field of Sight must be set in fill_sight");
+    s.coin_spots.clear();
     if (with_coins)
-        for (const GroundCoin& c : coins) coin_spots.push_back({c.x, c.y, c.age});
-    s.coin_spots = std::move(coin_spots);
+        for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
     s.item_spots = item_spots(i);
-    potions.clear();
-    if (with_potions) add_wanted_potions(potions, i);
-    s.wanted_potions = std::move(potions);
+    s.wanted_potions.clear();
+    if (with_potions) add_wanted_potions(s.wanted_potions, i);
     s.own_peels = own_peels(i);
+    s.standing = 0;
+    s.near = 0;
     if (i == 0) {
         if (fighters.size() >= 2) {
             s.standing = alive_enemies();
@@ -216,6 +215,9 @@ void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins
         const std::uint32_t d = fighters[i].perceived_delay();
         s.delayed = sample_back(seen[foe], d);
         s.glimpse = sample_back(seen[foe], std::max<std::uint32_t>(d / 3, 1));
+    } else {
+        s.delayed = PerceptionSample{};
+        s.glimpse = PerceptionSample{};
     }
 }
 
