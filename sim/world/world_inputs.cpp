@@ -118,9 +118,15 @@ std::uint64_t choose_target(const std::vector<Fighter>& fs, std::uint64_t target
 }  // namespace
 
 std::vector<Input> World::collect_inputs() {
-    const std::size_t n = fighters.size();
     std::vector<Input> inputs;
-    if (n == 0) return inputs;
+    collect_inputs_into(inputs);
+    return inputs;
+}
+
+void World::collect_inputs_into(std::vector<Input>& inputs) {
+    const std::size_t n = fighters.size();
+    inputs.clear();
+    if (n == 0) return;
     target = choose_target(fighters, target);
     inputs.reserve(n);
     // One sight for every decision of the thread, so that its lists keep their room from tick to tick.
@@ -170,7 +176,6 @@ std::vector<Input> World::collect_inputs() {
         }
         inputs.push_back(in);
     }
-    return inputs;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -275,8 +280,8 @@ void World::animate(std::vector<Fighter>& fs) {
         std::uint8_t side;
         bool standing;
     };
-    std::vector<Seen> snap;
-    snap.reserve(fs.size());
+    thread_local std::vector<Seen> snap;  // keeps its room from step to step
+    snap.clear();
     for (const Fighter& f : fs) snap.push_back({f.x, f.y, f.side, standing(f)});
     for (std::size_t i = 0; i < fs.size(); ++i) {
         const Seen& me = snap[i];

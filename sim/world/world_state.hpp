@@ -475,6 +475,8 @@ struct World {
     void record_perception();
     // One input per fighter: forced, the AI's, or a withdrawn fighter's walk off; updates `target`.
     std::vector<fighter::Input> collect_inputs();
+    // The same into `inputs` (emptied first), which keeps its room.
+    void collect_inputs_into(std::vector<fighter::Input>& inputs);
     // What fighter i is shown when it decides, seeing its foe (fighter `foe`) with a delay.
     Sight sight_for(std::size_t i, std::size_t foe) const;
     // The same into `s`, whose coin list keeps its room. The step leaves out what the decision cannot
