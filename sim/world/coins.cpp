@@ -44,7 +44,7 @@ float draw(std::uint64_t& state) {
 }
 
 bool within(const GroundCoin& c, const Fighter& f) {
-    return std::fabs(c.x - f.x) < 8.0f && std::fabs(c.y - f.y) < 12.0f;
+    return (std::fabs(c.x - f.x) < 8.0f) & (std::fabs(c.y - f.y) < 12.0f);
 }
 
 // Whether an enemy gains from a potion now: healing only when hurt, energy only when short of stamina,
@@ -148,6 +148,7 @@ void World::step_coins(StepEvents& ev) {
     // on nothing of the other coins, so this is the order of a fall pass followed by a pickup pass.)
     const bool player_takes = !fighters.empty() && fighters[0].present;
     const bool enemies_drink = phase == FightPhase::Fighting;
+    const Fighter* player = player_takes ? &fighters[0] : nullptr;
     thread_local std::vector<std::size_t> lying;  // the places of those potions, kept from step to step
     lying.clear();
     std::size_t kept = 0;
@@ -180,7 +181,8 @@ void World::step_coins(StepEvents& ev) {
             }
         }
 
-        if (player_takes && c.age > PICKUP_AGE && within(c, fighters[0])) {
+        // The tests are combined without branches: they are cheap, and which coins pass is hard to foresee.
+        if (player && ((c.age > PICKUP_AGE) & within(c, *player))) {
             bump(ev.coins_banked);
             if (c.kind == 4) {
                 profile.coins += c.value;
@@ -193,7 +195,7 @@ void World::step_coins(StepEvents& ev) {
             continue;
         }
         if (kept != k) coins[kept] = c;
-        if (enemies_drink && c.kind < 4 && c.resting && c.age >= ENEMY_DRINK_AGE) lying.push_back(kept);
+        if (enemies_drink && ((c.kind < 4) & c.resting & (c.age >= ENEMY_DRINK_AGE))) lying.push_back(kept);
         ++kept;
     }
     coins.resize(kept);
