@@ -8,6 +8,7 @@
 // [SECTION] Sight
 // [SECTION] Separation and animation
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -238,18 +239,17 @@ void World::add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const 
     if (f.side != 1 || !standing(f) || f.state == FighterState::Fallen || f.state == FighterState::Dead ||
         f.state == FighterState::Down)
         return;
+    // Which kinds it wants, by potion kind (heal, energy, strength, speed).
+    const std::array<bool, 4> wants = {
+        f.hp < f.stats.max_hp && f.heal.ticks == 0,
+        (f.stamina < f.stats.max_stamina || f.exhausted) && f.refill.ticks == 0,
+        f.strength_ticks == 0,
+        f.speed_ticks == 0,
+    };
+    if (!(wants[0] || wants[1] || wants[2] || wants[3])) return;
     for (const GroundCoin& c : coins) {
         if (c.kind >= 4 || !c.resting || c.age < POTION_MIN_AGE) continue;
-        bool wanted = false;
-        switch (static_cast<items::PotionKind>(c.kind)) {
-            case items::PotionKind::Heal: wanted = f.hp < f.stats.max_hp && f.heal.ticks == 0; break;
-            case items::PotionKind::Energy:
-                wanted = (f.stamina < f.stats.max_stamina || f.exhausted) && f.refill.ticks == 0;
-                break;
-            case items::PotionKind::Strength: wanted = f.strength_ticks == 0; break;
-            case items::PotionKind::Speed: wanted = f.speed_ticks == 0; break;
-        }
-        if (wanted) out.push_back({c.x, c.y, c.age});
+        if (wants[c.kind]) out.push_back({c.x, c.y, c.age});
     }
 }
 
