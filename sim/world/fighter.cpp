@@ -207,13 +207,6 @@ std::bitset<moves::MOVE_COUNT> Fighter::usable_moves() const {
     return t.usable[*hand] & (~t.needs_book | known);
 }
 
-std::uint64_t Fighter::draw() {
-    rng = rng::step(rng);
-    return rng::output(rng);
-}
-
-float Fighter::draw_unit() { return rng::unit(draw()); }
-
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Body: tick_body_with, physics, take_off, regen, advance
 

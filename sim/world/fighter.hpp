@@ -20,6 +20,7 @@
 #include "sim/catalog/items.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/rng.hpp"
 #include "sim/world/stage.hpp"
 
 namespace fighter {
@@ -302,9 +303,12 @@ struct Fighter {
     // `can_use` of every move at once, as bits by move id.
     std::bitset<moves::MOVE_COUNT> usable_moves() const;
     // The next unit float of the fighter's generator.
-    float draw_unit();
+    float draw_unit() { return rng::unit(draw()); }
     // The next raw output of the fighter's generator.
-    std::uint64_t draw();
+    std::uint64_t draw() {
+        rng = rng::step(rng);
+        return rng::output(rng);
+    }
 
     friend bool operator==(const Fighter&, const Fighter&) = default;
 };
