@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 
 #include "sim/base/rng.hpp"
 
@@ -167,16 +166,19 @@ std::optional<JumpEdge> next_edge(std::span<const JumpEdge> edges, std::uint8_t 
     if (from == to || from >= PLATFORM_COUNT || to >= PLATFORM_COUNT) return std::nullopt;
     std::array<bool, PLATFORM_COUNT> visited{};
     std::array<std::optional<JumpEdge>, PLATFORM_COUNT> way{};
-    std::deque<std::uint8_t> queue{from};
+    // Breadth first; a platform is queued at most once, so the queue is a fixed array.
+    std::array<std::uint8_t, PLATFORM_COUNT> queue{};
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    queue[tail++] = from;
     visited[from] = true;
-    while (!queue.empty()) {
-        const std::uint8_t at = queue.front();
-        queue.pop_front();
+    while (head < tail) {
+        const std::uint8_t at = queue[head++];
         for (const JumpEdge& e : edges) {
             if (e.from != at || e.to >= PLATFORM_COUNT || visited[e.to]) continue;
             visited[e.to] = true;
             way[e.to] = e;
-            queue.push_back(e.to);
+            queue[tail++] = e.to;
         }
     }
     if (!visited[to]) return std::nullopt;
