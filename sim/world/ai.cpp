@@ -185,6 +185,9 @@ struct MoveTables {
     std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> spacing_order{};
     std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> fold_order{};
     bool ordered = true;
+    // By held kind, the moves of the list in list order that `pick_attack` may offer (not the spear
+    // throw, nor a move no hand of that kind can use).
+    std::array<std::vector<MoveId>, items::ITEM_KIND_COUNT + 1> pick_order{};
 };
 
 bool strikes_in_melee(MoveId m, std::size_t list_place, const moves::MoveDef& md) {
@@ -226,6 +229,7 @@ const MoveTables& tables() {
                 const std::size_t i = moves::index(m);
                 if (std::isnan(reach[i])) out.ordered = false;
                 if (m == MoveId::SpearThrow || !ever.test(i)) continue;
+                out.pick_order[k].push_back(m);
                 if (std::min(reach[i], 46.0f) > 0.0f) out.fold_order[k].push_back(static_cast<std::uint8_t>(i));
                 if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
                 if (out.melee[k][i] && reach[i] > 0.0f) out.spacing_order[k].push_back(static_cast<std::uint8_t>(i));
@@ -482,12 +486,11 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const float margin = stamina_margin(foe);
     const auto kind = held_kind(f);
     using K = items::ItemKind;
-    const std::bitset<128> openers = f.mind.book.openers();
+    std::optional<std::bitset<128>> openers;  // worked out for the first move that gets this far
     const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     const MoveTables& t = tables();
     const std::size_t hand = kind_index(f);
-    for (MoveId m : MOVE_LIST_VALUE) {
-        if (m == MoveId::SpearThrow) continue;
+    for (MoveId m : t.pick_order[hand]) {
         const std::size_t i = moves::index(m);
         if (!usable.test(i)) continue;
         const moves::MoveDef& md = t.defs[i];
@@ -510,7 +513,8 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         if (m == MoveId::StoneThrow) p *= throw_weight(f, dx);
         if (moves::is_gun(m) && dx < 14.0f) p *= 0.25f;
         if (m != MoveId::Special && m != MoveId::Roundhouse && dy > 10.0f) p *= 0.15f;
-        if (openers.test(moves::index(m))) p += 0.35f;
+        if (!openers) openers = f.mind.book.openers();
+        if (openers->test(i)) p += 0.35f;
         if (big) p += 0.08f * md.damage;
 
         cand[n] = m;
