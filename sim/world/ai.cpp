@@ -486,7 +486,6 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const float margin = stamina_margin(foe);
     const auto kind = held_kind(f);
     using K = items::ItemKind;
-    std::optional<std::bitset<128>> openers;  // worked out for the first move that gets this far
     const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     const MoveTables& t = tables();
     const std::size_t hand = kind_index(f);
@@ -513,8 +512,7 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         if (m == MoveId::StoneThrow) p *= throw_weight(f, dx);
         if (moves::is_gun(m) && dx < 14.0f) p *= 0.25f;
         if (m != MoveId::Special && m != MoveId::Roundhouse && dy > 10.0f) p *= 0.15f;
-        if (!openers) openers = f.mind.book.openers();
-        if (openers->test(i)) p += 0.35f;
+        if (f.mind.book.opens(m)) p += 0.35f;
         if (big) p += 0.08f * md.damage;
 
         cand[n] = m;
