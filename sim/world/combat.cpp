@@ -191,10 +191,6 @@ std::optional<Contact> contact(const Fighter& a, const Fighter& v, std::uint8_t 
     return Contact{a.attack_id, m, landing(v, a.x)};
 }
 
-Contact shot_contact(const Fighter& v, MoveId m, std::uint32_t shot_index, float shot_x) {
-    return Contact{shot_index, m, landing(v, shot_x)};
-}
-
 void apply(Fighter& a, Fighter& v, const Contact& c, Counters counters, float scale, std::int8_t dir) {
     const bool own_attack = a.state == FighterState::Attack && a.attack_id == c.attack_id;
     if (c.outcome == Outcome::Evade) {

@@ -124,8 +124,6 @@ std::optional<WorldBox> hitbox_of_any(const fighter::Fighter& f);
 std::optional<WorldBox> hitbox_of(const fighter::Fighter& f);
 // Whether the attacker's melee attack touches the victim (whose bit is 1 << (index & 7)), and how.
 std::optional<Contact> contact(const fighter::Fighter& a, const fighter::Fighter& v, std::uint8_t victim_bit);
-// A shot's contact with a victim: the shot's index in place of an attack id.
-Contact shot_contact(const fighter::Fighter& v, moves::MoveId m, std::uint32_t shot_index, float shot_x);
 // Carries out a contact of attacker `a` on victim `v`; `scale` is the fight-length damage factor and
 // `dir` the attacker's facing.
 void apply(fighter::Fighter& a, fighter::Fighter& v, const Contact& c, Counters counters, float scale, std::int8_t dir);
