@@ -90,7 +90,11 @@ void World::drink_potions(StepEvents& ev) {
                 ++potion_stock(profile, kind);
             }
         }
-    } else if (const std::optional<std::uint8_t> kind = wanted_drink()) {
+    }
+    // A drink that ended this tick leaves the way open for the next one at once.
+    const std::optional<std::uint8_t> kind =
+        potion_flight == fighter::NO_POTION ? wanted_drink() : std::optional<std::uint8_t>{};
+    if (kind) {
         // The potion leaves the last icon of its kind in the row.
         std::size_t slot = 0;
         for (std::uint8_t k = 0; k < *kind; ++k) slot += potion_stock(profile, k);

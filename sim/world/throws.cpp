@@ -33,10 +33,11 @@ constexpr float ITEM_FALL = 0.26f;       // an item's fall per tick, which a bat
 
 MoveId attack_move(const Fighter& f) { return static_cast<MoveId>(f.state_arg); }
 
-// Whether the fighter takes part in a pass that only the sped-up fighters repeat.
-bool takes_part(const Fighter& f, bool speed_pass) {
-    return f.present && !f.withdrawn && (!speed_pass || f.speed_ticks > 0);
-}
+// Whether the fighter fires in this pass: present and in the fight; in the speed pass only sped up.
+bool fires(const Fighter& f, bool speed_pass) { return f.present && !f.withdrawn && (!speed_pass || f.speed_ticks > 0); }
+
+// Whether the fighter may throw in this pass: present; in the speed pass also in the fight and sped up.
+bool throws(const Fighter& f, bool speed_pass) { return f.present && (!speed_pass || fires(f, speed_pass)); }
 
 }  // namespace
 
@@ -60,7 +61,7 @@ std::uint8_t World::charged_specials() const {
 void World::release_shots(StepEvents& ev, bool speed_pass) {
     for (std::size_t i = 0; i < fighters.size(); ++i) {
         Fighter& f = fighters[i];
-        if (!takes_part(f, speed_pass)) continue;
+        if (!fires(f, speed_pass)) continue;
         // Only an attack with a projectile can fire: the aim is worked out for those alone.
         if (f.state != FighterState::Attack || !moves::base_move_def(attack_move(f)).shot) continue;
         const std::size_t aim_at = i == 0 ? target : 0;
@@ -98,7 +99,7 @@ void World::release_shots(StepEvents& ev, bool speed_pass) {
 void World::release_throws(StepEvents& ev, bool speed_pass) {
     for (std::size_t i = 0; i < fighters.size(); ++i) {
         Fighter& f = fighters[i];
-        if (!takes_part(f, speed_pass) || f.state != FighterState::Attack || f.hit_stop != 0 || f.shots_fired != 0)
+        if (!throws(f, speed_pass) || f.state != FighterState::Attack || f.hit_stop != 0 || f.shots_fired != 0)
             continue;
         const MoveId m = attack_move(f);
         if ((m != MoveId::SpearThrow && m != MoveId::StoneThrow) || !f.held) continue;
@@ -235,6 +236,7 @@ std::vector<std::size_t> World::hit_thrown_items(float damage_factor, StepEvents
 
         bool stopped = false;
         bool hit = false;
+        const bool armed = it.damage.has_value();  // a spear or bottle; stones strike without damage
         const combat::Opponents opp = combat::opponents(t, fighters.size());
         for (std::size_t o = opp.first; o < opp.end && !stopped; ++o) {
             Fighter& v = fighters[o];
@@ -262,7 +264,7 @@ std::vector<std::size_t> World::hit_thrown_items(float damage_factor, StepEvents
         it.vy = 1.0f;
         if (hit) {
             bump(ev.throw_hits);
-            if (it.kind == ItemKind::Bottle) bottles.push_back(k);
+            if (armed && it.kind == ItemKind::Bottle) bottles.push_back(k);
         }
     }
     return bottles;

@@ -228,7 +228,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x8b45d26dbc594678ull);
+    EXPECT_EQ(a.fingerprint, 0x1043b05f5e7ba423ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.

@@ -46,7 +46,7 @@ TEST(DrinkChoice, TheFirstWantedKindInStockIsDrunkFromTheLastIconOfItsKind) {
          std::nullopt, 0.0f},
         {"a weaker lone foe gives no reason for strength", {0, 0, 2, 0}, 100.0f, 100.0f, 20.0f, 50.0f,
          world::FightPhase::Fighting, std::nullopt, 0.0f},
-        {"healing wanted but none stocked: energy is not wanted either", {0, 3, 0, 0}, 30.0f, 100.0f, 80.0f, 100.0f,
+        {"healing wanted but none stocked, and energy is not wanted with full stamina", {0, 3, 0, 0}, 30.0f, 100.0f, 80.0f, 100.0f,
          world::FightPhase::Fighting, std::nullopt, 0.0f},
         {"nothing between fights", {2, 1, 0, 0}, 30.0f, 40.0f, 80.0f, 100.0f, world::FightPhase::Cleared,
          std::nullopt, 0.0f},
@@ -109,6 +109,21 @@ TEST(DrinkFlight, ThePotionFliesToTheMouthAndTakesEffectOnItsThirtySixthTick) {
     w.fighters[0].heal = {};
     w.drink_potions(ev);
     EXPECT_EQ(w.heal_glow, 14);
+}
+
+TEST(DrinkFlight, TheNextWantedDrinkStartsInTheTickThePreviousOneEnds) {
+    World w = duel::duel_world();
+    stock(w, {0, 1, 0, 0});
+    w.fighters[0].stamina = 30.0f;
+    w.potion_flight = 2;
+    w.drink_tick = 35;
+    StepEvents ev;
+    w.drink_potions(ev);
+    EXPECT_EQ(ev.strength_potion, 1);
+    EXPECT_EQ(w.fighters[0].strength_ticks, 600);
+    EXPECT_EQ(w.potion_flight, 1);
+    EXPECT_EQ(w.drink_tick, 0);
+    EXPECT_EQ(w.profile.energy_potions, 0);
 }
 
 TEST(DrinkFlight, ADrinkEndingWhileThePlayerIsOutGoesBackToTheStockUnlessItIsFull) {
