@@ -30,6 +30,13 @@ constexpr std::uint64_t output(std::uint64_t state) { return state * MULTIPLIER;
 // The unit float of an output: its top 24 bits times 2^-24, in single precision; in [0, 1).
 constexpr float unit(std::uint64_t out) { return static_cast<float>(out >> 40) * (1.0f / 16777216.0f); }
 
+// Steps a bare state in place and returns the output; the unit float of that output.
+constexpr std::uint64_t next(std::uint64_t& state) {
+    state = step(state);
+    return output(state);
+}
+constexpr float next_unit(std::uint64_t& state) { return unit(next(state)); }
+
 // mix(s, c) = s * GOLDEN XOR c (wrapping), a zero result replaced by GOLDEN.
 constexpr std::uint64_t mix(std::uint64_t s, std::uint64_t c) { return nonzero((s * GOLDEN) ^ c); }
 

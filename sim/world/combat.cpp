@@ -32,11 +32,6 @@ moves::MoveDef def_with_held(MoveId m, const Fighter& f) {
     return items::with_held(moves::move_def(m), kind);
 }
 
-bool is_brightsaber(ItemKind k) {
-    return k == ItemKind::Brightsaber || k == ItemKind::BrightsaberPlus || k == ItemKind::BrightsaberPlus2 ||
-           k == ItemKind::BrightsaberPlus3;
-}
-
 // A cleaving attack judges every fighter it touches on its own.
 bool cleaves(const Fighter& a, MoveId m) {
     if (!a.held) return false;
@@ -76,10 +71,6 @@ void count(std::array<std::uint32_t, 2>& c, std::uint8_t side) { c[side & 1] += 
 
 void lose_hp(Fighter& v, float amount) { v.hp = std::max(v.hp - amount, 0.0f); }
 
-void block_flash(Fighter& v) {
-    if (!(v.flash.kind == FLASH_HIT && v.flash.ticks > 0)) v.flash = {FLASH_BLOCK, FLASH_TICKS};
-}
-
 void set_velocity(Fighter& v, float vx, float vy) {
     v.vx = std::clamp(vx, -7.5f, 7.5f);
     v.vy = std::clamp(vy, -8.0f, 8.5f);
@@ -90,19 +81,6 @@ void enter_block(Fighter& v, std::uint8_t frame, std::int8_t dir) {
     v.frame = frame;
     v.vx = 1.5f * static_cast<float>(dir);
     v.vy = 0.0f;
-}
-
-// The victim reels: stunned, off the ground, its chain broken.
-void enter_hit(Fighter& v, std::uint8_t stun, std::uint8_t hit_class) {
-    v.state = FighterState::Hit;
-    v.frame = 0;
-    v.state_arg = stun;
-    v.on_ground = false;
-    v.platform = fighter::NO_PLATFORM;
-    v.chain = {};
-    v.chain_len = 0;
-    v.chain_hits = 0;
-    v.track.hit = hit_class;
 }
 
 // The follow-up power of the catalog combo the attacker pursues, when its chain is a longer opening
@@ -118,6 +96,27 @@ float combo_power(const Fighter& a) {
 }
 
 }  // namespace
+
+bool is_brightsaber(ItemKind k) {
+    return k == ItemKind::Brightsaber || k == ItemKind::BrightsaberPlus || k == ItemKind::BrightsaberPlus2 ||
+           k == ItemKind::BrightsaberPlus3;
+}
+
+void block_flash(Fighter& v) {
+    if (!(v.flash.kind == FLASH_HIT && v.flash.ticks > 0)) v.flash = {FLASH_BLOCK, FLASH_TICKS};
+}
+
+void enter_hit(Fighter& v, std::uint8_t stun, std::uint8_t hit_class) {
+    v.state = FighterState::Hit;
+    v.frame = 0;
+    v.state_arg = stun;
+    v.on_ground = false;
+    v.platform = fighter::NO_PLATFORM;
+    v.chain = {};
+    v.chain_len = 0;
+    v.chain_hits = 0;
+    v.track.hit = hit_class;
+}
 
 moves::MoveDef attack_def(const Fighter& f) { return def_with_held(attack_move(f), f); }
 
@@ -190,10 +189,6 @@ std::optional<Contact> contact(const Fighter& a, const Fighter& v, std::uint8_t 
                          v.y + BODY_TOP > box->y && v.y + BODY_BOTTOM < box->y + box->h;
     if (!touches) return std::nullopt;
     return Contact{a.attack_id, m, landing(v, a.x)};
-}
-
-Contact shot_contact(const Fighter& v, MoveId m, std::uint32_t shot_index, float shot_x) {
-    return Contact{shot_index, m, landing(v, shot_x)};
 }
 
 void apply(Fighter& a, Fighter& v, const Contact& c, Counters counters, float scale, std::int8_t dir) {

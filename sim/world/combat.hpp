@@ -66,6 +66,42 @@ struct WorldBox {
     friend bool operator==(const WorldBox&, const WorldBox&) = default;
 };
 
+// A box by its edges.
+struct Edges {
+    float left = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    float top = 0.0f;
+};
+// Whether a box overlaps fighter v's body box, strictly on both axes.
+constexpr bool meets_body(const fighter::Fighter& v, const Edges& b) {
+    return b.left < v.x + BODY_HALF_WIDTH && v.x - BODY_HALF_WIDTH < b.right && b.bottom < v.y + BODY_TOP &&
+           v.y + BODY_BOTTOM < b.top;
+}
+// A box of half size `half` around (x, y).
+constexpr Edges around(float x, float y, float half) { return {x - half, x + half, y - half, y + half}; }
+// Whether a projectile, thrown item or blast can touch fighter v at all: present, in the fight, not
+// thrown back in from below and not knocked down.
+constexpr bool exposed(const fighter::Fighter& v) {
+    return v.present && !v.withdrawn && !v.reentering && v.state != fighter::FighterState::Down;
+}
+// The indexes [first, end) of fighter t's opponents among n fighters: every enemy for the player's
+// fighter (index 0), the player's fighter alone for an enemy.
+struct Opponents {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+constexpr Opponents opponents(std::size_t t, std::size_t n) {
+    return t == 0 ? Opponents{1, n} : Opponents{0, n > 0 ? std::size_t{1} : std::size_t{0}};
+}
+
+// One of the four brightsabers.
+bool is_brightsaber(items::ItemKind k);
+// The block flash, unless the hit flash is showing.
+void block_flash(fighter::Fighter& v);
+// The victim reels: hit state with the stun, off the ground, its chain broken, the hit reaction shown.
+void enter_hit(fighter::Fighter& v, std::uint8_t stun, std::uint8_t hit_class);
+
 // The frame data of a fighter's current attack: the move's data (with the punch extent) fitted to the
 // held item.
 moves::MoveDef attack_def(const fighter::Fighter& f);
@@ -88,8 +124,6 @@ std::optional<WorldBox> hitbox_of_any(const fighter::Fighter& f);
 std::optional<WorldBox> hitbox_of(const fighter::Fighter& f);
 // Whether the attacker's melee attack touches the victim (whose bit is 1 << (index & 7)), and how.
 std::optional<Contact> contact(const fighter::Fighter& a, const fighter::Fighter& v, std::uint8_t victim_bit);
-// A shot's contact with a victim: the shot's index in place of an attack id.
-Contact shot_contact(const fighter::Fighter& v, moves::MoveId m, std::uint32_t shot_index, float shot_x);
 // Carries out a contact of attacker `a` on victim `v`; `scale` is the fight-length damage factor and
 // `dir` the attacker's facing.
 void apply(fighter::Fighter& a, fighter::Fighter& v, const Contact& c, Counters counters, float scale, std::int8_t dir);

@@ -1,6 +1,7 @@
 // world (items): the item half of the item tick: automatic drops, boomerang flights, item physics,
 // sinking away, pickups and the weapon swap; and what the AI and the step see of the ground items.
-// Grenades, peels, shards and potions have their own passes inside the same tick. See world_state.hpp.
+// Grenades, peels and shards (hazards.cpp) and potions (potions.cpp) have their own passes inside the
+// same tick. See world_state.hpp.
 //
 // Index of this file
 // [SECTION] The item tick
@@ -229,13 +230,6 @@ void World::step_items(StepEvents& ev) {
 
     if (!sparring && !fighters.empty()) profile.held = fighters[0].held;
 }
-
-// NOTE: the grenade, kick, peel and potion passes of the item tick come with the grenade, peel and
-// potion rules; until then they leave the world as it is.
-void World::explode_grenades(StepEvents&) {}
-void World::kick_grenades() {}
-void World::trip_on_peels(StepEvents&) {}
-void World::drink_potions(StepEvents&) {}
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Queries

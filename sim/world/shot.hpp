@@ -1,6 +1,8 @@
-// shot: the projectiles of the world: ki blasts and volleys, beams, waves and gun shots. So far this
-// holds the record the world keeps in its projectile list; firing, flight, hits and reflection join
-// here with the simulation step.
+// shot: the projectiles of the world: ki blasts and volleys, beams, waves and gun shots. It owns the
+// record the world keeps in its projectile list and the four things the step does with that list each
+// tick: `fire` makes the projectiles of a fighter's attack, `resolve` tests them against the fighters of
+// the other side and hands every contact to the combat, `reflect` turns a laser bolt back off a
+// brightsaber, and `advance` moves, ages and kills them.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +45,21 @@ struct Projectile {
     friend bool operator==(const Projectile&, const Projectile&) = default;
 };
 
+// The projectiles a fighter's attack makes this tick, aimed at (aim_x, aim_y) (usually none): the shots
+// of the volley whose frame has come, counted in the fighter's `shots_fired`.
+std::vector<Projectile> fire(std::uint64_t owner, fighter::Fighter& f, float aim_x, float aim_y);
 // Contacts of the live projectiles with the fighters: (hits by non-gun projectiles, hits by gun
 // projectiles), each stopping at 255. `rng` is the world's generator (for reflections).
 std::pair<std::uint8_t, std::uint8_t> resolve(std::vector<Projectile>& shots, std::vector<fighter::Fighter>& fighters,
                                               combat::Counters counters, float damage_factor, std::uint64_t& rng);
+// Sends a laser bolt blocked by fighter `reflector`'s brightsaber back: at a foe with a chance of 0.3,
+// else in a random direction; the reflector shows a block.
+void reflect(Projectile& p, std::vector<fighter::Fighter>& fighters, std::size_t reflector, combat::Counters counters,
+             std::uint64_t& rng);
 // One tick of motion and ageing of every projectile.
 void advance(std::vector<Projectile>& shots, const std::vector<fighter::Fighter>& fighters);
+// Fighters i and j of the list, both changeable; i must differ from j.
+std::pair<fighter::Fighter&, fighter::Fighter&> pair(std::vector<fighter::Fighter>& fighters, std::size_t i,
+                                                     std::size_t j);
 
 }  // namespace shot

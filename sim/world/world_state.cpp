@@ -59,6 +59,15 @@ std::uint8_t& potion_stock(Profile& p, std::uint8_t kind) {
     }
 }
 
+std::uint8_t potion_stock(const Profile& p, std::uint8_t kind) {
+    switch (kind) {
+        case 0: return p.potions;
+        case 1: return p.energy_potions;
+        case 2: return p.strength_potions;
+        default: return p.speed_potions;
+    }
+}
+
 std::uint8_t pile_cap(items::ItemKind k) {
     switch (k) {
         case items::ItemKind::Stone: return 5;

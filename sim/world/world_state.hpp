@@ -216,6 +216,7 @@ inline constexpr std::size_t POTION_STOCK_LIMIT = 15;
 std::size_t stocked_potions(const Profile& p);
 // The stock of one potion kind (0 healing, 1 energy, 2 strength, 3 speed; anything above counts as 3).
 std::uint8_t& potion_stock(Profile& p, std::uint8_t kind);
+std::uint8_t potion_stock(const Profile& p, std::uint8_t kind);
 // The hand's cap of a pile item (stones 5, bananas and grenades 3), 0 for any other kind.
 std::uint8_t pile_cap(items::ItemKind k);
 // Fallen, dead or knocked down.
@@ -408,11 +409,16 @@ struct World {
     std::vector<fighter::Spot> own_peels(std::size_t i) const;
     // Whether the player's fighter has an item worth picking up.
     bool weapon_to_fetch() const;
-    // The passes of the item tick that belong to grenades, peels, shards and potions.
+    // The passes of the item tick that belong to grenades, peels and glass (hazards.cpp): fuses,
+    // explosions, blasts and shards; kicks of lit grenades; peels tripping walkers.
     void explode_grenades(StepEvents& ev);
     void kick_grenades();
     void trip_on_peels(StepEvents& ev);
+    // The last pass of the item tick (potions.cpp): the heal glow, the drink in flight, the player's
+    // choice of a drink and the enemies' drinking.
     void drink_potions(StepEvents& ev);
+    // The potion kind the player's fighter wants now and has in stock, if any (rules of the drink).
+    std::optional<std::uint8_t> wanted_drink() const;
 
     // -- Loot rain (rain.cpp)
 
@@ -492,10 +498,21 @@ struct World {
     // The stance and animation of every fighter, one tick.
     static void animate(std::vector<fighter::Fighter>& fighters);
 
-    // -- Passes owned by the bottle and ranged-attack rules (their own files)
+    // -- Grenades, peels, bottles and glass (hazards.cpp)
 
+    // An explosion at (x, y) of a grenade thrown by `thrower` (none, or a bad index: the player's side,
+    // unscaled): everyone near it is hurt and thrown, unless dodging.
+    void blast(float x, float y, std::optional<std::uint64_t> thrower);
+    // The hits a bottle takes before it breaks (whole) or shatters (broken), drawn from the world's
+    // generator.
+    std::uint8_t bottle_hits(bool broken);
     // Wears the bottles that struck this tick; returns how many broke or shattered.
     std::uint8_t wear_bottles();
+    // Appends n glass shards flying out of (x, y).
+    void spawn_shards(float x, float y, std::size_t n);
+
+    // -- Shots, throws and thrown items in the step (throws.cpp)
+
     // Fighters in a charged special.
     std::uint8_t charged_specials() const;
     // Fires the projectiles that attacks produce (only the sped-up fighters in the speed pass).

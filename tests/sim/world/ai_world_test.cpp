@@ -1,7 +1,9 @@
-// The AI in the running world: trips between platforms played through the step, and a long headless
-// run that must make progress on its own (stages cleared, nobody stuck) and end the same every time.
+// The AI in the running world: trips between platforms played through the step, and long headless runs
+// that must make progress on their own (stages cleared, nobody stuck) and end the same every time: one
+// from a fresh profile, and one in which every fighter comes armed with guns, throwables and weapons.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -144,14 +146,91 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 2;
+    golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0x90e265b4a49402daull;
-    golden.player_hits = 303;
-    golden.enemy_hits = 235;
-    golden.cleared = 21;
+    golden.fingerprint = 0xf838adac64d752d7ull;
+    golden.player_hits = 294;
+    golden.enemy_hits = 230;
+    golden.cleared = 25;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
+}
+
+// Event totals of a run, by kind.
+struct RangedTotals {
+    std::uint32_t gun_shots = 0, laser_shots = 0, gun_hits = 0, shot_hits = 0, energy_launches = 0;
+    std::uint32_t throws = 0, throw_hits = 0, blasts = 0, boomerang_hits = 0, peel_slips = 0;
+    std::uint32_t bottles_broken = 0, enemy_potions = 0, player_potions = 0;
+    std::uint64_t fingerprint = 0;
+    std::uint32_t stage = 0;
+    std::uint32_t cleared = 0;
+    friend bool operator==(const RangedTotals&, const RangedTotals&) = default;
+};
+
+// Stage 40 with a trained player who stocks potions; every wave's enemies are handed a gun, a pile of
+// throwables, a spear, a bottle or a bat in turn, and the player a brightsaber or a bat.
+RangedTotals armed_run(std::uint32_t ticks) {
+    using items::ItemKind;
+    world::Profile p = fresh_profile();
+    p.upgrades = {40, 40, 40, 40, 40, false, false};
+    p.potions = p.energy_potions = p.strength_potions = p.speed_potions = 3;
+    World w = World::at_stage(0x5EED, p, 40);
+    constexpr std::array<items::Held, 10> ARMS = {{
+        {ItemKind::Pistol, 12, 0, 0, false},    {ItemKind::Stone, 3, 0, 0, false},
+        {ItemKind::Rifle, 16, 0, 0, false},     {ItemKind::Grenade, 1, 0, 0, false},
+        {ItemKind::LaserRifle, 20, 0, 0, false}, {ItemKind::Banana, 2, 0, 0, false},
+        {ItemKind::Boomerang, 1, 0, 0, false},  {ItemKind::Spear, 0, 0, 0, false},
+        {ItemKind::Bottle, 0, 0, 0, false},     {ItemKind::Bat, 0, 0, 0, false},
+    }};
+    std::uint64_t armed_serial = 0;
+    std::size_t handed = 0;
+    RangedTotals t;
+    FightPhase last = w.phase;
+    for (std::uint32_t tick = 0; tick < ticks; ++tick) {
+        if (w.spawn_serial != armed_serial) {
+            armed_serial = w.spawn_serial;
+            for (std::size_t i = 1; i < w.fighters.size(); ++i) w.give(i, ARMS[handed++ % ARMS.size()]);
+            w.give(0, {handed / ARMS.size() % 2 == 0 ? ItemKind::Brightsaber : ItemKind::Bat, 0, 0, 0, false});
+        }
+        const world::StepEvents e = w.step();
+        if (w.phase != last && w.phase == FightPhase::Cleared) ++t.cleared;
+        last = w.phase;
+        t.gun_shots += e.gun_shots;
+        t.laser_shots += e.laser_shots;
+        t.gun_hits += e.gun_hits;
+        t.shot_hits += e.shot_hits;
+        t.energy_launches += e.energy_launches;
+        t.throws += e.throws;
+        t.throw_hits += e.throw_hits;
+        t.blasts += e.blasts;
+        t.boomerang_hits += e.boomerang_hits;
+        t.peel_slips += e.peel_slips;
+        t.bottles_broken += e.bottles_broken;
+        t.enemy_potions += e.enemy_potions;
+        t.player_potions += e.heal_potion + e.energy_potion + e.strength_potion + e.speed_potion;
+    }
+    t.fingerprint = w.fingerprint();
+    t.stage = w.stage;
+    return t;
+}
+
+TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
+    const RangedTotals a = armed_run(36000);
+    std::printf("armed end: stage %u cleared %u guns %u lasers %u gun hits %u shot hits %u launches %u throws %u throw hits %u "
+                "blasts %u boomerang hits %u slips %u bottles %u potions %u/%u fingerprint 0x%016llx\n",
+                a.stage, a.cleared, a.gun_shots, a.laser_shots, a.gun_hits, a.shot_hits, a.energy_launches, a.throws,
+                a.throw_hits, a.blasts, a.boomerang_hits, a.peel_slips, a.bottles_broken, a.player_potions,
+                a.enemy_potions, static_cast<unsigned long long>(a.fingerprint));
+    // Waves fall; a standoff of two AIs (an enemy with bananas waiting while the player circles it from
+    // a platform) is the AI's matter, not this run's.
+    EXPECT_GT(a.cleared, 5u);
+    for (std::uint32_t n : {a.gun_shots, a.laser_shots, a.gun_hits, a.throws, a.throw_hits, a.blasts,
+                            a.boomerang_hits, a.peel_slips, a.bottles_broken, a.player_potions, a.enemy_potions}) {
+        EXPECT_GT(n, 0u);
+    }
+    EXPECT_EQ(armed_run(36000), a);
+    // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
+    EXPECT_EQ(a.fingerprint, 0x1043b05f5e7ba423ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
