@@ -242,8 +242,8 @@ float wrap_time(const Clip& clip, float t) {
 }
 
 pose::Blend blend_at(const Clip& clip, float t) {
-    std::vector<float> frames;
-    frames.reserve(clip.keys.size());
+    thread_local std::vector<float> frames;  // keeps its room from sample to sample
+    frames.clear();
     for (const Key& k : clip.keys) frames.push_back(k.frame);
     return pose::key_blend(frames, t, clip.length, clip.looped);
 }
@@ -335,14 +335,18 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     const float w = apply(ki.ease, b.factor);
 
     const FirstValues bones_i(ki.bones), bones_j(kj.bones);
-    auto blend_angle = [&](const std::string& bone) {
+    auto blended = [&](std::string_view bone) {
         const float ai = bones_i.angle_or_rest(bone, clips.rest);
         const float aj = bones_j.angle_or_rest(bone, clips.rest);
-        out.angles.insert_or_assign(bone, ai + (aj - ai) * w);
+        return ai + (aj - ai) * w;
     };
-    for (const auto& [bone, a] : clips.rest) blend_angle(bone);
-    for (const BoneValue& e : ki.bones) blend_angle(e.bone);
-    for (const BoneValue& e : kj.bones) blend_angle(e.bone);
+    // Every bone of the rest pose and of either key gets its blended angle (a bone's value depends on
+    // its name alone): the rest bones in place, the others added.
+    for (auto& [bone, a] : out.angles) a = blended(bone);
+    for (const BoneValue& e : ki.bones)
+        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
+    for (const BoneValue& e : kj.bones)
+        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
 
     const FirstValues squish_i(ki.squish), squish_j(kj.squish);
     auto blend_squish = [&](const std::string& bone) {
