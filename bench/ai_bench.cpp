@@ -1,12 +1,11 @@
-// The AI's hot paths: one navigation decision with a full power-jump search, one attack choice, and
-// the world's step with every fighter deciding on the AI.
+// The AI's hot paths: one navigation decision with a full power-jump search and one attack choice. The
+// world's step with every fighter on the AI is measured in world_step_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include "sim/catalog/combos.hpp"
 #include "sim/world/ai.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/stage.hpp"
-#include "sim/world/world_state.hpp"
 
 namespace {
 
@@ -27,22 +26,5 @@ void AiPickAttack(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ai::pick_attack(f, foe, false, 1, 1));
 }
 BENCHMARK(AiPickAttack);
-
-// The world's step with every fighter on the AI: the player's fighter against a wave of three at a
-// later stage, restarted whenever the fight is over. The multiple of real time is 1/60 s over the time
-// of one step.
-void AiWorldStep(benchmark::State& state) {
-    world::Profile p;
-    p.ground_seed = 1;
-    world::World w = world::World::at_stage(9, p, 40);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(w.step());
-        if (w.phase == world::FightPhase::Defeated) w = world::World::at_stage(9, p, 40);
-    }
-    state.counters["fighters"] = static_cast<double>(w.fighters.size());
-    state.counters["x_real_time"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
-}
-BENCHMARK(AiWorldStep);
 
 }  // namespace

@@ -1,38 +1,45 @@
-// The world step: a practice world and a run at stage 5, the player driven by a forced input that walks
-// at the foe and strikes on a rhythm. Divide the steps per second by 60 for the multiple of real time.
+// The world step on the AI alone, in three worlds (see bench_worlds.hpp). Each round steps a copy of the
+// prepared world for one minute of game time (3600 steps); the copy is made outside the measurement. A
+// round ends early when the player's fighter is knocked out: the defeat and the restart at stage 1 would
+// measure another world. Waves and stages that end go on as the game goes on.
+// steps/s is items_per_second; x_real_time is that over 60.
 #include <benchmark/benchmark.h>
 
-#include "sim/world/world_state.hpp"
+#include <optional>
+
+#include "bench/bench_worlds.hpp"
 
 namespace {
 
-fighter::Input rhythm(const world::World& w, std::uint64_t t) {
-    fighter::Input in;
-    const float me = w.fighters[0].x;
-    const float foe = w.target < w.fighters.size() && w.target != 0 ? w.fighters[w.target].x : 87.5f;
-    in.dir = static_cast<std::int8_t>(foe > me + 12.0f ? 1 : (foe < me - 12.0f ? -1 : 0));
-    if (t % 11 == 0) in.attack = (t / 11) % 2 == 0 ? moves::MoveId::Jab : moves::MoveId::FrontKick;
-    if (t % 150 == 0) in.jump = 1;
-    return in;
-}
+constexpr std::uint32_t ROUND_STEPS = 3600;
 
-void step_world(benchmark::State& state, world::World w) {
-    std::uint64_t t = 0;
+void step_rounds(benchmark::State& state, const world::World& prepared) {
+    std::optional<world::World> w;
+    std::int64_t steps = 0;
+    std::int64_t fighters = 0;
     for (auto _ : state) {
-        w.forced[0] = rhythm(w, t++);
-        benchmark::DoNotOptimize(w.step());
+        state.PauseTiming();
+        w = prepared;
+        state.ResumeTiming();
+        for (std::uint32_t t = 0; t < ROUND_STEPS; ++t) {
+            benchmark::DoNotOptimize(w->step());
+            ++steps;
+            fighters += static_cast<std::int64_t>(w->fighters.size());
+            if (w->phase == world::FightPhase::Defeated) break;
+        }
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(steps);
+    state.counters["fighters"] = steps == 0 ? 0.0 : static_cast<double>(fighters) / static_cast<double>(steps);
+    state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(steps) / 60.0, benchmark::Counter::kIsRate);
 }
 
-void StepSparring(benchmark::State& state) { step_world(state, world::World::sparring_world(7)); }
-BENCHMARK(StepSparring);
+void StepFreshWorld(benchmark::State& state) { step_rounds(state, bench_worlds::fresh_world()); }
+BENCHMARK(StepFreshWorld)->Unit(benchmark::kMillisecond);
 
-void StepStage(benchmark::State& state) {
-    world::Profile p;
-    p.ground_seed = 42;
-    step_world(state, world::World::at_stage(7, p, 5));
-}
-BENCHMARK(StepStage);
+void StepMidStageRain(benchmark::State& state) { step_rounds(state, bench_worlds::mid_stage_world()); }
+BENCHMARK(StepMidStageRain)->Unit(benchmark::kMillisecond);
+
+void StepStage200Armed(benchmark::State& state) { step_rounds(state, bench_worlds::stage_200_world()); }
+BENCHMARK(StepStage200Armed)->Unit(benchmark::kMillisecond);
 
 }  // namespace

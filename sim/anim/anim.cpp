@@ -17,6 +17,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sim/world/fighter.hpp"
 #include "sim/anim/rig.hpp"
@@ -241,8 +242,8 @@ float wrap_time(const Clip& clip, float t) {
 }
 
 pose::Blend blend_at(const Clip& clip, float t) {
-    std::vector<float> frames;
-    frames.reserve(clip.keys.size());
+    thread_local std::vector<float> frames;  // keeps its room from sample to sample
+    frames.clear();
     for (const Key& k : clip.keys) frames.push_back(k.frame);
     return pose::key_blend(frames, t, clip.length, clip.looped);
 }
@@ -286,11 +287,35 @@ struct FirstValues {
     }
 };
 
+// A clip name with the first move and the first weapon move, in value order, that play it.
+struct ClipMoves {
+    std::string_view clip;
+    std::optional<moves::MoveId> any;
+    std::optional<moves::MoveId> weapon;
+};
+
+// Every move clip with its moves, by name: the track asks at every change of clip.
+const ClipMoves* clip_moves(std::string_view name) {
+    static const std::vector<ClipMoves> table = [] {
+        std::vector<ClipMoves> out;
+        for (moves::MoveId m : moves::ALL) {
+            const std::string_view c = moves::clip(m);
+            auto it = std::find_if(out.begin(), out.end(), [c](const ClipMoves& e) { return e.clip == c; });
+            if (it == out.end()) it = out.insert(out.end(), ClipMoves{c, m, std::nullopt});
+            if (moves::is_weapon(m) && !it->weapon) it->weapon = m;
+        }
+        std::sort(out.begin(), out.end(), [](const ClipMoves& a, const ClipMoves& b) { return a.clip < b.clip; });
+        return out;
+    }();
+    const auto it = std::lower_bound(table.begin(), table.end(), name,
+                                     [](const ClipMoves& e, std::string_view n) { return e.clip < n; });
+    return it != table.end() && it->clip == name ? &*it : nullptr;
+}
+
 // The first move, in value order, that plays the clip of this name.
 std::optional<moves::MoveId> move_of_clip(std::string_view name) {
-    for (moves::MoveId m : moves::ALL)
-        if (moves::clip(m) == name) return m;
-    return std::nullopt;
+    const ClipMoves* c = clip_moves(name);
+    return c ? c->any : std::nullopt;
 }
 
 void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, float t);
@@ -310,14 +335,18 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     const float w = apply(ki.ease, b.factor);
 
     const FirstValues bones_i(ki.bones), bones_j(kj.bones);
-    auto blend_angle = [&](const std::string& bone) {
+    auto blended = [&](std::string_view bone) {
         const float ai = bones_i.angle_or_rest(bone, clips.rest);
         const float aj = bones_j.angle_or_rest(bone, clips.rest);
-        out.angles.insert_or_assign(bone, ai + (aj - ai) * w);
+        return ai + (aj - ai) * w;
     };
-    for (const auto& [bone, a] : clips.rest) blend_angle(bone);
-    for (const BoneValue& e : ki.bones) blend_angle(e.bone);
-    for (const BoneValue& e : kj.bones) blend_angle(e.bone);
+    // Every bone of the rest pose and of either key gets its blended angle (a bone's value depends on
+    // its name alone): the rest bones in place, the others added.
+    for (auto& [bone, a] : out.angles) a = blended(bone);
+    for (const BoneValue& e : ki.bones)
+        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
+    for (const BoneValue& e : kj.bones)
+        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
 
     const FirstValues squish_i(ki.squish), squish_j(kj.squish);
     auto blend_squish = [&](const std::string& bone) {
@@ -619,9 +648,8 @@ static_assert(std::size(BLEND_RULES) == 17);
 
 // The first weapon move, in value order, that plays this clip.
 std::optional<moves::MoveId> weapon_move_of_clip(std::string_view name) {
-    for (moves::MoveId m : moves::ALL)
-        if (moves::is_weapon(m) && moves::clip(m) == name) return m;
-    return std::nullopt;
+    const ClipMoves* c = clip_moves(name);
+    return c ? c->weapon : std::nullopt;
 }
 
 bool matches(const ClipMatch& m, std::string_view name) {

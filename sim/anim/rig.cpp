@@ -11,10 +11,13 @@
 #include "sim/base/fmath.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -358,9 +361,93 @@ const Segment* first_of(std::span<const Segment> segments, std::string_view bone
 
 }  // namespace
 
-std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
-    std::vector<Segment> out = local(pose.angles, pose.squish);
+namespace {
 
+// The segments of a pose in rig space (`local`) put where the fighter stands.
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f);
+
+// What a fighter's pose depends on: the track's selections, the clip change's fade and the breathing.
+// Compared bit for bit, floats included, and holding its own copies of the clip names.
+struct PoseKey {
+    struct SelKey {
+        std::string clip;
+        std::optional<std::string> overlay;
+        std::uint32_t overlay_time = 0;
+        std::uint32_t weight = 0;
+        std::uint32_t time = 0;
+        friend bool operator==(const SelKey&, const SelKey&) = default;
+    };
+    SelKey cur;
+    std::optional<SelKey> prev;
+    std::uint32_t tick = 0;
+    std::uint8_t since = 0;
+    std::uint8_t blend = 0;
+    std::uint8_t pant = 0;
+    friend bool operator==(const PoseKey&, const PoseKey&) = default;
+};
+
+PoseKey::SelKey sel_key(const anim::Sel& s) {
+    PoseKey::SelKey k;
+    k.clip = s.clip;
+    if (s.overlay) k.overlay = std::string(*s.overlay);
+    k.overlay_time = std::bit_cast<std::uint32_t>(s.overlay_time);
+    k.weight = std::bit_cast<std::uint32_t>(s.weight);
+    k.time = std::bit_cast<std::uint32_t>(s.time);
+    return k;
+}
+
+bool same_sel(const PoseKey::SelKey& k, const anim::Sel& s) {
+    return k.clip == s.clip && k.overlay.has_value() == s.overlay.has_value() &&
+           (!k.overlay || *k.overlay == *s.overlay) && k.overlay_time == std::bit_cast<std::uint32_t>(s.overlay_time) &&
+           k.weight == std::bit_cast<std::uint32_t>(s.weight) && k.time == std::bit_cast<std::uint32_t>(s.time);
+}
+
+bool same_pose(const PoseKey& k, const anim::Track& t) {
+    return k.tick == t.tick && k.since == t.since && k.blend == t.blend && k.pant == t.pant &&
+           k.prev.has_value() == t.prev.has_value() && same_sel(k.cur, t.cur) && (!k.prev || same_sel(*k.prev, *t.prev));
+}
+
+// A pose on the built-in rig in rig space, with what placing it needs.
+struct LocalPose {
+    std::vector<Segment> segments;
+    bool turn = false;
+    float hip_dy = 0.0f;
+};
+
+// The pose of a track in rig space. Several rules of one step ask for the same fighter's limbs (the
+// aim of each shot at it, a drink at its mouth): the last poses sampled on this thread are kept.
+const LocalPose& local_pose(const anim::Track& t) {
+    struct Kept {
+        PoseKey key;
+        LocalPose pose;
+    };
+    thread_local std::array<std::optional<Kept>, 4> kept;
+    thread_local std::size_t next = 0;
+    for (const std::optional<Kept>& k : kept)
+        if (k && same_pose(k->key, t)) return k->pose;
+    const anim::Pose pose = anim::pose_of(rig().clips, t);
+    PoseKey key;
+    key.cur = sel_key(t.cur);
+    if (t.prev) key.prev = sel_key(*t.prev);
+    key.tick = t.tick;
+    key.since = t.since;
+    key.blend = t.blend;
+    key.pant = t.pant;
+    std::optional<Kept>& slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot = Kept{std::move(key), LocalPose{local(pose.angles, pose.squish), pose.turn, pose.hip_dy}};
+    return slot->pose;
+}
+
+}  // namespace
+
+std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
+    return place_local(local(pose.angles, pose.squish), pose.turn, pose.hip_dy, f);
+}
+
+namespace {
+
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
     // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
     // compares false and never wins.
     float floor = 0.0f;
@@ -379,8 +466,8 @@ std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
         for (const Segment& s : standing_legs()) compete(s);
     }
 
-    const float g = pose.turn ? -sign_of(f.facing) : sign_of(f.facing);
-    const float h = (floor + f.y) + pose.hip_dy;
+    const float g = turn ? -sign_of(f.facing) : sign_of(f.facing);
+    const float h = (floor + f.y) + hip_dy;
     for (Segment& s : out) {
         s.start = {s.start.x * g + f.x, h - s.start.y};
         s.end = {s.end.x * g + f.x, h - s.end.y};
@@ -388,7 +475,12 @@ std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
     return out;
 }
 
-std::vector<Segment> segments(const fighter::Fighter& f) { return place(anim::pose_of(rig().clips, f.track), f); }
+}  // namespace
+
+std::vector<Segment> segments(const fighter::Fighter& f) {
+    const LocalPose& p = local_pose(f.track);
+    return place_local(p.segments, p.turn, p.hip_dy, f);
+}
 
 Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f) {
     if (const Segment* s = first_of(world, "torso")) return along(*s, 0.55f);

@@ -421,6 +421,25 @@ bool ComboBook::can_cancel(std::span<const MoveId> chain, MoveId move) const {
 
 bool ComboBook::opens(MoveId move) const {
     const auto list = catalog();
+    const auto built_in = CATALOG.get();
+    if (list.data() == built_in.data() && list.size() == built_in.size()) {
+        // The places of the built-in catalog (which never changes) by the move they start with: the AI
+        // asks this of many moves every tick.
+        static const std::array<std::vector<std::uint8_t>, 256> places = [built_in] {  // by every MoveId value
+            std::array<std::vector<std::uint8_t>, 256> out{};
+            for (std::size_t i = 0; i < book_places(built_in); ++i) {
+                if (built_in[i].moves.empty()) continue;
+                const auto v = static_cast<std::size_t>(built_in[i].moves.front());
+                if (v < out.size()) out[v].push_back(static_cast<std::uint8_t>(i));
+            }
+            return out;
+        }();
+        const auto v = static_cast<std::size_t>(move);
+        if (v >= places.size()) return false;
+        for (std::uint8_t i : places[v])
+            if (steps[i] >= 2) return true;
+        return false;
+    }
     for (std::size_t i = 0; i < book_places(list); ++i) {
         if (steps[i] >= 2 && !list[i].moves.empty() && list[i].moves.front() == move) return true;
     }

@@ -348,7 +348,9 @@ DpsPart move_dps_part(ItemKind k, std::size_t i, MoveId m) {
     return {damage, static_cast<float>(frames)};
 }
 
-float average_dps(ItemKind k) {
+namespace {
+
+float average_dps_of(ItemKind k) {
     if (!is_melee(k)) return 0.0f;
     const std::span<const Combo> lists = combos(k);
     float sum = 0.0f;
@@ -363,6 +365,18 @@ float average_dps(ItemKind k) {
         sum += frames == 0.0f ? 0.0f : damage / frames * 60.0f;
     }
     return sum / static_cast<float>(lists.size());
+}
+
+}  // namespace
+
+float average_dps(ItemKind k) {
+    // The AI weighs items on the ground by it every tick: worked out once per kind.
+    static const std::array<float, ITEM_KIND_COUNT> table = [] {
+        std::array<float, ITEM_KIND_COUNT> out{};
+        for (std::size_t i = 0; i < ITEM_KIND_COUNT; ++i) out[i] = average_dps_of(static_cast<ItemKind>(i));
+        return out;
+    }();
+    return valid(k) ? table[static_cast<std::size_t>(k)] : 0.0f;
 }
 
 bool is_upgrade_over(ItemKind a, ItemKind b) {

@@ -5,6 +5,7 @@
 #include "sim/world/ai.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 #include "sim/catalog/combos.hpp"
@@ -178,6 +179,15 @@ struct MoveTables {
     std::array<moves::MoveDef, moves::MOVE_COUNT> defs{};
     std::array<std::array<float, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> reach{};
     std::array<std::array<bool, moves::MOVE_COUNT>, items::ITEM_KIND_COUNT + 1> melee{};
+    // By held kind, the moves that `melee_spacing` and `reach_fold` weigh, by the reach they count,
+    // longest first (only reaches above 0): the longest usable one is the answer. Not used when a
+    // reach is not a number (`ordered` false), where the comparisons of the full search decide.
+    std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> spacing_order{};
+    std::array<std::vector<std::uint8_t>, items::ITEM_KIND_COUNT + 1> fold_order{};
+    bool ordered = true;
+    // By held kind, the moves of the list in list order that `pick_attack` may offer (not the spear
+    // throw, nor a move no hand of that kind can use).
+    std::array<std::vector<MoveId>, items::ITEM_KIND_COUNT + 1> pick_order{};
 };
 
 bool strikes_in_melee(MoveId m, std::size_t list_place, const moves::MoveDef& md) {
@@ -202,6 +212,34 @@ const MoveTables& tables() {
                 out.melee[k][i] = strikes_in_melee(list[place], place, items::with_held(out.defs[i], kind));
             }
         }
+        for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
+            const bool long_stick = k == static_cast<std::size_t>(items::ItemKind::LongStick);
+            const auto& reach = out.reach[k];
+            // The moves some hand of this kind may ever use (with every move known): the others are left out.
+            std::bitset<moves::MOVE_COUNT> ever;
+            Fighter probe;
+            probe.mind.book.known_moves.set();
+            for (std::uint8_t hand = 0; hand < 4; ++hand) {
+                if (k < items::ITEM_KIND_COUNT)
+                    probe.held = items::Held{static_cast<items::ItemKind>(k), static_cast<std::uint8_t>(hand & 1), 0, 0,
+                                             (hand & 2) != 0};
+                ever |= probe.usable_moves();
+            }
+            for (MoveId m : list) {
+                const std::size_t i = moves::index(m);
+                if (std::isnan(reach[i])) out.ordered = false;
+                if (m == MoveId::SpearThrow || !ever.test(i)) continue;
+                out.pick_order[k].push_back(m);
+                if (std::min(reach[i], 46.0f) > 0.0f) out.fold_order[k].push_back(static_cast<std::uint8_t>(i));
+                if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
+                if (out.melee[k][i] && reach[i] > 0.0f) out.spacing_order[k].push_back(static_cast<std::uint8_t>(i));
+            }
+            std::stable_sort(out.spacing_order[k].begin(), out.spacing_order[k].end(),
+                             [&](std::uint8_t a, std::uint8_t b) { return reach[a] > reach[b]; });
+            std::stable_sort(out.fold_order[k].begin(), out.fold_order[k].end(), [&](std::uint8_t a, std::uint8_t b) {
+                return std::min(reach[a], 46.0f) > std::min(reach[b], 46.0f);
+            });
+        }
         return out;
     }();
     return t;
@@ -210,9 +248,6 @@ const MoveTables& tables() {
 std::size_t kind_index(const Fighter& f) {
     return f.held && items::valid(f.held->kind) ? static_cast<std::size_t>(f.held->kind) : items::ITEM_KIND_COUNT;
 }
-
-// The frame data of a move; the held item changes only hitbox widths, which the reach table covers.
-const moves::MoveDef& def_of(MoveId m) { return tables().defs[std::min(moves::index(m), moves::MOVE_COUNT - 1)]; }
 
 moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(moves::move_def(m), held_kind(f)); }
 
@@ -234,12 +269,22 @@ std::optional<Spacing> melee_spacing(const Fighter& f) {
     const bool long_stick = f.held && f.held->kind == items::ItemKind::LongStick;
     const MoveTables& t = tables();
     const std::size_t k = kind_index(f);
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     float r = 0.0f;
+    if (t.ordered) {
+        for (std::uint8_t i : t.spacing_order[k]) {
+            if (!usable.test(i)) continue;
+            r = t.reach[k][i];
+            break;
+        }
+        if (r < 12.0f) return std::nullopt;
+        return Spacing{r, 0.5f * r, 0.7f * r, 0.8f * r};
+    }
     for (MoveId m : MOVE_LIST_VALUE) {
         const std::size_t i = moves::index(m);
         if (!t.melee[k][i] || t.reach[k][i] <= r) continue;
         if (long_stick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge)) continue;
-        if (m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        if (m == MoveId::SpearThrow || !usable.test(i)) continue;
         r = t.reach[k][i];
     }
     if (r < 12.0f) return std::nullopt;
@@ -255,15 +300,55 @@ float ranged_reach(const Fighter& f, MoveId m) {
     return std::min(move_reach(f, m), 70.0f);
 }
 
+namespace {
+
+// The combos of the built-in catalog made of ki shots alone, in place order, with their reach gaps
+// (at most 80) by the steps known; worked out once, as the built-in catalog never changes.
+struct KiPlace {
+    std::size_t place = 0;
+    std::array<float, combos::MAX_MOVES + 1> gap{};  // by steps known, 0..MAX_MOVES
+};
+
+float ki_gap(std::span<const MoveId> ms, std::uint8_t k) { return std::min(combos::reach_gap(ms, k), 80.0f); }
+
+const std::vector<KiPlace>& built_in_ki_places() {
+    static const std::vector<KiPlace> places = [] {
+        std::vector<KiPlace> out;
+        const std::span<const combos::ComboDef> cat = combos::CATALOG.get();
+        for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
+            const auto& ms = cat[i].moves;
+            if (!std::all_of(ms.begin(), ms.end(), is_ki_shot)) continue;
+            KiPlace p;
+            p.place = i;
+            for (std::size_t k = 0; k < p.gap.size(); ++k) p.gap[k] = ki_gap(ms, static_cast<std::uint8_t>(k));
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return places;
+}
+
+}  // namespace
+
 KiReach ranged_ki_reach(const Fighter& f) {
     KiReach out;
     const std::span<const combos::ComboDef> cat = combos::catalog();
+    if (cat.data() == combos::CATALOG.get().data() && cat.size() == combos::CATALOG.get().size()) {
+        for (const KiPlace& p : built_in_ki_places()) {
+            const std::uint8_t k = f.mind.book.steps[p.place];
+            if (k < 2) continue;
+            const float r = k < p.gap.size() ? p.gap[k] : ki_gap(cat[p.place].moves, k);
+            out.reach = out.known ? std::max(out.reach, r) : r;
+            out.known = true;
+        }
+        return out;
+    }
     for (std::size_t i = 0; i < cat.size() && i < combos::MAX_COMBOS; ++i) {
         const std::uint8_t k = f.mind.book.steps[i];
         if (k < 2) continue;
         const auto& ms = cat[i].moves;
         if (!std::all_of(ms.begin(), ms.end(), is_ki_shot)) continue;
-        const float r = std::min(combos::reach_gap(ms, k), 80.0f);
+        const float r = ki_gap(ms, k);
         out.reach = out.known ? std::max(out.reach, r) : r;
         out.known = true;
     }
@@ -279,10 +364,18 @@ bool spear_throw_is_lethal(const Fighter& f, const Fighter& foe) {
 }
 
 float reach_fold(const Fighter& f) {
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
+    const MoveTables& t = tables();
+    const std::size_t k = kind_index(f);
+    if (t.ordered) {
+        for (std::uint8_t i : t.fold_order[k])
+            if (usable.test(i)) return std::min(t.reach[k][i], 46.0f);
+        return 0.0f;
+    }
     float r = 0.0f;
     for (MoveId m : MOVE_LIST_VALUE) {
         const float reach = std::min(move_reach(f, m), 46.0f);
-        if (reach <= r || m == MoveId::SpearThrow || !f.can_use(m)) continue;
+        if (reach <= r || m == MoveId::SpearThrow || !usable.test(moves::index(m))) continue;
         r = reach;
     }
     return r;
@@ -382,21 +475,26 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     if (!f.on_ground) return dy > -24.0f && dy < 6.0f && dx <= 24.385277f ? MoveId::AirKick : NO_MOVE;
     if (f.exhausted) return NO_MOVE;
 
-    std::array<MoveId, MOVE_LIST_LENGTH> cand{};
-    std::array<float, MOVE_LIST_LENGTH> weight{};
-    std::array<Feel, MOVE_LIST_LENGTH> feel{};
-    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at{};  // index into feel, or 255
+    // Only the first n (n_melee for the feel of the melee moves) entries are written and read.
+    std::array<MoveId, MOVE_LIST_LENGTH> cand;
+    std::array<float, MOVE_LIST_LENGTH> weight;
+    std::array<float, MOVE_LIST_LENGTH> feel_power;
+    std::array<float, MOVE_LIST_LENGTH> feel_frames;
+    std::array<std::uint8_t, MOVE_LIST_LENGTH> melee_at;  // index into the feel, or 255
     std::size_t n = 0;
     std::size_t n_melee = 0;
     const float margin = stamina_margin(foe);
     const auto kind = held_kind(f);
     using K = items::ItemKind;
-    for (MoveId m : MOVE_LIST_VALUE) {
-        if (m == MoveId::SpearThrow) continue;
-        const moves::MoveDef& md = def_of(m);
+    const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
+    const MoveTables& t = tables();
+    const std::size_t hand = kind_index(f);
+    for (MoveId m : t.pick_order[hand]) {
+        const std::size_t i = moves::index(m);
+        if (!usable.test(i)) continue;
+        const moves::MoveDef& md = t.defs[i];
         if (!f.reckless && md.stamina_cost + margin > f.stamina) continue;
-        if (move_reach(f, m) - 1.0f < dx) continue;
-        if (!f.can_use(m)) continue;
+        if (t.reach[hand][i] - 1.0f < dx) continue;
         const bool half = m == MoveId::ZweiHalfJab || m == MoveId::ZweiHalfStab || m == MoveId::ZweiHalfThrust;
         float p = base_weight(m);
         if (kind == K::LongStick && (m == MoveId::PoleSwing || m == MoveId::PoleLunge) && dx < 30.0f) p *= 0.25f;
@@ -422,19 +520,26 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         melee_at[n] = 255;
         if (!md.shot && !md.thrown && md.hop_back == 0.0f && md.damage > 0.0f) {
             const float frames = static_cast<float>(std::max(md.startup + md.active + md.recovery, 1));
-            feel[n_melee] = {md.damage * static_cast<float>(std::max<int>(md.hits, 1)), frames};
+            feel_power[n_melee] = md.damage * static_cast<float>(std::max<int>(md.hits, 1));
+            feel_frames[n_melee] = frames;
             melee_at[n] = static_cast<std::uint8_t>(n_melee++);
         }
         ++n;
     }
-    std::array<float, MOVE_LIST_LENGTH> factor{};
-    lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
+    // Without a lean every factor is 1.
+    const bool leaning = lean == 1 || lean == 2;
+    std::array<float, MOVE_LIST_LENGTH> factor;  // the first n_melee written by lean_factors
+    if (leaning) {
+        std::array<Feel, MOVE_LIST_LENGTH> feel;
+        for (std::size_t i = 0; i < n_melee; ++i) feel[i] = {feel_power[i], feel_frames[i]};
+        lean_factors(std::span<const Feel>(feel.data(), n_melee), n_melee, lean, factor);
+    }
 
     MoveId best = NO_MOVE;
     float best_score = 0.0f;
     for (std::size_t i = 0; i < n; ++i) {
         const float u = f.draw_unit();
-        const float fac = melee_at[i] == 255 ? 1.0f : factor[melee_at[i]];
+        const float fac = melee_at[i] == 255 || !leaning ? 1.0f : factor[melee_at[i]];
         const float score = (0.6f + 0.8f * u) * fac * weight[i];
         if (best == NO_MOVE || score > best_score) {
             best = cand[i];

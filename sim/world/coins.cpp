@@ -44,7 +44,7 @@ float draw(std::uint64_t& state) {
 }
 
 bool within(const GroundCoin& c, const Fighter& f) {
-    return std::fabs(c.x - f.x) < 8.0f && std::fabs(c.y - f.y) < 12.0f;
+    return (std::fabs(c.x - f.x) < 8.0f) & (std::fabs(c.y - f.y) < 12.0f);
 }
 
 // Whether an enemy gains from a potion now: healing only when hurt, energy only when short of stamina,
@@ -143,43 +143,46 @@ void World::drink(std::size_t i, std::uint8_t kind, StepEvents& ev) {
 }
 
 void World::step_coins(StepEvents& ev) {
-    for (GroundCoin& c : coins) {
+    // One pass over the list: each coin falls, then the player's fighter may walk over it; the potions
+    // that stay and have lain long enough are noted for the enemies. (Each coin's fall and pickup depend
+    // on nothing of the other coins, so this is the order of a fall pass followed by a pickup pass.)
+    const bool player_takes = !fighters.empty() && fighters[0].present;
+    const bool enemies_drink = phase == FightPhase::Fighting;
+    const Fighter* player = player_takes ? &fighters[0] : nullptr;
+    thread_local std::vector<std::size_t> lying;  // the places of those potions, kept from step to step
+    lying.clear();
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < coins.size(); ++k) {
+        GroundCoin& c = coins[k];
         if (c.age < 0xFFFF) ++c.age;
-        if (c.resting) continue;
-        const float prev_y = c.y;
-        c.vy -= GRAVITY;
-        c.x += c.vx;
-        c.y += c.vy;
-        c.vx *= 0.985f;
-        const std::uint8_t p = arena.landing(prev_y, c.x, c.y, c.vy, stage::NO_PLATFORM);
-        if (p != stage::NO_PLATFORM) {
-            c.y = arena.platforms[p].top;
-            c.vy *= -0.42f;
-            c.vx *= 0.75f;
-            if (std::fabs(c.vy) < 0.7f) {
-                c.vx = 0.0f;
-                c.vy = 0.0f;
-                c.resting = true;
+        if (!c.resting) {
+            const float prev_y = c.y;
+            c.vy -= GRAVITY;
+            c.x += c.vx;
+            c.y += c.vy;
+            c.vx *= 0.985f;
+            const std::uint8_t p = arena.landing(prev_y, c.x, c.y, c.vy, stage::NO_PLATFORM);
+            if (p != stage::NO_PLATFORM) {
+                c.y = arena.platforms[p].top;
+                c.vy *= -0.42f;
+                c.vx *= 0.75f;
+                if (std::fabs(c.vy) < 0.7f) {
+                    c.vx = 0.0f;
+                    c.vy = 0.0f;
+                    c.resting = true;
+                }
+            }
+            if (c.x < 3.0f) {
+                c.x = 3.0f;
+                c.vx = std::fabs(c.vx);
+            } else if (c.x > 172.0f) {
+                c.x = 172.0f;
+                c.vx = -std::fabs(c.vx);
             }
         }
-        if (c.x < 3.0f) {
-            c.x = 3.0f;
-            c.vx = std::fabs(c.vx);
-        } else if (c.x > 172.0f) {
-            c.x = 172.0f;
-            c.vx = -std::fabs(c.vx);
-        }
-    }
 
-    // The player's fighter walks over coins and potions.
-    if (!fighters.empty() && fighters[0].present) {
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < coins.size(); ++k) {
-            const GroundCoin c = coins[k];
-            if (c.age <= PICKUP_AGE || !within(c, fighters[0])) {
-                coins[kept++] = c;
-                continue;
-            }
+        // The tests are combined without branches: they are cheap, and which coins pass is hard to foresee.
+        if (player && ((c.age > PICKUP_AGE) & within(c, *player))) {
             bump(ev.coins_banked);
             if (c.kind == 4) {
                 profile.coins += c.value;
@@ -189,27 +192,44 @@ void World::step_coins(StepEvents& ev) {
             } else {
                 potion_stock(profile, c.kind) += 1;
             }
+            continue;
         }
-        coins.resize(kept);
+        if (kept != k) coins[kept] = c;
+        if (enemies_drink && ((c.kind < 4) & c.resting & (c.age >= ENEMY_DRINK_AGE))) lying.push_back(kept);
+        ++kept;
     }
+    coins.resize(kept);
 
-    // Enemies drink the potions that have lain a while.
-    if (phase != FightPhase::Fighting) return;
+    // Enemies drink the potions that have lain a while: each enemy in turn looks at them in list order,
+    // and the drunk ones leave the list.
+    if (lying.empty()) return;
+    constexpr std::size_t DRUNK = std::size_t{1} << 63;  // set on the place of a potion drunk
+    bool drunk = false;
     for (std::size_t i = 1; i < fighters.size(); ++i) {
         const Fighter& e = fighters[i];
         if (!e.present || e.withdrawn || lying_down(e.state)) continue;
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < coins.size(); ++k) {
-            const GroundCoin c = coins[k];
-            if (c.kind < 4 && c.resting && c.age >= ENEMY_DRINK_AGE && within(c, e) && useful(e, c.kind)) {
+        for (std::size_t& k : lying) {
+            if ((k & DRUNK) != 0) continue;
+            const GroundCoin& c = coins[k];
+            if (within(c, e) && useful(e, c.kind)) {
                 drink(i, c.kind, ev);
                 bump(ev.enemy_potions);
-                continue;
+                k |= DRUNK;
+                drunk = true;
             }
-            coins[kept++] = c;
         }
-        coins.resize(kept);
     }
+    if (!drunk) return;
+    std::size_t left = 0;
+    std::size_t next = 0;  // the first place in `lying` not passed yet
+    for (std::size_t k = 0; k < coins.size(); ++k) {
+        if (next < lying.size() && (lying[next] & ~DRUNK) == k) {
+            if ((lying[next++] & DRUNK) != 0) continue;
+        }
+        if (left != k) coins[left] = coins[k];
+        ++left;
+    }
+    coins.resize(left);
 }
 
 std::size_t World::sweep_coins(float x, float y) {

@@ -7,6 +7,8 @@
 #include "sim/world/fighter.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 
 #include "sim/base/fmath.hpp"
@@ -138,20 +140,72 @@ std::uint8_t Fighter::perceived_delay() const {
 
 bool Fighter::iframes() const { return state == S::Dodge && frame >= 2 && frame <= 13; }
 
-bool Fighter::can_use(MoveId m) const {
-    if (static_cast<std::size_t>(m) >= moves::MOVE_COUNT) return false;
+namespace {
+
+// The item half of `can_use`, worked out once per process for every way of holding something. What a
+// held item allows depends only on its kind, whether uses are left and whether a bottle is broken; for
+// each such hand, `usable` has bit m set when the hand permits move m (a weapon move also needs to open
+// a combo of the held weapon), `needs_book` when a permitted move must also be known from the book.
+struct HandTable {
+    static constexpr std::size_t HANDS = (items::ITEM_KIND_COUNT + 1) * 4;  // kind or empty x uses x broken
+    std::array<std::bitset<moves::MOVE_COUNT>, HANDS> usable{};
+    std::bitset<moves::MOVE_COUNT> needs_book{};
+};
+
+bool hand_allows(const std::optional<items::Held>& held, MoveId m) {
     if (!items::allows(held, m)) return false;
-    if (!is_weapon_move(m)) return mind.book.knows_move(m);
+    if (!is_weapon_move(m)) return true;
     if (moves::is_weapon(m)) return held && items::is_melee(held->kind) && items::opens_with(*held, m);
     return true;
 }
 
-std::uint64_t Fighter::draw() {
-    rng = rng::step(rng);
-    return rng::output(rng);
+const HandTable& hand_table() {
+    static const HandTable t = [] {
+        HandTable out;
+        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out.needs_book[i] = !is_weapon_move(static_cast<MoveId>(i));
+        for (std::size_t h = 0; h < HandTable::HANDS; ++h) {
+            std::optional<items::Held> held;
+            if (h / 4 < items::ITEM_KIND_COUNT)
+                held = items::Held{static_cast<items::ItemKind>(h / 4), static_cast<std::uint8_t>(h & 1), 0, 0, (h & 2) != 0};
+            for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out.usable[h][i] = hand_allows(held, static_cast<MoveId>(i));
+        }
+        return out;
+    }();
+    return t;
 }
 
-float Fighter::draw_unit() { return rng::unit(draw()); }
+// The row of the table for a hand; none for a held kind outside the catalog.
+std::optional<std::size_t> hand_row(const std::optional<items::Held>& held) {
+    if (!held) return items::ITEM_KIND_COUNT * 4;
+    if (!items::valid(held->kind)) return std::nullopt;
+    return static_cast<std::size_t>(held->kind) * 4 + (held->uses > 0 ? 1 : 0) + (held->bottle_broken ? 2 : 0);
+}
+
+}  // namespace
+
+bool Fighter::can_use(MoveId m) const {
+    const auto i = static_cast<std::size_t>(m);
+    if (i >= moves::MOVE_COUNT) return false;
+    const std::optional<std::size_t> hand = hand_row(held);
+    if (!hand) return hand_allows(held, m) && (is_weapon_move(m) || mind.book.knows_move(m));
+    const HandTable& t = hand_table();
+    return t.usable[*hand][i] && (!t.needs_book[i] || mind.book.knows_move(m));
+}
+
+std::bitset<moves::MOVE_COUNT> Fighter::usable_moves() const {
+    constexpr std::bitset<128> LOW_WORD{~0ULL};
+    const std::bitset<moves::MOVE_COUNT> known =
+        std::bitset<moves::MOVE_COUNT>((mind.book.known_moves & LOW_WORD).to_ullong()) |
+        (std::bitset<moves::MOVE_COUNT>((mind.book.known_moves >> 64 & LOW_WORD).to_ullong()) << 64);
+    const std::optional<std::size_t> hand = hand_row(held);
+    if (!hand) {
+        std::bitset<moves::MOVE_COUNT> out;
+        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out[i] = can_use(static_cast<MoveId>(i));
+        return out;
+    }
+    const HandTable& t = hand_table();
+    return t.usable[*hand] & (~t.needs_book | known);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Body: tick_body_with, physics, take_off, regen, advance

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@
 #include "sim/catalog/items.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/rng.hpp"
 #include "sim/world/stage.hpp"
 
 namespace fighter {
@@ -298,10 +300,15 @@ struct Fighter {
     // Whether the fighter may start the move: the held item allows it, a plain move is known, a weapon
     // melee move opens a combo of the held weapon.
     bool can_use(moves::MoveId m) const;
+    // `can_use` of every move at once, as bits by move id.
+    std::bitset<moves::MOVE_COUNT> usable_moves() const;
     // The next unit float of the fighter's generator.
-    float draw_unit();
+    float draw_unit() { return rng::unit(draw()); }
     // The next raw output of the fighter's generator.
-    std::uint64_t draw();
+    std::uint64_t draw() {
+        rng = rng::step(rng);
+        return rng::output(rng);
+    }
 
     friend bool operator==(const Fighter&, const Fighter&) = default;
 };

@@ -1,6 +1,7 @@
 #include "sim/world/nav.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace nav {
@@ -9,12 +10,25 @@ using stage::AIR_ACCEL;
 using stage::AIR_SPEED;
 using stage::NO_PLATFORM;
 
-FlightResult fly(const stage::Stage& st, float x, float y, float vx, float vy, float speed, float aim,
-                 std::uint8_t skip) {
-    const float accel = AIR_ACCEL * speed;
-    const float brake = 2.0f * AIR_ACCEL * std::max(speed, 0.1f);
-    const float top_speed = AIR_SPEED * speed;
-    for (int n = 1; n <= MAX_FLIGHT_TICKS; ++n) {
+namespace {
+
+// The horizontal half of a flight: air steering toward the aim. It never depends on the height, so one
+// steering serves every flight from the same start, whatever its take-off speed.
+struct Steering {
+    float x = 0.0f;
+    float vx = 0.0f;
+    float aim = 0.0f;
+    float accel = 0.0f;
+    float brake = 0.0f;
+    float top_speed = 0.0f;
+
+    Steering(float x0, float vx0, float speed, float aim_x)
+        : x(x0), vx(vx0), aim(aim_x), accel(AIR_ACCEL * speed), brake(2.0f * AIR_ACCEL * std::max(speed, 0.1f)),
+          top_speed(AIR_SPEED * speed) {}
+
+    // One tick: the x at which this tick's landing is tested. The limits and walls apply afterwards,
+    // for the next tick, when the flight goes on.
+    float step() {
         const float d = aim - x;
         float want = 0.0f;
         const bool near = std::fabs(d) < 1.0f;
@@ -26,22 +40,56 @@ FlightResult fly(const stage::Stage& st, float x, float y, float vx, float vy, f
         } else {
             vx += gap > 0.0f ? accel : -accel;
         }
-        vy -= stage::GRAVITY;
         x += vx;
-        const float new_y = y + vy;
-        const std::uint8_t on = st.landing(y, x, new_y, vy, skip);
-        if (on != NO_PLATFORM) return {x, static_cast<std::uint16_t>(n), on};
+        const float tested = x;
         vx = std::clamp(vx, -7.5f, 7.5f);
-        vy = std::clamp(vy, -8.0f, 8.5f);
         stage::keep_between_walls(x, vx);
+        return tested;
+    }
+};
+
+// The x of every tick of one steering, worked out as far as a flight asks.
+struct SteeringTrack {
+    Steering steering;
+    std::array<float, MAX_FLIGHT_TICKS> xs{};
+    int known = 0;
+
+    float at(int n) {  // n from 1
+        while (known < n) xs[static_cast<std::size_t>(known++)] = steering.step();
+        return xs[static_cast<std::size_t>(n - 1)];
+    }
+};
+
+// The vertical half of a flight, with the x of each tick from `x_at`. With a `goal`, the flight is
+// given up (landing nowhere) once it falls below the goal's top: from there it can only land lower.
+template <class XAt>
+FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t skip, XAt&& x_at,
+                      const stage::Platform* goal = nullptr) {
+    for (int n = 1; n <= MAX_FLIGHT_TICKS; ++n) {
+        vy -= stage::GRAVITY;
+        const float x = x_at(n);
+        const float new_y = y + vy;
+        // Nothing is landed on while rising.
+        const std::uint8_t on = vy > 0.0f ? NO_PLATFORM : st.landing(y, x, new_y, vy, skip);
+        if (on != NO_PLATFORM) return {x, static_cast<std::uint16_t>(n), on};
+        vy = std::clamp(vy, -8.0f, 8.5f);
         if (new_y > stage::CEILING) {
             y = stage::CEILING;
             vy = std::min(vy, 0.0f);
         } else {
             y = new_y;
         }
+        if (goal && vy <= 0.0f && y < goal->top - 0.01f) return {};
     }
     return {};
+}
+
+}  // namespace
+
+FlightResult fly(const stage::Stage& st, float x, float y, float vx, float vy, float speed, float aim,
+                 std::uint8_t skip) {
+    Steering steering(x, vx, speed, aim);
+    return fly_with(st, y, vy, skip, [&steering](int) { return steering.step(); });
 }
 
 bool lands_on(const FlightResult& r, const stage::Platform& p) {
@@ -52,10 +100,13 @@ float power_v(int power) { return static_cast<float>(std::clamp(power, 40, 100))
 
 JumpPower jump_power(const stage::Stage& st, float x, float y, float vx, float speed, const stage::Platform& p,
                      float aim) {
+    // Every power steers the same way: the track is shared.
+    SteeringTrack track{Steering(x, vx, speed, aim)};
+    const auto x_at = [&track](int n) { return track.at(n); };
     for (int power = 40; power <= 100; power += 2) {
-        if (!lands_on(fly(st, x, y, vx, power_v(power), speed, aim, NO_PLATFORM), p)) continue;
+        if (!lands_on(fly_with(st, y, power_v(power), NO_PLATFORM, x_at, &p), p)) continue;
         const int higher = std::min(power, 96) + 4;
-        const bool safe = lands_on(fly(st, x, y, vx, power_v(higher), speed, aim, NO_PLATFORM), p);
+        const bool safe = lands_on(fly_with(st, y, power_v(higher), NO_PLATFORM, x_at, &p), p);
         return {true, static_cast<std::uint8_t>(safe ? higher : power)};
     }
     return {};

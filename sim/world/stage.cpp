@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 
 #include "sim/base/rng.hpp"
 
@@ -13,24 +12,6 @@ namespace stage {
 namespace {
 
 constexpr int FLIGHT_TICKS = 103;    // a simulated flight is given up after this many ticks
-
-std::uint8_t landing_on(const std::array<Platform, PLATFORM_COUNT>& platforms, bool raised_on, float prev_y,
-                        float x, float new_y, float vy, std::uint8_t skip) {
-    if (vy > 0.0f) return NO_PLATFORM;
-    std::uint8_t best = NO_PLATFORM;
-    float best_top = 0.0f;
-    for (const Platform& p : platforms) {
-        if (p.id == skip) continue;
-        if (!raised_on && p.raised != 0) continue;
-        if (prev_y >= p.top - 0.01f && new_y <= p.top + 0.01f && p.x0 <= x && x <= p.x1) {
-            if (best == NO_PLATFORM || p.top > best_top) {
-                best = p.id;
-                best_top = p.top;
-            }
-        }
-    }
-    return best;
-}
 
 float centre(const Platform& p) { return (p.x0 + p.x1) / 2.0f; }
 
@@ -123,20 +104,6 @@ std::uint8_t Stage::below(float x, float y) const {
     return best;
 }
 
-std::uint8_t Stage::landing(float prev_y, float x, float new_y, float vy, std::uint8_t skip) const {
-    return landing_on(platforms, platforms_on, prev_y, x, new_y, vy, skip);
-}
-
-void keep_between_walls(float& x, float& vx) {
-    if (x < WALL_LEFT) {
-        x = WALL_LEFT;
-        vx = std::max(vx, 0.0f);
-    } else if (x > WALL_RIGHT) {
-        x = WALL_RIGHT;
-        vx = std::min(vx, 0.0f);
-    }
-}
-
 std::uint8_t steer_tick(Flight& b, float aim, const std::array<Platform, PLATFORM_COUNT>& platforms,
                         std::uint8_t skip) {
     const float diff = aim - b.x;
@@ -154,7 +121,7 @@ std::uint8_t steer_tick(Flight& b, float aim, const std::array<Platform, PLATFOR
     b.x += b.vx;
     const float new_y = b.y + b.vy;
     if (b.vy <= 0.0f) {
-        const std::uint8_t on = landing_on(platforms, true, b.y, b.x, new_y, b.vy, skip);
+        const std::uint8_t on = landing_among(platforms, true, b.y, b.x, new_y, b.vy, skip);
         if (on != NO_PLATFORM) {
             b.y = new_y;
             return on;
@@ -199,16 +166,19 @@ std::optional<JumpEdge> next_edge(std::span<const JumpEdge> edges, std::uint8_t 
     if (from == to || from >= PLATFORM_COUNT || to >= PLATFORM_COUNT) return std::nullopt;
     std::array<bool, PLATFORM_COUNT> visited{};
     std::array<std::optional<JumpEdge>, PLATFORM_COUNT> way{};
-    std::deque<std::uint8_t> queue{from};
+    // Breadth first; a platform is queued at most once, so the queue is a fixed array.
+    std::array<std::uint8_t, PLATFORM_COUNT> queue{};
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    queue[tail++] = from;
     visited[from] = true;
-    while (!queue.empty()) {
-        const std::uint8_t at = queue.front();
-        queue.pop_front();
+    while (head < tail) {
+        const std::uint8_t at = queue[head++];
         for (const JumpEdge& e : edges) {
             if (e.from != at || e.to >= PLATFORM_COUNT || visited[e.to]) continue;
             visited[e.to] = true;
             way[e.to] = e;
-            queue.push_back(e.to);
+            queue[tail++] = e.to;
         }
     }
     if (!visited[to]) return std::nullopt;

@@ -5,6 +5,7 @@
 // ground set changes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -88,8 +89,40 @@ inline constexpr float WALL_LEFT = 6.0f;
 inline constexpr float WALL_RIGHT = 169.0f;
 inline constexpr float CEILING = 62.0f;
 
-// Puts x back between the walls; a body stopped by a wall keeps no speed into it.
-void keep_between_walls(float& x, float& vx);
+// Puts x back between the walls; a body stopped by a wall keeps no speed into it. (Inline with the
+// landing test: the navigation asks both in every tick of every simulated flight.)
+inline void keep_between_walls(float& x, float& vx) {
+    if (x < WALL_LEFT) {
+        x = WALL_LEFT;
+        vx = std::max(vx, 0.0f);
+    } else if (x > WALL_RIGHT) {
+        x = WALL_RIGHT;
+        vx = std::min(vx, 0.0f);
+    }
+}
+
+// `Stage::landing` over a platform list, the raised platforms counting only when `raised_on`.
+inline std::uint8_t landing_among(const std::array<Platform, PLATFORM_COUNT>& platforms, bool raised_on,
+                                  float prev_y, float x, float new_y, float vy, std::uint8_t skip) {
+    if (vy > 0.0f) return NO_PLATFORM;
+    std::uint8_t best = NO_PLATFORM;
+    float best_top = 0.0f;
+    for (const Platform& p : platforms) {
+        if (p.id == skip) continue;
+        if (!raised_on && p.raised != 0) continue;
+        if (prev_y >= p.top - 0.01f && new_y <= p.top + 0.01f && p.x0 <= x && x <= p.x1) {
+            if (best == NO_PLATFORM || p.top > best_top) {
+                best = p.id;
+                best_top = p.top;
+            }
+        }
+    }
+    return best;
+}
+
+inline std::uint8_t Stage::landing(float prev_y, float x, float new_y, float vy, std::uint8_t skip) const {
+    return landing_among(platforms, platforms_on, prev_y, x, new_y, vy, skip);
+}
 
 // One tick of a body in the air steering toward `aim`, shared by the edge build and the navigation.
 // Returns the platform landed on (NO_PLATFORM for none); `skip` as in `Stage::landing`. The landing test

@@ -8,6 +8,7 @@
 // [SECTION] Sight
 // [SECTION] Separation and animation
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -118,12 +119,23 @@ std::uint64_t choose_target(const std::vector<Fighter>& fs, std::uint64_t target
 }  // namespace
 
 std::vector<Input> World::collect_inputs() {
-    const std::size_t n = fighters.size();
     std::vector<Input> inputs;
-    if (n == 0) return inputs;
+    collect_inputs_into(inputs);
+    return inputs;
+}
+
+void World::collect_inputs_into(std::vector<Input>& inputs) {
+    const std::size_t n = fighters.size();
+    inputs.clear();
+    if (n == 0) return;
     target = choose_target(fighters, target);
     inputs.reserve(n);
+    // One sight for every decision of the thread, so that its lists keep their room from tick to tick.
+    thread_local Sight sight;
     const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
+    const bool potions_lie = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) {
+        return c.kind < 4 && c.resting && c.age >= POTION_MIN_AGE;
+    });
 
     for (std::size_t i = 0; i < n; ++i) {
         Fighter& f = fighters[i];
@@ -151,20 +163,20 @@ std::vector<Input> World::collect_inputs() {
             if (i < forced.size() && forced[i]) {
                 in = *forced[i];
             } else if (foe != i && foe < n) {
-                const Fighter foe_copy = fighters[foe];
-                in = ai::decide(f, foe_copy, sight_for(i, foe));
+                // The foe is another fighter, which the decision only reads.
+                fill_sight(sight, i, foe, lull && f.side == 0, potions_lie);
+                in = ai::decide(f, fighters[foe], sight);
             } else if (f.side == 0 && lull) {
-                Sight s = sight_for(i, i);
-                s.wanted_potions.clear();
-                s.standing = 0;
-                s.near = 0;
+                fill_sight(sight, i, i, true, false);
+                sight.wanted_potions.clear();
+                sight.standing = 0;
+                sight.near = 0;
                 const Fighter self_copy = f;
-                in = ai::decide(f, self_copy, s);
+                in = ai::decide(f, self_copy, sight);
             }
         }
         inputs.push_back(in);
     }
-    return inputs;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -172,11 +184,22 @@ std::vector<Input> World::collect_inputs() {
 
 Sight World::sight_for(std::size_t i, std::size_t foe) const {
     Sight s;
-    s.coin_spots.reserve(coins.size());
-    for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
+    fill_sight(s, i, foe);
+    return s;
+}
+
+void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins, bool with_potions) const {
+    // Every field is set here, field by field (no fresh record to copy): the lists keep their room.
+    static_assert(sizeof(Sight) == 168, "a new field of Sight must be set in fill_sight");
+    s.coin_spots.clear();
+    if (with_coins)
+        for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
     s.item_spots = item_spots(i);
-    s.wanted_potions = wanted_potions(i);
+    s.wanted_potions.clear();
+    if (with_potions) add_wanted_potions(s.wanted_potions, i);
     s.own_peels = own_peels(i);
+    s.standing = 0;
+    s.near = 0;
     if (i == 0) {
         if (fighters.size() >= 2) {
             s.standing = alive_enemies();
@@ -198,31 +221,36 @@ Sight World::sight_for(std::size_t i, std::size_t foe) const {
         const std::uint32_t d = fighters[i].perceived_delay();
         s.delayed = sample_back(seen[foe], d);
         s.glimpse = sample_back(seen[foe], std::max<std::uint32_t>(d / 3, 1));
+    } else {
+        s.delayed = PerceptionSample{};
+        s.glimpse = PerceptionSample{};
     }
-    return s;
 }
 
 std::vector<CoinSpot> World::wanted_potions(std::size_t i) const {
     std::vector<CoinSpot> out;
-    if (phase != FightPhase::Fighting || i >= fighters.size()) return out;
+    add_wanted_potions(out, i);
+    return out;
+}
+
+void World::add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const {
+    if (phase != FightPhase::Fighting || i >= fighters.size()) return;
     const Fighter& f = fighters[i];
     if (f.side != 1 || !standing(f) || f.state == FighterState::Fallen || f.state == FighterState::Dead ||
         f.state == FighterState::Down)
-        return out;
+        return;
+    // Which kinds it wants, by potion kind (heal, energy, strength, speed).
+    const std::array<bool, 4> wants = {
+        f.hp < f.stats.max_hp && f.heal.ticks == 0,
+        (f.stamina < f.stats.max_stamina || f.exhausted) && f.refill.ticks == 0,
+        f.strength_ticks == 0,
+        f.speed_ticks == 0,
+    };
+    if (!(wants[0] || wants[1] || wants[2] || wants[3])) return;
     for (const GroundCoin& c : coins) {
         if (c.kind >= 4 || !c.resting || c.age < POTION_MIN_AGE) continue;
-        bool wanted = false;
-        switch (static_cast<items::PotionKind>(c.kind)) {
-            case items::PotionKind::Heal: wanted = f.hp < f.stats.max_hp && f.heal.ticks == 0; break;
-            case items::PotionKind::Energy:
-                wanted = (f.stamina < f.stats.max_stamina || f.exhausted) && f.refill.ticks == 0;
-                break;
-            case items::PotionKind::Strength: wanted = f.strength_ticks == 0; break;
-            case items::PotionKind::Speed: wanted = f.speed_ticks == 0; break;
-        }
-        if (wanted) out.push_back({c.x, c.y, c.age});
+        if (wants[c.kind]) out.push_back({c.x, c.y, c.age});
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -252,8 +280,8 @@ void World::animate(std::vector<Fighter>& fs) {
         std::uint8_t side;
         bool standing;
     };
-    std::vector<Seen> snap;
-    snap.reserve(fs.size());
+    thread_local std::vector<Seen> snap;  // keeps its room from step to step
+    snap.clear();
     for (const Fighter& f : fs) snap.push_back({f.x, f.y, f.side, standing(f)});
     for (std::size_t i = 0; i < fs.size(); ++i) {
         const Seen& me = snap[i];

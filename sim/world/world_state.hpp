@@ -481,10 +481,18 @@ struct World {
     void record_perception();
     // One input per fighter: forced, the AI's, or a withdrawn fighter's walk off; updates `target`.
     std::vector<fighter::Input> collect_inputs();
+    // The same into `inputs` (emptied first), which keeps its room.
+    void collect_inputs_into(std::vector<fighter::Input>& inputs);
     // What fighter i is shown when it decides, seeing its foe (fighter `foe`) with a delay.
     Sight sight_for(std::size_t i, std::size_t foe) const;
+    // The same into `s`, whose coin list keeps its room. The step leaves out what the decision cannot
+    // read or cannot find: the coin list unless `coins` (only the player's fighter gathering loot reads
+    // it), the wanted potions unless `potions` (some potion has lain long enough for an enemy to want it).
+    void fill_sight(Sight& s, std::size_t i, std::size_t foe, bool coins = true, bool potions = true) const;
     // The potions on the ground that fighter i wants.
     std::vector<CoinSpot> wanted_potions(std::size_t i) const;
+    // The same, appended to `out`.
+    void add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const;
     // Pushes apart fighters that stand too close on the same platform (speeds only).
     static void separate_all(std::vector<fighter::Fighter>& fighters);
     // The stance and animation of every fighter, one tick.

@@ -77,6 +77,12 @@ bool out_of_bounds(const Fighter& f, const stage::Stage& st) {
 
 std::uint32_t total(const std::array<std::uint32_t, 2>& c) { return c[0] + c[1]; }
 
+// The inputs of the step being taken on this thread; the list keeps its room from step to step.
+std::vector<fighter::Input>& input_buffer() {
+    thread_local std::vector<fighter::Input> inputs;
+    return inputs;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -433,7 +439,8 @@ void defeated_tick(World& w, StepEvents& ev) {
     for (std::size_t i = 1; i < w.fighters.size(); ++i) {
         if (!w.fighters[i].withdrawn) withdraw(w.fighters[i]);
     }
-    const std::vector<fighter::Input> inputs = w.collect_inputs();
+    std::vector<fighter::Input>& inputs = input_buffer();
+    w.collect_inputs_into(inputs);
     tick_bodies(w, inputs);
     World::separate_all(w.fighters);
     advance_all(w);
@@ -496,7 +503,8 @@ StepEvents World::step() {
     }
 
     const std::uint8_t charged_before = charged_specials();
-    const std::vector<fighter::Input> inputs = collect_inputs();
+    std::vector<fighter::Input>& inputs = input_buffer();
+    collect_inputs_into(inputs);
     tick_bodies(*this, inputs);
     return_from_below(*this);
     separate_all(fighters);

@@ -621,6 +621,26 @@ TEST(ComboBook, SetClampsAndNeverForgetsMoves) {
     EXPECT_EQ(book.mastered[3], 0);
 }
 
+// The built-in catalog answers `opens` from a table of its places by first move; a substitute list is
+// searched place by place. The same list must give the same answers either way.
+TEST(ComboBook, OpensTheSameFromTheBuiltInTableAsFromTheList) {
+    ComboBook some = ComboBook::basic();
+    some.set(0, 2);
+    some.set(5, 1);
+    some.set(40, 3);
+    const ComboBook books[] = {ComboBook::basic(), ComboBook::full(), some, combos::enemy_book(3, 60, 4)};
+    const std::vector<ComboDef> copy(combos::catalog().begin(), combos::catalog().end());
+    for (const ComboBook& book : books) {
+        std::vector<bool> built_in;
+        for (std::size_t m = 0; m <= moves::MOVE_COUNT; ++m) built_in.push_back(book.opens(static_cast<MoveId>(m)));
+        combos::with_catalog(copy, [&] {
+            for (std::size_t m = 0; m <= moves::MOVE_COUNT; ++m)
+                EXPECT_EQ(book.opens(static_cast<MoveId>(m)), built_in[m]) << m;
+        });
+        EXPECT_EQ(std::count(built_in.begin(), built_in.end(), true) > 0, book.total_steps() > 0);
+    }
+}
+
 TEST(ComboBook, MasteredLinkPrefersTheHintedPlaceWhenItQualifies) {
     ComboBook book;
     book.set(0, 2);

@@ -328,6 +328,30 @@ TEST(Reach, SpacingRangedAndKiReach) {
     });
 }
 
+// The reach estimates read tables made once (by hand, and the built-in catalog's ki combos): the reach
+// fold must agree with the move-by-move rule for every hand and book, the ki reach with a substitute
+// copy of the catalog.
+TEST(Reach, TablesAgreeWithTheMoveByMoveRules) {
+    const combos::ComboBook books[] = {combos::ComboBook::basic(), combos::ComboBook::full(),
+                                       combos::enemy_book(3, 80, 4)};
+    const std::vector<combos::ComboDef> copy(combos::catalog().begin(), combos::catalog().end());
+    for (const combos::ComboBook& book : books) {
+        for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
+            SCOPED_TRACE(k);
+            Fighter f = make(80.0f, 3, book);
+            if (k < items::ITEM_KIND_COUNT) f.held = holding(static_cast<items::ItemKind>(k));
+            float fold = 0.0f;
+            for (MoveId m : ai::MOVE_LIST) {
+                const float r = std::min(ai::move_reach(f, m), 46.0f);
+                if (r > fold && m != MoveId::SpearThrow && f.can_use(m)) fold = r;
+            }
+            EXPECT_EQ(ai::reach_fold(f), fold);
+            const ai::KiReach ki = ai::ranged_ki_reach(f);
+            combos::with_catalog(copy, [&] { EXPECT_EQ(ai::ranged_ki_reach(f), ki); });
+        }
+    }
+}
+
 TEST(Reach, SpearThrowIsLethal) {
     Fighter f = make(80.0f);
     f.held = holding(items::ItemKind::Spear);

@@ -191,6 +191,36 @@ TEST(CoinWalk, EnemiesDrinkUsefulPotionsThatHaveLainAWhile) {
     }
 }
 
+// Several enemies and potions in one tick: each enemy in turn drinks what it wants within reach (one
+// potion of a kind, as the effect then runs), and what nobody drinks stays in its order.
+TEST(CoinWalk, EnemiesDrinkInTurnAndTheRestKeepTheirOrder) {
+    World w = lone_world();
+    w.fighters[0].x = 150.0f;  // the player keeps away
+    const std::size_t a = add_enemy(w, 40.0f);
+    const std::size_t b = add_enemy(w, 100.0f);
+    w.fighters[a].hp = 50.0f;
+    w.fighters[b].hp = 50.0f;
+    w.coins = {
+        lying(42.0f, 11.0f, 0, 400),          // a: healing
+        lying(44.0f, 11.0f, 4, 400, 7),       // a coin: stays
+        lying(38.0f, 11.0f, 0, 400),          // a second healing for a: its heal already runs
+        lying(41.0f, 11.0f, 2, 400),          // a: strength
+        lying(60.0f, 11.0f, 3, 400),          // out of everybody's reach
+        lying(101.0f, 11.0f, 0, 400),         // b: healing
+        lying(99.0f, 11.0f, 3, 100),          // b: speed, too fresh
+        lying(98.0f, 11.0f, 0, 400),          // b: already healing
+    };
+    StepEvents ev;
+    w.step_coins(ev);
+    EXPECT_EQ(ev.enemy_potions, 3);
+    EXPECT_GT(w.fighters[a].heal.ticks, 0);
+    EXPECT_GT(w.fighters[a].strength_ticks, 0);
+    EXPECT_GT(w.fighters[b].heal.ticks, 0);
+    ASSERT_EQ(w.coins.size(), 5u);
+    const float xs[] = {44.0f, 38.0f, 60.0f, 99.0f, 98.0f};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(w.coins[k].x, xs[k]) << k;
+}
+
 TEST(CoinPhysics, CoinsBounceOffWallsAndComeToRestOnTheGround) {
     World w = lone_world();
     w.fighters[0].present = false;  // nobody picks up

@@ -2,6 +2,7 @@
 // that takes a fighter between platforms, down to the whole trip played through the fighter's body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sim/world/ai.hpp"
@@ -126,6 +127,41 @@ TEST_F(Nav, JumpPowerTakesTheSafetyStepOnlyWhenItStillLands) {
     EXPECT_TRUE(stepped);
     // Far out of reach: not found.
     EXPECT_FALSE(nav::jump_power(st, 160.0f, 11.0f, 0.0f, 1.0f, st.platforms[1], 30.0f).found);
+}
+
+// The search shares one steering among its flights and stops a flight once it falls below the goal:
+// over a sweep of starts it must answer exactly as flights played one by one do.
+TEST_F(Nav, JumpPowerAgreesWithFlightsPlayedOneByOne) {
+    auto played = [&](float x, float y, float vx, float speed, const stage::Platform& p, float aim) {
+        for (int power = 40; power <= 100; power += 2) {
+            if (!nav::lands_on(nav::fly(st, x, y, vx, nav::power_v(power), speed, aim, stage::NO_PLATFORM), p))
+                continue;
+            const int higher = std::min(power, 96) + 4;
+            const bool safe =
+                nav::lands_on(nav::fly(st, x, y, vx, nav::power_v(higher), speed, aim, stage::NO_PLATFORM), p);
+            return nav::JumpPower{true, static_cast<std::uint8_t>(safe ? higher : power)};
+        }
+        return nav::JumpPower{};
+    };
+    int found = 0;
+    for (std::uint8_t from : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        const stage::Platform& start = st.platforms[from];
+        for (std::uint8_t to = 1; to < stage::PLATFORM_COUNT; ++to) {
+            const stage::Platform& p = st.platforms[to];
+            for (float x = start.x0 + 2.0f; x <= start.x1 - 2.0f; x += 7.0f) {
+                for (float vx : {-1.4f, 0.0f, 0.9f}) {
+                    for (float speed : {1.0f, 1.35f}) {
+                        const float aim = nav::aim_on(p, x + 20.0f * vx);
+                        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to) + " x " + std::to_string(x));
+                        const nav::JumpPower jp = nav::jump_power(st, x, start.top, vx, speed, p, aim);
+                        ASSERT_EQ(jp, played(x, start.top, vx, speed, p, aim));
+                        found += jp.found ? 1 : 0;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 20);  // the sweep does find jumps
 }
 
 TEST_F(Nav, JumpPowerNeverGoesAbove100) {
