@@ -46,14 +46,21 @@ std::uint8_t saturated(unsigned n) { return static_cast<std::uint8_t>(std::min(n
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Firing
 
+bool fires_now(const Fighter& f) {
+    if (f.state != FighterState::Attack || f.hit_stop != 0 || !f.present) return false;
+    const moves::MoveDef md = moves::base_move_def(static_cast<MoveId>(f.state_arg));
+    if (!md.shot) return false;
+    const moves::ShotSpec& s = *md.shot;
+    if (f.shots_fired >= s.count || f.frame < md.startup || f.frame >= md.startup + md.active) return false;
+    return f.frame >= md.startup + s.interval * f.shots_fired;
+}
+
 std::vector<Projectile> fire(std::uint64_t owner, Fighter& f, float aim_x, float aim_y) {
     std::vector<Projectile> made;
-    if (f.state != FighterState::Attack || f.hit_stop != 0 || !f.present) return made;
+    if (!fires_now(f)) return made;
     const auto move = static_cast<MoveId>(f.state_arg);
     const moves::MoveDef md = moves::base_move_def(move);
-    if (!md.shot) return made;
     const moves::ShotSpec& s = *md.shot;
-    if (f.shots_fired >= s.count || f.frame < md.startup || f.frame >= md.startup + md.active) return made;
 
     const float facing = static_cast<float>(f.facing);
     const bool gun = moves::is_gun(move);

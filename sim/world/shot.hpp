@@ -45,6 +45,8 @@ struct Projectile {
     friend bool operator==(const Projectile&, const Projectile&) = default;
 };
 
+// Whether the fighter's attack makes a projectile this tick (what `fire` would do, without aiming).
+bool fires_now(const fighter::Fighter& f);
 // The projectiles a fighter's attack makes this tick, aimed at (aim_x, aim_y) (usually none): the shots
 // of the volley whose frame has come, counted in the fighter's `shots_fired`.
 std::vector<Projectile> fire(std::uint64_t owner, fighter::Fighter& f, float aim_x, float aim_y);

@@ -62,8 +62,8 @@ void World::release_shots(StepEvents& ev, bool speed_pass) {
     for (std::size_t i = 0; i < fighters.size(); ++i) {
         Fighter& f = fighters[i];
         if (!fires(f, speed_pass)) continue;
-        // Only an attack with a projectile can fire: the aim is worked out for those alone.
-        if (f.state != FighterState::Attack || !moves::base_move_def(attack_move(f)).shot) continue;
+        // The aim (a whole pose of the target) is worked out only when a shot leaves this tick.
+        if (!shot::fires_now(f)) continue;
         const std::size_t aim_at = i == 0 ? target : 0;
         float aim_x = f.x + 50.0f;
         float aim_y = f.y + 16.0f;
