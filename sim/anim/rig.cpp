@@ -203,8 +203,148 @@ struct Placed {
 
 }  // namespace
 
+namespace {
+
+// What the kinematics of one rig take from the rig alone, worked out once: the bones that get a joint,
+// in rig order, each with the table place of its id, the table place of its parent's joint, the vector
+// from the parent's pivot to its attach point and, when it is drawn, its length.
+struct BoneStep {
+    const Bone* bone = nullptr;
+    std::size_t slot = 0;
+    std::optional<std::size_t> parent_slot;
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+    bool drawn = false;
+    float len = 0.0f;
+};
+
+struct Plan {
+    std::vector<BoneStep> steps;
+    std::size_t slots = 0;
+};
+
+// The drawn length of a bone: from its pivot to the far row of its part.
+float drawn_length(const Part& part, IPoint pivot) {
+    const Rect& rc = part.rect;
+    const std::int64_t far_row = 2 * std::int64_t{pivot.y} > 2 * std::int64_t{rc.y} + rc.h
+                                     ? std::int64_t{rc.y}
+                                     : std::int64_t{rc.y} + rc.h - 1;
+    return static_cast<float>(far_row - pivot.y);
+}
+
+Plan plan_of(const Rig& r) {
+    Plan plan;
+    std::vector<std::string_view> ids;  // by table place
+    std::vector<bool> placed;
+    auto slot_of = [&](std::string_view id) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == id) return i;
+        return std::nullopt;
+    };
+    for (const Bone& bone : r.bones) {
+        const Part* part = part_of(r, bone.part);
+        if (!part) continue;
+        BoneStep step;
+        step.bone = &bone;
+        if (bone.parent) {
+            const std::optional<std::size_t> parent = slot_of(*bone.parent);
+            const Bone* parent_bone = first_bone(r, *bone.parent);
+            if (!parent || !placed[*parent] || !parent_bone || !bone.attach) continue;
+            const Part* parent_part = part_of(r, parent_bone->part);
+            if (!parent_part) continue;
+            const std::optional<IPoint> pivot = find_pivot(*parent_part, parent_bone->pivot);
+            const std::optional<IPoint> attach = find_pivot(*parent_part, *bone.attach);
+            if (!pivot || !attach) continue;
+            step.parent_slot = parent;
+            step.dx = std::int64_t{attach->x} - pivot->x;  // 64 bits: no overflow
+            step.dy = std::int64_t{attach->y} - pivot->y;
+        }
+        std::optional<std::size_t> slot = slot_of(bone.id);
+        if (!slot) {
+            slot = ids.size();
+            ids.push_back(bone.id);
+            placed.push_back(false);
+        }
+        step.slot = *slot;
+        placed[*slot] = true;
+        if (const std::optional<IPoint> pivot = find_pivot(*part, bone.pivot)) {
+            step.drawn = true;
+            step.len = drawn_length(*part, *pivot);
+        }
+        plan.steps.push_back(step);
+    }
+    plan.slots = ids.size();
+    return plan;
+}
+
+// A placed joint with the turn of its bone, kept for the children (the same turn gives the same cosine
+// and sine).
+struct Joint {
+    Vec2 at;
+    float world = 0.0f;
+    float c = 0.0f;
+    float s = 0.0f;
+    bool turned = false;
+};
+
+Vec2 rotate_by(const Joint& j, Vec2 v) { return {v.x * j.c + v.y * j.s, v.y * j.c - v.x * j.s}; }
+
+void turn_of(Joint& j) {
+    if (j.turned) return;
+    const float r = j.world * pose::DEG_TO_RAD;
+    j.c = fmath::cos(r);
+    j.s = fmath::sin(r);
+    j.turned = true;
+}
+
+std::vector<Segment> run_plan(const Plan& plan, const anim::BoneMap& angles, const anim::BoneMap& scales,
+                              const anim::ShiftMap& offsets) {
+    thread_local std::vector<Joint> joints;
+    joints.assign(plan.slots, Joint{});
+    std::vector<Segment> out;
+    out.reserve(plan.steps.size());
+    for (const BoneStep& step : plan.steps) {
+        const Bone& bone = *step.bone;
+        const float own = value_or(angles, bone.id, 0.0f);
+        Joint j;
+        j.world = own;
+        if (step.parent_slot) {
+            Joint& parent = joints[*step.parent_slot];
+            const float sp = value_or(scales, *bone.parent, 1.0f);
+            const Vec2 v = std::abs(step.dx) > std::abs(step.dy)
+                               ? Vec2{sp * static_cast<float>(step.dx), static_cast<float>(step.dy)}
+                               : Vec2{static_cast<float>(step.dx), sp * static_cast<float>(step.dy)};
+            turn_of(parent);
+            const Vec2 turned = rotate_by(parent, v);
+            j.at = {parent.at.x + turned.x, parent.at.y + turned.y};
+            if (!offsets.empty()) {
+                if (auto off = offsets.find(bone.id); off != offsets.end()) {
+                    j.at.x += off->second.x;
+                    j.at.y += off->second.y;
+                }
+            }
+            j.world = own + parent.world;
+        }
+        joints[step.slot] = j;
+        if (!step.drawn) continue;
+        const float s = value_or(scales, bone.id, 1.0f);
+        Joint& placed = joints[step.slot];
+        turn_of(placed);
+        const Vec2 along = rotate_by(placed, {0.0f, s * step.len});
+        out.push_back({bone.id, placed.at, {placed.at.x + along.x, placed.at.y + along.y}});
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<Segment> local_drawn(const Rig& r, const anim::BoneMap& angles, const anim::BoneMap& scales,
                                  const anim::ShiftMap& offsets) {
+    // The built-in rig's fixed part is worked out once; any other rig (the editor's) is walked afresh.
+    if (&r == &rig()) {
+        static const Plan built_in = plan_of(r);
+        return run_plan(built_in, angles, scales, offsets);
+    }
     std::vector<Placed> placed;
     placed.reserve(r.bones.size());
     auto placed_of = [&](std::string_view id) -> Placed* {

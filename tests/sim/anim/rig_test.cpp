@@ -313,3 +313,27 @@ TEST(MoveDef, AddsThePunchExtentToTheHitboxOfFistMovesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built-in rig's kinematics run from a plan worked out once; any other rig is walked afresh. Both
+// must place every bone alike, bit for bit, whatever the pose, stretch and shoulder shifts.
+TEST(RigPlan, TheBuiltInRigsPlanPlacesEveryBoneAsAFreshWalkDoes) {
+    const rig::Rig& built_in = rig::rig();
+    const rig::Rig copy = built_in;
+    std::size_t poses = 0;
+    for (const auto& [name, clip] : built_in.clips.clips) {
+        for (float t : {0.0f, 0.37f, 0.81f}) {
+            const anim::Pose pose = anim::sample_with(built_in.clips, name, t, true);
+            const anim::BoneMap scales = pose.limb_scales();
+            const anim::ShiftMap shifts = pose.shoulder_shifts();
+            EXPECT_EQ(rig::local_drawn(built_in, pose.angles, scales, shifts),
+                      rig::local_drawn(copy, pose.angles, scales, shifts))
+                << name << " at " << t;
+            ++poses;
+        }
+    }
+    EXPECT_GT(poses, 30u);
+}
+
+}  // namespace
