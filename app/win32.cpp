@@ -114,10 +114,13 @@ public:
     }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
-        const std::vector<std::uint8_t> bgra =
-            arena_window::to_premultiplied_bgra(rgba, static_cast<std::uint32_t>(host::FRAME_W), scale);
-        TRY_VOID(arena_window::check_frame_size(bgra.size(), width, height));
-        std::memcpy(bits, bgra.data(), bgra.size());
+        const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
+        const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
+        TRY_VOID(arena_window::check_frame_size(size, width, height));
+        // Only the rows that changed since the last frame are converted into the DIB; a frame like the
+        // one shown needs no update.
+        const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), size);
+        if (arena_window::update_surface(shown, rgba, frame_w, scale, surface).empty()) return {};
         RECT r;
         if (!GetWindowRect(window, &r)) return fail("GetWindowRect failed");
         POINT dst{r.left, r.top};
@@ -140,6 +143,7 @@ public:
         bits = new_bits;
         width = w;
         height = h;
+        shown = {};
         return {};
     }
 
@@ -181,6 +185,7 @@ public:
     HGDIOBJ old_bitmap = nullptr;
     void* bits = nullptr;
     std::int32_t width = 0, height = 0;
+    arena_window::Shown shown;  // the frame in the DIB, as the painter gave it
 };
 
 }  // namespace
