@@ -115,11 +115,11 @@ public:
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
-        const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
-        TRY_VOID(arena_window::check_frame_size(size, width, height));
+        const std::size_t bytes = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
+        TRY_VOID(arena_window::check_frame_size(bytes, width, height));
         // Only the rows that changed since the last frame are converted into the DIB; a frame like the
         // one shown needs no update.
-        const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), size);
+        const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), bytes);
         if (arena_window::update_surface(shown, rgba, frame_w, scale, surface).empty()) return {};
         RECT r;
         if (!GetWindowRect(window, &r)) return fail("GetWindowRect failed");

@@ -17,12 +17,14 @@ data=$(mktemp -d /tmp/tavvik-measure.XXXXXX)
 cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$data"; }
 trap cleanup EXIT
 if [ $wine = 1 ]; then
-  export WINEDEBUG=-all WINEPREFIX="$data/wineprefix"
+  export WINEDEBUG=-all WINEPREFIX="$data/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   wineboot -i >/dev/null 2>&1 || true
-  # The save goes to %APPDATA%\tavvik: the prefix's user folder.
-  run() { APPDATA="$(winepath -w "$data")" LOCALAPPDATA="$(winepath -w "$data")" wine build-win/tavvik.exe & pid=$!; }
+  wineserver -w
+  run() { wine build-win/tavvik.exe 2>/dev/null & pid=$!; }
+  save() { ls "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/tavvik/save.nota 2>/dev/null | head -1; }
 else
-  run() { XDG_DATA_HOME="$data" ./build/tavvik & pid=$!; }
+  run() { XDG_DATA_HOME="$data" ./build/tavvik 2>/dev/null & pid=$!; }
+  save() { ls "$data/tavvik/save.nota" 2>/dev/null; }
 fi
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -30,13 +32,14 @@ hz=$(getconf CLK_TCK)
 
 # A fresh profile is saved at start; the frame rate is then set in it.
 run
-for _ in $(seq 100); do [ -f "$data/tavvik/save.nota" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -n "$(save)" ] && break; sleep 0.1; done
+[ -n "$(save)" ] || { echo "measure_host: the game wrote no save" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 
 for fps in 30 60; do
-  sed -i -E "s/fps: [0-9]+,/fps: $fps,/" "$data/tavvik/save.nota"
+  sed -i -E "s/fps: [0-9]+,/fps: $fps,/" "$(save)"
   run
-  sleep 5  # start-up and assets settle
+  sleep 10  # start-up and assets settle
   t0=$(ticks "$pid"); s0=$(date +%s.%N)
   sleep "$seconds"
   t1=$(ticks "$pid"); s1=$(date +%s.%N)

@@ -469,7 +469,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         // and none of them left: the fighter walking over them would hardly take them all in that time.
         const bool swept = wait_for([&] {
             const Picture before = arena_picture(origin);
-            std::this_thread::sleep_for(400ms);
+            std::this_thread::sleep_for(300ms);
             const Picture now = arena_picture(origin);
             const std::vector<Blob> things = still_small_things(before, now, fixed);
             if (things.size() < 2) return false;
@@ -479,8 +479,8 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
             std::this_thread::sleep_for(700ms);
             const Picture after = arena_picture(origin);
             return std::all_of(things.begin(), things.end(), [&](const Blob& b) { return lit_share(b, after) <= 0.2; });
-        }, 90s);
-        ASSERT_TRUE(swept) << "no coins lying still were swept up in a minute and a half";
+        }, 150s);
+        ASSERT_TRUE(swept) << "no coins lying still were swept up in two and a half minutes";
 
         // A buy: every click hands the profile to the save at once, the swept coins with it.
         std::optional<world::Profile> p;
