@@ -298,6 +298,27 @@ constexpr Point PRESTIGE_BUTTON{117, 83};
 constexpr Point STAMINA_ROW{15, 34};
 constexpr Point CONFIRM_PRESTIGE{70, 70};
 
+// Clicks arena point `arena` of the window at `origin` once the screen shows something settled around it
+// (the page the last click opened, not a fighter passing by): a click where the window shows nothing
+// goes to the desktop below it. False when nothing settled there within the limit (it clicks anyway).
+bool click_shown(Point origin, Point arena) {
+    const Point a = screen_of(origin, arena.x - 2, arena.y - 2);
+    const std::int32_t s = static_cast<std::int32_t>(SCALE);
+    const Area block{a.x, a.y, a.x + 4 * s + 1, a.y + 4 * s + 1};  // 5 x 5 arena pixels
+    std::vector<std::uint32_t> last;
+    int settled = 0;
+    const bool shown = wait_for([&] {
+        std::vector<std::uint32_t> now = shot(block);
+        const bool lit = std::none_of(now.begin(), now.end(), [](std::uint32_t v) { return v == 0; });
+        settled = lit && now == last ? settled + 1 : 0;
+        last = std::move(now);
+        if (settled < 2) std::this_thread::sleep_for(150ms);
+        return settled >= 2;
+    }, 10s);
+    click_at(screen_of(origin, arena.x, arena.y));
+    return shown;
+}
+
 // The profile in the save file now; none while there is no readable one.
 std::optional<world::Profile> saved_profile(const std::filesystem::path& save) {
     return world::from_nota(test_support::read_all(save));
@@ -489,7 +510,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
             p = saved_profile(save);
             return p && p->coins > start.coins;
         }, 10s)) << "the swept coins did not reach the save";
-        click_at(at(STAMINA_ROW));
+        EXPECT_TRUE(click_shown(origin, STAMINA_ROW)) << "no shop page";
         EXPECT_TRUE(wait_for([&] {
             p = saved_profile(save);
             return p && p->upgrades.stamina == 1;
@@ -501,8 +522,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         ASSERT_TRUE((win = game.window()).has_value());
         const Area before = *win;
         click_at(at(PRESTIGE_BUTTON));
-        std::this_thread::sleep_for(400ms);
-        click_at(at(CONFIRM_PRESTIGE));
+        EXPECT_TRUE(click_shown(origin, CONFIRM_PRESTIGE)) << "no prestige page";
         EXPECT_TRUE(wait_for([&] {
             p = saved_profile(save);
             return p && p->prestiges == 1;
