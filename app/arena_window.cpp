@@ -1,6 +1,7 @@
 #include "app/arena_window.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace arena_window {
@@ -78,24 +79,60 @@ void premultiply_to_bgra(const std::uint8_t* rgba, std::uint8_t* bgra) {
     bgra[3] = static_cast<std::uint8_t>(a);
 }
 
-std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                                std::uint32_t scale) {
+std::size_t premultiplied_size(std::size_t rgba_bytes, std::uint32_t width, std::uint32_t scale) {
     const std::size_t s = scale < 1 ? 1 : scale;
-    if (width == 0) return {};
+    if (width == 0) return 0;
+    return rgba_bytes / (std::size_t{width} * 4) * s * std::size_t{width} * s * 4;
+}
+
+void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t scale, std::uint8_t* out) {
+    const std::size_t s = scale < 1 ? 1 : scale;
+    const std::size_t out_row = std::size_t{width} * s * 4;
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint8_t px[4] = {0, 0, 0, 0};
+        if (rgba[x * 4 + 3] != 0) premultiply_to_bgra(rgba + x * 4, px);
+        for (std::size_t k = 0; k < s; ++k) std::memcpy(out + (x * s + k) * 4, px, 4);
+    }
+    for (std::size_t k = 1; k < s; ++k) std::memcpy(out + k * out_row, out, out_row);
+}
+
+void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                           std::span<std::uint8_t> out) {
+    const std::size_t s = scale < 1 ? 1 : scale;
+    if (out.empty() || out.size() != premultiplied_size(rgba.size(), width, scale)) return;
     const std::size_t rows = rgba.size() / (std::size_t{width} * 4);
     const std::size_t out_row = std::size_t{width} * s * 4;
-    std::vector<std::uint8_t> out(out_row * rows * s);
-    std::vector<std::uint8_t> converted(std::size_t{width} * 4);
-    for (std::size_t y = 0; y < rows; ++y) {
-        const std::uint8_t* src = rgba.data() + y * width * 4;
-        for (std::size_t x = 0; x < width; ++x) premultiply_to_bgra(src + x * 4, converted.data() + x * 4);
-        std::uint8_t* row = out.data() + y * s * out_row;
-        for (std::size_t x = 0; x < width; ++x)
-            for (std::size_t k = 0; k < s; ++k)
-                for (int c = 0; c < 4; ++c) row[(x * s + k) * 4 + c] = converted[x * 4 + c];
-        for (std::size_t k = 1; k < s; ++k) std::copy(row, row + out_row, row + k * out_row);
-    }
+    for (std::size_t y = 0; y < rows; ++y)
+        premultiply_row(rgba.data() + y * width * 4, width, scale, out.data() + y * s * out_row);
+}
+
+std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                std::uint32_t scale) {
+    std::vector<std::uint8_t> out(premultiplied_size(rgba.size(), width, scale));
+    to_premultiplied_bgra(rgba, width, scale, std::span<std::uint8_t>(out));
     return out;
+}
+
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface) {
+    RowBand band;
+    const std::size_t row = std::size_t{width} * 4;
+    if (width == 0 || surface.size() != premultiplied_size(rgba.size(), width, scale)) return band;
+    const std::size_t rows = rgba.size() / row, s = scale < 1 ? 1 : scale;
+    const bool over_last = shown.scale == scale && shown.rgba.size() == rows * row;
+    if (!over_last) shown.rgba.assign(rows * row, 0);
+    shown.scale = scale;
+    band.first = rows;
+    for (std::size_t y = 0; y < rows; ++y) {
+        const std::uint8_t* from = rgba.data() + y * row;
+        std::uint8_t* last = shown.rgba.data() + y * row;
+        if (over_last && std::memcmp(from, last, row) == 0) continue;
+        band.first = std::min(band.first, y);
+        band.end = y + 1;
+        premultiply_row(from, width, scale, surface.data() + y * s * row * s);
+        std::memcpy(last, from, row);
+    }
+    return band;
 }
 
 Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h) {
@@ -132,6 +169,12 @@ std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t 
     }
     flush_band();
     return out;
+}
+
+std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale) {
+    const std::int32_t s = scale < 1 ? 1 : static_cast<std::int32_t>(scale);
+    for (Rect& r : rects) r = {r.x * s, r.y * s, r.w * s, r.h * s};
+    return rects;
 }
 
 }  // namespace arena_window

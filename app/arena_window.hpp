@@ -81,6 +81,32 @@ void premultiply_to_bgra(const std::uint8_t* rgba, std::uint8_t* bgra);
 // nearest neighbour (0 counts as 1) and converted to premultiplied BGRA.
 std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                 std::uint32_t scale);
+// The size in bytes of that enlarged copy.
+std::size_t premultiplied_size(std::size_t rgba_bytes, std::uint32_t width, std::uint32_t scale);
+// One row of `width` RGBA pixels enlarged by `scale` (at least 1) into the `scale` rows at `out`.
+void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t scale, std::uint8_t* out);
+// The same into `out`, which must hold `premultiplied_size` bytes (a frame's storage kept from frame to
+// frame); nothing is written when it does not.
+void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                           std::span<std::uint8_t> out);
+
+// The frame a window shows, as the painter gave it, so that the next one costs only what changed.
+struct Shown {
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t scale = 0;
+};
+
+// Source rows first .. end - 1; none when first >= end.
+struct RowBand {
+    std::size_t first = 0, end = 0;
+    bool empty() const { return first >= end; }
+};
+
+// Converts the rows of `rgba` that differ from the frame shown into `surface` (which holds the whole
+// frame premultiplied and enlarged by `scale`, see `premultiplied_size`) and remembers them; every row
+// when nothing was shown or at another scale. Gives the band of rows that changed.
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface);
 
 // Fails with "frame is {} bytes, window wants {} ({}x{})" unless `bytes` fills a w by h window.
 Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h);
@@ -94,6 +120,9 @@ struct Rect {
 // The pixels of a BGRA image whose alpha is above 0, as rectangles: runs of a row, with equal runs of
 // the following rows merged into one rectangle. Sorted by y, then x, bands not overlapping.
 std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t w, std::int32_t h);
+// Rectangles of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
+// this way are those of the enlarged frame, found at a fraction of the cost.
+std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale);
 
 // ---------------------------------------------------------------------------------------------------
 // The window

@@ -219,9 +219,37 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
     const float A = std::fmax(along, 0.05f), S = std::fmax(across, 0.05f);
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
-    const float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
-    const float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
+    float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
+    float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
     if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+    // Only the canvas pixels whose source lies in the image draw: the corners of the image taken back
+    // through the stretch and the turn bound them (the stretch is linear, so its inverse maps the image's
+    // box onto a parallelogram spanned by the corners). Two pixels of slack cover the float rounding.
+    {
+        const float k = 1.0f / A - 1.0f / S;
+        const float den = 1.0f + S * k * (fax * fax + fay * fay);
+        float lo_x = 0.0f, hi_x = 0.0f, lo_y = 0.0f, hi_y = 0.0f;
+        bool first = true;
+        for (const float qx : {-0.5f - static_cast<float>(pivot_x), static_cast<float>(img.width) - 0.5f - static_cast<float>(pivot_x)})
+            for (const float qy : {-0.5f - static_cast<float>(pivot_y), static_cast<float>(img.height) - 0.5f - static_cast<float>(pivot_y)}) {
+                const float t = S * S * k * (fax * qx + fay * qy) / den;
+                float u = S * qx - t * fax;
+                const float v = S * qy - t * fay;
+                if (mirror) u = -u;
+                const float dx = c * u + s * v, dy = -s * u + c * v;
+                lo_x = first ? dx : std::min(lo_x, dx), hi_x = first ? dx : std::max(hi_x, dx);
+                lo_y = first ? dy : std::min(lo_y, dy), hi_y = first ? dy : std::max(hi_y, dy);
+                first = false;
+            }
+        const float tx_lo = std::floor(cx + lo_x) - 2.0f, tx_hi = std::ceil(cx + hi_x) + 2.0f;
+        const float ty_lo = std::floor(cy + lo_y) - 2.0f, ty_hi = std::ceil(cy + hi_y) + 2.0f;
+        if (std::isfinite(den) && den != 0.0f && std::isfinite(tx_lo) && std::isfinite(tx_hi) &&
+            std::isfinite(ty_lo) && std::isfinite(ty_hi)) {
+            x_lo = std::max(x_lo, tx_lo), x_hi = std::min(x_hi, tx_hi);
+            y_lo = std::max(y_lo, ty_lo), y_hi = std::min(y_hi, ty_hi);
+            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+        }
+    }
     // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
     // the canvas: visit them all when the reach is sane, else only a window around the canvas.
     const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };

@@ -114,18 +114,24 @@ public:
     }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
-        const std::vector<std::uint8_t> bgra =
-            arena_window::to_premultiplied_bgra(rgba, static_cast<std::uint32_t>(host::FRAME_W), scale);
-        TRY_VOID(arena_window::check_frame_size(bgra.size(), width, height));
-        std::memcpy(bits, bgra.data(), bgra.size());
+        const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
+        const std::size_t bytes = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
+        TRY_VOID(arena_window::check_frame_size(bytes, width, height));
+        // Only the rows that changed since the last frame are converted into the DIB and named dirty in
+        // the update; a frame like the one shown needs no update.
+        const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), bytes);
+        const arena_window::RowBand band = arena_window::update_surface(shown, rgba, frame_w, scale, surface);
+        if (band.empty()) return {};
         RECT r;
         if (!GetWindowRect(window, &r)) return fail("GetWindowRect failed");
         POINT dst{r.left, r.top};
         SIZE size{width, height};
         POINT src{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        if (!UpdateLayeredWindow(window, dc, &dst, &size, memory_dc, &src, 0, &blend, ULW_ALPHA))
-            return fail("UpdateLayeredWindow failed");
+        const LONG s = host::scale_factor(scale);
+        RECT dirty{0, static_cast<LONG>(band.first) * s, width, static_cast<LONG>(band.end) * s};
+        UPDATELAYEREDWINDOWINFO info{sizeof info, dc, &dst, &size, memory_dc, &src, 0, &blend, ULW_ALPHA, &dirty};
+        if (!UpdateLayeredWindowIndirect(window, &info)) return fail("UpdateLayeredWindow failed");
         return {};
     }
 
@@ -140,6 +146,7 @@ public:
         bits = new_bits;
         width = w;
         height = h;
+        shown = {};
         return {};
     }
 
@@ -181,6 +188,7 @@ public:
     HGDIOBJ old_bitmap = nullptr;
     void* bits = nullptr;
     std::int32_t width = 0, height = 0;
+    arena_window::Shown shown;  // the frame in the DIB, as the painter gave it
 };
 
 }  // namespace

@@ -12,9 +12,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace x11 {
@@ -84,6 +89,13 @@ bool window_manager_running(Display* d) {
 // end the process, which would cut the shutdown's last save short: errors are let pass instead, and a
 // failing request simply has no effect.
 int let_errors_pass(Display*, XErrorEvent*) { return 0; }
+
+// Whether attaching the shared memory failed (a display on another machine refuses it).
+bool shm_failed = false;
+int note_shm_error(Display*, XErrorEvent*) {
+    shm_failed = true;
+    return 0;
+}
 
 void set_atoms(Display* d, Window w, const char* property, const std::vector<Atom>& values) {
     XChangeProperty(d, w, atom(d, property), XA_ATOM, 32, PropModeReplace,
@@ -162,6 +174,7 @@ public:
     // Teardown: the window (unless the user's close already destroyed it), its GC and colormap, then the
     // connection.
     ~X11Win() override {
+        release_shm();
         if (!destroyed_) XDestroyWindow(d_, w_);
         XFreeGC(d_, gc_);
         XFreeColormap(d_, cmap_);
@@ -169,18 +182,28 @@ public:
     }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
-        std::vector<std::uint8_t> bgra =
-            arena_window::to_premultiplied_bgra(rgba, static_cast<std::uint32_t>(host::FRAME_W), scale);
-        TRY_VOID(arena_window::check_frame_size(bgra.size(), width_, height_));
-        pixels_ = std::move(bgra);
-        // Without a compositor the ARGB window would show its transparent pixels black: the window's
-        // shape keeps only the pixels with some alpha (which also lets clicks through the others).
-        std::vector<arena_window::Rect> shape = arena_window::opaque_rects(pixels_, width_, height_);
-        if (shape != shape_) {
-            shape_ = std::move(shape);
-            set_shape();
+        const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
+        const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
+        TRY_VOID(arena_window::check_frame_size(size, width_, height_));
+        if (shm_.image) {
+            XSync(d_, False);  // the server may still be reading the last frame out of the shared memory
+        } else {
+            pixels_.resize(size);
         }
-        draw();
+        // Only the rows that differ from the frame on the screen are converted and sent again.
+        const arena_window::RowBand band = arena_window::update_surface(shown_, rgba, frame_w, scale, surface());
+        if (band.empty()) return {};
+        // Without a compositor the ARGB window would show its transparent pixels black: the window's
+        // shape keeps only the pixels with some alpha (which also lets clicks through the others). The
+        // frame's own pixels give it (alpha is the same premultiplied or not), enlarged afterwards.
+        std::vector<arena_window::Rect> shape = arena_window::opaque_rects(
+            shown_.rgba, host::FRAME_W, static_cast<std::int32_t>(shown_.rgba.size() / (frame_w * 4)));
+        if (shape != frame_shape_) {
+            frame_shape_ = std::move(shape);
+            set_shape(arena_window::scale_rects(frame_shape_, scale));
+        }
+        const std::int32_t s = host::scale_factor(scale);
+        draw(static_cast<std::int32_t>(band.first) * s, static_cast<std::int32_t>(band.end - band.first) * s);
         XFlush(d_);
         return {};
     }
@@ -190,9 +213,54 @@ public:
         width_ = frame_w(scale);
         height_ = frame_h(scale);
         pixels_.clear();  // the next present fills the new size
-        shape_.clear();
-        set_shape();
+        shown_ = {};
+        frame_shape_.clear();
+        set_shape({});
+        if (shm_.image) {
+            release_shm();
+            attach_shm();
+        }
         return {};
+    }
+
+    // Frames go through memory shared with the X server when it offers that (a local display), instead
+    // of a megabyte through the socket each time.
+    void attach_shm() {
+        if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
+        XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(width_),
+                                        static_cast<unsigned>(height_));
+        if (!image) return;
+        if (image->bits_per_pixel != 32 || image->bytes_per_line != width_ * 4) {
+            XDestroyImage(image);
+            return;
+        }
+        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height_, IPC_CREAT | 0600);
+        if (shm_.info.shmid < 0) {
+            XDestroyImage(image);
+            return;
+        }
+        void* at = shmat(shm_.info.shmid, nullptr, 0);
+        if (at == reinterpret_cast<void*>(-1)) {
+            shmctl(shm_.info.shmid, IPC_RMID, nullptr);
+            XDestroyImage(image);
+            return;
+        }
+        shm_.info.shmaddr = image->data = static_cast<char*>(at);
+        shm_.info.readOnly = False;
+        shm_failed = false;
+        XErrorHandler previous = XSetErrorHandler(note_shm_error);
+        XShmAttach(d_, &shm_.info);
+        XSync(d_, False);
+        XSetErrorHandler(previous);
+        // Gone once both sides have let go of it, whatever happens to this process.
+        shmctl(shm_.info.shmid, IPC_RMID, nullptr);
+        shm_.image = image;
+        if (shm_failed) {
+            shm_.attached = false;
+            release_shm();
+            return;
+        }
+        shm_.attached = true;
     }
 
     void place(host::Point at, std::uint32_t scale, bool topmost) override {
@@ -284,21 +352,49 @@ private:
         }
     }
 
-    void draw() {
-        if (destroyed_ || pixels_.empty()) return;
+    // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one.
+    std::span<std::uint8_t> surface() {
+        if (shm_.image)
+            return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(width_) * height_ * 4};
+        return pixels_;
+    }
+    // The frame shown; empty before the first.
+    std::span<const std::uint8_t> pixels() { return shown_.rgba.empty() ? std::span<const std::uint8_t>{} : surface(); }
+
+    // Shows rows y .. y + h of the frame (all of them by default).
+    void draw(std::int32_t y = 0, std::int32_t h = -1) {
+        if (destroyed_ || pixels().empty()) return;
+        if (h < 0) h = height_;
+        if (shm_.image) {
+            XShmPutImage(d_, w_, gc_, shm_.image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h),
+                         False);
+            return;
+        }
         XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
                                      static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
         if (!image) return;
         image->byte_order = LSBFirst;  // the bytes are B, G, R, A: 0xAARRGGBB read little-endian
-        XPutImage(d_, w_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+        XPutImage(d_, w_, gc_, image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h));
         image->data = nullptr;  // the pixels belong to this window, not to the image
         XDestroyImage(image);
     }
 
-    void set_shape() {
+    void release_shm() {
+        if (!shm_.image) return;
+        if (shm_.attached) {
+            XShmDetach(d_, &shm_.info);
+            XSync(d_, False);
+        }
+        shmdt(shm_.info.shmaddr);
+        shm_.image->data = nullptr;  // the shared memory, not the image's own
+        XDestroyImage(shm_.image);
+        shm_ = {};
+    }
+
+    void set_shape(const std::vector<arena_window::Rect>& shape) {
         std::vector<XRectangle> rects;
-        rects.reserve(shape_.size());
-        for (const arena_window::Rect& r : shape_)
+        rects.reserve(shape.size());
+        for (const arena_window::Rect& r : shape)
             rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
                              static_cast<unsigned short>(r.h)});
         XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
@@ -355,8 +451,14 @@ private:
     bool topmost_ = false;
     bool destroyed_ = false;
     EventQueue queue_;
-    std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting
-    std::vector<arena_window::Rect> shape_;
+    std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
+    arena_window::Shown shown_;         // the frame shown as the painter gave it
+    std::vector<arena_window::Rect> frame_shape_;  // its opaque rectangles, unscaled
+    struct Shm {
+        XShmSegmentInfo info{};
+        XImage* image = nullptr;
+        bool attached = false;
+    } shm_;
 };
 
 }  // namespace
@@ -416,6 +518,7 @@ Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, b
     const long user_time = 0;  // shown without taking the focus
     XChangeProperty(d, win, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&user_time), 1);
+    window->attach_shm();
     window->set_initial_state(topmost);
     window->place(at, scale, topmost);
     // Nothing is shown until the first frame: the shape starts empty, as a layered window starts blank.

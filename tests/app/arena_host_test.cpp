@@ -411,6 +411,45 @@ TEST_F(Rig, ShopZonesBuyWhenAffordable) {
     EXPECT_EQ(clicks(), 3u);  // a refused purchase still clicks
 }
 
+TEST_F(Rig, AMoveOverTheArenaOrNoZoneSweepsTheCoinsWithinReachOfTheCursor) {
+    struct Case {
+        const char* name;
+        std::vector<hot::Zone> under;  // the zones of the last frame
+        bool paused;
+        std::int32_t dx, dy;  // the cursor's arena pixel, off (40, 20)
+        bool swept;
+    };
+    // Arena pixel (40, 20) is the world point (40.5, 69.5), rows counting down from row 89 = y 0; a coin
+    // is reached 1.5 above where it lies, 5 each way.
+    const std::vector<Case> cases = {
+        {"over no zone", {}, false, 0, 0, true},
+        {"over the coin's own zone", {zone(Kind::Coin, 35, 15)}, false, 0, 0, true},
+        {"at the edge of the reach", {}, false, 5, 4, true},
+        {"a pixel too far sideways", {}, false, -6, 0, false},
+        {"six rows up is six higher", {}, false, 0, -6, false},
+        {"over a menu zone", {zone(Kind::MenuButton, 35, 15)}, false, 0, 0, false},
+        {"over the drag bar", {zone(Kind::Drag, 35, 15)}, false, 0, 0, false},
+        {"paused", {}, true, 0, 0, false},
+    };
+    ASSERT_TRUE(w.fighters[0].present);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world::GroundCoin coin;
+        coin.value = 5;
+        coin.x = 40.5f;
+        coin.y = 68.0f;
+        coin.age = 30;
+        coin.resting = true;
+        w.coins = {coin};
+        w.flights.clear();
+        w.profile.options.paused = c.paused;
+        h.loop.zones = c.under;
+        move(40 + c.dx, 20 + c.dy);
+        EXPECT_EQ(w.flights.size(), c.swept ? 1u : 0u);
+        EXPECT_EQ(w.coins.empty(), c.swept);
+    }
+}
+
 TEST_F(Rig, PrestigeRebuildsTheWorldButKeepsTheWindowWhereItIs) {
     w = world::World::at_stage(9, world::Profile{}, 12);
     w.position.corner = world::Corner::TopLeft;

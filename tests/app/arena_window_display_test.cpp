@@ -421,6 +421,24 @@ TEST(ArenaWindowOnScreen, OpensAtACornerAndShowsTheFrameOverTheBackdrop) {
     ASSERT_FALSE(wrong);
     EXPECT_EQ(wrong.error(), "frame is 1017864 bytes, window wants 1025460 (633x405)");
     EXPECT_EQ(compare(desk, *at, 3, frame), "");
+
+    // The next frame changes a few rows, some in colour and shape, some in colour alone: the screen shows
+    // all of it.
+    std::vector<std::uint8_t> next = frame;
+    for (int y = 20; y < 24; ++y)
+        for (int x = 0; x < host::FRAME_W; ++x) {
+            std::uint8_t* p = &next[static_cast<std::size_t>((y * host::FRAME_W + x) * 4)];
+            const bool lit = x % 7 < 4;
+            const Rgb c = x < 100 ? GREEN : RED;
+            p[0] = static_cast<std::uint8_t>(c.r), p[1] = static_cast<std::uint8_t>(c.g),
+            p[2] = static_cast<std::uint8_t>(c.b), p[3] = lit ? 255 : 0;
+        }
+    for (int y = 100; y < 103; ++y)  // the colour alone
+        for (int x = 30; x < 110; ++x) next[static_cast<std::size_t>((y * host::FRAME_W + x) * 4 + 2)] ^= 0xFF;
+    ASSERT_TRUE(w->present(next, 3));
+    EXPECT_EQ(shows(desk, *w, *at, 3, next), "") << "a frame changed in some rows";
+    ASSERT_TRUE(w->present(frame, 3));
+    EXPECT_EQ(shows(desk, *w, *at, 3, frame), "") << "the first frame again";
 }
 
 TEST(ArenaWindowOnScreen, MovesResizesAndGoesInAndOutOfTheTopmostBand) {

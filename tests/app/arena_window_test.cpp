@@ -160,3 +160,64 @@ TEST(FrameBytes, TheOpaquePixelsBecomeBandsOfRectangles) {
               (std::vector<Rect>{{0, 0, 1, 2}, {2, 0, 2, 2}, {2, 2, 3, 1}}));
     EXPECT_TRUE(arena_window::opaque_rects(std::vector<std::uint8_t>(5 * 4 * 4, 0), 5, 4).empty());
 }
+
+namespace {
+
+// A 7 x 5 frame with some transparent and some half-transparent pixels, varied by `seed`.
+std::vector<std::uint8_t> small_frame(std::uint8_t seed) {
+    std::vector<std::uint8_t> f(7 * 5 * 4);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 37 + seed);
+    for (std::size_t p = 0; p < 7 * 5; ++p) f[p * 4 + 3] = p % 3 == 0 ? 0 : p % 3 == 1 ? 255 : 128;
+    return f;
+}
+
+}  // namespace
+
+TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
+    std::vector<std::uint8_t> f = small_frame(1);
+    for (std::size_t p = 7; p < 14; ++p) f[p * 4 + 3] = 255;  // a whole row, merged with none
+    for (std::uint32_t s : {1u, 2u, 3u}) {
+        SCOPED_TRACE(s);
+        const auto scaled = arena_window::to_premultiplied_bgra(f, 7, s);
+        EXPECT_EQ(arena_window::scale_rects(arena_window::opaque_rects(f, 7, 5), s),
+                  arena_window::opaque_rects(scaled, 7 * static_cast<std::int32_t>(s), 5 * static_cast<std::int32_t>(s)));
+    }
+}
+
+TEST(FrameBytes, TheSurfaceTakesOnlyTheRowsThatChangedAndEndsAsTheWholeCopy) {
+    const std::vector<std::uint8_t> a = small_frame(1);
+    std::vector<std::uint8_t> b = a;
+    b[2 * 28 + 5] ^= 1;  // row 2
+    b[3 * 28 + 3] = 90;  // row 3: a transparent pixel shows
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* frame;
+        std::uint32_t scale;
+        std::size_t first, end;
+    };
+    const std::vector<Case> cases = {
+        {"the first frame: every row", &a, 2, 0, 5},
+        {"the same again: none", &a, 2, 5, 0},
+        {"two rows changed", &b, 2, 2, 4},
+        {"another scale: every row", &b, 3, 0, 5},
+        {"back to the first", &a, 3, 2, 4},
+    };
+    arena_window::Shown shown;
+    std::vector<std::uint8_t> surface;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface.resize(arena_window::premultiplied_size(c.frame->size(), 7, c.scale), 0xEE);
+        const arena_window::RowBand band = arena_window::update_surface(shown, *c.frame, 7, c.scale, surface);
+        if (c.first < c.end) {
+            EXPECT_EQ(band.first, c.first);
+            EXPECT_EQ(band.end, c.end);
+        } else {
+            EXPECT_TRUE(band.empty());
+        }
+        EXPECT_EQ(surface, arena_window::to_premultiplied_bgra(*c.frame, 7, c.scale));
+    }
+    // A surface of the wrong size is left alone.
+    std::vector<std::uint8_t> wrong(10, 0xEE);
+    EXPECT_TRUE(arena_window::update_surface(shown, a, 7, 3, wrong).empty());
+    EXPECT_EQ(wrong, std::vector<std::uint8_t>(10, 0xEE));
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/arena_window.hpp"
+#include "sim/profile/world.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 
@@ -133,9 +134,13 @@ void mouse(DWORD flags) {
     in.mi.dwFlags = flags;
     SendInput(1, &in, sizeof in);
 }
-void click_at(Point p) {
+// The pointer to screen point p, the window under it told of the move.
+void point_at(Point p) {
     SetCursorPos(p.x, p.y);
     mouse(MOUSEEVENTF_MOVE);
+}
+void click_at(Point p) {
+    point_at(p);
     std::this_thread::sleep_for(100ms);
     mouse(MOUSEEVENTF_LEFTDOWN);
     std::this_thread::sleep_for(50ms);
@@ -243,10 +248,14 @@ std::vector<std::uint32_t> shot(Area a) {
     return px;
 }
 
-void click_at(Point p) {
+void point_at(Point p) {
     Display* d = display();
     XTestFakeMotionEvent(d, -1, p.x, p.y, CurrentTime);
     XFlush(d);
+}
+void click_at(Point p) {
+    Display* d = display();
+    point_at(p);
     std::this_thread::sleep_for(100ms);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
@@ -283,7 +292,102 @@ constexpr Point MENU_BUTTON{160, 83};
 constexpr Point FPS_BUTTON{115, 24};
 constexpr Point POSITION_BUTTON{10, 39};
 constexpr Point CORNER_BUTTON{10, 40};
+// The HUD's shop and prestige buttons, the shop page's stamina row and the prestige page's confirmation.
+constexpr Point SHOP_BUTTON{150, 83};
+constexpr Point PRESTIGE_BUTTON{117, 83};
+constexpr Point STAMINA_ROW{15, 34};
+constexpr Point CONFIRM_PRESTIGE{70, 70};
 
+// Clicks arena point `arena` of the window at `origin` once the screen shows something settled around it
+// (the page the last click opened, not a fighter passing by): a click where the window shows nothing
+// goes to the desktop below it. False when nothing settled there within the limit (it clicks anyway).
+bool click_shown(Point origin, Point arena) {
+    const Point a = screen_of(origin, arena.x - 2, arena.y - 2);
+    const std::int32_t s = static_cast<std::int32_t>(SCALE);
+    const Area block{a.x, a.y, a.x + 4 * s + 1, a.y + 4 * s + 1};  // 5 x 5 arena pixels
+    std::vector<std::uint32_t> last;
+    int settled = 0;
+    const bool shown = wait_for([&] {
+        std::vector<std::uint32_t> now = shot(block);
+        const bool lit = std::none_of(now.begin(), now.end(), [](std::uint32_t v) { return v == 0; });
+        settled = lit && now == last ? settled + 1 : 0;
+        last = std::move(now);
+        if (settled < 2) std::this_thread::sleep_for(150ms);
+        return settled >= 2;
+    }, 10s);
+    click_at(screen_of(origin, arena.x, arena.y));
+    return shown;
+}
+
+// The profile in the save file now; none while there is no readable one.
+std::optional<world::Profile> saved_profile(const std::filesystem::path& save) {
+    return world::from_nota(test_support::read_all(save));
+}
+
+// One value per arena pixel (the middle of its square on the screen), rows of host::ARENA_W; 0 where the
+// window shows nothing (the black desktop of the virtual display shows through).
+using Picture = std::vector<std::uint32_t>;
+
+Picture arena_picture(Point origin) {
+    const Point a0 = screen_of(origin, 0, 0);
+    const std::int32_t s = static_cast<std::int32_t>(SCALE);
+    const Area area{a0.x - 1, a0.y - 1, a0.x - 1 + host::ARENA_W * s, a0.y - 1 + host::ARENA_H * s};
+    const std::vector<std::uint32_t> px = shot(area);
+    Picture out(static_cast<std::size_t>(host::ARENA_W * host::ARENA_H));
+    for (std::int32_t y = 0; y < host::ARENA_H; ++y)
+        for (std::int32_t x = 0; x < host::ARENA_W; ++x)
+            out[static_cast<std::size_t>(y * host::ARENA_W + x)] =
+                px[static_cast<std::size_t>((y * s + 1) * host::ARENA_W * s + x * s + 1)];
+    return out;
+}
+
+// A group of touching lit pixels (arena pixels).
+struct Blob {
+    std::vector<std::size_t> pixels;
+    std::int32_t x0 = host::ARENA_W, y0 = host::ARENA_H, x1 = -1, y1 = -1;
+};
+
+double lit_share(const Blob& b, const Picture& p) {
+    const auto lit = std::count_if(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return p[i] != 0; });
+    return static_cast<double>(lit) / static_cast<double>(b.pixels.size());
+}
+
+// The coins lying in the arena above the HUD, as far as pictures tell: groups of pixels lit in `now` but
+// not in the stage (`fixed`), of a coin's size (at most 8 by 8, not a thin health bar), mostly lit in
+// `before` too, but not the same there (coins spin where they lie; potions do not).
+std::vector<Blob> still_small_things(const Picture& before, const Picture& now, const std::vector<bool>& fixed) {
+    constexpr std::int32_t W = host::ARENA_W, TOP_OF_HUD = 78;
+    std::vector<bool> seen(now.size(), false);
+    std::vector<Blob> out;
+    for (std::size_t start = 0; start < now.size(); ++start) {
+        if (seen[start] || now[start] == 0 || fixed[start] || static_cast<std::int32_t>(start) / W >= TOP_OF_HUD)
+            continue;
+        Blob b;
+        std::vector<std::size_t> todo{start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const std::size_t i = todo.back();
+            todo.pop_back();
+            b.pixels.push_back(i);
+            const std::int32_t x = static_cast<std::int32_t>(i) % W, y = static_cast<std::int32_t>(i) / W;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+            for (std::int32_t dy = -1; dy <= 1; ++dy)
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    const std::int32_t nx = x + dx, ny = y + dy;
+                    if (nx < 0 || nx >= W || ny < 0 || ny >= TOP_OF_HUD) continue;
+                    const auto n = static_cast<std::size_t>(ny * W + nx);
+                    if (seen[n] || now[n] == 0 || fixed[n]) continue;
+                    seen[n] = true;
+                    todo.push_back(n);
+                }
+        }
+        const std::int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        const bool spins = std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
+        if (b.y1 < TOP_OF_HUD && w >= 2 && w <= 8 && h >= 3 && h <= 8 && lit_share(b, before) >= 0.8 && spins)
+            out.push_back(std::move(b));
+    }
+    return out;
+}
 TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
@@ -341,6 +445,114 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
         EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
     }
     EXPECT_NE(test_support::read_all(save).find("fps: 15,"), std::string::npos);
+}
+
+// A player some stages in: strong enough to knock enemies out, and so scatter coins, every few seconds;
+// with coins for the shop, and offered the prestige (from stage 5 on).
+TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesTheWindowAlone) {
+    test_support::TempDir data;
+    const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
+    ASSERT_TRUE(std::filesystem::exists(game_exe())) << game_exe();
+    world::Profile start;
+    start.ground_seed = 7919;
+    start.coins = 1000;
+    start.upgrades.attack = 30;
+    start.upgrades.hp = 30;
+    start.best_stage = 5;
+    start.options.lang = world::Lang::En;
+    std::filesystem::create_directories(save.parent_path());
+    ASSERT_TRUE(world::save(start, test_support::utf8(save)));
+
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        std::optional<Area> win;
+        ASSERT_TRUE(wait_for([&] { return (win = game.window()).has_value(); })) << "no game window";
+        const Point origin{win->x0, win->y0};
+        const auto at = [&](Point arena) { return screen_of(origin, arena.x, arena.y); };
+
+        // The stage: what is lit in every picture of the first second and a half (the fighters move, and
+        // the first knock-out, which scatters coins, comes later).
+        constexpr std::int32_t W = host::ARENA_W;
+        std::vector<bool> fixed(static_cast<std::size_t>(W * host::ARENA_H), true);
+        ASSERT_TRUE(wait_for([&] {
+            const Picture p = arena_picture(origin);
+            return std::any_of(p.begin(), p.end(), [](std::uint32_t v) { return v != 0; });
+        })) << "nothing drawn";
+        for (int i = 0; i < 6; ++i) {
+            const Picture p = arena_picture(origin);
+            for (std::size_t k = 0; k < p.size(); ++k) fixed[k] = fixed[k] && p[k] != 0;
+            std::this_thread::sleep_for(250ms);
+        }
+
+        // The sweep: the pointer passes over every pixel of the small things lying still; coins among them
+        // fly to the player's fighter and are banked well within a second. Two or more things pointed at
+        // and none of them left: the fighter walking over them would hardly take them all in that time.
+        const bool swept = wait_for([&] {
+            const Picture before = arena_picture(origin);
+            std::this_thread::sleep_for(300ms);
+            const Picture now = arena_picture(origin);
+            const std::vector<Blob> things = still_small_things(before, now, fixed);
+            if (things.size() < 2) return false;
+            for (const Blob& b : things)
+                for (std::size_t i : b.pixels)
+                    point_at(screen_of(origin, static_cast<std::int32_t>(i) % W, static_cast<std::int32_t>(i) / W));
+            std::this_thread::sleep_for(700ms);
+            const Picture after = arena_picture(origin);
+            return std::all_of(things.begin(), things.end(), [&](const Blob& b) { return lit_share(b, after) <= 0.2; });
+        }, 150s);
+        ASSERT_TRUE(swept) << "no coins lying still were swept up in two and a half minutes";
+
+        // A buy: every click hands the profile to the save at once, the swept coins with it.
+        std::optional<world::Profile> p;
+        click_at(at(SHOP_BUTTON));
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->coins > start.coins;
+        }, 10s)) << "the swept coins did not reach the save";
+        EXPECT_TRUE(click_shown(origin, STAMINA_ROW)) << "no shop page";
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->upgrades.stamina == 1;
+        }, 10s)) << "the stamina upgrade was not bought";
+        click_at(at(SHOP_BUTTON));
+        std::this_thread::sleep_for(400ms);
+
+        // The prestige starts the run afresh; the window stays where it stands.
+        ASSERT_TRUE((win = game.window()).has_value());
+        const Area before = *win;
+        click_at(at(PRESTIGE_BUTTON));
+        EXPECT_TRUE(click_shown(origin, CONFIRM_PRESTIGE)) << "no prestige page";
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->prestiges == 1;
+        }, 10s)) << "no prestige reached the save";
+        if (p) {
+            EXPECT_EQ(p->upgrades.stamina, 0u);
+        }
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(game.window(), std::optional<Area>(before)) << "the prestige moved the window";
+
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    std::optional<world::Profile> closed = saved_profile(save);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ(closed->prestiges, 1u);
+    EXPECT_GT(closed->prestige_bonus, 0u);
+
+    // The second start plays on from that save (a start without it would have written a fresh one).
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(wait_for([&] { return game.window().has_value(); })) << "no game window";
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    const std::optional<world::Profile> again = saved_profile(save);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->prestiges, 1u);
+    EXPECT_EQ(again->prestige_bonus, closed->prestige_bonus);
 }
 
 }  // namespace
