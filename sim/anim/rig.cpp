@@ -171,14 +171,6 @@ std::optional<IPoint> find_pivot(const Part& part, std::string_view name) {
 
 namespace {
 
-// R(degrees): turns a vector of the rig frame; (0, L) hanging down turns to (L sin, L cos).
-Vec2 rotate(float degrees, Vec2 v) {
-    const float r = degrees * pose::DEG_TO_RAD;
-    const float c = fmath::cos(r);
-    const float s = fmath::sin(r);
-    return {v.x * c + v.y * s, v.y * c - v.x * s};
-}
-
 float value_or(const anim::BoneMap& map, std::string_view bone, float def) {
     auto it = map.find(bone);
     return it == map.end() ? def : it->second;
@@ -194,12 +186,6 @@ const Part* part_of(const Rig& r, std::string_view id) {
     auto it = r.parts.find(id);
     return it == r.parts.end() ? nullptr : &it->second;
 }
-
-struct Placed {
-    std::string_view id;
-    Vec2 joint;
-    float world = 0.0f;
-};
 
 }  // namespace
 
@@ -287,6 +273,7 @@ struct Joint {
     bool turned = false;
 };
 
+// Turns a vector of the rig frame by the joint's angle; (0, L) hanging down turns to (L sin, L cos).
 Vec2 rotate_by(const Joint& j, Vec2 v) { return {v.x * j.c + v.y * j.s, v.y * j.c - v.x * j.s}; }
 
 void turn_of(Joint& j) {
@@ -340,68 +327,12 @@ std::vector<Segment> run_plan(const Plan& plan, const anim::BoneMap& angles, con
 
 std::vector<Segment> local_drawn(const Rig& r, const anim::BoneMap& angles, const anim::BoneMap& scales,
                                  const anim::ShiftMap& offsets) {
-    // The built-in rig's fixed part is worked out once; any other rig (the editor's) is walked afresh.
+    // The built-in rig's fixed part is worked out once; any other rig (the editor's) is planned afresh.
     if (&r == &rig()) {
         static const Plan built_in = plan_of(r);
         return run_plan(built_in, angles, scales, offsets);
     }
-    std::vector<Placed> placed;
-    placed.reserve(r.bones.size());
-    auto placed_of = [&](std::string_view id) -> Placed* {
-        for (Placed& p : placed)
-            if (p.id == id) return &p;
-        return nullptr;
-    };
-
-    std::vector<Segment> out;
-    out.reserve(r.bones.size());
-    for (const Bone& bone : r.bones) {
-        const Part* part = part_of(r, bone.part);
-        if (!part) continue;
-        const float own = value_or(angles, bone.id, 0.0f);
-
-        Vec2 joint;
-        float world = own;
-        if (bone.parent) {
-            const Placed* parent = placed_of(*bone.parent);
-            const Bone* parent_bone = first_bone(r, *bone.parent);
-            if (!parent || !parent_bone || !bone.attach) continue;
-            const Part* parent_part = part_of(r, parent_bone->part);
-            if (!parent_part) continue;
-            const std::optional<IPoint> pivot = find_pivot(*parent_part, parent_bone->pivot);
-            const std::optional<IPoint> attach = find_pivot(*parent_part, *bone.attach);
-            if (!pivot || !attach) continue;
-
-            const std::int64_t dx = std::int64_t{attach->x} - pivot->x;  // 64 bits: no overflow
-            const std::int64_t dy = std::int64_t{attach->y} - pivot->y;
-            const float sp = value_or(scales, *bone.parent, 1.0f);
-            const Vec2 v = std::abs(dx) > std::abs(dy)
-                               ? Vec2{sp * static_cast<float>(dx), static_cast<float>(dy)}
-                               : Vec2{static_cast<float>(dx), sp * static_cast<float>(dy)};
-            const Vec2 turned = rotate(parent->world, v);
-            joint = {parent->joint.x + turned.x, parent->joint.y + turned.y};
-            if (auto off = offsets.find(bone.id); off != offsets.end()) {
-                joint.x += off->second.x;
-                joint.y += off->second.y;
-            }
-            world = own + parent->world;
-        }
-
-        if (Placed* p = placed_of(bone.id)) *p = {bone.id, joint, world};
-        else placed.push_back({bone.id, joint, world});
-
-        const std::optional<IPoint> pivot = find_pivot(*part, bone.pivot);
-        if (!pivot) continue;
-        const Rect& rc = part->rect;
-        const std::int64_t far_row = 2 * std::int64_t{pivot->y} > 2 * std::int64_t{rc.y} + rc.h
-                                         ? std::int64_t{rc.y}
-                                         : std::int64_t{rc.y} + rc.h - 1;
-        const float len = static_cast<float>(far_row - pivot->y);
-        const float s = value_or(scales, bone.id, 1.0f);
-        const Vec2 along = rotate(world, {0.0f, s * len});
-        out.push_back({bone.id, joint, {joint.x + along.x, joint.y + along.y}});
-    }
-    return out;
+    return run_plan(plan_of(r), angles, scales, offsets);
 }
 
 std::vector<Segment> local_drawn(const anim::BoneMap& angles, const anim::BoneMap& scales,

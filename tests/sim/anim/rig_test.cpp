@@ -316,8 +316,9 @@ TEST(MoveDef, AddsThePunchExtentToTheHitboxOfFistMovesOnly) {
 
 namespace {
 
-// The built-in rig's kinematics run from a plan worked out once; any other rig is walked afresh. Both
-// must place every bone alike, bit for bit, whatever the pose, stretch and shoulder shifts.
+// The built-in rig's kinematics run from a plan worked out once and kept; any other rig is planned
+// afresh. A copy of the built-in rig must place every bone alike, bit for bit, whatever the pose,
+// stretch and shoulder shifts.
 TEST(RigPlan, TheBuiltInRigsPlanPlacesEveryBoneAsAFreshWalkDoes) {
     const rig::Rig& built_in = rig::rig();
     const rig::Rig copy = built_in;
