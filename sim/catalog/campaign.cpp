@@ -346,10 +346,7 @@ std::uint64_t Stream::armed_key(std::uint32_t stage, std::uint64_t k) {
     return (k ^ 0xA43ED0ULL) ^ (std::uint64_t{stage} << 20);
 }
 
-std::uint64_t Stream::next() {
-    state = rng::step(state);
-    return rng::output(state);
-}
+std::uint64_t Stream::next() { return rng::next(state); }
 
 float Stream::unit() { return rng::unit(next()); }
 

@@ -9,12 +9,6 @@ namespace sfx {
 
 namespace {
 
-// One draw: steps the state and returns the output.
-std::uint64_t draw(std::uint64_t& state) {
-    state = rng::step(state);
-    return rng::output(state);
-}
-
 // The variant of a hit from one output, never the picker's last one; the picker remembers it.
 std::uint8_t pick_variant(Picker& p, std::uint64_t out) {
     std::uint8_t v = static_cast<std::uint8_t>(out % HIT_COUNT) + 1;
@@ -28,16 +22,16 @@ float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 }  // namespace
 
 float jitter(std::uint64_t& rng) {
-    const float r = rng::unit(draw(rng));
+    const float r = rng::next_unit(rng);
     const float j = 0.05f + (0.08f - 0.05f) * r;
-    return (draw(rng) & 1) != 0 ? 1.0f + j : 1.0f - j;
+    return (rng::next(rng) & 1) != 0 ? 1.0f + j : 1.0f - j;
 }
 
-Sound Picker::hit(std::uint64_t& rng) { return {SoundKind::Hit, pick_variant(*this, draw(rng))}; }
+Sound Picker::hit(std::uint64_t& rng) { return {SoundKind::Hit, pick_variant(*this, rng::next(rng))}; }
 
 Cue Picker::energy_hit(std::uint64_t& rng) {
     const Sound s = hit(rng);
-    const float r = rng::unit(draw(rng));
+    const float r = rng::next_unit(rng);
     return {0.72f + (0.82f - 0.72f) * r, s};
 }
 
@@ -46,7 +40,7 @@ Cue Picker::miss(std::uint64_t& rng) { return {jitter(rng), {SoundKind::Miss, 0}
 Cue Picker::coin(std::uint64_t& rng) { return {jitter(rng), {SoundKind::Coin, 0}}; }
 
 Cue Picker::cue(Group group, std::uint64_t& rng) {
-    const std::uint64_t o = draw(rng);
+    const std::uint64_t o = rng::next(rng);
     // d below 13 is a hit, then the group's other sounds in order.
     const auto hit_or = [&](std::uint64_t d) -> std::optional<Cue> {
         if (d < HIT_COUNT) return Cue{1.0f, {SoundKind::Hit, pick_variant(*this, d)}};
@@ -94,7 +88,7 @@ void step_sounds(const StepCounts& e, const Volumes& volumes, Picker& picker, st
     times(less(e.hits, e.projectile_hits), [&] { play({1.0f, picker.hit(rng)}); });
     times(std::min(e.projectile_hits, e.hits), [&] { play(picker.energy_hit(rng)); });
     times(std::min(e.energy_launches, 3u), [&] {
-        const float u = rng::unit(draw(rng));
+        const float u = rng::next_unit(rng);
         play({1.45f + 0.25f * u, {SoundKind::Miss, 0}}, 0.8f);
     });
     times(std::min(less(e.shots, e.laser_shots), 2u), [&] { fixed(SoundKind::Gun); });

@@ -37,12 +37,6 @@ constexpr std::array<Burst, 10> BURST = {{{0.6f, 3.4f},
                                           {0.9f, 3.5f}}};
 static_assert(BURST.size() == 10);
 
-// The unit float of the next output of a running state.
-float draw(std::uint64_t& state) {
-    state = rng::step(state);
-    return rng::unit(rng::output(state));
-}
-
 bool within(const GroundCoin& c, const Fighter& f) {
     return (std::fabs(c.x - f.x) < 8.0f) & (std::fabs(c.y - f.y) < 12.0f);
 }
@@ -71,7 +65,7 @@ void World::add_coin(const GroundCoin& c) {
 u128 World::spawn_coins(std::span<const rig::Segment> segments) { return spawn_coins_with(segments, 0); }
 
 u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t n) {
-    const u128 value = prestige_coins(coin_drop(stage, draw(rng)), profile.prestige_bonus);
+    const u128 value = prestige_coins(coin_drop(stage, rng::next_unit(rng)), profile.prestige_bonus);
     const u128 total = std::min(MAX_DROP, money::sat_add(value, drop_carry));
     const std::vector<u128> pieces = split_drop_extra(total, 24, 30, 10);
     u128 sum = 0;
@@ -81,7 +75,7 @@ u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t
     const std::vector<rig::Vec2> points = rig::spread(segments, pieces.size());
     u128 laid = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const float k = 0.85f + 0.3f * draw(rng);
+        const float k = 0.85f + 0.3f * rng::next_unit(rng);
         const rig::Vec2 at = i < points.size() ? points[i] : rig::Vec2{};
         const std::uint64_t spin_key = static_cast<std::uint64_t>(coins.size()) ^ (tick << 16);
         GroundCoin c;
@@ -97,12 +91,11 @@ u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t
     }
 
     const float chance = static_cast<float>(potion_drop_permille(n)) / 1000.0f;
-    if (chance > draw(rng)) {
-        rng = rng::step(rng);
-        const auto kind = static_cast<std::uint8_t>(rng::output(rng) & 3);
+    if (chance > rng::next_unit(rng)) {
+        const auto kind = static_cast<std::uint8_t>(rng::next(rng) & 3);
         GroundCoin potion;
         potion.kind = kind;
-        potion.vx = 2.4f * draw(rng) - 1.2f;
+        potion.vx = 2.4f * rng::next_unit(rng) - 1.2f;
         potion.vy = 3.2f;
         if (!points.empty()) {
             potion.x = points[0].x;

@@ -296,7 +296,7 @@ void resolve(Fighter& a, Fighter& b, Counters counters, float scale) {
 }
 
 Outcome strike(std::uint8_t side, Fighter& v, const Strike& k, std::int8_t dir, float hit_x, Counters counters) {
-    if (v.reentering || v.withdrawn || !v.present || v.state == FighterState::Down) return Outcome::None;
+    if (!exposed(v)) return Outcome::None;
     if (v.iframes()) {
         count(counters.dodges, v.side);
         return Outcome::Evade;

@@ -305,10 +305,7 @@ struct Fighter {
     // The next unit float of the fighter's generator.
     float draw_unit() { return rng::unit(draw()); }
     // The next raw output of the fighter's generator.
-    std::uint64_t draw() {
-        rng = rng::step(rng);
-        return rng::output(rng);
-    }
+    std::uint64_t draw() { return rng::next(rng); }
 
     friend bool operator==(const Fighter&, const Fighter&) = default;
 };
