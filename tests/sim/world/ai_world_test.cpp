@@ -146,12 +146,12 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 1;
+    golden.stage = 2;
     golden.best_stage = 2;
-    golden.fingerprint = 0xf838adac64d752d7ull;
-    golden.player_hits = 294;
-    golden.enemy_hits = 230;
-    golden.cleared = 25;
+    golden.fingerprint = 0x3c81e0bea02b9801ull;
+    golden.player_hits = 304;
+    golden.enemy_hits = 231;
+    golden.cleared = 26;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
@@ -168,7 +168,8 @@ struct RangedTotals {
 };
 
 // Stage 40 with a trained player who stocks potions; every wave's enemies are handed a gun, a pile of
-// throwables, a spear, a bottle or a bat in turn, and the player a brightsaber or a bat.
+// throwables, a spear, a cracked bottle (one strike from breaking) or a bat in turn, and the player a
+// brightsaber or a bat.
 RangedTotals armed_run(std::uint32_t ticks) {
     using items::ItemKind;
     world::Profile p = fresh_profile();
@@ -180,7 +181,7 @@ RangedTotals armed_run(std::uint32_t ticks) {
         {ItemKind::Rifle, 16, 0, 0, false},     {ItemKind::Grenade, 1, 0, 0, false},
         {ItemKind::LaserRifle, 20, 0, 0, false}, {ItemKind::Banana, 2, 0, 0, false},
         {ItemKind::Boomerang, 1, 0, 0, false},  {ItemKind::Spear, 0, 0, 0, false},
-        {ItemKind::Bottle, 0, 0, 0, false},     {ItemKind::Bat, 0, 0, 0, false},
+        {ItemKind::Bottle, 0, 0, 1, false},     {ItemKind::Bat, 0, 0, 0, false},
     }};
     std::uint64_t armed_serial = 0;
     std::size_t handed = 0;
@@ -230,7 +231,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x1043b05f5e7ba423ull);
+    EXPECT_EQ(a.fingerprint, 0x543b3861ff2e30b7ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
