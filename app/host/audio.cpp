@@ -212,7 +212,7 @@ bool push_voice(std::vector<Voice>& voices, Play&& play, float output_rate) {
     if (play.coin && std::count_if(voices.begin(), voices.end(), [](const Voice& v) { return v.coin; }) >= COIN_VOICES)
         return false;
     voices.push_back(Voice{std::move(play.samples), std::max(play.pitch, MIN_PITCH) * (play.rate / output_rate), 0.0f,
-                           std::clamp(play.gain, 0.0f, 1.0f), play.coin});
+                           std::clamp(play.gain, 0.0f, 1.0f), play.coin, 0});
     return true;
 }
 
@@ -240,14 +240,36 @@ Mixer::Mixer(Receiver q, std::uint32_t device_rate, std::uint16_t device_channel
 
 namespace {
 
+// Whether the voice's position is counted in steps rather than carried by the float `pos`.
+bool counted(const Voice& v) { return v.pos >= FLOAT_SPAN || v.step < FLOAT_STEP; }
+
+// A counted position: `pos` plus the steps since; off by less than a millionth of a sample up to the
+// longest recording a WAV file holds (2^32 samples).
+double counted_pos(const Voice& v) {
+    return static_cast<double>(std::max(v.pos, 0.0f)) + static_cast<double>(v.steps) * static_cast<double>(v.step);
+}
+
 // The whole source position of a voice; a negative one counts as 0.
-std::size_t index_of(const Voice& v) { return v.pos > 0.0f ? static_cast<std::size_t>(v.pos) : 0; }
+std::size_t index_of(const Voice& v) {
+    if (counted(v)) return static_cast<std::size_t>(counted_pos(v));
+    return v.pos > 0.0f ? static_cast<std::size_t>(v.pos) : 0;
+}
 
 // The mono sum of one output frame; moves every sounding voice on by its step.
 float next_frame(std::vector<Voice>& voices) {
     float sum = 0.0f;
     for (Voice& v : voices) {
         const std::vector<float>& s = *v.samples;
+        if (counted(v)) {
+            const double p = counted_pos(v);
+            const auto i = static_cast<std::size_t>(p);
+            if (i >= s.size()) continue;
+            const float a = s[i];
+            const float b = i + 1 < s.size() ? s[i + 1] : 0.0f;
+            sum += (a + (b - a) * static_cast<float>(p - static_cast<double>(i))) * v.gain;
+            ++v.steps;
+            continue;
+        }
         const std::size_t i = index_of(v);
         if (i >= s.size()) continue;
         const float a = s[i];

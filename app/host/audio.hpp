@@ -140,13 +140,25 @@ Channel channel();
 // Mixer
 
 // One recording sounding inside the mixer.
+// NOTE: while `pos` lies below FLOAT_SPAN it moves by `step` after every frame, added as a 32-bit float;
+// every shipped recording ends there and sounds exactly so. Farther on a float rounds the steps ever
+// more (from 2^21 a step of 0.46 counts as 0.5; past 2^24 a step below 1 no longer moves it), so `pos`
+// stays where it passed FLOAT_SPAN and `steps` counts the frames since: the position is then
+// pos + steps x step, worked out in 64 bits. A step below FLOAT_STEP is counted so from the start.
 struct Voice {
     Samples samples;
-    float step = 1.0f;  // source samples per output frame
-    float pos = 0.0f;   // position in source samples
-    float gain = 0.0f;  // 0 to 1
+    float step = 1.0f;        // source samples per output frame
+    float pos = 0.0f;         // position in source samples
+    float gain = 0.0f;        // 0 to 1
     bool coin = false;
+    std::uint64_t steps = 0;  // frames since `pos` reached FLOAT_SPAN (or since the start, for a small step)
 };
+
+// Where the position stops moving as a float: 2^15 samples, past the end of every shipped recording.
+inline constexpr float FLOAT_SPAN = 32768.0f;
+// The smallest step a float position carries (a recording slower than 1/64 of the output's rate is
+// counted from the start).
+inline constexpr float FLOAT_STEP = 1.0f / 64.0f;
 
 // Coin sounds that may sound at once.
 inline constexpr int COIN_VOICES = 3;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,6 +337,94 @@ TEST(Mixer, AFinishedCoinVoiceMakesRoomForAnother) {
     audio::mix(r.m, std::span(out));
     EXPECT_FLOAT_EQ(out[0], 0.3f);
     EXPECT_EQ(r.m.voices.size(), 3u);
+}
+
+// The shipped recordings sound exactly as the plain rule plays them: a 32-bit position that moves by
+// the step after every frame, interpolating between the two samples around it.
+TEST(Mixer, TheShippedSoundsPlayByThePlainFloatPosition) {
+    const std::string dir = std::string(TAVVIK_SOURCE_DIR) + "/assets/audio/";
+    for (std::size_t k = 0; k < audio::BANK_FILES; ++k) {
+        const Result<audio::Pcm> pcm = audio::load_wav(dir + audio::bank_file(k));
+        ASSERT_TRUE(pcm) << pcm.error();
+        const std::vector<float>& s = *pcm->samples;
+        for (const std::uint32_t out_rate : {44100u, 48000u, 96000u}) {
+            for (const float pitch : {0.9f, 1.0f, 1.13f}) {
+                SCOPED_TRACE(audio::bank_file(k) + " at " + std::to_string(out_rate) + " Hz, pitch " +
+                             std::to_string(pitch));
+                MixerRig r(out_rate, 1);
+                r.send(Play{pcm->samples, pcm->rate, pitch, 0.7f, false});
+                const float step = pitch * (pcm->rate / r.m.rate);
+                std::vector<float> out(4096);
+                std::vector<float> got;
+                do {
+                    audio::mix(r.m, std::span<float>(out));
+                    got.insert(got.end(), out.begin(), out.end());
+                } while (!r.m.voices.empty() && got.size() < 2 * (s.size() / step + out.size()));
+                ASSERT_TRUE(r.m.voices.empty());
+                float pos = 0.0f;
+                std::size_t differ = 0;
+                for (std::size_t f = 0; f < got.size(); ++f) {
+                    float want = 0.0f;
+                    const auto i = static_cast<std::size_t>(pos);
+                    if (i < s.size()) {
+                        const float b = i + 1 < s.size() ? s[i + 1] : 0.0f;
+                        want = std::clamp(0.0f + (s[i] + (b - s[i]) * (pos - static_cast<float>(i))) * 0.7f, -1.0f, 1.0f);
+                        pos += step;
+                    }
+                    if (std::memcmp(&want, &got[f], sizeof want) != 0) ++differ;
+                }
+                EXPECT_EQ(differ, 0u);
+            }
+        }
+    }
+}
+
+// 8-bit mono PCM of `n` samples of 0.5, built in memory.
+std::string long_wav(std::uint32_t rate, std::uint32_t n) {
+    std::string body(n, static_cast<char>(192));
+    return riff(fmt(1, 1, rate, 8) + chunk("data", body));
+}
+
+// A recording longer than 2^24 samples (over six minutes at 44.1 kHz), or one far slower than the
+// output, keeps its speed to the end and ends on time: each frame moves it by its step, however far it
+// has come and however small the step.
+TEST(Mixer, LongAndSlowRecordingsEndOnTime) {
+    struct Case {
+        std::uint32_t rec_rate;
+        std::uint32_t out_rate;
+        std::uint32_t n;          // samples
+        std::uint64_t tolerance;  // frames; a step that a float holds exactly keeps to the frame
+    };
+    constexpr std::uint32_t LONG = (1u << 24) + 4097;
+    const Case cases[] = {
+        {24000, 48000, LONG, 0},   // step 0.5
+        {44100, 48000, LONG, 48},  // step 0.91875: within a millisecond
+        {44100, 44100, LONG, 0},   // step 1
+        {1, 48000, 600, 1},        // step 1/48000: ten minutes of 600 samples
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " samples at " + std::to_string(c.rec_rate) + " Hz on " +
+                     std::to_string(c.out_rate) + " Hz");
+        const std::uint32_t n = c.n;
+        const Result<audio::Pcm> pcm = audio::decode_wav(long_wav(c.rec_rate, n), "lang.wav");
+        ASSERT_TRUE(pcm) << pcm.error();
+        ASSERT_EQ(pcm->samples->size(), n);
+        MixerRig r(c.out_rate, 1);
+        r.send(Play{pcm->samples, pcm->rate, 1.0f, 1.0f, false});
+        const double step = static_cast<double>(static_cast<float>(c.rec_rate) / static_cast<float>(c.out_rate));
+        const auto expected = static_cast<std::uint64_t>(std::ceil(n / step));
+        std::vector<float> out(8192);
+        std::uint64_t sounding = 0;  // frames with the recording in them
+        std::uint64_t mixed = 0;
+        do {
+            audio::mix(r.m, std::span<float>(out));
+            mixed += out.size();
+            for (float v : out) sounding += v != 0.0f ? 1 : 0;
+        } while (!r.m.voices.empty() && mixed < expected + 4 * out.size());
+        EXPECT_TRUE(r.m.voices.empty()) << "still sounding after " << mixed << " frames";
+        const std::uint64_t off = sounding > expected ? sounding - expected : expected - sounding;
+        EXPECT_LE(off, c.tolerance) << sounding << " frames sounded, " << expected << " expected";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
