@@ -1,6 +1,8 @@
 #include "app/pack/walk.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "app/platform/links.hpp"
@@ -46,9 +48,30 @@ std::string lossy_text(const std::filesystem::path& p) {
     return out;
 }
 
+// A whole file, read into a buffer of its size (no growing and no second copy).
 Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& p) {
-    const std::string text = TRY(world::read_file(p));
-    return std::vector<std::uint8_t>(text.begin(), text.end());
+    const auto system_text = [](int error) { return std::generic_category().message(error); };
+#ifdef _WIN32
+    std::FILE* file = _wfopen(p.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(p.c_str(), "rb");
+#endif
+    if (!file) return fail(system_text(errno));
+    std::error_code ec;
+    const std::uintmax_t hint = std::filesystem::file_size(p, ec);
+    std::vector<std::uint8_t> bytes(ec ? 4096 : static_cast<std::size_t>(hint) + 1);
+    std::size_t filled = 0;
+    errno = 0;
+    for (;;) {
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size() || std::ferror(file)) break;
+        bytes.resize(bytes.size() * 2);  // the file grew while it was read
+    }
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return fail(system_text(error));
+    bytes.resize(filled);
+    return bytes;
 }
 
 }  // namespace
