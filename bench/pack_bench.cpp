@@ -13,7 +13,7 @@
 #include "app/pack/check.hpp"
 #include "app/pack/files.hpp"
 #include "app/pack/zip.hpp"
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 #include "sim/catalog/combos.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 #include "embedded.hpp"
 #include "sim/anim/clip_check.hpp"
 #include "sim/profile/world.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/pack/files.hpp"
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/catalog/mods.hpp"

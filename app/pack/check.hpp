@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 #include "app/pack/package.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"

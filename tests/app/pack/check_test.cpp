@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "app/pack/files.hpp"
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/png_files.hpp"
 
