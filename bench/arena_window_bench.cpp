@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/arena_window.hpp"
+#include "app/host/arena_window.hpp"
 
 namespace {
 

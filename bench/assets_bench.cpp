@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 #include "tests/support/asset_tree.hpp"
 
 namespace {

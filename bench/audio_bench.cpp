@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/audio.hpp"
+#include "app/host/audio.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/art.hpp"
-#include "app/figure.hpp"
-#include "app/view.hpp"
+#include "app/assets/art.hpp"
+#include "app/paint/figure.hpp"
+#include "app/paint/view.hpp"
 #include "sim/catalog/moves.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/font.hpp"
+#include "app/assets/font.hpp"
 
 namespace {
 

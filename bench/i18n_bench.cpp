@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/i18n.hpp"
-#include "app/text_keys.hpp"
+#include "app/assets/i18n.hpp"
+#include "app/assets/text_keys.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/art.hpp"
-#include "app/menu.hpp"
-#include "app/paint.hpp"
+#include "app/assets/art.hpp"
+#include "app/menu/menu.hpp"
+#include "app/paint/paint.hpp"
 
 namespace {
 

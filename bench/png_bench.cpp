@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 
 namespace {
 

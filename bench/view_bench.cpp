@@ -8,9 +8,9 @@
 #include <iostream>
 #include <memory>
 
-#include "app/arena_window.hpp"
-#include "app/art.hpp"
-#include "app/view.hpp"
+#include "app/host/arena_window.hpp"
+#include "app/assets/art.hpp"
+#include "app/paint/view.hpp"
 #include "tests/support/scenes.hpp"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/art.hpp"
-#include "app/clip_outlines.hpp"
-#include "app/png.hpp"
+#include "app/assets/art.hpp"
+#include "app/assets/png.hpp"
+#include "app/dev/clip_outlines.hpp"
 #include "embedded.hpp"
 #include "sim/anim/clip_check.hpp"
 #include "sim/profile/world.hpp"

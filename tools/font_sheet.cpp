@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/font.hpp"
-#include "app/png.hpp"
+#include "app/assets/font.hpp"
+#include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace {

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/art.hpp"
-#include "app/menu.hpp"
-#include "app/paint.hpp"
-#include "app/png.hpp"
+#include "app/assets/art.hpp"
+#include "app/menu/menu.hpp"
+#include "app/paint/paint.hpp"
+#include "app/assets/png.hpp"
 #include "sim/profile/world.hpp"
 
 namespace {

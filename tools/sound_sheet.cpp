@@ -9,8 +9,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/audio.hpp"
-#include "app/png.hpp"
+#include "app/host/audio.hpp"
+#include "app/assets/png.hpp"
 
 namespace {
 

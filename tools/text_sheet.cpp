@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/font.hpp"
-#include "app/i18n.hpp"
-#include "app/png.hpp"
-#include "app/text_keys.hpp"
+#include "app/assets/font.hpp"
+#include "app/assets/i18n.hpp"
+#include "app/assets/png.hpp"
+#include "app/assets/text_keys.hpp"
 
 namespace {
 

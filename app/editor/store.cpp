@@ -1,6 +1,6 @@
 #include "app/editor/store.hpp"
 
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 
 namespace editor::store {
 

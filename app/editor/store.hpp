@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 #include "sim/base/result.hpp"
 
 namespace editor::store {

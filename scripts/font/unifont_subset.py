@@ -191,12 +191,12 @@ def read_latin(path):
 
 def builtin_capitals():
     """The built-in 5x7 rows of the capitals, read from the game's own table."""
-    src = open(os.path.join(ROOT, "app", "font.cpp"), encoding="utf-8").read()
+    src = open(os.path.join(ROOT, "app", "assets", "font.cpp"), encoding="utf-8").read()
     out = {}
     for ch, rows in re.findall(r"\{'(.)', \{((?:0x[0-9A-F]{2}, ){6}0x[0-9A-F]{2})\}\}", src):
         out[ch] = [[int(v, 16) >> (4 - j) & 1 for j in range(5)] for v in rows.split(", ")]
     if len(out) < 26 + 10:
-        raise SystemExit("app/font.cpp: the built-in glyph table was not found")
+        raise SystemExit("app/assets/font.cpp: the built-in glyph table was not found")
     return out
 
 

@@ -7,7 +7,8 @@
 //   - `PositionGuard`: every change of place runs on probation and is put back after 300 s unless the
 //     user confirms it by clicking the window; only confirmed placements reach the file.
 // The guard reads no clock: the caller passes the time, as a `Duration` on a monotonic clock of its
-// choice. Moving the window, listing monitors and mapping offsets to the screen belong to the host.
+// choice. `Monitor` is the record by which the host lists the desktop and the painter shows it; moving
+// the window, listing monitors and mapping offsets to the screen belong to the host.
 #pragma once
 
 #include <compare>
@@ -21,6 +22,22 @@
 #include "sim/profile/world.hpp"
 
 namespace device {
+
+// ---------------------------------------------------------------------------------------------------
+// Monitors
+
+// A rectangle on the virtual screen: left, top, right, bottom; right and bottom exclusive.
+struct Area {
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+// One monitor as the arena sees it: its device name (what a `Position` names) and its work area.
+struct Monitor {
+    std::string name;
+    Area work;
+    friend bool operator==(const Monitor&, const Monitor&) = default;
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Position

@@ -250,8 +250,9 @@ std::optional<fighter::Input> fetch(fighter::Fighter& f, const fighter::Fighter&
         } else if (f.held) {
             if (detail::is_stackable(sp.kind) && sp.kind == f.held->kind) {
                 value = 0.5f;
-            } else if (items::is_melee(sp.kind) &&
-                       items::average_dps(sp.kind) >= 1.15f * items::average_dps(f.held->kind)) {
+            } else if (items::is_upgrade_over(sp.kind, f.held->kind)) {
+                // Only a melee weapon is bettered by one: a gun or a pile in hand has no damage per
+                // second to compare (and a hand holding one takes no weapon from the ground).
                 value = detail::fetch_value(sp.kind);
             }
         } else if (items::is_melee(sp.kind)) {

@@ -83,6 +83,12 @@ std::vector<fighter::Input>& input_buffer() {
     return inputs;
 }
 
+// The x each fighter turned to in the step being taken on this thread (kept for the speed pass).
+std::vector<float>& faced_buffer() {
+    thread_local std::vector<float> faced;
+    return faced;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -145,12 +151,15 @@ float face_x(const World& w, std::size_t i) {
     return w.fighters[0].x;
 }
 
-void tick_bodies(World& w, const std::vector<fighter::Input>& inputs) {
+// Moves every fighter by its input; `faced` keeps the x each one turned to, for the speed pass.
+void tick_bodies(World& w, const std::vector<fighter::Input>& inputs, std::vector<float>& faced) {
+    faced.resize(w.fighters.size());
     for (std::size_t i = 0; i < w.fighters.size(); ++i) {
         const bool player_side = w.fighters[i].side == 0;
         const bool calm = player_side && w.field_clear(i);
         const bool boost = player_side && !w.sparring;
-        fighter::tick_body_with(w.fighters[i], inputs[i], face_x(w, i), w.arena, calm, boost);
+        faced[i] = face_x(w, i);
+        fighter::tick_body_with(w.fighters[i], inputs[i], faced[i], w.arena, calm, boost);
     }
 }
 
@@ -210,8 +219,10 @@ bool has_live_shot(const World& w, std::size_t i, std::uint32_t attack_id) {
     return false;
 }
 
-// A second share of the tick for the fighters under a speed potion.
-void speed_pass(World& w, const std::vector<fighter::Input>& inputs, float scale, StepEvents& ev) {
+// A second share of the tick for the fighters under a speed potion: the same input toward the same x
+// as the first share (`faced`), not toward where the foe has moved since.
+void speed_pass(World& w, const std::vector<fighter::Input>& inputs, const std::vector<float>& faced, float scale,
+                StepEvents& ev) {
     auto sped = [](const Fighter& f) { return f.present && f.speed_ticks > 0 && f.hit_stop == 0; };
     if (std::none_of(w.fighters.begin(), w.fighters.end(), sped)) return;
 
@@ -224,7 +235,7 @@ void speed_pass(World& w, const std::vector<fighter::Input>& inputs, float scale
             case FighterState::Run:
             case FighterState::Air:
             case FighterState::Attack:
-            case FighterState::Block: fighter::try_act(f, inputs[i], face_x(w, i)); break;
+            case FighterState::Block: fighter::try_act(f, inputs[i], faced[i]); break;
             default: break;
         }
     }
@@ -339,10 +350,11 @@ void settle_run(World& w, StepEvents& ev) {
     for (std::size_t i = 1; i < w.fighters.size(); ++i) {
         Fighter& e = w.fighters[i];
         if (!standing(e) || !(out_of_bounds(e, w.arena) || e.hp <= 0.0f)) continue;
-        kos.push_back({e.enemy_id, rig::segments(e), e.carried_potion});
+        // Marked out first: the limbs that pay out are those of the fallen body.
         e.present = false;
         e.hp = 0.0f;
         set_state(e, FighterState::Fallen);
+        kos.push_back({e.enemy_id, rig::segments(e), e.carried_potion});
         e.carried_potion = fighter::NO_POTION;
     }
     for (std::size_t k = 1; k <= kos.size(); ++k) reward(w, kos[k - 1], s > k ? s - k : 0, ev);
@@ -441,7 +453,7 @@ void defeated_tick(World& w, StepEvents& ev) {
     }
     std::vector<fighter::Input>& inputs = input_buffer();
     w.collect_inputs_into(inputs);
-    tick_bodies(w, inputs);
+    tick_bodies(w, inputs, faced_buffer());
     World::separate_all(w.fighters);
     advance_all(w);
     World::animate(w.fighters);
@@ -505,7 +517,8 @@ StepEvents World::step() {
     const std::uint8_t charged_before = charged_specials();
     std::vector<fighter::Input>& inputs = input_buffer();
     collect_inputs_into(inputs);
-    tick_bodies(*this, inputs);
+    std::vector<float>& faced = faced_buffer();
+    tick_bodies(*this, inputs, faced);
     return_from_below(*this);
     separate_all(fighters);
 
@@ -535,7 +548,7 @@ StepEvents World::step() {
         ev.blocks = static_cast<std::uint8_t>(total(blocks) - blocks0);
         fight_ticks += 1;
         advance_all(*this);
-        speed_pass(*this, inputs, f, ev);
+        speed_pass(*this, inputs, faced, f, ev);
         bump(ev.bottles_broken, wear_bottles());
     }
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 #include "embedded.hpp"
 
 namespace fs = std::filesystem;

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 
 namespace test_support {
 

@@ -1,7 +1,7 @@
 // Test support: the shipped asset tree of this source tree, loaded once per test program.
 #pragma once
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 
 namespace test_support {
 

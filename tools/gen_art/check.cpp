@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/art.hpp"
+#include "app/assets/art.hpp"
 #include "tools/gen_art/gen.hpp"
 #include "tools/gen_art/items_def.hpp"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/art.hpp"
-#include "app/png.hpp"
+#include "app/assets/art.hpp"
+#include "app/assets/png.hpp"
 
 namespace pix {
 

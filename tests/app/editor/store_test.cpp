@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/png.hpp"
+#include "app/assets/png.hpp"
 
 namespace {
 

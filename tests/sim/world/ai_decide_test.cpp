@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,38 @@ TEST_F(Decide, LitGrenadesNearbyAreDangerOnlyWhenTheyCannotBePickedUpInTime) {
     const Input in = ai::decide_in(f, foe, s);
     EXPECT_EQ(in.dir, 1);
     EXPECT_EQ(in.jump, 1);
+}
+
+// A weapon on the ground is worth the way only to a hand that could take it: an empty one, or one whose
+// melee weapon it betters; a gun or a pile in hand has no damage per second to beat.
+TEST_F(Decide, AWeaponIsFetchedOnlyWhenItBettersTheHandThatWouldTakeIt) {
+    using K = items::ItemKind;
+    struct Case {
+        const char* name;
+        std::optional<items::Held> held;
+        K lying;
+        bool fetches;
+    };
+    const Case cases[] = {
+        {"empty hand, a bat", std::nullopt, K::Bat, true},
+        {"a stick in hand, a brightsaber", items::Held{K::Stick, 0, 0, 0, false}, K::Brightsaber, true},
+        {"a bat in hand, another bat", items::Held{K::Bat, 0, 0, 0, false}, K::Bat, false},
+        {"bananas in hand, a bat", items::Held{K::Banana, 2, 0, 0, false}, K::Bat, false},
+        {"a pistol in hand, a brightsaber", items::Held{K::Pistol, 12, 0, 0, false}, K::Brightsaber, false},
+        {"a boomerang in hand, a bat", items::Held{K::Boomerang, 1, 0, 0, false}, K::Bat, false},
+        {"bananas in hand, more bananas", items::Held{K::Banana, 2, 0, 0, false}, K::Banana, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fighter f = make(1, 80.0f);
+        f.held = c.held;
+        const Fighter foe = make(0, 20.0f);
+        Sight s = sight_of(foe);
+        s.item_spots.push_back({100.0f, 11.0f, 0, c.lying, true});
+        const std::optional<Input> in = ai::fetch(f, foe, s);
+        EXPECT_EQ(in.has_value(), c.fetches);
+        if (in && c.fetches) { EXPECT_EQ(in->dir, 1); }
+    }
 }
 
 TEST_F(Decide, DefenceIgnoresOnePercentWithoutErrorsAndIsNeverReckless) {

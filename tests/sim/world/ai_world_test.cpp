@@ -146,12 +146,12 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 1;
+    golden.stage = 2;
     golden.best_stage = 2;
-    golden.fingerprint = 0xf838adac64d752d7ull;
-    golden.player_hits = 294;
-    golden.enemy_hits = 230;
-    golden.cleared = 25;
+    golden.fingerprint = 0x3c81e0bea02b9801ull;
+    golden.player_hits = 304;
+    golden.enemy_hits = 231;
+    golden.cleared = 26;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
@@ -164,11 +164,13 @@ struct RangedTotals {
     std::uint64_t fingerprint = 0;
     std::uint32_t stage = 0;
     std::uint32_t cleared = 0;
+    bool stuck = false;
     friend bool operator==(const RangedTotals&, const RangedTotals&) = default;
 };
 
 // Stage 40 with a trained player who stocks potions; every wave's enemies are handed a gun, a pile of
-// throwables, a spear, a bottle or a bat in turn, and the player a brightsaber or a bat.
+// throwables, a spear, a cracked bottle (one strike from breaking) or a bat in turn, and the player a
+// brightsaber or a bat.
 RangedTotals armed_run(std::uint32_t ticks) {
     using items::ItemKind;
     world::Profile p = fresh_profile();
@@ -180,11 +182,12 @@ RangedTotals armed_run(std::uint32_t ticks) {
         {ItemKind::Rifle, 16, 0, 0, false},     {ItemKind::Grenade, 1, 0, 0, false},
         {ItemKind::LaserRifle, 20, 0, 0, false}, {ItemKind::Banana, 2, 0, 0, false},
         {ItemKind::Boomerang, 1, 0, 0, false},  {ItemKind::Spear, 0, 0, 0, false},
-        {ItemKind::Bottle, 0, 0, 0, false},     {ItemKind::Bat, 0, 0, 0, false},
+        {ItemKind::Bottle, 0, 0, 1, false},     {ItemKind::Bat, 0, 0, 0, false},
     }};
     std::uint64_t armed_serial = 0;
     std::size_t handed = 0;
     RangedTotals t;
+    StuckWatch stuck;
     FightPhase last = w.phase;
     for (std::uint32_t tick = 0; tick < ticks; ++tick) {
         if (w.spawn_serial != armed_serial) {
@@ -193,6 +196,7 @@ RangedTotals armed_run(std::uint32_t ticks) {
             w.give(0, {handed / ARMS.size() % 2 == 0 ? ItemKind::Brightsaber : ItemKind::Bat, 0, 0, 0, false});
         }
         const world::StepEvents e = w.step();
+        watch(stuck, w);
         if (w.phase != last && w.phase == FightPhase::Cleared) ++t.cleared;
         last = w.phase;
         t.gun_shots += e.gun_shots;
@@ -211,6 +215,7 @@ RangedTotals armed_run(std::uint32_t ticks) {
     }
     t.fingerprint = w.fingerprint();
     t.stage = w.stage;
+    t.stuck = stuck.stuck();
     return t;
 }
 
@@ -221,16 +226,17 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
                 a.stage, a.cleared, a.gun_shots, a.laser_shots, a.gun_hits, a.shot_hits, a.energy_launches, a.throws,
                 a.throw_hits, a.blasts, a.boomerang_hits, a.peel_slips, a.bottles_broken, a.player_potions,
                 a.enemy_potions, static_cast<unsigned long long>(a.fingerprint));
-    // Waves fall; a standoff of two AIs (an enemy with bananas waiting while the player circles it from
-    // a platform) is the AI's matter, not this run's.
+    // Waves fall, and nobody stands still for ten seconds while the fight goes on (an enemy holding a
+    // gun or a pile once waited on a weapon it could not take).
     EXPECT_GT(a.cleared, 5u);
+    EXPECT_FALSE(a.stuck);
     for (std::uint32_t n : {a.gun_shots, a.laser_shots, a.gun_hits, a.throws, a.throw_hits, a.blasts,
                             a.boomerang_hits, a.peel_slips, a.bottles_broken, a.player_potions, a.enemy_potions}) {
         EXPECT_GT(n, 0u);
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x1043b05f5e7ba423ull);
+    EXPECT_EQ(a.fingerprint, 0x0e86f09fa3a9c332ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.

@@ -37,6 +37,41 @@ TEST(WorldSpeed, ASpedUpFighterAttacksAtTwiceThePace) {
     }
 }
 
+// The second share acts on this tick's input toward the same x as the first: a sped-up fighter that
+// turned to its foe does not turn away when the foe flies past it later in the same tick.
+TEST(WorldSpeed, TheSecondShareFacesTheSameXAsTheFirst) {
+    struct Case {
+        const char* name;
+        float partner_vx;  // the partner starts 1 to the right of the player, in the air
+        std::int8_t facing;
+    };
+    const Case cases[] = {
+        {"the partner stays right", 0.0f, 1},
+        {"the partner crosses to the left within the tick", -4.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w = World::sparring_world(3);
+        ASSERT_GE(w.fighters.size(), 2u);
+        ASSERT_EQ(w.target, 1u);
+        fighter::Fighter& p = w.fighters[0];
+        p.speed_ticks = 100;
+        p.facing = -1;
+        fighter::Fighter& e = w.fighters[1];
+        e.x = p.x + 1.0f;
+        e.y = 60.0f;
+        e.on_ground = false;
+        e.platform = fighter::NO_PLATFORM;
+        e.state = S::Air;
+        e.vx = c.partner_vx;
+        w.forced[0] = Input::neutral();
+        w.forced[1] = Input::neutral();
+        w.step();
+        if (c.partner_vx < 0.0f) { ASSERT_LT(w.fighters[1].x, w.fighters[0].x); }
+        EXPECT_EQ(w.fighters[0].facing, c.facing);
+    }
+}
+
 TEST(WorldSpeed, WeaponSwingsAreCountedOncePerAttack) {
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -228,6 +229,59 @@ TEST(WorldStep, KnockOutsPayTheWinsAndTheStreakUnlocksAnOutfit) {
     EXPECT_GE(w.profile.outfit_streak[id], 10u);
     EXPECT_EQ(ev.outfit_unlocked, 1);
     EXPECT_EQ(w.profile.outfits.count(id), 1u);
+}
+
+// Where a coin of this tick's knock-out started: one fall of the coin list is undone.
+rig::Vec2 start_of(const world::GroundCoin& c) { return {c.x - c.vx / 0.985f, c.y - c.vy}; }
+
+// A knocked-out fighter pays out from its limbs as they lie once it is marked out (down, so the whole
+// body rests on its feet' line), also when it was caught in the air; in a run and in a practice fight.
+TEST(WorldStep, AKnockOutPaysFromTheLimbsOfTheFallenFighter) {
+    struct Case {
+        const char* name;
+        bool sparring;
+    };
+    const Case cases[] = {{"an enemy in a run", false}, {"the practice partner", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w = c.sparring ? World::sparring_world(3) : World::at_stage(11, plain_profile(), 4);
+        ASSERT_GE(w.fighters.size(), 2u);
+        w.coins.clear();
+        Fighter& e = w.fighters[1];
+        e.hp = 0.0f;
+        e.x = 87.5f;
+        e.y = 60.0f;
+        e.vx = 0.0f;
+        e.vy = 0.0f;
+        e.on_ground = false;
+        e.platform = fighter::NO_PLATFORM;
+        e.state = S::Air;
+        e.knockdown = 0;
+        if (!c.sparring) e.carried_potion = 2;
+        for (auto& f : w.forced) f = Input::neutral();
+        w.step();
+        ASSERT_EQ(w.fighters[1].state, S::Fallen);
+        ASSERT_FALSE(w.fighters[1].present);
+
+        const std::vector<rig::Segment> limbs = rig::segments(w.fighters[1]);
+        std::vector<world::GroundCoin> coins;
+        for (const world::GroundCoin& g : w.coins)
+            if (g.kind == 4) coins.push_back(g);
+        ASSERT_FALSE(coins.empty());
+        const std::vector<rig::Vec2> spots = rig::spread(limbs, coins.size());
+        for (std::size_t k = 0; k < coins.size(); ++k) {
+            const rig::Vec2 at = start_of(coins[k]);
+            EXPECT_NEAR(at.x, spots[k].x, 1e-3) << "coin " << k;
+            EXPECT_NEAR(at.y, spots[k].y, 1e-3) << "coin " << k;
+        }
+        if (!c.sparring) {  // the carried potion comes last, at the first point of one spread
+            ASSERT_EQ(w.coins.back().kind, 2);
+            const rig::Vec2 at = start_of(w.coins.back());
+            const rig::Vec2 spot = rig::spread(limbs, 1).at(0);
+            EXPECT_NEAR(at.x, spot.x, 1e-3);
+            EXPECT_NEAR(at.y, spot.y, 1e-3);
+        }
+    }
 }
 
 TEST(WorldStep, ADefeatWithdrawsTheEnemiesAndRestartsAtStageOne) {

@@ -1,0 +1,638 @@
+// png: reader and writer. Index of this file:
+//   [SECTION] Tables and small helpers
+//   [SECTION] Header and sizes
+//   [SECTION] Inflating the image data
+//   [SECTION] Row filters and Adam7
+//   [SECTION] Reading
+//   [SECTION] Writing
+#include "app/assets/png.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "sim/profile/world.hpp"
+
+namespace png {
+namespace {
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Tables and small helpers
+
+constexpr std::array<std::uint8_t, 8> signature = {137, 80, 78, 71, 13, 10, 26, 10};
+
+// Bit depths, as a mask: bit n set means depth 2^n is allowed.
+constexpr std::uint8_t depth_1_to_16 = 0b11111;
+constexpr std::uint8_t depth_8_16 = 0b11000;
+constexpr std::uint8_t depth_1_to_8 = 0b01111;
+
+struct ColorRule {
+    Color color;
+    std::string_view name;
+    std::uint8_t channels;
+    std::uint8_t depths;
+};
+
+constexpr std::array<ColorRule, 5> color_rules = {{
+    {Color::Grayscale, "Grayscale", 1, depth_1_to_16},
+    {Color::Rgb, "Rgb", 3, depth_8_16},
+    {Color::Indexed, "Indexed", 1, depth_1_to_8},
+    {Color::GrayscaleAlpha, "GrayscaleAlpha", 2, depth_8_16},
+    {Color::Rgba, "Rgba", 4, depth_8_16},
+}};
+static_assert(color_rules.size() == 5);
+
+const ColorRule* rule_of(std::uint8_t color_type) {
+    for (const ColorRule& r : color_rules)
+        if (static_cast<std::uint8_t>(r.color) == color_type) return &r;
+    return nullptr;
+}
+
+// Adam7: where each pass starts and how far apart its pixels lie.
+struct Pass {
+    std::uint32_t x0, y0, dx, dy;
+};
+constexpr std::array<Pass, 7> adam7 = {{
+    {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
+}};
+static_assert(adam7.size() == 7);
+
+// Chunks are cut into IDATs of this size by the writer.
+constexpr std::size_t idat_size = 65536;
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v >> 24));
+    out.push_back(static_cast<std::uint8_t>(v >> 16));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+std::string num(std::int64_t v) { return std::to_string(v); }
+
+std::string size_text(std::int64_t w, std::int64_t h) { return num(w) + "x" + num(h); }
+
+bool is_letter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A chunk type as text: its four letters, or its number when it is not made of letters.
+std::string type_text(const std::uint8_t* t) {
+    if (is_letter(t[0]) && is_letter(t[1]) && is_letter(t[2]) && is_letter(t[3]))
+        return std::string(reinterpret_cast<const char*>(t), 4);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(be32(t)));
+    return buf;
+}
+
+bool type_is(const std::uint8_t* t, const char (&name)[5]) { return std::memcmp(t, name, 4) == 0; }
+
+std::unexpected<std::string> bad_chunk(const std::string& what) { return fail("bad PNG chunk: " + what); }
+std::unexpected<std::string> bad_header(const std::string& what) { return fail("bad PNG header: " + what); }
+std::unexpected<std::string> corrupt(const std::string& what) { return fail("corrupt PNG image data: " + what); }
+std::unexpected<std::string> truncated() { return fail("truncated PNG file"); }
+
+std::string system_text(int err) { return std::generic_category().message(err); }
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Header and sizes
+
+struct Header {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t bit_depth = 0;
+    const ColorRule* rule = nullptr;
+    bool interlaced = false;
+
+    std::uint64_t bits_per_pixel() const { return std::uint64_t{rule->channels} * bit_depth; }
+    // Bytes of a row of `w` pixels, without its filter byte.
+    std::uint64_t row_bytes(std::uint64_t w) const { return (w * bits_per_pixel() + 7) / 8; }
+    // The distance at which the row filters look back: one pixel, at least one byte.
+    std::size_t filter_step() const { return std::max<std::size_t>(1, bits_per_pixel() / 8); }
+};
+
+// Pixels of a pass along one axis of `size` pixels.
+std::uint32_t pass_extent(std::uint32_t size, std::uint32_t start, std::uint32_t step) {
+    return size > start ? (size - start + step - 1) / step : 0;
+}
+
+Result<Header> parse_header(const std::uint8_t* d) {
+    Header h;
+    h.width = be32(d);
+    h.height = be32(d + 4);
+    h.bit_depth = d[8];
+    const std::uint8_t color_type = d[9];
+    if (h.width == 0 || h.height == 0 || h.width > max_dimension || h.height > max_dimension)
+        return bad_header("size " + num(std::uint64_t{h.width}) + "x" + num(std::uint64_t{h.height}));
+    h.rule = rule_of(color_type);
+    if (!h.rule) return bad_header("color type " + num(std::uint64_t{color_type}));
+    const int depth_bit = std::countr_zero(unsigned{h.bit_depth});
+    if (h.bit_depth == 0 || (h.bit_depth & (h.bit_depth - 1)) != 0 || depth_bit > 4 ||
+        !(h.rule->depths & (1u << depth_bit)))
+        return bad_header("bit depth " + num(std::uint64_t{h.bit_depth}) + " with color type " +
+                          num(std::uint64_t{color_type}));
+    if (d[10] != 0) return bad_header("compression method " + num(std::uint64_t{d[10]}));
+    if (d[11] != 0) return bad_header("filter method " + num(std::uint64_t{d[11]}));
+    if (d[12] > 1) return bad_header("interlace method " + num(std::uint64_t{d[12]}));
+    h.interlaced = d[12] == 1;
+    return h;
+}
+
+// Bytes of the filtered data that the header asks for: every row (of every pass) with its filter byte.
+std::uint64_t filtered_bytes(const Header& h) {
+    if (!h.interlaced) return (h.row_bytes(h.width) + 1) * h.height;
+    std::uint64_t total = 0;
+    for (const Pass& p : adam7) {
+        const std::uint32_t pw = pass_extent(h.width, p.x0, p.dx);
+        const std::uint32_t ph = pass_extent(h.height, p.y0, p.dy);
+        if (pw && ph) total += (h.row_bytes(pw) + 1) * ph;
+    }
+    return total;
+}
+
+// Whether the decoded image and the filtered data behind it each fit in `max_image_bytes`.
+bool within_limits(const Header& h) {
+    // A row is below 2^35 bytes; checking (row + 1) x height by division keeps the product from overflowing,
+    // and once it holds, the passes of an interlaced image (each row at most as long) cannot overflow either.
+    const std::uint64_t line = h.row_bytes(h.width);
+    if (line + 1 > max_image_bytes / h.height) return false;
+    return filtered_bytes(h) <= max_image_bytes;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Inflating the image data
+
+// The zlib stream spread over the IDAT chunks, inflated into a buffer of exactly the expected size.
+class Inflater {
+public:
+    Inflater() = default;
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+    ~Inflater() {
+        if (open_) inflateEnd(&z_);
+    }
+
+    // Sets the size of the output; called at the first IDAT, after the limits were checked. The buffer
+    // grows as data comes, so a small file that claims a large image costs only what it holds.
+    Result<void> start(std::size_t size) {
+        expected_ = size;
+        if (inflateInit(&z_) != Z_OK) return fail("cannot start inflating PNG image data");
+        open_ = true;
+        return {};
+    }
+
+    Result<void> feed(const std::uint8_t* data, std::size_t size) {
+        if (size == 0) return {};
+        if (ended_) return corrupt("data after the end of the compressed stream");
+        z_.next_in = const_cast<Bytef*>(data);  // zlib's interface is not const; it only reads
+        z_.avail_in = static_cast<uInt>(size);  // chunks are below 2^31 bytes
+        while (z_.avail_in > 0) {
+            std::uint8_t spare = 0;
+            if (filled_ == out_.size() && out_.size() < expected_)
+                out_.resize(std::min(expected_, std::max<std::size_t>(2 * out_.size(), 65536)));
+            const bool full = filled_ == expected_;
+            z_.next_out = full ? &spare : out_.data() + filled_;
+            z_.avail_out = full ? 1u : static_cast<uInt>(std::min<std::size_t>(out_.size() - filled_, UINT_MAX));
+            const uInt before = z_.avail_out;
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            const std::size_t produced = before - z_.avail_out;
+            if (full && produced > 0) return corrupt("more data than the image holds");
+            filled_ += produced;
+            if (rc == Z_STREAM_END) {
+                ended_ = true;
+                if (z_.avail_in > 0) return corrupt("data after the end of the compressed stream");
+                break;
+            }
+            if (rc == Z_OK) continue;
+            if (rc == Z_MEM_ERROR) return fail("out of memory while inflating PNG image data");
+            if (rc == Z_NEED_DICT) return corrupt("preset dictionary");
+            if (rc == Z_BUF_ERROR) return corrupt("no progress");
+            return corrupt(z_.msg ? z_.msg : "zlib error " + num(std::int64_t{rc}));
+        }
+        return {};
+    }
+
+    // After the last IDAT: the stream must have ended with the image full.
+    Result<std::vector<std::uint8_t>> finish() {
+        if (filled_ < expected_)
+            return corrupt("the image data ends early (" + num(std::uint64_t{filled_}) + " of " +
+                           num(std::uint64_t{expected_}) + " bytes)");
+        if (!ended_) return corrupt("the compressed stream does not end");
+        return std::move(out_);
+    }
+
+private:
+    z_stream z_{};
+    bool open_ = false;
+    bool ended_ = false;
+    std::vector<std::uint8_t> out_;
+    std::size_t expected_ = 0;
+    std::size_t filled_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Row filters and Adam7
+
+std::uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
+    if (pb <= pc) return static_cast<std::uint8_t>(b);
+    return static_cast<std::uint8_t>(c);
+}
+
+// Undoes the row filters of `rows` rows of `row_bytes` bytes, each behind its filter byte, in place.
+Result<void> unfilter(std::uint8_t* data, std::size_t rows, std::size_t row_bytes, std::size_t step) {
+    const std::size_t stride = row_bytes + 1;
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::uint8_t* row = data + r * stride + 1;
+        const std::uint8_t* up = r > 0 ? row - stride : nullptr;
+        const std::uint8_t filter = row[-1];
+        switch (filter) {
+            case 0: break;
+            case 1:
+                for (std::size_t i = step; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
+                break;
+            case 2:
+                if (up)
+                    for (std::size_t i = 0; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + up[i]);
+                break;
+            case 3:
+                for (std::size_t i = 0; i < row_bytes; ++i) {
+                    const int left = i >= step ? row[i - step] : 0;
+                    const int above = up ? up[i] : 0;
+                    row[i] = static_cast<std::uint8_t>(row[i] + ((left + above) >> 1));
+                }
+                break;
+            case 4:
+                for (std::size_t i = 0; i < row_bytes; ++i) {
+                    const int left = i >= step ? row[i - step] : 0;
+                    const int above = up ? up[i] : 0;
+                    const int corner = up && i >= step ? up[i - step] : 0;
+                    row[i] = static_cast<std::uint8_t>(row[i] + paeth(left, above, corner));
+                }
+                break;
+            default:
+                return corrupt("row filter " + num(std::uint64_t{filter}));
+        }
+    }
+    return {};
+}
+
+// Non-interlaced: undoes the filters and closes up the rows over their filter bytes, in place.
+Result<std::vector<std::uint8_t>> rows_of_plain(const Header& h, std::vector<std::uint8_t> raw) {
+    const std::size_t line = h.row_bytes(h.width);
+    if (auto done = unfilter(raw.data(), h.height, line, h.filter_step()); !done) return fail(std::move(done).error());
+    for (std::size_t r = 0; r < h.height; ++r) std::memmove(raw.data() + r * line, raw.data() + r * (line + 1) + 1, line);
+    raw.resize(line * h.height);
+    return raw;
+}
+
+// Adam7: undoes the filters of each pass and puts its pixels into a zero-filled image.
+Result<std::vector<std::uint8_t>> rows_of_adam7(const Header& h, std::vector<std::uint8_t> raw) {
+    const std::size_t line = h.row_bytes(h.width);
+    const std::size_t bits = h.bits_per_pixel();
+    std::vector<std::uint8_t> out(line * h.height, 0);
+    std::uint8_t* src = raw.data();
+    for (const Pass& p : adam7) {
+        const std::uint32_t pw = pass_extent(h.width, p.x0, p.dx);
+        const std::uint32_t ph = pass_extent(h.height, p.y0, p.dy);
+        if (!pw || !ph) continue;
+        const std::size_t rb = h.row_bytes(pw);
+        if (auto done = unfilter(src, ph, rb, h.filter_step()); !done) return fail(std::move(done).error());
+        for (std::size_t py = 0; py < ph; ++py) {
+            const std::uint8_t* row = src + py * (rb + 1) + 1;
+            std::uint8_t* dst = out.data() + (p.y0 + py * p.dy) * line;
+            if (bits >= 8) {
+                const std::size_t bpp = bits / 8;
+                for (std::size_t px = 0; px < pw; ++px)
+                    std::memcpy(dst + (p.x0 + px * p.dx) * bpp, row + px * bpp, bpp);
+            } else {
+                const unsigned mask = (1u << bits) - 1;
+                for (std::size_t px = 0; px < pw; ++px) {
+                    const std::size_t in_bit = px * bits;
+                    const unsigned value = (row[in_bit / 8] >> (8 - bits - in_bit % 8)) & mask;
+                    const std::size_t out_bit = (p.x0 + px * p.dx) * bits;
+                    dst[out_bit / 8] = static_cast<std::uint8_t>(dst[out_bit / 8] | (value << (8 - bits - out_bit % 8)));
+                }
+            }
+        }
+        src += (rb + 1) * ph;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Reading
+
+std::string_view color_name(Color color) {
+    const ColorRule* r = rule_of(static_cast<std::uint8_t>(color));
+    return r ? r->name : std::string_view("?");
+}
+
+Result<Decoded> decode(std::span<const std::uint8_t> file) {
+    if (file.size() < signature.size() || std::memcmp(file.data(), signature.data(), signature.size()) != 0) {
+        if (!file.empty() && file.size() < signature.size() &&
+            std::memcmp(file.data(), signature.data(), file.size()) == 0)
+            return truncated();
+        return fail("not a PNG file");
+    }
+    if (file.size() > max_file_bytes)
+        return fail("PNG file too large: more than " + num(std::uint64_t{max_file_bytes}) + " bytes");
+
+    Header header;
+    bool have_header = false, have_palette = false, have_trns = false;
+    bool idat_started = false, idat_done = false;
+    std::uint32_t palette_entries = 0;
+    Inflater inflater;
+
+    std::size_t pos = signature.size();
+    for (;;) {
+        if (file.size() - pos < 12) return truncated();
+        const std::uint8_t* at = file.data() + pos;
+        const std::uint32_t length = be32(at);
+        const std::uint8_t* type = at + 4;
+        const std::uint8_t* data = at + 8;
+        if (length > 0x7fffffffu) return bad_chunk("length " + num(std::uint64_t{length}));
+        if (!is_letter(type[0]) || !is_letter(type[1]) || !is_letter(type[2]) || !is_letter(type[3]))
+            return bad_chunk("type " + type_text(type));
+        const std::string name = type_text(type);
+        if (file.size() - pos - 12 < length) return truncated();
+        const std::uint32_t stored_crc = be32(data + length);
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, length + 4);
+        if (crc != stored_crc) return bad_chunk("CRC mismatch in " + name);
+        pos += std::size_t{length} + 12;
+
+        if (!have_header && !type_is(type, "IHDR")) return bad_chunk(name + " before IHDR");
+        const bool is_idat = type_is(type, "IDAT");
+        if (idat_started && !is_idat) idat_done = true;
+
+        if (type_is(type, "IHDR")) {
+            if (have_header) return bad_chunk("second IHDR");
+            if (length != 13) return bad_chunk("IHDR of " + num(std::uint64_t{length}) + " bytes");
+            header = TRY(parse_header(data));
+            have_header = true;
+            // Limits, before anything is allocated for the image.
+            if (!within_limits(header))
+                return fail("PNG image too large: " + size_text(header.width, header.height) + " at " +
+                            num(header.bits_per_pixel()) + " bits per pixel is over the limit of " +
+                            num(max_image_bytes) + " bytes");
+        } else if (type_is(type, "PLTE")) {
+            if (have_palette) return bad_chunk("second PLTE");
+            if (idat_started) return bad_chunk("PLTE after IDAT");
+            if (have_trns) return bad_chunk("PLTE after tRNS");
+            const Color c = header.rule->color;
+            if (c == Color::Grayscale || c == Color::GrayscaleAlpha) return bad_chunk("PLTE in a grayscale image");
+            palette_entries = length / 3;
+            const std::uint32_t most = c == Color::Indexed ? (1u << header.bit_depth) : 256u;
+            if (length % 3 != 0 || palette_entries == 0 || palette_entries > most)
+                return bad_chunk("PLTE of " + num(std::uint64_t{length}) + " bytes");
+            have_palette = true;
+        } else if (type_is(type, "tRNS")) {
+            if (have_trns) return bad_chunk("second tRNS");
+            if (idat_started) return bad_chunk("tRNS after IDAT");
+            const Color c = header.rule->color;
+            if (c == Color::GrayscaleAlpha || c == Color::Rgba) return bad_chunk("tRNS in an image with alpha");
+            if (c == Color::Indexed && !have_palette) return bad_chunk("tRNS before PLTE");
+            const bool fits = c == Color::Indexed ? length <= palette_entries
+                              : c == Color::Grayscale ? length == 2
+                                                      : length == 6;
+            if (!fits) return bad_chunk("tRNS of " + num(std::uint64_t{length}) + " bytes");
+            have_trns = true;
+        } else if (is_idat) {
+            if (idat_done) return bad_chunk("IDAT chunks not consecutive");
+            if (header.rule->color == Color::Indexed && !have_palette) return bad_chunk("IDAT before PLTE");
+            if (!idat_started) {
+                idat_started = true;
+                if (auto done = inflater.start(filtered_bytes(header)); !done) return fail(std::move(done).error());
+            }
+            if (auto done = inflater.feed(data, length); !done) return fail(std::move(done).error());
+        } else if (type_is(type, "IEND")) {
+            if (length != 0) return bad_chunk("IEND of " + num(std::uint64_t{length}) + " bytes");
+            if (!idat_started) return bad_chunk("IEND without IDAT");
+            break;
+        } else if (type[0] & 0x20) {
+            // Ancillary chunk (lower-case first letter): nothing of it is needed.
+        } else {
+            return bad_chunk("unknown critical chunk " + name);
+        }
+    }
+
+    std::vector<std::uint8_t> raw = TRY(inflater.finish());
+    Decoded out;
+    out.width = header.width;
+    out.height = header.height;
+    out.color = header.rule->color;
+    out.bit_depth = header.bit_depth;
+    out.interlaced = header.interlaced;
+    out.line_size = header.row_bytes(header.width);
+    out.data = header.interlaced ? TRY(rows_of_adam7(header, std::move(raw))) : TRY(rows_of_plain(header, std::move(raw)));
+    return out;
+}
+
+namespace {
+
+// The bytes left in a file from its current position, when it can seek; none for a pipe and the like.
+std::optional<std::uint64_t> bytes_left(std::FILE* file) {
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return std::nullopt;
+    const long end = std::ftell(file);
+    if (std::fseek(file, start, SEEK_SET) != 0) return std::nullopt;
+    if (end < start) return std::nullopt;
+    return static_cast<std::uint64_t>(end - start);
+}
+
+}  // namespace
+
+Result<Decoded> read(std::FILE* file) {
+    const auto too_large = [] {
+        return fail("PNG file too large: more than " + num(std::uint64_t{max_file_bytes}) + " bytes");
+    };
+    // The buffer is sized from the file (one byte more, to see its end), checked before it is allocated;
+    // it grows only when the file grows while being read, or cannot tell its size.
+    const std::optional<std::uint64_t> size = bytes_left(file);
+    if (size && *size > max_file_bytes) return too_large();
+    std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) + 1 : std::size_t{65536});
+    std::size_t filled = 0;
+    for (;;) {
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size()) break;
+        if (filled > max_file_bytes) return too_large();
+        bytes.resize(std::min<std::size_t>(2 * bytes.size(), max_file_bytes + 1));
+    }
+    if (std::ferror(file)) return fail("cannot read PNG file: " + system_text(errno));
+    bytes.resize(filled);
+    return decode(bytes);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Writing
+
+namespace {
+
+void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    put_be32(out, static_cast<std::uint32_t>(size));
+    const std::size_t type_at = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    put_be32(out, static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), out.data() + type_at,
+                                                   static_cast<uInt>(size + 4))));
+}
+
+// Filters one row of RGBA pixels. The filter is the one whose output has the smallest sum of absolute
+// values, read as signed bytes; ties go to the lower filter number. `row` is the row, `up` the one above
+// (nullptr for the first); `out` gets the filter byte and the filtered row.
+void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::vector<std::uint8_t>& scratch,
+                std::vector<std::uint8_t>& out) {
+    constexpr std::size_t step = 4;
+    scratch.resize(5 * n);
+    std::uint64_t best_sum = UINT64_MAX;
+    int best = 0;
+    for (int f = 0; f < 5; ++f) {
+        std::uint8_t* dst = scratch.data() + f * n;
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const int left = i >= step ? row[i - step] : 0;
+            const int above = up ? up[i] : 0;
+            const int corner = up && i >= step ? up[i - step] : 0;
+            int predictor = 0;
+            switch (f) {
+                case 1: predictor = left; break;
+                case 2: predictor = above; break;
+                case 3: predictor = (left + above) >> 1; break;
+                case 4: predictor = paeth(left, above, corner); break;
+                default: break;
+            }
+            const auto v = static_cast<std::uint8_t>(row[i] - predictor);
+            dst[i] = v;
+            sum += static_cast<std::uint64_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(v))));
+        }
+        if (sum < best_sum) {
+            best_sum = sum;
+            best = f;
+        }
+    }
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(best));
+    out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
+}
+
+// The zlib stream of the filtered rows, cut into IDAT chunks as it comes.
+class Deflater {
+public:
+    explicit Deflater(std::vector<std::uint8_t>& file) : file_(file), buf_(idat_size) {}
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    ~Deflater() {
+        if (open_) deflateEnd(&z_);
+    }
+
+    Result<void> start() {
+        if (deflateInit(&z_, Z_DEFAULT_COMPRESSION) != Z_OK) return fail("cannot start compressing PNG image data");
+        open_ = true;
+        z_.next_out = buf_.data();
+        z_.avail_out = static_cast<uInt>(buf_.size());
+        return {};
+    }
+
+    // Compresses `size` bytes (below 4 GiB), or with `last` set finishes the stream.
+    Result<void> put(const std::uint8_t* data, std::size_t size, bool last) {
+        z_.next_in = const_cast<Bytef*>(data);  // zlib's interface is not const; it only reads
+        z_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            const int rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR) return fail("cannot compress PNG image data");
+            if (z_.avail_out == 0) flush();
+            if (last ? rc == Z_STREAM_END : z_.avail_in == 0) break;
+        }
+        if (last) flush();
+        return {};
+    }
+
+private:
+    void flush() {
+        const std::size_t n = buf_.size() - z_.avail_out;
+        if (n) put_chunk(file_, "IDAT", buf_.data(), n);
+        z_.next_out = buf_.data();
+        z_.avail_out = static_cast<uInt>(buf_.size());
+    }
+
+    std::vector<std::uint8_t>& file_;
+    std::vector<std::uint8_t> buf_;
+    z_stream z_{};
+    bool open_ = false;
+};
+
+std::FILE* open_for_writing(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba, std::int64_t width,
+                                              std::int64_t height) {
+    if (width == 0 || height == 0) return fail("cannot encode an empty PNG image (" + size_text(width, height) + ")");
+    if (width < 0 || height < 0) return fail("cannot encode a PNG image of " + size_text(width, height));
+    if (width > max_dimension || height > max_dimension)
+        return fail("cannot encode a PNG image of " + size_text(width, height) + ": larger than PNG allows");
+    const std::uint64_t needed = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    if (rgba.size() != needed)
+        return fail("cannot encode PNG: " + num(std::uint64_t{rgba.size()}) + " bytes of pixels for " +
+                    size_text(width, height) + " RGBA, which needs " + num(needed));
+
+    std::vector<std::uint8_t> file(signature.begin(), signature.end());
+    std::vector<std::uint8_t> ihdr;
+    put_be32(ihdr, static_cast<std::uint32_t>(width));
+    put_be32(ihdr, static_cast<std::uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, static_cast<std::uint8_t>(Color::Rgba), 0, 0, 0});
+    put_chunk(file, "IHDR", ihdr.data(), ihdr.size());
+
+    Deflater deflater(file);
+    if (auto done = deflater.start(); !done) return fail(std::move(done).error());
+    const std::size_t line = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> scratch, filtered;
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::uint8_t* row = rgba.data() + y * line;
+        filter_row(row, y > 0 ? row - line : nullptr, line, scratch, filtered);
+        // A row of at most 2^33 bytes is fed in pieces that zlib's 32-bit counts can hold.
+        for (std::size_t at = 0; at < filtered.size(); at += std::size_t{1} << 30) {
+            const std::size_t n = std::min(filtered.size() - at, std::size_t{1} << 30);
+            if (auto done = deflater.put(filtered.data() + at, n, false); !done) return fail(std::move(done).error());
+        }
+    }
+    if (auto done = deflater.put(nullptr, 0, true); !done) return fail(std::move(done).error());
+    put_chunk(file, "IEND", nullptr, 0);
+    return file;
+}
+
+Result<void> write_rgba(const std::filesystem::path& path, std::span<const std::uint8_t> rgba, std::int64_t width,
+                        std::int64_t height) {
+    const std::vector<std::uint8_t> bytes = TRY(encode_rgba(rgba, width, height));
+    std::FILE* f = open_for_writing(path);
+    if (!f) return fail(world::path_text(path) + ": " + system_text(errno));
+    const std::size_t wrote = std::fwrite(bytes.data(), 1, bytes.size(), f);
+    const int write_err = wrote == bytes.size() ? 0 : errno;
+    const bool closed = std::fclose(f) == 0;
+    if (write_err || wrote != bytes.size()) return fail(world::path_text(path) + ": " + system_text(write_err ? write_err : EIO));
+    if (!closed) return fail(world::path_text(path) + ": " + system_text(errno));
+    return {};
+}
+
+}  // namespace png

@@ -1,8 +1,0 @@
-// build_info: what this build of the program is.
-#include "app/build_info.hpp"
-
-namespace build_info {
-
-std::string_view version() { return "0.5.30"; }
-
-}  // namespace build_info

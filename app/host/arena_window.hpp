@@ -1,0 +1,162 @@
+// arena_window: the game's one desktop window as the host sees it, whatever the system underneath.
+//   - `ArenaEvent` and `EventQueue`: input turned into plain records that the host loop drains;
+//   - `on_message`: how a Windows message becomes events (the Windows layer's window procedure only
+//     carries out the `Reaction`); the X11 layer feeds the same queue operations;
+//   - `to_premultiplied_bgra`: the frame scaled and converted into the bytes a layered window shows;
+//   - `opaque_rects`: the pixels a window without a compositor must keep (the X11 window shape);
+//   - `ArenaWindow` and `open`, `list_monitors`, `primary_work_area`, `place`: the platform edge,
+//     implemented by win32 on Windows and by x11 on Linux, chosen at build time.
+// When frames are made and what the events do belong to the host loop; where the window goes is host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/host/host.hpp"
+#include "sim/base/result.hpp"
+#include "sim/profile/device.hpp"
+
+namespace arena_window {
+
+// ---------------------------------------------------------------------------------------------------
+// Events
+
+enum class Kind : std::uint8_t { Move = 0, Button = 1, Wheel = 2, F3 = 3, Quit = 4 };
+
+// One input event. Move: a, b = cursor x, y in client pixels. Button: pressed 1 down, 0 up, a = x.
+// Wheel: a = notches, +1 toward the user. F3 and Quit carry nothing. Fields a kind does not use stay 0.
+struct ArenaEvent {
+    std::uint8_t kind = 0;
+    std::uint8_t pressed = 0;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    friend bool operator==(const ArenaEvent&, const ArenaEvent&) = default;
+};
+
+// The events of the window since the host last drained them, plus whether F3 is held (so that key
+// repeat gives one event per press).
+struct EventQueue {
+    std::vector<ArenaEvent> events;
+    bool f3_held = false;
+
+    void move(std::int32_t x, std::int32_t y);
+    void button(bool pressed, std::int32_t x);
+    // A wheel turn in the system's units: 120 per notch, positive away from the user; less than a
+    // notch gives nothing.
+    void wheel(std::int32_t delta);
+    // F3 went down; `repeat` when the system says the key was already down.
+    void f3_down(bool repeat);
+    void f3_up();
+    void quit();
+    // The whole list, leaving the queue empty (F3 stays held or not).
+    std::vector<ArenaEvent> take();
+};
+
+// The Windows messages the window handles, by their system numbers (also known off Windows, where
+// the tests feed them).
+namespace msg {
+inline constexpr std::uint32_t DESTROY = 0x0002, CLOSE = 0x0010, QUIT = 0x0012, KEYDOWN = 0x0100,
+                               KEYUP = 0x0101, MOUSEMOVE = 0x0200, LBUTTONDOWN = 0x0201,
+                               LBUTTONUP = 0x0202, MOUSEWHEEL = 0x020A;
+inline constexpr std::uint64_t KEY_F3 = 0x72;  // the virtual key of F3
+}  // namespace msg
+
+// What the window procedure does after `on_message`: hand the message to the default procedure, or
+// answer 0 after one system call (or none).
+enum class Reaction : std::uint8_t { Default, Done, Capture, ReleaseCapture, PostQuit, DestroyWindow };
+
+// Queues the events of one window message and says what else the procedure must do.
+Reaction on_message(EventQueue& q, std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam);
+
+// ---------------------------------------------------------------------------------------------------
+// Frames
+
+// A straight-alpha RGBA pixel as premultiplied B, G, R, A, each channel rounded to nearest.
+void premultiply_to_bgra(const std::uint8_t* rgba, std::uint8_t* bgra);
+
+// The frame (rows of `width` RGBA pixels; a partial last row is dropped) enlarged by `scale` with
+// nearest neighbour (0 counts as 1) and converted to premultiplied BGRA.
+std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                std::uint32_t scale);
+// The size in bytes of that enlarged copy.
+std::size_t premultiplied_size(std::size_t rgba_bytes, std::uint32_t width, std::uint32_t scale);
+// One row of `width` RGBA pixels enlarged by `scale` (at least 1) into the `scale` rows at `out`.
+void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t scale, std::uint8_t* out);
+// The same into `out`, which must hold `premultiplied_size` bytes (a frame's storage kept from frame to
+// frame); nothing is written when it does not.
+void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                           std::span<std::uint8_t> out);
+
+// The frame a window shows, as the painter gave it, so that the next one costs only what changed.
+struct Shown {
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t scale = 0;
+};
+
+// Source rows first .. end - 1; none when first >= end.
+struct RowBand {
+    std::size_t first = 0, end = 0;
+    bool empty() const { return first >= end; }
+};
+
+// Converts the rows of `rgba` that differ from the frame shown into `surface` (which holds the whole
+// frame premultiplied and enlarged by `scale`, see `premultiplied_size`) and remembers them; every row
+// when nothing was shown or at another scale. Gives the band of rows that changed.
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface);
+
+// Fails with "frame is {} bytes, window wants {} ({}x{})" unless `bytes` fills a w by h window.
+Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h);
+
+// A rectangle of pixels: x, y, width, height.
+struct Rect {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The pixels of a BGRA image whose alpha is above 0, as rectangles: runs of a row, with equal runs of
+// the following rows merged into one rectangle. Sorted by y, then x, bands not overlapping.
+std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t w, std::int32_t h);
+// Rectangles of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
+// this way are those of the enlarged frame, found at a fraction of the cost.
+std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale);
+
+// ---------------------------------------------------------------------------------------------------
+// The window
+
+// The open arena window: a borderless, per-pixel transparent tool window of 211·s by 135·s pixels.
+class ArenaWindow {
+public:
+    virtual ~ArenaWindow() = default;
+    // Shows a 211x135 straight-RGBA frame at `scale`; the window keeps its place.
+    virtual Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) = 0;
+    // Re-makes the drawing surface for `scale` when its size differs; the window is sized by `place`.
+    virtual Result<void> resize_surface(std::uint32_t scale) = 0;
+    // Moves and sizes the window (211·s by 135·s) and puts it in or out of the topmost band.
+    virtual void place(host::Point at, std::uint32_t scale, bool topmost) = 0;
+    // Moves the window, keeping its size and stacking.
+    virtual void move_to(host::Point at) = 0;
+    // The window's rectangle on the virtual screen.
+    virtual Result<host::Area> rect() = 0;
+    // Takes every waiting system message and gives the events they made, in order.
+    virtual std::vector<ArenaEvent> pump() = 0;
+    // The system's handle of the window (HWND or X window id), for tests and tools.
+    virtual std::uintptr_t handle() const = 0;
+};
+
+// Opens the window at `at` with size 211·s by 135·s, topmost or not, shown without taking the focus.
+Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, bool topmost);
+
+// The desktop's monitors, primary first; never fails, may be empty.
+std::vector<host::Monitor> list_monitors();
+
+// The primary monitor's work area, asked of the system apart from the monitor list.
+Result<host::Area> primary_work_area();
+
+// The window's top-left corner for `position` at `scale` on the monitors listed now.
+Result<host::Point> place(std::uint32_t scale, const device::Position& position);
+
+}  // namespace arena_window

@@ -1,0 +1,56 @@
+// tavvik: the game, the editor and the developer commands in one program. `main` attaches to the
+// parent's console, reads the command line (cli) and acts at once on --help, --version and
+// --audio-test; then it hands over to the editor, to a developer command or to the game.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host/arena_host.hpp"
+#include "app/assets/art.hpp"
+#include "app/host/audio.hpp"
+#include "app/host/cli.hpp"
+#include "app/platform/process.hpp"
+
+namespace {
+
+// Whether the program was started as the editor's executable.
+bool is_editor_bin(int argc, char** argv) {
+    const std::optional<std::filesystem::path> exe = process::invoked_path(argc, argv);
+    return exe && cli::is_editor_path(*exe);
+}
+
+int not_yet(const char* what) {
+    std::fprintf(stderr, "%s: not in this build yet\n", what);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    process::attach_console();
+    const std::vector<std::string> args = process::arguments(argc, argv);
+    const cli::Args a = cli::parse(args, process::env("TAVVIK_BACKEND"));
+    const bool editor_bin = is_editor_bin(argc, argv);
+    switch (a.action) {
+        case cli::Action::Help: std::printf("%s\n", std::string(cli::usage(editor_bin)).c_str()); return 0;
+        case cli::Action::Version: std::printf("%s\n", cli::version_line(editor_bin).c_str()); return 0;
+        case cli::Action::AudioTest: return audio::run_test(art::assets_dir().string());
+        case cli::Action::Run: break;
+    }
+    if (a.editor_mode(editor_bin)) return not_yet("editor");
+    Result<art::Assets> assets = art::load(art::assets_dir());
+    if (!assets) {
+        std::fprintf(stderr, "assets: %s\n", assets.error().c_str());
+        return 1;
+    }
+    if (const std::optional<cli::DevCommand> c = a.dev_command())
+        return not_yet(std::string(cli::DEV_COMMANDS[static_cast<std::size_t>(*c)].prefix).c_str());
+    if (Result<void> r = arena_host::run_window(std::move(*assets)); !r) {
+        std::fprintf(stderr, "venster: %s (backend %s)\n", r.error().c_str(), a.backend.c_str());
+        return 1;
+    }
+    return 0;
+}

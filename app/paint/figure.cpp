@@ -1,0 +1,249 @@
+// figure: composing a fighter from its part sprites (see figure.hpp; the geometry of a pose's joints is
+// in figure_joints.cpp). Index of this file:
+//   [SECTION] Settings
+//   [SECTION] Drawing one bone
+//   [SECTION] Composing a figure
+#include "app/paint/figure.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/paint/held.hpp"
+#include "app/paint/paint.hpp"
+#include "app/paint/view.hpp"
+#include "sim/anim/pose.hpp"
+#include "sim/base/fmath.hpp"
+
+namespace figure {
+
+namespace {
+
+int sign(std::int32_t v) { return (v > 0) - (v < 0); }
+
+void fold_max(std::optional<std::int32_t>& into, std::optional<std::int32_t> row) {
+    if (row) into = into ? std::max(*into, *row) : *row;
+}
+
+}  // namespace
+
+// =================================================================================================
+// [SECTION] Settings
+// =================================================================================================
+
+std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw) {
+    if (!sw.squish) return {};
+    if (sw.reach) return {pose.limb_scales(), pose.shoulder_shifts()};
+    anim::Pose plain = pose;
+    plain.reach.clear();
+    return {plain.limb_scales(), {}};
+}
+
+// =================================================================================================
+// [SECTION] Drawing one bone
+// =================================================================================================
+
+std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
+                                      const art::Character& character, const Joints& joints,
+                                      const anim::BoneMap& scales, const std::optional<Impact>& impact,
+                                      std::int8_t facing, Area* area) {
+    const art::Sprite* sprite = sprite_of(character, bone.part);
+    auto j = joints.find(bone.id);
+    if (sprite == nullptr || j == joints.end()) return std::nullopt;
+    const art::Point pivot = pivot_of(*sprite, bone.pivot).value_or(art::Point{});
+    const bool left = facing < 0;
+    const Joint joint = j->second;
+    const float cx = left ? static_cast<float>(ROOT_X) - joint.x : static_cast<float>(ROOT_X) + joint.x;
+    const float cy = static_cast<float>(ROOT_Y) + joint.y;
+    const float angle = left ? -joint.angle : joint.angle;
+    const float m = scale_of(scales, bone.id);
+    const bool is_impact = impact && impact->bone == bone.id;
+    const float k = is_impact ? impact->scale : 1.0f;
+    if (area != nullptr) {
+        // The tip piece lies within the body's reach of the pivot, and draws at most k times its size.
+        const float size = static_cast<float>(sprite->image.width + sprite->image.height);
+        area->add(cx, cy, size * std::max({std::fabs(m) * std::max(k, 1.0f), k, 1.0f}) * 2.0f + 2.0f);
+    }
+
+    const auto tip = tip_at(*sprite, pivot);
+    if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
+        const auto body = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left,
+                                             false, m, 1.0f, tip->dir_x, tip->dir_y, tip->start, 0);
+        const art::Point base{pivot.x + tip->dir_x * tip->start, pivot.y + tip->dir_y * tip->start};
+        pose::Vec2 off = turn(pose::squish_delta_drawn(pivot, base, m), joint.angle);
+        if (left) off.x = -off.x;
+        const auto end = paint::blit_scaled(canvas, *sprite, base.x, base.y, cx + off.x, cy + off.y, angle,
+                                            bone.shade, left, false, m * k, k, tip->dir_x, tip->dir_y,
+                                            tip->start, 1);
+        std::optional<std::int32_t> row;
+        if (body.drawn) fold_max(row, body.lowest);
+        if (end.drawn) fold_max(row, end.lowest);
+        return row;
+    }
+    std::int32_t ax = 0;
+    std::int32_t ay = 1;
+    if (tip) {
+        ax = tip->dir_x;
+        ay = tip->dir_y;
+    } else {
+        std::int32_t best = -1;
+        for (const auto& [name, at] : sprite->pivots) {
+            const std::int32_t dx = at.x - pivot.x;
+            const std::int32_t dy = at.y - pivot.y;
+            const std::int32_t dist = std::abs(dx) + std::abs(dy);
+            if (dist == 0 || dist <= best) continue;
+            best = dist;
+            if (std::abs(dy) < std::abs(dx)) {
+                ax = sign(dx);
+                ay = 0;
+            } else {
+                ax = 0;
+                ay = sign(dy);
+            }
+        }
+    }
+    const auto whole =
+        paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, ax, ay, 0, 2);
+    if (!whole.drawn) return std::nullopt;
+    return whole.lowest;
+}
+
+// =================================================================================================
+// [SECTION] Composing a figure
+// =================================================================================================
+
+namespace {
+
+void clear(std::vector<std::uint8_t>& buf) {
+    buf.assign(paint::ARENA_BYTES, 0);
+}
+
+}  // namespace
+
+void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
+                            const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
+                            std::optional<std::string_view> only, const HeldLook& held) {
+    clear(out.pixels);
+    out.area = {};
+    out.weapon.reset();
+    out.feet_row.reset();
+    out.bottom_row.reset();
+    out.rest_row.reset();
+    const std::int8_t face = pose.turn ? static_cast<std::int8_t>(-facing) : facing;
+    const auto& bones = assets.skeleton.bones;
+
+    const auto [scales, shifts] = scales_of(pose, sw);
+    Joints js = joints(bones, character, pose, scales, shifts);
+    const auto grip = held::grip_point(character, js, pose);
+    std::optional<pose::Vec2> wrist;
+    if (held.holds() && grip) {
+        if (auto fit = held::fit_two_hands(assets, character, pose, js, scales, shifts, *grip, held)) {
+            js = std::move(fit->joints);
+            wrist = fit->lead_wrist;
+        }
+    }
+    const float strength = only ? 0.0f : paint::arm_shadow_alpha();
+    bool have_mask = false;
+    std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
+
+    for (const auto& id : assets.skeleton.draw_order) {
+        if (only && *only != id) continue;
+        const art::BoneDef* bone = find_bone(bones, id);
+        if (bone == nullptr || sprite_of(character, bone->part) == nullptr) continue;
+
+        if (id == "arm_u_f" && held.holds() && !only && grip) {
+            held::held_item(assets, out.pixels, *grip, face, held);
+            const float gx = face < 0 ? static_cast<float>(ROOT_X) - grip->x : static_cast<float>(ROOT_X) + grip->x;
+            out.area.add(gx, static_cast<float>(ROOT_Y) + grip->y, held::held_reach(assets, held));
+            if (held.in_hand == 4 && held::is_melee(static_cast<items::ItemKind>(held.kind))) {
+                out.weapon.emplace(paint::ARENA_BYTES, 0);
+                held::held_item(assets, *out.weapon, *grip, face, held);
+            }
+            const art::BoneDef* lead = find_bone(bones, "arm_l_b");
+            if (wrist && lead != nullptr) {
+                clear(fist_);
+                draw_bone(fist_, *lead, character, js, scales, impact, face);
+                const float wx = face < 0 ? static_cast<float>(ROOT_X) - wrist->x : static_cast<float>(ROOT_X) + wrist->x;
+                const float wy = static_cast<float>(ROOT_Y) + wrist->y;
+                for (std::int32_t y = 0; y < paint::ARENA_H; ++y)
+                    for (std::int32_t x = 0; x < paint::ARENA_W; ++x) {
+                        const std::size_t at = 4u * static_cast<std::size_t>(x + paint::ARENA_W * y);
+                        if (fist_[at + 3] == 0) continue;
+                        const float dx = static_cast<float>(x) + 0.5f - wx;
+                        const float dy = static_cast<float>(y) + 0.5f - wy;
+                        if (dx * dx + dy * dy <= 4.0f) std::memcpy(&out.pixels[at], &fist_[at], 4);
+                    }
+            }
+        }
+
+        if (id == "arm_u_f" && strength > 0.0f && have_mask) {
+            clear(arm_);
+            for (std::string_view part : {std::string_view("arm_u_f"), std::string_view("arm_l_f")})
+                if (const art::BoneDef* b = find_bone(bones, part))
+                    draw_bone(arm_, *b, character, js, scales, impact, face);
+            std::int32_t l = paint::ARENA_W, t = paint::ARENA_H, r = -1, btm = -1;
+            for (std::int32_t y = 0; y < paint::ARENA_H; ++y)
+                for (std::int32_t x = 0; x < paint::ARENA_W; ++x)
+                    if (arm_[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3] != 0) {
+                        l = std::min(l, x);
+                        r = std::max(r, x);
+                        t = std::min(t, y);
+                        btm = std::max(btm, y);
+                    }
+            if (r >= 0) {
+                l = std::max(l, 4) - 4;
+                t = std::max(t, 4) - 4;
+                r = std::min(r, 170) + 4;
+                btm = std::min(btm, 85) + 4;
+                const std::int32_t w = r - l + 1;
+                const std::int32_t h = btm - t + 1;
+                grid_.assign(static_cast<std::size_t>(w * h), 0);
+                for (std::int32_t y = 0; y < h; ++y)
+                    for (std::int32_t x = 0; x < w; ++x)
+                        grid_[static_cast<std::size_t>(x + w * y)] =
+                            arm_[4u * static_cast<std::size_t>(l + x + paint::ARENA_W * (t + y)) + 3];
+                const auto cover = paint::shadow_cover(grid_, w, h, face < 0 ? 1 : -1, 1, 2);
+                const float k = std::min(strength, 1.0f);
+                for (std::int32_t y = 0; y < h; ++y)
+                    for (std::int32_t x = 0; x < w; ++x) {
+                        const std::uint32_t v = cover[static_cast<std::size_t>(x + w * y)];
+                        const std::size_t cell = static_cast<std::size_t>(l + x + paint::ARENA_W * (t + y));
+                        if (v == 0 || mask_[cell] == 0) continue;
+                        const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
+                        for (std::size_t c = 0; c < 3; ++c) {
+                            std::uint8_t& px = out.pixels[4 * cell + c];
+                            px = static_cast<std::uint8_t>(std::clamp(std::lround(px * f), 0L, 255L));
+                        }
+                    }
+            }
+        }
+
+        const bool is_torso = id == "torso";
+        if (is_torso) before_ = out.pixels;
+        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face, &out.area);
+        if (is_torso) {
+            mask_.assign(paint::ARENA_BYTES / 4, 0);
+            for (std::size_t i = 0; i < mask_.size(); ++i)
+                mask_[i] = std::memcmp(&before_[4 * i], &out.pixels[4 * i], 4) != 0 ? 1 : 0;
+            have_mask = true;
+        }
+        fold_max(out.bottom_row, row);
+        if (bone->part != "head") fold_max(body_low, row);
+        if (bone->part.find("leg") != std::string::npos || bone->part == "foot") fold_max(out.feet_row, row);
+    }
+    if (out.bottom_row) {
+        out.rest_row = body_low ? std::max(*out.bottom_row - character.lying_sink, *body_low) : *out.bottom_row;
+    }
+}
+
+Figure Composer::compose(const art::Assets& assets, Switches sw, const art::Character& character,
+                         const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
+                         std::optional<std::string_view> only, const HeldLook& held) {
+    Figure f;
+    compose_into(f, assets, sw, character, pose, facing, impact, only, held);
+    return f;
+}
+
+}  // namespace figure

@@ -1,0 +1,83 @@
+// figure: a fighter composed from its character's part sprites on a pose. Every time a fighter is
+// drawn its pose is turned into an arena-sized image (175 x 90, root joint at (87, 45)): bones in the
+// skeleton's draw order, each part sprite turned about its pivot, stretched by its limb scale, with the
+// fist or boot drawn as a piece of its own; the held item between the torso and the front arm; the
+// shadow that the front arm casts on the torso. The joint positions of a pose, tip pieces and the
+// two-bone reach of an arm are the figure's geometry (figure_joints.hpp), which `held` shares.
+//
+// What the hand holds and how it is fitted to both hands lives in `held`; where a figure lands in the
+// arena, in `atlas`.
+//
+// NOTE: composition is the painter's hot spot; `Composer` keeps its scratch canvases between calls and
+// `compose_into` refills a caller's `Figure` without allocating once its buffers exist.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/assets/art.hpp"
+#include "app/paint/figure_joints.hpp"
+#include "sim/anim/anim.hpp"
+
+namespace figure {
+
+// A composed figure; rows are canvas rows and count pixels below the canvas too.
+struct Figure {
+    std::vector<std::uint8_t> pixels;                  // 175 x 90 RGBA
+    std::optional<std::vector<std::uint8_t>> weapon;   // the held melee weapon alone, same place
+    std::optional<std::int32_t> feet_row;              // lowest row of the legs and feet
+    std::optional<std::int32_t> bottom_row;            // lowest row of any part
+    std::optional<std::int32_t> rest_row;              // where a lying figure rests
+    Area area;                                         // holds every painted pixel (of `weapon` too)
+};
+
+// The bone drawn enlarged during a strike, and by how much.
+struct Impact {
+    std::string bone;
+    float scale = 1.0f;
+};
+
+// The View's switches that change composition.
+struct Switches {
+    bool squish = true;  // limbs squashed and stretched by the pose
+    bool reach = true;   // with squish: the punch reach's limb scales and shoulder shifts
+};
+
+// The limb scales and shoulder shifts of a pose under the switches.
+std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw);
+
+// Composes figures, keeping its scratch canvases between calls.
+class Composer {
+public:
+    // The figure of `pose` for `character` into `out` (whose buffers are reused). `facing` is +1 or −1
+    // (flipped once more by the pose's turn); `only` draws that single bone and nothing else.
+    void compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
+                      const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
+                      std::optional<std::string_view> only, const HeldLook& held);
+
+    Figure compose(const art::Assets& assets, Switches sw, const art::Character& character, const anim::Pose& pose,
+                   std::int8_t facing, const std::optional<Impact>& impact, std::optional<std::string_view> only,
+                   const HeldLook& held);
+
+private:
+    std::vector<std::uint8_t> arm_;     // the front arm alone, for its shadow
+    std::vector<std::uint8_t> before_;  // the canvas before the torso
+    std::vector<std::uint8_t> mask_;    // torso pixels
+    std::vector<std::uint8_t> grid_;    // alpha of the arm's box
+    std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
+};
+
+// Draws one bone of a composition into `canvas`; the lowest canvas row painted, if any.
+// `area`, when given, grows to hold what the bone may paint.
+std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
+                                      const art::Character& character, const Joints& joints,
+                                      const anim::BoneMap& scales, const std::optional<Impact>& impact,
+                                      std::int8_t facing, Area* area = nullptr);
+
+}  // namespace figure

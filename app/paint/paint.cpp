@@ -1,0 +1,382 @@
+// paint: the pixel primitives of the arena painter.
+//
+// Index of this file:
+//   [SECTION] Blending
+//   [SECTION] Shapes and images
+//   [SECTION] Tile strips and scaled sprites
+//   [SECTION] Masks and enlargement
+//   [SECTION] Text
+//   [SECTION] Prices
+#include "app/paint/paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/assets/font.hpp"
+#include "sim/base/fmath.hpp"
+
+namespace paint {
+
+namespace {
+
+// The byte offset of arena pixel (x, y), or -1 when it lies outside the canvas.
+inline std::ptrdiff_t offset(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y) {
+    if (x < 0 || y < 0 || x >= ARENA_W || y >= ARENA_H) return -1;
+    const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y);
+    return at + 4 <= canvas.size() ? static_cast<std::ptrdiff_t>(at) : -1;
+}
+
+inline void over_colour(std::uint8_t* dst, std::uint32_t colour) {
+    over(dst, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
+}
+
+}  // namespace
+
+// =================================================================================================
+// [SECTION] Blending
+// =================================================================================================
+
+std::vector<std::uint8_t> arena_canvas() { return std::vector<std::uint8_t>(ARENA_BYTES, 0); }
+
+// =================================================================================================
+// [SECTION] Shapes and images
+// =================================================================================================
+
+void plot(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) {
+    if ((colour >> 24) == 0) return;
+    const std::ptrdiff_t at = offset(canvas, x, y);
+    if (at >= 0) over_colour(canvas.data() + at, colour);
+}
+
+void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+          std::uint32_t colour) {
+    if (w <= 0 || h <= 0 || (colour >> 24) == 0) return;
+    // Only the part inside the canvas is visited; 64-bit ends so that huge sizes cannot wrap.
+    const std::int64_t x0 = std::max<std::int64_t>(x, 0), x1 = std::min<std::int64_t>(std::int64_t{x} + w, ARENA_W);
+    const std::int64_t y0 = std::max<std::int64_t>(y, 0), y1 = std::min<std::int64_t>(std::int64_t{y} + h, ARENA_H);
+    for (std::int64_t row = y0; row < y1; ++row)
+        for (std::int64_t col = x0; col < x1; ++col) {
+            const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
+            if (at >= 0) over_colour(canvas.data() + at, colour);
+        }
+}
+
+void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+          std::uint8_t brightness) {
+    if (image.width <= 0 || image.height <= 0) return;
+    if (image.pixels.size() < 4u * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) return;
+    for (std::int32_t v = 0; v < image.height; ++v) {
+        const std::int64_t ty = std::int64_t{y} + v;
+        if (ty < 0 || ty >= ARENA_H) continue;
+        for (std::int32_t u = 0; u < image.width; ++u) {
+            const std::int64_t tx = std::int64_t{x} + u;
+            if (tx < 0 || tx >= ARENA_W) continue;
+            const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u)];
+            if (p[3] == 0) continue;
+            const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty));
+            if (at < 0) continue;
+            if (brightness <= 99)
+                over(canvas.data() + at, p[0] * brightness / 100, p[1] * brightness / 100, p[2] * brightness / 100, p[3]);
+            else
+                over(canvas.data() + at, p[0], p[1], p[2], p[3]);
+        }
+    }
+}
+
+Rgb hue_colour(std::uint8_t hue) {
+    const std::uint32_t n = 6u * hue;
+    const std::uint8_t o = static_cast<std::uint8_t>(n % 256);
+    switch (n / 256) {
+        case 0: return {255, o, 0};
+        case 1: return {static_cast<std::uint8_t>(255 - o), 255, 0};
+        case 2: return {0, 255, o};
+        case 3: return {0, static_cast<std::uint8_t>(255 - o), 255};
+        case 4: return {o, 0, 255};
+        default: return {255, 0, static_cast<std::uint8_t>(255 - o)};
+    }
+}
+
+void blit_rainbow(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+                  std::uint8_t hue) {
+    if (image.width <= 0 || image.height <= 0) return;
+    if (image.pixels.size() < 4u * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) return;
+    const Rgb pure = hue_colour(hue);
+    const std::uint8_t pure_c[3] = {pure.r, pure.g, pure.b};
+    for (std::int32_t v = 0; v < image.height; ++v) {
+        const std::int64_t ty = std::int64_t{y} + v;
+        if (ty < 0 || ty >= ARENA_H) continue;
+        for (std::int32_t u = 0; u < image.width; ++u) {
+            const std::int64_t tx = std::int64_t{x} + u;
+            if (tx < 0 || tx >= ARENA_W) continue;
+            const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u)];
+            if (p[3] == 0) continue;
+            const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty));
+            if (at < 0) continue;
+            const float lum = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+            const float m = std::clamp((lum - 100.0f) / 145.0f, 0.0f, 1.0f);
+            std::uint8_t out[3];
+            for (int i = 0; i < 3; ++i) {
+                const float h = pure_c[i];
+                const float c = m < 0.5f ? std::round(h * (0.6f + 0.4f * 2.0f * m))
+                                         : std::round(h + (255.0f - h) * 0.45f * 2.0f * (m - 0.5f));
+                out[i] = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
+            }
+            over(canvas.data() + at, out[0], out[1], out[2], p[3]);
+        }
+    }
+}
+
+void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, std::int32_t dx,
+                  std::int32_t dy, std::uint32_t colour, float strength) {
+    const auto opaque = [&](std::int32_t x, std::int32_t y) {
+        if (x < 0 || y < 0 || x >= ARENA_W || y >= ARENA_H) return false;
+        const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y) + 3;
+        return at < layer.size() && layer[at] != 0;
+    };
+    const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    for (std::int32_t y = 0; y < ARENA_H; ++y)
+        for (std::int32_t x = 0; x < ARENA_W; ++x) {
+            if (opaque(x, y)) continue;
+            float t;
+            if (opaque(x + 1, y) || opaque(x - 1, y) || opaque(x, y + 1) || opaque(x, y - 1))
+                t = strength;
+            else if (opaque(x + 2, y) || opaque(x - 2, y) || opaque(x, y + 2) || opaque(x, y - 2) ||
+                     opaque(x + 1, y + 1) || opaque(x + 1, y - 1) || opaque(x - 1, y + 1) || opaque(x - 1, y - 1))
+                t = 0.35f * strength;
+            else
+                continue;
+            // A not-a-number strength draws nothing.
+            const float clamped = t >= 0.0f ? std::min(t, 1.0f) : 0.0f;
+            const auto alpha = static_cast<std::uint8_t>(std::floor(clamped * 255.0f));
+            if (alpha == 0) continue;
+            const std::ptrdiff_t at = offset(canvas, x + dx, y + dy);
+            if (at >= 0) over(canvas.data() + at, r, g, b, alpha);
+        }
+}
+
+// =================================================================================================
+// [SECTION] Tile strips and scaled sprites
+// =================================================================================================
+
+bool span_alternate(std::uint64_t seed, std::uint64_t i) {
+    const std::uint64_t s = seed == 0 ? 1 : seed;
+    const std::uint64_t z = s ^ (i * 0x9E3779B97F4A7C15ull);
+    std::uint32_t m = static_cast<std::uint32_t>(z ^ (z >> 30));
+    m *= 0x1CE4E5B9u;
+    return ((m ^ (m >> 27)) & 1u) != 0;
+}
+
+void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::int32_t x, std::int32_t width,
+               float y, std::uint64_t seed) {
+    // Wide enough that no strip position can overflow; a float far off the canvas lands far off it.
+    const double row = 89.0 - std::round(static_cast<double>(y)) - tiles.surface_row;
+    if (std::isnan(row)) return;
+    const auto top = static_cast<std::int32_t>(std::clamp(row, -1e6, 1e6));
+    blit(canvas, tiles.left, x, top, 100);
+    std::int64_t cursor = std::int64_t{x} + tiles.left.width;
+    const std::int64_t end = std::int64_t{x} + width - tiles.right.width;
+    const std::int32_t mid_w = tiles.mid.width;
+    if (mid_w > 0) {
+        // Tiles wholly right of the canvas draw nothing, but the cursor still has to reach the right cap.
+        for (std::uint64_t i = 0; cursor + mid_w <= end; ++i, cursor += mid_w) {
+            if (cursor >= ARENA_W) {
+                cursor += (end - cursor) / mid_w * mid_w;
+                break;
+            }
+            const bool alt = tiles.mid_b.has_value() && span_alternate(seed, i);
+            blit(canvas, alt ? *tiles.mid_b : tiles.mid, static_cast<std::int32_t>(cursor), top, 100);
+        }
+    }
+    if (cursor < ARENA_W && cursor > -(std::int64_t{1} << 31))
+        blit(canvas, tiles.right, static_cast<std::int32_t>(cursor), top, 100);
+}
+
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode) {
+    Scaled out;
+    const art::Image& img = sprite.image;
+    if (img.width <= 0 || img.height <= 0 ||
+        img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
+        return out;
+    const float theta = std::round(angle / 15.0f) * 15.0f * 0.017453292f;
+    const float s = fmath::sin(theta), c = fmath::cos(theta);
+    // A scale that is not a number counts as the other one.
+    const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
+    const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
+    const float A = std::fmax(along, 0.05f), S = std::fmax(across, 0.05f);
+    const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+    float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
+    float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
+    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+    // Only the canvas pixels whose source lies in the image draw: the corners of the image taken back
+    // through the stretch and the turn bound them (the stretch is linear, so its inverse maps the image's
+    // box onto a parallelogram spanned by the corners). Two pixels of slack cover the float rounding.
+    {
+        const float k = 1.0f / A - 1.0f / S;
+        const float den = 1.0f + S * k * (fax * fax + fay * fay);
+        float lo_x = 0.0f, hi_x = 0.0f, lo_y = 0.0f, hi_y = 0.0f;
+        bool first = true;
+        for (const float qx : {-0.5f - static_cast<float>(pivot_x), static_cast<float>(img.width) - 0.5f - static_cast<float>(pivot_x)})
+            for (const float qy : {-0.5f - static_cast<float>(pivot_y), static_cast<float>(img.height) - 0.5f - static_cast<float>(pivot_y)}) {
+                const float t = S * S * k * (fax * qx + fay * qy) / den;
+                float u = S * qx - t * fax;
+                const float v = S * qy - t * fay;
+                if (mirror) u = -u;
+                const float dx = c * u + s * v, dy = -s * u + c * v;
+                lo_x = first ? dx : std::min(lo_x, dx), hi_x = first ? dx : std::max(hi_x, dx);
+                lo_y = first ? dy : std::min(lo_y, dy), hi_y = first ? dy : std::max(hi_y, dy);
+                first = false;
+            }
+        const float tx_lo = std::floor(cx + lo_x) - 2.0f, tx_hi = std::ceil(cx + hi_x) + 2.0f;
+        const float ty_lo = std::floor(cy + lo_y) - 2.0f, ty_hi = std::ceil(cy + hi_y) + 2.0f;
+        if (std::isfinite(den) && den != 0.0f && std::isfinite(tx_lo) && std::isfinite(tx_hi) &&
+            std::isfinite(ty_lo) && std::isfinite(ty_hi)) {
+            x_lo = std::max(x_lo, tx_lo), x_hi = std::min(x_hi, tx_hi);
+            y_lo = std::max(y_lo, ty_lo), y_hi = std::min(y_hi, ty_hi);
+            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+        }
+    }
+    // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
+    // the canvas: visit them all when the reach is sane, else only a window around the canvas.
+    const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };
+    const std::int64_t r0 = lim(y_lo), r1 = lim(y_hi), c0 = lim(x_lo), c1 = lim(x_hi);
+    const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
+    for (std::int64_t y = r0; y <= r1; ++y) {
+        for (std::int64_t x = c0; x <= c1; ++x) {
+            const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+            float u = c * dx - s * dy;
+            if (mirror) u = -u;
+            const float v = s * dx + c * dy;
+            const float al_len = u * fax + v * fay;
+            const float fsx = std::round((al_len / A) * fax + (u - al_len * fax) / S + static_cast<float>(pivot_x));
+            const float fsy = std::round((al_len / A) * fay + (v - al_len * fay) / S + static_cast<float>(pivot_y));
+            if (!(fsx >= 0.0f && fsy >= 0.0f && fsx < static_cast<float>(img.width) &&
+                  fsy < static_cast<float>(img.height)))
+                continue;
+            const auto sx = static_cast<std::int32_t>(fsx), sy = static_cast<std::int32_t>(fsy);
+            if (clip_mode != 2) {
+                const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
+                if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
+            }
+            const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * img.width + sx);
+            if (px[3] == 0) continue;
+            std::uint8_t r = px[0], g = px[1], b = px[2];
+            if (pale) {
+                r = static_cast<std::uint8_t>((r + 255) >> 1);
+                g = static_cast<std::uint8_t>((g + 255) >> 1);
+                b = static_cast<std::uint8_t>((b + 255) >> 1);
+            } else if (brightness <= 99) {
+                r = static_cast<std::uint8_t>(r * brightness / 100);
+                g = static_cast<std::uint8_t>(g * brightness / 100);
+                b = static_cast<std::uint8_t>(b * brightness / 100);
+            }
+            if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
+            out.drawn = true;
+            if (x >= 0 && y >= 0 && x < ARENA_W && y < ARENA_H) {
+                const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+                if (at >= 0) over(canvas.data() + at, r, g, b, px[3]);
+            }
+        }
+    }
+    return out;
+}
+
+// =================================================================================================
+// [SECTION] Masks and enlargement
+// =================================================================================================
+
+std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std::int32_t width,
+                                        std::int32_t height, std::int32_t dx, std::int32_t dy,
+                                        std::int32_t radius) {
+    if (width <= 0 || height <= 0) return {};
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // The mask with a border of two zero pixels, so that the weighted sum S can be taken without checks
+    // wherever it can be non-zero: x -1..width, y -1..height.
+    const std::size_t mw = static_cast<std::size_t>(width) + 4, mh = static_cast<std::size_t>(height) + 4;
+    std::vector<std::uint32_t> m(mw * mh, 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::size_t at = y * width + x;
+            m[(y + 2) * mw + x + 2] = at < mask.size() ? mask[at] : 0;
+        }
+    const std::size_t sw = mw - 2, sh = mh - 2;  // S at x -1..width, y -1..height
+    std::vector<std::uint32_t> sum(sw * sh);
+    for (std::size_t y = 0; y < sh; ++y) {
+        const std::uint32_t* up = &m[y * mw];
+        const std::uint32_t* mid = up + mw;
+        const std::uint32_t* down = mid + mw;
+        for (std::size_t x = 0; x < sw; ++x)
+            sum[y * sw + x] = 4 * mid[x + 1] + 2 * (mid[x + 2] + mid[x] + down[x + 1] + up[x + 1]) + down[x + 2] +
+                              down[x] + up[x + 2] + up[x];
+    }
+    const auto s = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < -1 || y < -1 || x > width || y > height) return 0;  // no mask pixel within reach
+        return sum[static_cast<std::size_t>(y + 1) * sw + static_cast<std::size_t>(x + 1)];
+    };
+    const std::int64_t k = (std::int64_t{radius} + 1) / 2;
+    std::vector<std::uint32_t> out(count);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int64_t y1 = std::int64_t{y} - dy, y2 = y - k * dy;
+        const bool rows_in = y1 >= -1 && y1 <= height && y2 >= -1 && y2 <= height;
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int64_t x1 = std::int64_t{x} - dx, x2 = x - k * dx;
+            std::uint32_t v;
+            if (rows_in && x1 >= -1 && x1 <= width && x2 >= -1 && x2 <= width)
+                v = sum[static_cast<std::size_t>(y1 + 1) * sw + static_cast<std::size_t>(x1 + 1)] +
+                    sum[static_cast<std::size_t>(y2 + 1) * sw + static_cast<std::size_t>(x2 + 1)];
+            else
+                v = s(x1, y1) + s(x2, y2);
+            out[static_cast<std::size_t>(y) * width + x] = v / 2;
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                          std::int32_t factor) {
+    if (width <= 0) return {};
+    const std::size_t f = factor <= 0 ? 1 : static_cast<std::size_t>(factor);
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t h = pixels.size() / (4 * w);
+    std::vector<std::uint8_t> out(4 * w * f * h * f);
+    const std::size_t out_row = 4 * w * f;
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint8_t* row = &out[y * f * out_row];
+        for (std::size_t x = 0; x < w; ++x)
+            for (std::size_t i = 0; i < f; ++i)
+                std::copy_n(&pixels[4 * (y * w + x)], 4, &row[4 * (x * f + i)]);
+        for (std::size_t i = 1; i < f; ++i) std::copy_n(row, out_row, row + i * out_row);
+    }
+    return out;
+}
+
+// =================================================================================================
+// [SECTION] Text
+// =================================================================================================
+
+void draw_right(std::span<std::uint8_t> canvas, std::int32_t right_x, std::int32_t y, std::string_view text,
+                std::uint32_t colour) {
+    if (canvas.size() < ARENA_BYTES) return;
+    const std::int32_t w = font::width(text);
+    font::draw(canvas, ARENA_W, ARENA_H, w > 0 ? right_x - w + 1 : right_x, y, text, colour);
+}
+
+// =================================================================================================
+// [SECTION] Prices
+// =================================================================================================
+
+std::string short_price(money::u128 value) {
+    const std::string digits = money::to_string(value);
+    const std::size_t n = digits.size();
+    if (n < 6) return digits;
+    if (n <= 33) {
+        static constexpr char UNITS[] = "kMGTPEZYRQ";
+        const std::size_t c = (n - 1) / 3;
+        return digits.substr(0, n - 3 * c) + UNITS[c - 1];
+    }
+    return digits.substr(0, 1) + "e" + std::to_string(n - 1);
+}
+
+}  // namespace paint

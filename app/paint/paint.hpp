@@ -1,0 +1,136 @@
+// paint: the arena painter's pixel primitives. Everything the painter draws goes through these
+// operations on the arena canvas: 175 x 90 pixels of straight-alpha RGBA, row-major, 700 bytes a row.
+// There is one blending rule, `over`; every operation clips silently (pixels outside the canvas are
+// skipped, never wrapped, never an error) and none of them allocates except `shadow_cover` and
+// `scale_nearest_w`, which return new lists.
+//
+// Colours are 32-bit values with the bytes R, G, B, A from the lowest (0xAABBGGRR); a colour with
+// alpha 0 draws nothing. A brightness is a percentage: 100 and above draw an image's own colours.
+//
+// Index of this header:
+//   [SECTION] Canvas and blending
+//   [SECTION] Shapes and images
+//   [SECTION] Masks and enlargement
+//   [SECTION] Text
+//   [SECTION] Prices
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/assets/art.hpp"
+#include "app/assets/blend.hpp"
+#include "sim/base/money.hpp"
+
+namespace paint {
+
+// =================================================================================================
+// [SECTION] Canvas and blending
+// =================================================================================================
+
+inline constexpr std::int32_t ARENA_W = 175;
+inline constexpr std::int32_t ARENA_H = 90;
+inline constexpr std::size_t ARENA_BYTES = 4u * ARENA_W * ARENA_H;  // 63000
+
+// A fresh, fully transparent arena canvas.
+std::vector<std::uint8_t> arena_canvas();
+
+// Blends the source (r, g, b, a) over the 4-byte pixel `dst` by the painter's over rule: integer
+// arithmetic, divisions rounding down; alpha 0 changes nothing, alpha 255 replaces the pixel, and a
+// source over a transparent pixel is stored exactly (the rule itself lives in `blend`, which the
+// glyphs share).
+using blend::over;
+
+// =================================================================================================
+// [SECTION] Shapes and images
+// =================================================================================================
+
+// Blends the colour into pixel (x, y).
+void plot(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint32_t colour);
+
+// Blends the colour into every pixel of the w x h rectangle at (x, y); nothing when w or h is not positive.
+void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+          std::uint32_t colour);
+
+// Blends the image with its top-left corner at (x, y). A brightness of 99 or less scales R, G, B by
+// brightness/100 (rounding down); the image's alpha is never changed.
+void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+          std::uint8_t brightness);
+
+// A horizontal strip of terrain from x, `width` wide, its surface at world height y: the left cap, as
+// many whole middle tiles as fit before the right cap (a seeded hash swaps in the second middle tile
+// where the set has one; seed 0 counts as 1), then the right cap.
+void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::int32_t x, std::int32_t width,
+               float y, std::uint64_t seed);
+
+// Whether the i-th middle tile of a strip with this seed is the second middle tile.
+bool span_alternate(std::uint64_t seed, std::uint64_t i);
+
+// What `blit_scaled` drew: whether any source pixel was kept, and the lowest canvas row among them.
+struct Scaled {
+    bool drawn = false;
+    std::int32_t lowest = 0;
+};
+
+// Draws a body part's sprite rotated (in 15-degree steps) and scaled about its pivot, which lands on
+// (cx, cy): stretched by `along` in the direction (ax, ay) inside the sprite and by `across` across it.
+// Clip mode 0 keeps the source pixels before `split` steps along the axis, mode 1 those from there on,
+// mode 2 all. `pale` halves the way to white instead of the brightness rule.
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode);
+
+// The pure colour of a hue byte (six sectors of 256 steps over 0..255 * 6), as R, G, B.
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+Rgb hue_colour(std::uint8_t hue);
+
+// Blends the image recoloured to the hue: dark source pixels darken the hue, light ones lighten it;
+// the source's alpha is kept. Used for rainbow coins.
+void blit_rainbow(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t x, std::int32_t y,
+                  std::uint8_t hue);
+
+// Blends a one-to-two-pixel halo of the colour (its own alpha ignored) around the opaque pixels of an
+// arena-sized figure layer, shifted by (dx, dy): full strength next to the figure, 0.35 of it one
+// pixel further out.
+void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> layer, std::int32_t dx,
+                  std::int32_t dy, std::uint32_t colour, float strength);
+
+// =================================================================================================
+// [SECTION] Masks and enlargement
+// =================================================================================================
+
+// A directional soft cover of a mask (one alpha byte a pixel, width x height): each value is the mean
+// of the mask's 3x3-weighted sum (at most 4080) taken (dx, dy) and k·(dx, dy) back, k = (radius + 1) / 2.
+std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std::int32_t width,
+                                        std::int32_t height, std::int32_t dx, std::int32_t dy,
+                                        std::int32_t radius);
+
+// The RGBA pixels (width wide) enlarged by a whole factor, each pixel becoming a factor x factor block;
+// a factor of 0 counts as 1.
+std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,
+                                          std::int32_t factor);
+
+// =================================================================================================
+// [SECTION] Text
+// =================================================================================================
+
+// Draws the text on the arena canvas so that it ends at column `right_x` (starts there when empty).
+void draw_right(std::span<std::uint8_t> canvas, std::int32_t right_x, std::int32_t y, std::string_view text,
+                std::uint32_t colour);
+
+// =================================================================================================
+// [SECTION] Prices
+// =================================================================================================
+
+// The short text of a price: up to 5 digits as they are; 6 to 33 digits as the leading digits and a
+// letter of "kMGTPEZYRQ" (the rest dropped without rounding: 999999 is "999k"); 34 digits and more as
+// the first digit, "e" and the exponent ("1e33").
+std::string short_price(money::u128 value);
+
+}  // namespace paint

@@ -1,0 +1,484 @@
+// view: the frames of the arena painter: the environment tunings, the arena frame (`scene`), the window
+// frame with its margins (`render_window`) and the finishing pass.
+//
+// Index of this file:
+//   [SECTION] Environment tunings
+//   [SECTION] Ground and platforms
+//   [SECTION] Held potions and mastery dots
+//   [SECTION] HUD
+//   [SECTION] The arena frame
+//   [SECTION] The window frame
+//   [SECTION] Finishing
+#include "app/paint/view.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/paint/energy.hpp"
+#include "app/assets/font.hpp"
+#include "app/assets/i18n.hpp"
+#include "app/paint/paint.hpp"
+#include "sim/profile/mastery.hpp"
+
+namespace paint {
+
+// =================================================================================================
+// [SECTION] Environment tunings
+// =================================================================================================
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+float unit_setting(const char* text, float fallback) {
+    if (text == nullptr) return fallback;
+    std::string_view s = trimmed(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    float value = 0.0f;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size() || std::isnan(value)) return fallback;
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
+bool spread_setting(const char* text) { return text == nullptr || trimmed(text) != "0"; }
+
+float arm_shadow_alpha() {
+    static const float ALPHA = unit_setting(std::getenv("TAVVIK_ARM_SHADOW"), 0.25f);
+    return ALPHA;
+}
+
+float glow_spread_step() {
+    static const float STEP = unit_setting(std::getenv("TAVVIK_GLOW_FALLOFF"), 0.6f);
+    return STEP;
+}
+
+bool glow_spread_on() {
+    static const bool ON = spread_setting(std::getenv("TAVVIK_GLOW_SPREAD"));
+    return ON;
+}
+
+View View::create(art::Assets assets) {
+    View v;
+    v.assets = std::move(assets);
+    return v;
+}
+
+// =================================================================================================
+// [SECTION] Ground and platforms
+// =================================================================================================
+
+namespace {
+
+const art::TileSet* set_at(const std::vector<art::TileSet>& sets, std::uint8_t index) {
+    return sets.empty() ? nullptr : &sets[index % sets.size()];
+}
+
+// How far the platforms are sunk during a ground-set change, and whether the previous set still shows.
+struct Sink {
+    float d = 0.0f;
+    bool previous = false;
+};
+
+Sink sink_of(std::uint16_t t) {
+    if (t == 0) return {};
+    if (t > 60) {
+        const float f = static_cast<float>(120 - static_cast<std::int32_t>(t)) / 60.0f;
+        return {60.0f * f * f, true};
+    }
+    const float f = static_cast<float>(t) / 60.0f;
+    return {60.0f * f * f, false};
+}
+
+void platforms(std::span<std::uint8_t> canvas, const View& view, const world::World& w, const Sink& sink) {
+    const art::TileSet* tiles =
+        set_at(view.assets.platform_sets, sink.previous ? w.prev_ground_set : w.ground_set);
+    if (tiles == nullptr) return;
+    for (const stage::Platform& p : w.arena.platforms) {
+        if (p.raised == 0) continue;
+        const auto x0 = static_cast<std::int32_t>(p.x0), x1 = static_cast<std::int32_t>(p.x1);
+        blit_span(canvas, *tiles, x0, x1 - x0, p.top - sink.d, 0);
+    }
+}
+
+void ground(std::span<std::uint8_t> canvas, const View& view, const world::World& w) {
+    const auto& sets = view.assets.ground_sets;
+    if (sets.empty()) return;
+    const std::size_t cur = w.ground_set % sets.size(), prev = w.prev_ground_set % sets.size();
+    const std::uint64_t seed = w.profile.ground_seed;
+    const std::uint16_t t = w.fade;
+    if (t == 0 || cur == prev) {
+        blit_span(canvas, sets[cur], 0, ARENA_W, 11.0f, seed);
+        return;
+    }
+    std::vector<std::uint8_t> a = arena_canvas(), b = arena_canvas();
+    blit_span(a, sets[prev], 0, ARENA_W, 11.0f, seed);
+    blit_span(b, sets[cur], 0, ARENA_W, 11.0f, seed);
+    const float mix = std::min(static_cast<float>(120 - static_cast<std::int32_t>(t)) / 120.0f, 1.0f);
+    const auto wq = static_cast<std::uint32_t>(std::max(0.0f, std::floor(mix * 256.0f)));
+    const std::uint32_t wp = 256 - std::min<std::uint32_t>(wq, 256);
+    for (std::int32_t y = 0; y < ARENA_H; ++y)
+        for (std::int32_t x = 0; x < ARENA_W; ++x) {
+            const std::size_t at = 4u * (static_cast<std::size_t>(y) * ARENA_W + x);
+            const std::uint32_t p = a[at + 3] * wp, q = b[at + 3] * wq;
+            if (p + q == 0) continue;
+            std::uint32_t colour = std::min<std::uint32_t>((p + q) >> 8, 255) << 24;
+            for (int ch = 0; ch < 3; ++ch)
+                colour |= ((a[at + ch] * p + b[at + ch] * q) / (p + q)) << (8 * ch);
+            plot(canvas, x, y, colour);
+        }
+}
+
+// =================================================================================================
+// [SECTION] Held potions and mastery dots
+// =================================================================================================
+
+void held_potions(std::span<std::uint8_t> canvas, const View& view, const world::World& w) {
+    const std::array<std::pair<std::uint8_t, const art::Image*>, 4> kinds = {{
+        {w.profile.potions, &view.assets.potion},
+        {w.profile.energy_potions, &view.assets.potion_energy},
+        {w.profile.strength_potions, &view.assets.potion_strength},
+        {w.profile.speed_potions, &view.assets.potion_speed},
+    }};
+    std::uint8_t i = 0;  // counted in one byte: the 256th icon starts over at the left
+    for (const auto& [count, image] : kinds)
+        for (std::uint32_t n = 0; n < count; ++n, ++i) {
+            const std::int32_t left = 5 * i + 4 - image->width / 2;
+            rect(canvas, left - 1, 79, image->width + 2, image->height + 2, 0x96080A10);
+            blit(canvas, *image, left, 80, 100);
+        }
+}
+
+bool has_mastery(items::ItemKind k) {
+    using K = items::ItemKind;
+    switch (k) {
+        case K::Stone: case K::Pistol: case K::Rifle: case K::LaserRifle: case K::Banana: case K::Grenade:
+        case K::Boomerang:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
+    if (w.fighters.empty() || !w.fighters[0].held || !has_mastery(w.fighters[0].held->kind)) return;
+    const items::ItemKind kind = w.fighters[0].held->kind;
+    const auto found = w.profile.weapon_xp.find(kind);
+    const money::u128 xp = found == w.profile.weapon_xp.end() ? money::u128{0} : found->second;
+    const std::vector<std::uint8_t> states = mastery::dots(kind, xp);
+    const mastery::Progress progress = mastery::progress(kind, xp);
+    const auto n = static_cast<std::int32_t>(states.size());
+    const std::int32_t first_x = 80 + (32 - 3 * n) / 2;
+
+    // The outline: every free pixel touching a dot or the bar. The grid has a one-pixel border so that
+    // occupied pixels just off the canvas still outline their neighbours on it.
+    constexpr std::int32_t GW = ARENA_W + 2, GH = ARENA_H + 2;
+    std::array<std::uint8_t, GW * GH> taken{};
+    const auto take = [&](std::int32_t x, std::int32_t y) {
+        if (x >= -1 && y >= -1 && x <= ARENA_W && y <= ARENA_H) taken[(y + 1) * GW + (x + 1)] = 1;
+    };
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t k = 0; k < 4; ++k) take(first_x + 3 * i + k % 2, 82 + k / 2);
+    for (std::int32_t x = 82; x <= 108; ++x) take(x, 85);
+    // Only rows 81..86 and the columns around the dots and the bar can touch them.
+    const std::int32_t x_lo = std::max(std::min(first_x, 82) - 1, 0);
+    const std::int32_t x_hi = std::min(std::max(first_x + 3 * n, 109) + 1, ARENA_W);
+    for (std::int32_t y = 81; y <= 86; ++y)
+        for (std::int32_t x = x_lo; x < x_hi; ++x) {
+            if (taken[(y + 1) * GW + (x + 1)]) continue;
+            bool near = false;
+            for (std::int32_t dy = -1; dy <= 1 && !near; ++dy)
+                for (std::int32_t dx = -1; dx <= 1 && !near; ++dx) near = taken[(y + 1 + dy) * GW + (x + 1 + dx)] != 0;
+            if (near) plot(canvas, x, y, 0x96080A10);
+        }
+
+    static constexpr std::array<std::array<std::uint32_t, 4>, 3> DOT = {{
+        {0xFF9B8C8C, 0xFF686060, 0xFF686060, 0xFF3A3333},
+        {0xFF5AE4FF, 0xFF30A3BA, 0xFF30A3BA, 0xFF006A80},
+        {0xFFFFA05A, 0xFFBA6B30, 0xFFBA6B30, 0xFF803600},
+    }};
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto& c = DOT[std::min<std::uint8_t>(states[i], 2)];
+        for (std::int32_t k = 0; k < 4; ++k) plot(canvas, first_x + 3 * i + k % 2, 82 + k / 2, c[k]);
+    }
+    for (std::int32_t x = 82; x <= 108; ++x) {
+        std::uint8_t* px = canvas.data() + 4u * (85u * ARENA_W + x);
+        px[0] = 0x34, px[1] = 0x2E, px[2] = 0x2C, px[3] = 0xFF;
+    }
+    const auto f = static_cast<std::int32_t>(std::round(progress.fill() * 27.0f));
+    if (f > 0) rect(canvas, 82, 85, f, 1, progress.level > progress.count ? 0xFFBA6B30 : 0xFF30A3BA);
+}
+
+// =================================================================================================
+// [SECTION] HUD
+// =================================================================================================
+
+struct Button {
+    hot::Kind kind;
+    const art::Image* image;
+    std::int32_t x;
+    std::string_view label;  // the tooltip's key; empty: none
+};
+
+bool is_kind(const std::optional<hot::Hot>& h, hot::Kind k) { return h && h->kind == k; }
+
+// The ink width of a text: its advance width less the blank column after the last glyph.
+std::int32_t ink_width(std::string_view text) {
+    const std::int32_t w = font::width(text);
+    return w > 0 ? w - 1 : 0;
+}
+
+}  // namespace
+
+// =================================================================================================
+// [SECTION] The arena frame
+// =================================================================================================
+
+Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed) {
+    Frame frame{arena_canvas(), {}};
+    std::span<std::uint8_t> canvas = frame.pixels;
+
+    outfit_count = outfit_count_of(w);
+    if (page == PAGE_ITEMS) {
+        const bool scrolling = is_kind(hovered, hot::Kind::ScrollUp) || is_kind(hovered, hot::Kind::ScrollDown) ||
+                               is_kind(hovered, hot::Kind::BuyGood);
+        if (!(scrolling && items_order.size() == 29)) items_order = items_order_of(w);
+    } else {
+        items_order.clear();
+    }
+
+    const Sink sink = sink_of(w.fade);
+    platforms(canvas, *this, w, sink);
+    if (sink.d > 0.0f) std::fill(frame.pixels.begin() + 4u * 77 * ARENA_W, frame.pixels.end(), std::uint8_t{0});
+
+    fighters_at(canvas, w, true, 0);
+    ground_items(canvas, w.items, true);
+    ground(canvas, *this, w);
+    held_potions(canvas, *this, w);
+    mastery_dots(canvas, w);
+
+    ground_items(canvas, w.items, false);
+    front_layer(canvas, w);
+
+    for (const world::GroundCoin& c : w.coins) {
+        if (c.kind != 4) continue;
+        const float bottom = std::floor(c.y + 6.0f), top = std::ceil(c.y - 4.0f);
+        const float left = std::ceil(c.x - 5.5f), right = std::floor(c.x + 4.5f);
+        const auto i32 = [](float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
+        frame.zones.push_back({{hot::Kind::Coin}, i32(left), 89 - i32(bottom), i32(right) - i32(left) + 1,
+                               i32(bottom) - i32(top) + 1});
+    }
+
+    const std::array<Button, 5> buttons = {{
+        {hot::Kind::PrestigeButton, &assets.ui_prestige, 113, ""},
+        {hot::Kind::OutfitsButton, &assets.ui_outfits, 124, "outfits"},
+        {hot::Kind::ItemsButton, &assets.ui_items, 135, "items"},
+        {hot::Kind::ShopButton, &assets.ui_upgrade, 146, "shop"},
+        {hot::Kind::MenuButton, &assets.ui_menu, 157, "menu"},
+    }};
+    for (const Button& b : buttons) {
+        if (b.kind == hot::Kind::PrestigeButton && w.profile.best_stage < 5) continue;
+        const bool hot_here = is_kind(hovered, b.kind);
+        blit(canvas, *b.image, b.x, hot_here && pressed ? 81 : 80, hot_here ? 140 : 100);
+        frame.zones.push_back({{b.kind}, b.x, 80, 9, 8});
+    }
+
+    const world::Lang lang = w.profile.options.lang;
+    if (w.profile.options.paused)
+        font::draw(canvas, ARENA_W, ARENA_H, 4, 4, i18n::t(lang, "paused"), 0xFFD2ECFF);
+
+    if (page != PAGE_NONE) {
+        std::vector<hot::Zone> menu = panel(canvas, w, page, hovered);
+        frame.zones.insert(frame.zones.end(), menu.begin(), menu.end());
+    }
+
+    if (debug) {
+        const std::array<std::tuple<hot::Kind, std::int32_t, std::string_view, bool>, 2> rows = {{
+            {hot::Kind::ImpactToggle, 2, "impact", impact},
+            {hot::Kind::SquishToggle, 12, "squish", squish},
+        }};
+        for (const auto& [kind, y, key, on] : rows) {
+            std::string text{i18n::t(lang, key)};
+            text += ' ';
+            text += i18n::t(lang, on ? "on" : "off");
+            const std::int32_t iw = ink_width(text);
+            rect(canvas, 2, y - 1, iw + 4, 9, 0xE61C1014);
+            font::draw(canvas, ARENA_W, ARENA_H, 4, y, text, 0xFFA0DCFF);
+            frame.zones.push_back({{kind}, 2, y - 1, iw + 4, 9});
+        }
+    }
+
+    if (page == PAGE_NONE)
+        for (const Button& b : buttons) {
+            if (b.label.empty() || !is_kind(hovered, b.kind)) continue;
+            const std::string_view text = i18n::t(lang, b.label);
+            const std::int32_t iw = ink_width(text);
+            const std::int32_t x = std::min(172 - iw, b.x);
+            rect(canvas, x - 2, 69, iw + 4, 9, 0xE6181620);
+            font::draw(canvas, ARENA_W, ARENA_H, x, 70, text, 0xFFE6F4FF);
+        }
+    return frame;
+}
+
+void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
+    coins(canvas, w.coins);
+    fighters_at(canvas, w, false, 0);
+    energy::shots(canvas, w.shots, w.fighters);
+    potion_flight(canvas, w);
+    coin_flights(canvas, w.flights);
+    heal_sparkles(y_shift, canvas, w);
+    blasts(y_shift, canvas, w.blasts);
+    shards(canvas, w.shards);
+}
+
+Frame View::render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
+    Frame frame = scene(w, page, hovered, false);
+    finish(shadow, frame.pixels, ARENA_W, w.position.corner, w.profile.options.opacity);
+    return frame;
+}
+
+// =================================================================================================
+// [SECTION] The window frame
+// =================================================================================================
+
+namespace {
+
+// Sets the row shifts and the margin switch for one margin pass and restores them when it ends.
+struct MarginPass {
+    View& view;
+    MarginPass(View& v, std::int32_t shift) : view(v) {
+        view.margin_pass = true;
+        view.y_shift = shift;
+        energy::VSHIFT = shift;
+    }
+    ~MarginPass() {
+        view.margin_pass = false;
+        view.y_shift = 0;
+        energy::VSHIFT = 0;
+    }
+    MarginPass(const MarginPass&) = delete;
+    MarginPass& operator=(const MarginPass&) = delete;
+};
+
+// Copies `rows` rows of `cols` columns from the arena-sized scratch at (sx, sy) to the window at (wx, wy).
+void copy_block(std::span<std::uint8_t> window, std::span<const std::uint8_t> scratch, std::int32_t sx,
+                std::int32_t sy, std::int32_t wx, std::int32_t wy, std::int32_t cols, std::int32_t rows) {
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint8_t* from = scratch.data() + 4u * (static_cast<std::size_t>(sy + r) * ARENA_W + sx);
+        std::uint8_t* to = window.data() + 4u * (static_cast<std::size_t>(wy + r) * WINDOW_W + wx);
+        std::copy(from, from + 4u * cols, to);
+    }
+}
+
+bool needs_top_margin(const world::World& w) {
+    const auto high = [](const auto& list, float limit) {
+        return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.y > limit; });
+    };
+    return high(w.fighters, 49.0f) || high(w.coins, 59.0f) || high(w.flights, 59.0f) || high(w.shots, 59.0f) ||
+           high(w.items, 59.0f) || (w.potion_flight != fighter::NO_POTION && w.drink_at[1] > 59.0f) ||
+           high(w.blasts, 7.0f) || (!w.fighters.empty() && w.heal_glow > 0 && w.fighters[0].y > 39.0f);
+}
+
+}  // namespace
+
+Frame View::render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                          bool pressed) {
+    window_offset = ARENA_Y;
+    Frame arena = scene(w, page, hovered, pressed);
+    Frame frame{std::vector<std::uint8_t>(WINDOW_BYTES, 0), std::move(arena.zones)};
+    std::span<std::uint8_t> window = frame.pixels;
+    copy_block(window, arena.pixels, 0, 0, ARENA_X, ARENA_Y, ARENA_W, ARENA_H);
+
+    if (needs_top_margin(w)) {
+        std::vector<std::uint8_t> scratch = arena_canvas();
+        {
+            const MarginPass pass(*this, ARENA_Y);
+            fighters_at(scratch, w, true, 0);
+            ground_items(scratch, w.items, true);
+            ground_items(scratch, w.items, false);
+            front_layer(scratch, w);
+        }
+        copy_block(window, scratch, 0, 0, ARENA_X, 0, ARENA_W, ARENA_Y);
+    }
+
+    const bool any_high = std::any_of(w.fighters.begin(), w.fighters.end(), [](const auto& f) { return f.y > 49.0f; });
+    const auto side = [&](bool left) {
+        const bool near = std::any_of(w.fighters.begin(), w.fighters.end(),
+                                      [&](const auto& f) { return left ? f.x < 48.0f : f.x > 127.0f; });
+        if (!near) return;
+        for (const std::int32_t s : {0, ARENA_Y}) {
+            if (s == ARENA_Y && !any_high) break;
+            std::vector<std::uint8_t> scratch = arena_canvas();
+            {
+                const MarginPass pass(*this, s);
+                fighters_at(scratch, w, false, left ? ARENA_X : -ARENA_X);
+            }
+            const std::int32_t sx = left ? 0 : ARENA_W - ARENA_X, wx = left ? 0 : ARENA_X + ARENA_W;
+            if (s == 0)
+                copy_block(window, scratch, sx, 0, wx, ARENA_Y, ARENA_X, ARENA_H);
+            else
+                copy_block(window, scratch, sx, 0, wx, 0, ARENA_X, ARENA_Y);
+        }
+    };
+    side(true);
+    side(false);
+
+    window_offset = 0;
+    finish(shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
+    return frame;
+}
+
+// =================================================================================================
+// [SECTION] Finishing
+// =================================================================================================
+
+void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
+                  float opacity) {
+    if (width <= 0) return;
+    const std::size_t pixels = canvas.size() / 4;
+    const auto height = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width));
+    if (shadow_on && height > 0) {
+        const std::size_t n = static_cast<std::size_t>(width) * height;
+        std::vector<std::uint8_t> mask(n);
+        for (std::size_t i = 0; i < n; ++i) mask[i] = canvas[4 * i + 3];
+        std::int32_t dx = 1, dy = 1;
+        switch (corner) {
+            case world::Corner::BottomRight: dx = 1, dy = 1; break;
+            case world::Corner::BottomLeft: dx = -1, dy = 1; break;
+            case world::Corner::TopRight: dx = 1, dy = -1; break;
+            case world::Corner::TopLeft: dx = -1, dy = -1; break;
+        }
+        const std::vector<std::uint32_t> cover = shadow_cover(mask, width, height, dx, dy, 3);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (mask[i] != 0 || cover[i] == 0) continue;
+            // round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
+            const std::uint32_t a = std::min<std::uint32_t>((cover[i] * 255u + 4080u) / 8160u, 255u);
+            if (a == 0) continue;
+            canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
+            canvas[4 * i + 3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
+    if (f >= 0.999f) return;
+    for (std::size_t i = 0; i < pixels; ++i)
+        canvas[4 * i + 3] = static_cast<std::uint8_t>(std::clamp(std::floor(canvas[4 * i + 3] * f), 0.0f, 255.0f));
+}
+
+std::uint64_t outfit_count_of(const world::World& w) { return w.outfits().size(); }
+
+std::vector<std::size_t> items_order_of(const world::World& w) {
+    const std::vector<std::uint8_t> order = w.items_order();
+    return {order.begin(), order.end()};
+}
+
+}  // namespace paint

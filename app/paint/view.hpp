@@ -1,0 +1,154 @@
+// view: the arena painter. A `View` owns the loaded assets with a few caches and switches and turns a
+// `World` (read only) into pictures: `scene` paints one 175 x 90 arena frame with its hot zones,
+// `render` finishes such a frame for the editor and the developer outputs, `render_window` paints the
+// 211 x 135 window frame (the arena at (18, 45), with side and top margins showing what leaves the
+// arena), and `finish` adds the drop shadow and the window opacity.
+//
+// The passes of the frame live in their own files: view.cpp (the frame, the ground and the HUD),
+// view_effects.cpp (coins, flights, potions, sparkles, blasts), energy.cpp (the energy shots), and the
+// figure and menu modules (fighters, items, the in-window menu).
+//
+// Screen rows: a world height y lands on arena row y_shift + 89 - round(y); `y_shift` is 0 except while
+// `render_window` repaints a margin.
+//
+// Index of this header:
+//   [SECTION] Environment tunings
+//   [SECTION] The View
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/assets/art.hpp"
+#include "app/paint/hot.hpp"
+#include "app/paint/paint.hpp"
+#include "sim/profile/device.hpp"
+#include "sim/profile/world.hpp"
+#include "sim/world/world_state.hpp"
+
+namespace paint {
+
+// =================================================================================================
+// [SECTION] Environment tunings
+// =================================================================================================
+
+// Each is read once per process on first use and kept (safe when several threads ask first).
+
+// TAVVIK_ARM_SHADOW: the alpha of the arms' shading, 0..1; 0.25 when unset or not a number.
+float arm_shadow_alpha();
+// TAVVIK_GLOW_FALLOFF: the fall-off of the fighters' strike glow, 0..1; 0.6 when unset or not a number.
+float glow_spread_step();
+// TAVVIK_GLOW_SPREAD: whether the strike glow spreads; off only when the trimmed text is exactly "0".
+bool glow_spread_on();
+
+// The readings behind them, for any text (null: unset).
+float unit_setting(const char* text, float fallback);
+bool spread_setting(const char* text);
+
+// =================================================================================================
+// [SECTION] The View
+// =================================================================================================
+
+inline constexpr std::int32_t WINDOW_W = 211;
+inline constexpr std::int32_t WINDOW_H = 135;
+inline constexpr std::size_t WINDOW_BYTES = 4u * WINDOW_W * WINDOW_H;  // 113940
+inline constexpr std::int32_t ARENA_X = 18;  // where the arena lies in the window frame
+inline constexpr std::int32_t ARENA_Y = 45;
+
+// The open menu page, one byte kept by the host.
+inline constexpr std::uint8_t PAGE_NONE = 0;
+inline constexpr std::uint8_t PAGE_ITEMS = 6;
+
+// A painted frame: straight-alpha RGBA pixels and its hot zones in drawing order (arena pixels).
+struct Frame {
+    std::vector<std::uint8_t> pixels;
+    std::vector<hot::Zone> zones;
+};
+
+// The swing of a dangling held item: its angle in degrees and its angular speed per tick.
+struct Swing {
+    float angle = 0.0f;
+    float speed = 0.0f;
+    bool operator==(const Swing&) const = default;
+};
+
+struct View {
+    art::Assets assets;                                              // moved in whole, never reloaded
+    std::vector<std::size_t> items_order;                            // goods of the items page, cached while open
+    std::vector<device::Monitor> monitors;                             // the host's latest list
+    std::map<std::string, std::int32_t, std::less<>> atlas_offsets;  // row offset of each atlas's figure
+    std::map<std::size_t, std::uint8_t> charge;                      // per fighter index
+    std::map<std::size_t, Swing> swing;                              // per fighter index
+    std::uint64_t combo_scroll = 0;
+    std::uint64_t items_scroll = 0;
+    std::uint64_t outfit_scroll = 0;
+    std::uint64_t outfit_count = 0;  // outfits the world offers, refreshed by every scene
+    std::int32_t y_shift = 0;        // rows added to screen rows while a margin is painted
+    std::int32_t window_offset = 0;  // 45 while render_window runs
+    bool debug = false;              // the F3 overlay
+    bool impact = true;              // strike bones drawn larger during active frames
+    bool squish = true;              // limbs squashed and stretched by the pose
+    bool reach = true;               // with squish: the pose's drawn limb scales and shoulder shifts
+    bool shadow = true;              // the drop shadow of finish
+    bool margin_pass = false;        // a window margin is being painted: caches stay as they are
+
+    // A View owning the assets, every other field at its default.
+    static View create(art::Assets assets);
+
+    // -- Frames (view.cpp)
+
+    // One arena frame of the world with its zones. `page` is the open menu page (0 none), `hovered` the
+    // zone under the mouse, `pressed` whether the host holds a pressed zone. Changes only the caches.
+    Frame scene(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed);
+    // `scene` unpressed, finished on the 175-wide canvas.
+    Frame render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered);
+    // The 211 x 135 window frame; its zones are those of the arena, in arena pixels.
+    Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                        bool pressed);
+    // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
+    static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
+                       float opacity);
+
+    // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
+    // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.
+    void front_layer(std::span<std::uint8_t> canvas, const world::World& w);
+
+    // -- Coins and effects (view_effects.cpp)
+
+    void coins(std::span<std::uint8_t> canvas, const std::vector<world::GroundCoin>& ground) const;
+    void coin_flights(std::span<std::uint8_t> canvas, const std::vector<world::CoinFlight>& flights) const;
+    void potion_flight(std::span<std::uint8_t> canvas, const world::World& w) const;
+    static void heal_sparkles(std::int32_t row_shift, std::span<std::uint8_t> canvas, const world::World& w);
+    static void blasts(std::int32_t row_shift, std::span<std::uint8_t> canvas, const std::vector<world::Blast>& list);
+    void shards(std::span<std::uint8_t> canvas, const std::vector<world::Shard>& list) const;
+
+    // -- Passes drawn by the figure and menu modules (view_pending.cpp until they arrive)
+
+    // The fighters of one layer (back: those rising back in from below), shifted by `shift` columns.
+    void fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bool back, std::int32_t shift);
+    // The ground items of one layer (back: those sinking away).
+    void ground_items(std::span<std::uint8_t> canvas, const std::vector<world::GroundItem>& items, bool back);
+    // The open page of the in-window menu; returns its zones (menu.cpp).
+    std::vector<hot::Zone> panel(std::span<std::uint8_t> canvas, const world::World& w, std::uint8_t page,
+                                 const std::optional<hot::Hot>& hovered);
+    // Moves the list of an open page (3 combos, 6 items, 7 outfits) by delta rows, clamped to the list;
+    // other pages are left alone (menu.cpp).
+    void scroll(std::uint8_t page, std::int32_t delta);
+    // The same for the combos list alone.
+    void scroll_combos(std::int32_t delta);
+};
+
+// The frame of a coin's animation: forward and back through the sheet's frames, one step every
+// 60 / fps ticks, starting at the spin; frame 0 for a sheet of one frame.
+std::size_t coin_frame(std::size_t frames, std::uint32_t fps, std::uint16_t age, std::uint8_t spin);
+
+// What the frame reads of the world's shop: the number of outfits it offers and the order of the goods
+// on the items page.
+std::uint64_t outfit_count_of(const world::World& w);
+std::vector<std::size_t> items_order_of(const world::World& w);
+
+}  // namespace paint

@@ -1,0 +1,117 @@
+// process: the program's own facts from the operating system (see process.hpp).
+#include "app/platform/process.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#else
+#include <pthread.h>
+#endif
+
+namespace process {
+
+#ifdef _WIN32
+
+namespace {
+
+std::string utf8_of(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1) return {};
+    std::string out(static_cast<std::size_t>(n - 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+void attach_console() { AttachConsole(ATTACH_PARENT_PROCESS); }
+
+std::vector<std::string> arguments(int, char**) {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return out;
+    for (int i = 1; i < count; ++i) out.push_back(utf8_of(wide[i]));
+    LocalFree(wide);
+    return out;
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::nullopt;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return std::filesystem::path(buffer);
+        }
+        if (buffer.size() >= 32768) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<std::filesystem::path> invoked_path(int, char**) { return executable_path(); }
+
+std::optional<std::string> env(const char* name) {
+    const std::wstring wname(name, name + std::char_traits<char>::length(name));  // names are ASCII
+    const wchar_t* v = _wgetenv(wname.c_str());
+    if (!v) return std::nullopt;
+    return utf8_of(v);
+}
+
+void name_thread(const char* name) {
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    // Looked up, since older systems lack it.
+    const auto set = reinterpret_cast<SetDescription>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (!set) return;
+    std::wstring wide(name, name + std::char_traits<char>::length(name));  // names are ASCII
+    set(GetCurrentThread(), wide.c_str());
+}
+
+void dpi_aware() { SetProcessDPIAware(); }
+
+#else
+
+void attach_console() {}
+
+std::vector<std::string> arguments(int argc, char** argv) {
+    if (argc <= 1) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || p.empty()) return std::nullopt;
+    return p;
+}
+
+std::optional<std::filesystem::path> invoked_path(int argc, char** argv) {
+    if (argc > 0 && argv[0] && *argv[0]) return std::filesystem::path(argv[0]);
+    return executable_path();
+}
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+
+void dpi_aware() {}
+
+#endif
+
+}  // namespace process

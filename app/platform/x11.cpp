@@ -1,0 +1,581 @@
+// Index of this file
+//   [SECTION] Display and properties
+//   [SECTION] Monitors
+//   [SECTION] The window
+//   [SECTION] The platform calls of arena_window
+
+#include "app/platform/x11.hpp"
+
+#include <X11/X.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace x11 {
+
+using arena_window::ArenaEvent;
+using arena_window::ArenaWindow;
+using arena_window::EventQueue;
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Display and properties
+
+namespace {
+
+// The connection for the queries that need no window (monitors, work area): opened on first use and
+// kept for the process; the window has its own connection.
+Display* query_display() {
+    static std::mutex mutex;
+    static Display* display = nullptr;
+    std::lock_guard lock(mutex);
+    if (!display) display = XOpenDisplay(nullptr);
+    return display;
+}
+
+Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
+
+// `count` 32-bit CARDINAL values of a root property; none when it is missing or shorter.
+std::optional<std::vector<long>> cardinals(Display* d, Window w, Atom property, unsigned long count) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, property, 0, static_cast<long>(count), False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) != Success)
+        return std::nullopt;
+    std::optional<std::vector<long>> out;
+    if (data && type == XA_CARDINAL && format == 32 && items >= count) {
+        const long* v = reinterpret_cast<const long*>(data);  // format 32 comes as longs
+        out.emplace(v, v + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+// The work area that the window manager publishes for the first desktop.
+std::optional<host::Area> net_workarea(Display* d) {
+    auto v = cardinals(d, DefaultRootWindow(d), atom(d, "_NET_WORKAREA"), 4);
+    if (!v || (*v)[2] <= 0 || (*v)[3] <= 0) return std::nullopt;
+    const auto& a = *v;
+    return host::Area{static_cast<std::int32_t>(a[0]), static_cast<std::int32_t>(a[1]),
+                      static_cast<std::int32_t>(a[0] + a[2]), static_cast<std::int32_t>(a[1] + a[3])};
+}
+
+// Whether an EWMH window manager runs, which then owns the window's state after it is mapped.
+bool window_manager_running(Display* d) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), atom(d, "_NET_SUPPORTING_WM_CHECK"), 0, 1,
+                                          False, XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                       data && items == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// Xlib's default answer to an error of the server (a window that went away under a request, say) is to
+// end the process, which would cut the shutdown's last save short: errors are let pass instead, and a
+// failing request simply has no effect.
+int let_errors_pass(Display*, XErrorEvent*) { return 0; }
+
+// Whether attaching the shared memory failed (a display on another machine refuses it).
+bool shm_failed = false;
+int note_shm_error(Display*, XErrorEvent*) {
+    shm_failed = true;
+    return 0;
+}
+
+void set_atoms(Display* d, Window w, const char* property, const std::vector<Atom>& values) {
+    XChangeProperty(d, w, atom(d, property), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Monitors
+
+std::vector<host::Monitor> list_monitors() {
+    Display* d = query_display();
+    if (!d) return {};
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base) || !XRRQueryVersion(d, &major, &minor) ||
+        major * 100 + minor < 105)
+        return {};
+    int count = 0;
+    XRRMonitorInfo* infos = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
+    if (!infos) return {};
+    const std::optional<host::Area> workarea = net_workarea(d);
+    std::vector<host::Listed> listed;
+    for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& m = infos[i];
+        char* name = XGetAtomName(d, m.name);
+        host::Listed l;
+        l.monitor.name = name ? name : "";
+        if (name) XFree(name);
+        const host::Area whole{m.x, m.y, m.x + m.width, m.y + m.height};
+        l.monitor.work = whole;
+        if (workarea) {
+            const host::Area inside = host::intersect(whole, *workarea);
+            if (!host::empty(inside)) l.monitor.work = inside;
+        }
+        l.primary = m.primary != 0;
+        listed.push_back(std::move(l));
+    }
+    XRRFreeMonitors(infos);
+    return host::primary_first(std::move(listed));
+}
+
+Result<host::Area> primary_work_area() {
+    Display* d = query_display();
+    if (!d) return fail("XOpenDisplay failed");
+    if (auto a = net_workarea(d)) return *a;
+    const int s = DefaultScreen(d);
+    return host::Area{0, 0, DisplayWidth(d, s), DisplayHeight(d, s)};
+}
+
+Result<host::Point> place(std::uint32_t scale, const device::Position& position) {
+    const std::vector<host::Monitor> monitors = list_monitors();
+    const host::Area fallback = TRY(primary_work_area());
+    return host::place_for(monitors, fallback, scale, position);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The window
+
+namespace {
+
+std::int32_t frame_w(std::uint32_t scale) { return host::FRAME_W * host::scale_factor(scale); }
+std::int32_t frame_h(std::uint32_t scale) { return host::FRAME_H * host::scale_factor(scale); }
+
+class X11Win final : public ArenaWindow {
+public:
+    X11Win(Display* d, Window w, Colormap cmap, GC gc, Visual* visual, std::int32_t width, std::int32_t height)
+        : d_(d), w_(w), cmap_(cmap), gc_(gc), visual_(visual), width_(width), height_(height) {
+        wm_protocols_ = atom(d, "WM_PROTOCOLS");
+        wm_delete_ = atom(d, "WM_DELETE_WINDOW");
+    }
+
+    X11Win(const X11Win&) = delete;
+    X11Win& operator=(const X11Win&) = delete;
+    // The X window, for the steps of opening it.
+    Window id() const { return w_; }
+
+    // Teardown: the window (unless the user's close already destroyed it), its GC and colormap, then the
+    // connection.
+    ~X11Win() override {
+        release_shm();
+        if (!destroyed_) XDestroyWindow(d_, w_);
+        XFreeGC(d_, gc_);
+        XFreeColormap(d_, cmap_);
+        XCloseDisplay(d_);
+    }
+
+    Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
+        const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
+        const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
+        TRY_VOID(arena_window::check_frame_size(size, width_, height_));
+        if (shm_.image) {
+            XSync(d_, False);  // the server may still be reading the last frame out of the shared memory
+        } else {
+            pixels_.resize(size);
+        }
+        // Only the rows that differ from the frame on the screen are converted and sent again.
+        const arena_window::RowBand band = arena_window::update_surface(shown_, rgba, frame_w, scale, surface());
+        if (band.empty()) return {};
+        // Without a compositor the ARGB window would show its transparent pixels black: the window's
+        // shape keeps only the pixels with some alpha (which also lets clicks through the others). The
+        // frame's own pixels give it (alpha is the same premultiplied or not), enlarged afterwards.
+        std::vector<arena_window::Rect> shape = arena_window::opaque_rects(
+            shown_.rgba, host::FRAME_W, static_cast<std::int32_t>(shown_.rgba.size() / (frame_w * 4)));
+        if (shape != frame_shape_) {
+            frame_shape_ = std::move(shape);
+            set_shape(arena_window::scale_rects(frame_shape_, scale));
+        }
+        const std::int32_t s = host::scale_factor(scale);
+        draw(static_cast<std::int32_t>(band.first) * s, static_cast<std::int32_t>(band.end - band.first) * s);
+        XFlush(d_);
+        return {};
+    }
+
+    Result<void> resize_surface(std::uint32_t scale) override {
+        if (frame_w(scale) == width_ && frame_h(scale) == height_) return {};
+        width_ = frame_w(scale);
+        height_ = frame_h(scale);
+        pixels_.clear();  // the next present fills the new size
+        shown_ = {};
+        frame_shape_.clear();
+        set_shape({});
+        if (shm_.image) {
+            release_shm();
+            attach_shm();
+        }
+        return {};
+    }
+
+    // Frames go through memory shared with the X server when it offers that (a local display), instead
+    // of a megabyte through the socket each time.
+    void attach_shm() {
+        if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
+        XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(width_),
+                                        static_cast<unsigned>(height_));
+        if (!image) return;
+        if (image->bits_per_pixel != 32 || image->bytes_per_line != width_ * 4) {
+            XDestroyImage(image);
+            return;
+        }
+        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height_, IPC_CREAT | 0600);
+        if (shm_.info.shmid < 0) {
+            XDestroyImage(image);
+            return;
+        }
+        void* at = shmat(shm_.info.shmid, nullptr, 0);
+        if (at == reinterpret_cast<void*>(-1)) {
+            shmctl(shm_.info.shmid, IPC_RMID, nullptr);
+            XDestroyImage(image);
+            return;
+        }
+        shm_.info.shmaddr = image->data = static_cast<char*>(at);
+        shm_.info.readOnly = False;
+        shm_failed = false;
+        XErrorHandler previous = XSetErrorHandler(note_shm_error);
+        XShmAttach(d_, &shm_.info);
+        XSync(d_, False);
+        XSetErrorHandler(previous);
+        // Gone once both sides have let go of it, whatever happens to this process.
+        shmctl(shm_.info.shmid, IPC_RMID, nullptr);
+        shm_.image = image;
+        if (shm_failed) {
+            shm_.attached = false;
+            release_shm();
+            return;
+        }
+        shm_.attached = true;
+    }
+
+    void place(host::Point at, std::uint32_t scale, bool topmost) override {
+        set_size_hints(at, frame_w(scale), frame_h(scale));
+        XMoveResizeWindow(d_, w_, at.x, at.y, static_cast<unsigned>(frame_w(scale)),
+                          static_cast<unsigned>(frame_h(scale)));
+        set_topmost(topmost);
+        XFlush(d_);
+    }
+
+    void move_to(host::Point at) override {
+        XMoveWindow(d_, w_, at.x, at.y);
+        XFlush(d_);
+    }
+
+    Result<host::Area> rect() override {
+        Window root = 0, child = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(d_, w_, &root, &x, &y, &w, &h, &border, &depth)) return fail("XGetGeometry failed");
+        if (!XTranslateCoordinates(d_, w_, root, 0, 0, &x, &y, &child)) return fail("XTranslateCoordinates failed");
+        return host::Area{x, y, x + static_cast<std::int32_t>(w), y + static_cast<std::int32_t>(h)};
+    }
+
+    std::vector<ArenaEvent> pump() override {
+        while (XPending(d_) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            handle(e);
+        }
+        return queue_.take();
+    }
+
+    std::uintptr_t handle() const override { return static_cast<std::uintptr_t>(w_); }
+
+    // Sets the state properties before the window is first shown.
+    void set_initial_state(bool topmost) {
+        topmost_ = topmost;
+        write_state();
+    }
+
+private:
+    void handle(const XEvent& e) {
+        switch (e.type) {
+        case MotionNotify: queue_.move(e.xmotion.x, e.xmotion.y); break;
+        case ButtonPress:
+            if (e.xbutton.button == Button1) {
+                queue_.button(true, e.xbutton.x);
+                // The press's own grab ends with the last button; an explicit one keeps the moves and
+                // the release coming while the cursor is outside, as mouse capture does.
+                XGrabPointer(d_, w_, False, PointerMotionMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
+                             None, None, e.xbutton.time);
+            } else if (e.xbutton.button == Button4) {
+                queue_.wheel(120);  // rolled away from the user
+            } else if (e.xbutton.button == Button5) {
+                queue_.wheel(-120);
+            }
+            break;
+        case ButtonRelease:
+            if (e.xbutton.button == Button1) {
+                queue_.button(false, e.xbutton.x);
+                XUngrabPointer(d_, e.xbutton.time);
+            }
+            break;
+        case KeyPress:
+            if (XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0) == XK_F3) queue_.f3_down(false);
+            break;
+        case KeyRelease:
+            if (XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0) == XK_F3) queue_.f3_up();
+            break;
+        case ClientMessage:
+            if (e.xclient.message_type == wm_protocols_ && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete_) {
+                // Closing: the event, then the window goes, which gives the destroy's event too.
+                queue_.quit();
+                if (!destroyed_) XDestroyWindow(d_, w_);
+            }
+            break;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == w_) {
+                destroyed_ = true;
+                queue_.quit();
+            }
+            break;
+        case Expose:
+            // X keeps no copy of the window's pixels: show the last frame again.
+            if (e.xexpose.count == 0) draw();
+            break;
+        default: break;
+        }
+    }
+
+    // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one.
+    std::span<std::uint8_t> surface() {
+        if (shm_.image)
+            return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(width_) * height_ * 4};
+        return pixels_;
+    }
+    // The frame shown; empty before the first.
+    std::span<const std::uint8_t> pixels() { return shown_.rgba.empty() ? std::span<const std::uint8_t>{} : surface(); }
+
+    // Shows rows y .. y + h of the frame (all of them by default).
+    void draw(std::int32_t y = 0, std::int32_t h = -1) {
+        if (destroyed_ || pixels().empty()) return;
+        if (h < 0) h = height_;
+        if (shm_.image) {
+            XShmPutImage(d_, w_, gc_, shm_.image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h),
+                         False);
+            return;
+        }
+        XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
+                                     static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
+        if (!image) return;
+        image->byte_order = LSBFirst;  // the bytes are B, G, R, A: 0xAARRGGBB read little-endian
+        XPutImage(d_, w_, gc_, image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h));
+        image->data = nullptr;  // the pixels belong to this window, not to the image
+        XDestroyImage(image);
+    }
+
+    void release_shm() {
+        if (!shm_.image) return;
+        if (shm_.attached) {
+            XShmDetach(d_, &shm_.info);
+            XSync(d_, False);
+        }
+        shmdt(shm_.info.shmaddr);
+        shm_.image->data = nullptr;  // the shared memory, not the image's own
+        XDestroyImage(shm_.image);
+        shm_ = {};
+    }
+
+    void set_shape(const std::vector<arena_window::Rect>& shape) {
+        std::vector<XRectangle> rects;
+        rects.reserve(shape.size());
+        for (const arena_window::Rect& r : shape)
+            rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                             static_cast<unsigned short>(r.h)});
+        XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                                YXBanded);
+    }
+
+    void set_size_hints(host::Point at, std::int32_t w, std::int32_t h) {
+        XSizeHints hints{};
+        hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+        hints.x = at.x;
+        hints.y = at.y;
+        hints.min_width = hints.max_width = w;
+        hints.min_height = hints.max_height = h;
+        XSetWMNormalHints(d_, w_, &hints);
+    }
+
+    void write_state() {
+        std::vector<Atom> state = {atom(d_, "_NET_WM_STATE_SKIP_TASKBAR"), atom(d_, "_NET_WM_STATE_SKIP_PAGER")};
+        if (topmost_) state.push_back(atom(d_, "_NET_WM_STATE_ABOVE"));
+        set_atoms(d_, w_, "_NET_WM_STATE", state);
+    }
+
+    void set_topmost(bool topmost) {
+        if (topmost == topmost_) {
+            if (topmost) XRaiseWindow(d_, w_);
+            return;
+        }
+        topmost_ = topmost;
+        if (window_manager_running(d_)) {
+            // A mapped window asks the window manager, which owns the state property from then on.
+            XEvent e{};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = w_;
+            e.xclient.message_type = atom(d_, "_NET_WM_STATE");
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = topmost ? 1 : 0;  // add or remove
+            e.xclient.data.l[1] = static_cast<long>(atom(d_, "_NET_WM_STATE_ABOVE"));
+            e.xclient.data.l[3] = 1;  // from an application
+            XSendEvent(d_, DefaultRootWindow(d_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        } else {
+            // Nobody keeps windows above others: record the state and raise the window ourselves.
+            write_state();
+        }
+        if (topmost) XRaiseWindow(d_, w_);
+    }
+
+    Display* d_;
+    Window w_;
+    Colormap cmap_;
+    GC gc_;
+    Visual* visual_;
+    std::int32_t width_, height_;
+    Atom wm_protocols_ = None, wm_delete_ = None;
+    bool topmost_ = false;
+    bool destroyed_ = false;
+    EventQueue queue_;
+    std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
+    arena_window::Shown shown_;         // the frame shown as the painter gave it
+    std::vector<arena_window::Rect> frame_shape_;  // its opaque rectangles, unscaled
+    struct Shm {
+        XShmSegmentInfo info{};
+        XImage* image = nullptr;
+        bool attached = false;
+    } shm_;
+};
+
+}  // namespace
+
+namespace {
+
+// The display and the 32-bit visual with an alpha channel that a see-through window needs, and the
+// shape extension that cuts it out without a compositor.
+struct Screen {
+    Display* d = nullptr;
+    Window root = None;
+    XVisualInfo vi{};
+};
+
+Result<Screen> open_screen() {
+    Screen s;
+    s.d = XOpenDisplay(nullptr);
+    if (!s.d) return fail("XOpenDisplay failed");
+    XSetErrorHandler(let_errors_pass);
+    const int screen = DefaultScreen(s.d);
+    s.root = RootWindow(s.d, screen);
+    if (!XMatchVisualInfo(s.d, screen, 32, TrueColor, &s.vi)) {
+        XCloseDisplay(s.d);
+        return fail("XMatchVisualInfo failed");
+    }
+    int shape_event = 0, shape_error = 0;
+    if (!XShapeQueryExtension(s.d, &shape_event, &shape_error)) {
+        XCloseDisplay(s.d);
+        return fail("XShapeQueryExtension failed");
+    }
+    return s;
+}
+
+// The window itself, unmapped, with its colormap and the events it listens to; the display is closed
+// when that fails.
+Result<std::unique_ptr<X11Win>> create_window(const Screen& s, host::Point at, std::int32_t w, std::int32_t h) {
+    const Colormap cmap = XCreateColormap(s.d, s.root, s.vi.visual, AllocNone);
+    XSetWindowAttributes attrs{};
+    attrs.colormap = cmap;
+    attrs.border_pixel = 0;
+    attrs.background_pixel = 0;
+    attrs.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                       StructureNotifyMask | ExposureMask;
+    const Window win = XCreateWindow(s.d, s.root, at.x, at.y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                     32, InputOutput, s.vi.visual,
+                                     CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attrs);
+    if (!win) {
+        XFreeColormap(s.d, cmap);
+        XCloseDisplay(s.d);
+        return fail("XCreateWindow failed");
+    }
+    const GC gc = XCreateGC(s.d, win, 0, nullptr);
+    return std::make_unique<X11Win>(s.d, win, cmap, gc, s.vi.visual, w, h);
+}
+
+// What the window tells the window manager: its names, that a click may focus it, that closing asks
+// first, no frame or title bar, a utility window shown without taking the focus.
+void describe_window(Display* d, Window win) {
+    XStoreName(d, win, "Tavvik");
+    const char title[] = "Tavvik";
+    XChangeProperty(d, win, atom(d, "_NET_WM_NAME"), atom(d, "UTF8_STRING"), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title), sizeof title - 1);
+    XClassHint class_hint{const_cast<char*>("tavvik"), const_cast<char*>("Tavvik")};
+    XSetClassHint(d, win, &class_hint);
+    XWMHints wm_hints{};
+    wm_hints.flags = InputHint;
+    wm_hints.input = True;  // a click may focus it (for F3), as on Windows; showing it does not
+    XSetWMHints(d, win, &wm_hints);
+    Atom protocols[] = {atom(d, "WM_DELETE_WINDOW")};
+    XSetWMProtocols(d, win, protocols, 1);
+    // No frame, no title bar: the Motif hints' decorations field set to none.
+    const long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(d, win, atom(d, "_MOTIF_WM_HINTS"), atom(d, "_MOTIF_WM_HINTS"), 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(motif), 5);
+    set_atoms(d, win, "_NET_WM_WINDOW_TYPE", {atom(d, "_NET_WM_WINDOW_TYPE_UTILITY")});
+    const long user_time = 0;  // shown without taking the focus
+    XChangeProperty(d, win, atom(d, "_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&user_time), 1);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, bool topmost) {
+    const Screen s = TRY(open_screen());
+    const std::int32_t w = frame_w(scale), h = frame_h(scale);
+    std::unique_ptr<X11Win> window = TRY(create_window(s, at, w, h));
+    const Window win = window->id();
+    describe_window(s.d, win);
+    window->attach_shm();
+    window->set_initial_state(topmost);
+    window->place(at, scale, topmost);
+    // Nothing is shown until the first frame: the shape starts empty, as a layered window starts blank.
+    XShapeCombineRectangles(s.d, win, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(s.d, True, &detectable);
+    XMapWindow(s.d, win);
+    if (topmost) XRaiseWindow(s.d, win);
+    XFlush(s.d);
+    return std::unique_ptr<ArenaWindow>(std::move(window));
+}
+
+}  // namespace x11
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The platform calls of arena_window
+
+namespace arena_window {
+
+Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, bool topmost) {
+    return x11::open(at, scale, topmost);
+}
+std::vector<host::Monitor> list_monitors() { return x11::list_monitors(); }
+Result<host::Area> primary_work_area() { return x11::primary_work_area(); }
+Result<host::Point> place(std::uint32_t scale, const device::Position& position) {
+    return x11::place(scale, position);
+}
+
+}  // namespace arena_window

@@ -1,0 +1,343 @@
+// Text drawing with the built-in and the 8x8 glyphs, the width rule, and the glyph file.
+#include "app/assets/font.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/files.hpp"
+
+namespace {
+
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+
+// A transparent RGBA buffer and its drawn pixels as rows of '#' (any alpha) and '.'.
+struct Canvas {
+    std::uint32_t w, h;
+    std::vector<std::uint8_t> px;
+
+    Canvas(std::uint32_t width, std::uint32_t height) : w(width), h(height), px(4 * width * height, 0) {}
+
+    std::vector<std::string> picture() const {
+        std::vector<std::string> rows(h, std::string(w, '.'));
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+                if (px[4 * (y * w + x) + 3] != 0) rows[y][x] = '#';
+        return rows;
+    }
+};
+
+std::vector<std::string> drawn(const font::Glyphs* table, std::uint32_t w, std::uint32_t h, std::int32_t x,
+                               std::int32_t y, const std::string& text, std::uint32_t colour = WHITE) {
+    Canvas c(w, h);
+    font::draw_with(table, c.px, w, h, x, y, text, colour);
+    return c.picture();
+}
+
+std::string record(std::uint32_t code, const font::Rows8& rows) {
+    std::string r;
+    for (int i = 0; i < 4; ++i) r += static_cast<char>(code >> (8 * i) & 0xFF);
+    for (std::uint8_t b : rows) r += static_cast<char>(b);
+    return r;
+}
+
+std::string count(std::uint32_t n) {
+    std::string r;
+    for (int i = 0; i < 4; ++i) r += static_cast<char>(n >> (8 * i) & 0xFF);
+    return r;
+}
+
+Result<font::Glyphs> parse(const std::string& bytes) {
+    return font::parse_unifont({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// A question mark in the 8x8 style, for the tables of these tests.
+constexpr font::Rows8 QUESTION = {0x3C, 0x42, 0x02, 0x0C, 0x10, 0x00, 0x10, 0x00};
+
+TEST(FontDraw, TheDigitOneSetsExactlyTheRowsOfItsGlyphOneRowBelowTheCellTop) {
+    // Rows 04 0C 04 04 04 04 0E, drawn from (2, 1): columns 2..6, rows 2..8.
+    const std::vector<std::string> want = {
+        "..........",  //
+        "..........",  //
+        "....#.....",  //
+        "...##.....",  //
+        "....#.....",  //
+        "....#.....",  //
+        "....#.....",  //
+        "....#.....",  //
+        "...###....",  //
+        "..........",
+    };
+    EXPECT_EQ(drawn(nullptr, 10, 10, 2, 1, "1"), want);
+}
+
+TEST(FontDraw, LowerCaseDrawsAsCapitals) {
+    EXPECT_EQ(drawn(nullptr, 16, 9, 0, 0, "Ab"), drawn(nullptr, 16, 9, 0, 0, "AB"));
+    EXPECT_EQ(drawn(nullptr, 160, 9, 0, 0, "the quick brown fox jumps over a lazy dog"),
+              drawn(nullptr, 160, 9, 0, 0, "THE QUICK BROWN FOX JUMPS OVER A LAZY DOG"));
+    for (std::uint32_t c = 'a'; c <= 'z'; ++c) EXPECT_EQ(font::glyph(c), font::glyph(c - 32)) << char(c);
+}
+
+TEST(FontGlyph, CodesThatAreNotNarrowCharactersGetTheBox) {
+    const font::Rows7 box = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
+    for (std::uint32_t c : {0u, 31u, 33u, 63u, 64u, 91u, 95u, 96u, 123u, 126u, 0xC9u, 0x4E00u, 0x110000u})
+        EXPECT_EQ(font::glyph(c), box) << c;
+    EXPECT_EQ(font::glyph('%'), (font::Rows7{0x19, 0x19, 0x02, 0x04, 0x08, 0x13, 0x13}));
+    EXPECT_EQ(font::glyph(' '), font::Rows7{});
+}
+
+TEST(FontWidth, NarrowCharactersAdvanceSixAndEveryOtherEight) {
+    struct Case {
+        const char* text;
+        std::int32_t width;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Ab", 12},
+        {"AB", 12},
+        {" %'+-./09Zz", 66},
+        {"?", 8},
+        {"1?", 14},
+        {"!:()_\t\n", 56},
+        {"\xC3\xA9t\xC3\xA9", 22},         // "été": two wide accented letters and a narrow t
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 16},  // two ideographs
+        {"\xF0\x9F\x98\x80", 8},           // one character outside the basic plane
+        {"\xFF" "A\xC3", 22},              // ill-formed bytes are one wide character each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(font::width(c.text), c.width);
+    }
+}
+
+TEST(FontDraw, WideCharactersDrawTheirTableRowsOrTheCellOutline) {
+    const font::Glyphs table = {{U'?', QUESTION}};
+    // "1?": the one in rows 1..7 of columns 0..4, the question mark from column 6 in rows 0..7.
+    const std::vector<std::string> with_glyph = {
+        "........####..",  //
+        "..#....#....#.",  //
+        ".##.........#.",  //
+        "..#.......##..",  //
+        "..#......#....",  //
+        "..#...........",  //
+        "..#......#....",  //
+        ".###..........",
+    };
+    EXPECT_EQ(drawn(&table, 14, 8, 0, 0, "1?"), with_glyph);
+
+    // U+4E00 is not in the table: its 8x8 cell outline, 28 pixels, and the pen moves on by 8.
+    const std::vector<std::string> outline = {
+        "########.....",  //
+        "#......#..#..",  //
+        "#......#.##..",  //
+        "#......#..#..",  //
+        "#......#..#..",  //
+        "#......#..#..",  //
+        "#......#..#..",  //
+        "########.###.",
+    };
+    EXPECT_EQ(drawn(&table, 13, 8, 0, 0, "\xE4\xB8\x80" "1"), outline);
+    // Without any table the question mark is an outline too.
+    EXPECT_EQ(drawn(nullptr, 8, 8, 0, 0, "?"), drawn(&table, 8, 8, 0, 0, "\xE4\xB8\x80"));
+    // A newline is a wide character like any other.
+    EXPECT_EQ(drawn(&table, 8, 8, 0, 0, "\n"), drawn(&table, 8, 8, 0, 0, "\xE4\xB8\x80"));
+}
+
+TEST(FontDraw, PixelsOutsideTheBufferAreSkipped) {
+    // At x = -3 only the foot of the "1" reaches column 0; the outline from column 3 loses its right side.
+    const std::vector<std::string> want = {
+        "...#######",  //
+        "...#......",  //
+        "...#......",  //
+        "...#......",  //
+        "...#......",  //
+        "...#......",  //
+        "...#......",  //
+        "#..#######",
+    };
+    EXPECT_EQ(drawn(nullptr, 10, 8, -3, 0, "1?"), want);
+
+    const std::vector<std::string> empty(6, std::string(6, '.'));
+    for (std::int32_t y : {6, 100, -8, -1000})
+        EXPECT_EQ(drawn(nullptr, 6, 6, 0, y, "1?"), empty) << y;
+    EXPECT_EQ(drawn(nullptr, 6, 6, 6, 0, "1?"), empty);
+    EXPECT_EQ(drawn(nullptr, 6, 6, -14, 0, "1?"), empty);
+    EXPECT_EQ(drawn(nullptr, 6, 6, 0, 0, ""), empty);
+    // Far-off pens do not wrap round into the buffer.
+    EXPECT_EQ(drawn(nullptr, 6, 6, INT32_MAX - 3, 0, "????"), empty);
+    EXPECT_EQ(drawn(nullptr, 6, 6, INT32_MIN, INT32_MIN, "????"), empty);
+}
+
+TEST(FontDraw, BlendsByTheOverRuleAndAlphaZeroDrawsNothing) {
+    struct Case {
+        const char* rule;
+        std::vector<std::uint8_t> before;
+        std::uint32_t colour;
+        std::vector<std::uint8_t> after;
+    };
+    const Case cases[] = {
+        {"alpha zero leaves the pixel", {10, 20, 30, 40}, 0x00FFFFFF, {10, 20, 30, 40}},
+        {"an opaque colour replaces the pixel", {10, 20, 30, 40}, 0xFF332211, {0x11, 0x22, 0x33, 255}},
+        {"over a transparent pixel the colour is stored as it is", {9, 9, 9, 0}, 0x80402010, {0x10, 0x20, 0x40, 0x80}},
+        // k = 127 * 255; A' = 128 + 127 = 255; R = (200*128 + 127*100) / 255 = 150.
+        {"half over opaque", {100, 0, 255, 255}, 0x800000C8, {150, 0, 127, 255}},
+        // k = 155 * 50 = 7750; A' = 100 + 30 = 130; G = (0 + 7750*200/255) / 130 = 46.
+        {"translucent over translucent", {0, 200, 0, 50}, 0x64000000, {0, 46, 0, 130}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::vector<std::uint8_t> px = c.before;
+        font::draw_with(nullptr, px, 1, 1, -3, -7, "1", c.colour);  // the foot's right end lands on (0, 0)
+        EXPECT_EQ(px, c.after);
+    }
+    // Alpha zero draws nothing but still moves the pen: nothing is drawn for the first text either way.
+    EXPECT_EQ(drawn(nullptr, 20, 8, 0, 0, "1?", 0x00FFFFFF), std::vector<std::string>(8, std::string(20, '.')));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The glyph file
+
+TEST(GlyphFile, ReadsRecordsByTheirRulesAndRefusesShortOrTruncatedFiles) {
+    const font::Rows8 a = {1, 2, 3, 4, 5, 6, 7, 8};
+    const font::Rows8 b = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    struct Case {
+        const char* rule;
+        std::string bytes;
+        font::Glyphs table;   // expected, when it reads
+        std::string message;  // expected, when it fails
+    };
+    const Case cases[] = {
+        {"an empty file is too short", "", {}, "unifont glyph file is too short"},
+        {"three bytes are too short", std::string("\0\0\0", 3), {}, "unifont glyph file is too short"},
+        {"a count of zero is a valid empty table", count(0), {}, ""},
+        {"a count of zero ignores what follows", count(0) + "junk", {}, ""},
+        {"one record", count(1) + record(0x3F, a), {{U'?', a}}, ""},
+        {"bytes after the last record are ignored", count(1) + record(0x3F, a) + "tail", {{U'?', a}}, ""},
+        {"a count of two with one record", count(2) + record(0x3F, a), {}, "unifont glyph file is truncated"},
+        {"a record cut short", count(2) + record(0x3F, a) + record(0x40, b).substr(0, 11), {},
+         "unifont glyph file is truncated"},
+        {"a count beyond any file is not trusted", count(0xFFFFFFFF) + record(0x3F, a), {},
+         "unifont glyph file is truncated"},
+        {"surrogates and code points beyond U+10FFFF are skipped",
+         count(6) + record(0xD800, a) + record(0xDFFF, a) + record(0x110000, a) + record(0xFFFFFFFF, a) +
+             record(0xD7FF, a) + record(0x10FFFF, b),
+         {{U'\uD7FF', a}, {U'\U0010FFFF', b}}, ""},
+        {"a later record of the same code point wins",
+         count(3) + record(0x4E00, a) + record(0x3F, a) + record(0x4E00, b), {{U'\u4E00', b}, {U'?', a}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const auto got = parse(c.bytes);
+        if (c.message.empty()) {
+            ASSERT_TRUE(got.has_value()) << got.error();
+            EXPECT_EQ(*got, c.table);
+        } else {
+            ASSERT_FALSE(got.has_value());
+            EXPECT_EQ(got.error(), c.message);
+        }
+    }
+}
+
+TEST(GlyphFile, AFileThatCannotBeReadIsNamedInTheMessage) {
+    test_support::TempDir dir;
+    const auto missing = dir.path() / "fonts" / "unifont-8x8.bin";
+    const auto got = font::read_unifont(missing);
+    ASSERT_FALSE(got.has_value());
+    const std::string shown = test_support::utf8(missing) + ": ";
+    EXPECT_EQ(got.error().substr(0, shown.size()), shown);
+    EXPECT_GT(got.error().size(), shown.size());
+}
+
+TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapitals) {
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    struct Range {
+        const char* name;
+        char32_t first, last;
+    };
+    // Every code point of these runs has a glyph.
+    const Range ranges[] = {
+        {"Latin-1 letters", U'\u00C0', U'\u00D6'},
+        {"Latin-1 letters", U'\u00D8', U'\u00F6'},  {"Latin-1 letters", U'\u00F8', U'\u00FF'},
+        {"Latin Extended-A", U'\u0100', U'\u017F'}, {"Greek capitals", U'\u0391', U'\u03A1'},
+        {"Greek", U'\u03A3', U'\u03C9'},           {"Cyrillic", U'\u0400', U'\u045F'},
+        {"punctuation", U'\u2013', U'\u2014'},     {"punctuation", U'\u2018', U'\u201E'},
+        {"CJK punctuation", U'\u3001', U'\u3003'}, {"CJK brackets", U'\u3008', U'\u3011'},
+        {"hiragana", U'\u3041', U'\u3096'},        {"katakana", U'\u30A1', U'\u30FE'},
+        {"Hangul syllables", U'\uAC00', U'\uD7A3'}, {"CJK ideographs", U'\u4E00', U'\u9FA5'},
+        {"full-width forms", U'\uFF01', U'\uFF5E'},
+    };
+    for (const Range& r : ranges) {
+        SCOPED_TRACE(r.name);
+        int missing = 0;
+        for (char32_t c = r.first; c <= r.last; ++c)
+            if (!table->contains(c) && ++missing <= 3) ADD_FAILURE() << "no glyph for U+" << std::hex << std::uint32_t(c);
+    }
+    for (char32_t c : std::u32string_view(U"\u00AB\u00BB\u00D7\u00B7\u00A1\u00BF\u2026\u20AC\u3000"))
+        EXPECT_TRUE(table->contains(c)) << std::hex << std::uint32_t(c);
+
+    // Printable ASCII: a glyph for every character the built-in font lacks, none for those it has (they
+    // would never be looked up).
+    for (char32_t c = 0x21; c < 0x7F; ++c) EXPECT_EQ(table->contains(c), !font::is_narrow(c)) << char(c);
+    // Accented, Greek and Cyrillic lower-case letters are drawn as their capitals, as the built-in letters
+    // are.
+    const std::pair<char32_t, char32_t> cases[] = {
+        {U'\u00E9', U'\u00C9'}, {U'\u00E4', U'\u00C4'}, {U'\u00F6', U'\u00D6'}, {U'\u00FC', U'\u00DC'},
+        {U'\u00E7', U'\u00C7'}, {U'\u00F1', U'\u00D1'}, {U'\u00E8', U'\u00C8'}, {U'\u00FF', U'\u0178'},
+        {U'\u0105', U'\u0104'}, {U'\u0119', U'\u0118'}, {U'\u0142', U'\u0141'}, {U'\u017C', U'\u017B'},
+        {U'\u017A', U'\u0179'}, {U'\u015B', U'\u015A'}, {U'\u0107', U'\u0106'}, {U'\u0144', U'\u0143'},
+        {U'\u0153', U'\u0152'}, {U'\u00E6', U'\u00C6'}, {U'\u00F8', U'\u00D8'}, {U'\u0436', U'\u0416'},
+        {U'\u044F', U'\u042F'}, {U'\u0451', U'\u0401'}, {U'\u03C9', U'\u03A9'}, {U'\u03C2', U'\u03A3'},
+    };
+    for (const auto& [lower, upper] : cases) EXPECT_EQ(table->at(lower), table->at(upper)) << std::hex << std::uint32_t(lower);
+    // Letters that differ only in their mark keep apart, and none is empty.
+    for (const auto& [a, b] : {std::pair{U'\u00C9', U'\u00C8'}, {U'\u017B', U'\u0179'}, {U'\u00D6', U'\u00D3'},
+                               {U'\u0141', U'L'}, {U'\u0118', U'\u00C9'}})
+        EXPECT_NE(table->at(a), table->contains(b) ? table->at(b) : font::Rows8{}) << std::hex << std::uint32_t(a);
+    for (char32_t c : std::u32string_view(U"\u00C9\u0118\u017B\u0416\uAC00\u4E00"))
+        EXPECT_NE(table->at(c), font::Rows8{}) << std::hex << std::uint32_t(c);
+}
+
+// The only test that installs a table: installation is once per process.
+TEST(GlyphFile, TheFirstSuccessfulLoadInstallsItsTableForGood) {
+    test_support::TempDir dir;
+    const font::Rows8 a = {1, 2, 3, 4, 5, 6, 7, 8};
+    const font::Rows8 b = {8, 7, 6, 5, 4, 3, 2, 1};
+    dir.write("truncated.bin", count(2) + record(0x3F, a));
+    dir.write("first.bin", count(1) + record(0x3F, QUESTION));
+    dir.write("second.bin", count(2) + record(0x3F, b) + record(0x21, a));
+
+    const auto draw = [](const std::string& text) {
+        Canvas c(8, 8);
+        font::draw(c.px, 8, 8, 0, 0, text, WHITE);
+        return c.picture();
+    };
+    const std::vector<std::string> outline = drawn(nullptr, 8, 8, 0, 0, "?");
+
+    ASSERT_EQ(font::wide(), nullptr);
+    EXPECT_EQ(draw("?"), outline);
+
+    const auto failed = font::load_unifont(dir.path() / "truncated.bin");
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), "unifont glyph file is truncated");
+    EXPECT_EQ(font::wide(), nullptr);
+    EXPECT_EQ(draw("?"), outline);
+
+    ASSERT_TRUE(font::load_unifont(dir.path() / "first.bin").has_value());
+    const font::Glyphs* first = font::wide();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, (font::Glyphs{{U'?', QUESTION}}));
+    const font::Glyphs only_question = {{U'?', QUESTION}};
+    EXPECT_EQ(draw("?"), drawn(&only_question, 8, 8, 0, 0, "?"));
+
+    EXPECT_TRUE(font::load_unifont(dir.path() / "second.bin").has_value());
+    EXPECT_EQ(font::wide(), first);
+    EXPECT_EQ(*font::wide(), only_question);
+    EXPECT_EQ(draw("!"), outline);
+}
+
+}  // namespace

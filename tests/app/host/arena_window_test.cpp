@@ -1,0 +1,223 @@
+#include "app/host/arena_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+using arena_window::ArenaEvent;
+using arena_window::EventQueue;
+using arena_window::Reaction;
+using arena_window::Rect;
+namespace msg = arena_window::msg;
+
+namespace {
+
+// lparam of a mouse message: x in the low 16 bits, y in the high 16 bits, as the system packs them.
+std::int64_t at(int x, int y) {
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
+                                     static_cast<std::uint16_t>(x));
+}
+// wparam of a wheel message: the signed delta in the high 16 bits, key flags below.
+std::uint64_t wheel(int delta) { return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(delta)) << 16) | 0x0008; }
+constexpr std::int64_t REPEAT = std::int64_t{1} << 30;  // the key was already down
+
+ArenaEvent move(int x, int y) { return {0, 0, x, y}; }
+ArenaEvent button(bool down, int x) { return {1, static_cast<std::uint8_t>(down), x, 0}; }
+ArenaEvent notches(int n) { return {2, 0, n, 0}; }
+constexpr ArenaEvent F3{3, 0, 0, 0};
+constexpr ArenaEvent QUIT{4, 0, 0, 0};
+
+struct Message {
+    std::uint32_t msg;
+    std::uint64_t wparam;
+    std::int64_t lparam;
+};
+
+}  // namespace
+
+TEST(WindowMessages, BecomeEventsAndTellTheProcedureWhatElseToDo) {
+    struct Case {
+        const char* name;
+        Message m;
+        Reaction reaction;
+        std::vector<ArenaEvent> events;
+    };
+    const std::vector<Case> cases = {
+        {"a move", {msg::MOUSEMOVE, 0, at(10, 20)}, Reaction::Done, {move(10, 20)}},
+        {"a move left of and above the window keeps its sign", {msg::MOUSEMOVE, 1, at(-5, -300)}, Reaction::Done,
+         {move(-5, -300)}},
+        {"the high bits of lparam are not part of the position", {msg::MOUSEMOVE, 0, at(7, 8) | (std::int64_t{0x1234} << 32)},
+         Reaction::Done, {move(7, 8)}},
+        {"a press captures the mouse and carries x only", {msg::LBUTTONDOWN, 1, at(-2, 40)}, Reaction::Capture,
+         {button(true, -2)}},
+        {"a release lets it go", {msg::LBUTTONUP, 0, at(600, 40)}, Reaction::ReleaseCapture, {button(false, 600)}},
+        {"a notch away from the user", {msg::MOUSEWHEEL, wheel(120), 0}, Reaction::Done, {notches(-1)}},
+        {"two notches toward the user", {msg::MOUSEWHEEL, wheel(-240), 0}, Reaction::Done, {notches(2)}},
+        {"a notch and a bit is one notch", {msg::MOUSEWHEEL, wheel(130), 0}, Reaction::Done, {notches(-1)}},
+        {"less than a notch away gives nothing", {msg::MOUSEWHEEL, wheel(119), 0}, Reaction::Done, {}},
+        {"less than a notch toward gives nothing", {msg::MOUSEWHEEL, wheel(-119), 0}, Reaction::Done, {}},
+        {"close queues quit and destroys the window", {msg::CLOSE, 0, 0}, Reaction::DestroyWindow, {QUIT}},
+        {"destroy queues quit and posts the quit message", {msg::DESTROY, 0, 0}, Reaction::PostQuit, {QUIT}},
+        {"another key goes to the default procedure", {msg::KEYDOWN, 0x41, 0}, Reaction::Default, {}},
+        {"so does its release", {msg::KEYUP, 0x72 + 1, 0}, Reaction::Default, {}},
+        {"an unknown message too", {0x0005 /* size */, 0, at(1, 1)}, Reaction::Default, {}},
+        {"F3 down", {msg::KEYDOWN, msg::KEY_F3, 1}, Reaction::Done, {F3}},
+        {"F3 down with the repeat bit", {msg::KEYDOWN, msg::KEY_F3, 1 | REPEAT}, Reaction::Done, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EventQueue q;
+        EXPECT_EQ(arena_window::on_message(q, c.m.msg, c.m.wparam, c.m.lparam), c.reaction);
+        EXPECT_EQ(q.take(), c.events);
+    }
+}
+
+TEST(WindowMessages, HoldingF3GivesOneEventPerPress) {
+    EventQueue q;
+    const std::vector<Message> typed = {
+        {msg::KEYDOWN, msg::KEY_F3, 1},           // press
+        {msg::KEYDOWN, msg::KEY_F3, 1},           // repeat a system did not mark
+        {msg::KEYDOWN, msg::KEY_F3, 1 | REPEAT},  // marked repeat
+        {msg::KEYUP, msg::KEY_F3, 0},
+        {msg::KEYDOWN, msg::KEY_F3, 1},  // pressed again
+    };
+    for (const Message& m : typed) arena_window::on_message(q, m.msg, m.wparam, m.lparam);
+    EXPECT_EQ(q.take(), (std::vector<ArenaEvent>{F3, F3}));
+    EXPECT_TRUE(q.f3_held);
+    EXPECT_TRUE(q.take().empty());  // taking empties the list and keeps the held key
+}
+
+TEST(WindowMessages, ClosingGivesQuitForTheCloseAndTheDestroyInOrderWithTheRest) {
+    EventQueue q;
+    arena_window::on_message(q, msg::MOUSEMOVE, 0, at(3, 4));
+    arena_window::on_message(q, msg::CLOSE, 0, 0);
+    arena_window::on_message(q, msg::DESTROY, 0, 0);
+    q.quit();  // the pump's quit message
+    EXPECT_EQ(q.take(), (std::vector<ArenaEvent>{move(3, 4), QUIT, QUIT, QUIT}));
+}
+
+TEST(FrameBytes, PremultipliedBgraRoundsEachChannelToNearest) {
+    struct Case {
+        std::uint8_t rgba[4];
+        std::uint8_t bgra[4];
+    };
+    const Case cases[] = {
+        {{255, 0, 128, 128}, {64, 0, 128, 128}},
+        {{255, 255, 255, 255}, {255, 255, 255, 255}},
+        {{200, 100, 50, 0}, {0, 0, 0, 0}},
+        {{1, 2, 3, 1}, {0, 0, 0, 1}},
+        {{255, 128, 127, 1}, {0, 1, 1, 1}},  // 128·1 + 127 = 255: exactly one
+        {{10, 20, 30, 254}, {30, 20, 10, 254}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rgba[0]) + "," + std::to_string(c.rgba[1]) + "," + std::to_string(c.rgba[2]) +
+                     "," + std::to_string(c.rgba[3]));
+        std::uint8_t out[4];
+        arena_window::premultiply_to_bgra(c.rgba, out);
+        EXPECT_EQ(std::vector<std::uint8_t>(out, out + 4), std::vector<std::uint8_t>(c.bgra, c.bgra + 4));
+    }
+}
+
+TEST(FrameBytes, TheScaledCopyRepeatsEachPixelScaleTimesBothWays) {
+    // 2 by 2: red, half-transparent green / transparent blue, white.
+    const std::vector<std::uint8_t> frame = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255};
+    const std::uint8_t red[4] = {0, 0, 255, 255}, green[4] = {0, 128, 0, 128}, clear[4] = {0, 0, 0, 0},
+                       white[4] = {255, 255, 255, 255};
+    for (std::uint32_t scale : {0u, 1u, 3u}) {
+        SCOPED_TRACE(scale);
+        const std::uint32_t s = scale ? scale : 1;
+        const auto out = arena_window::to_premultiplied_bgra(frame, 2, scale);
+        ASSERT_EQ(out.size(), 2 * s * 2 * s * 4);
+        for (std::uint32_t y = 0; y < 2 * s; ++y)
+            for (std::uint32_t x = 0; x < 2 * s; ++x) {
+                const std::uint8_t* want = y < s ? (x < s ? red : green) : (x < s ? clear : white);
+                const std::uint8_t* got = out.data() + (y * 2 * s + x) * 4;
+                EXPECT_EQ(std::vector<std::uint8_t>(got, got + 4), std::vector<std::uint8_t>(want, want + 4))
+                    << "at " << x << "," << y;
+            }
+    }
+    // A partial last row is dropped.
+    EXPECT_EQ(arena_window::to_premultiplied_bgra(std::vector<std::uint8_t>(8 * 3 + 4, 9), 2, 2).size(), 4u * 6 * 4);
+}
+
+TEST(FrameBytes, AFrameOfTheWrongSizeIsRefusedWithBothSizes) {
+    // A 211x134 frame at scale 1 for a 211x135 window.
+    const auto bytes = arena_window::to_premultiplied_bgra(std::vector<std::uint8_t>(211 * 134 * 4), 211, 1);
+    const auto r = arena_window::check_frame_size(bytes.size(), 211, 135);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "frame is 113096 bytes, window wants 113940 (211x135)");
+    EXPECT_TRUE(arena_window::check_frame_size(633 * 405 * 4, 633, 405));
+}
+
+TEST(FrameBytes, TheOpaquePixelsBecomeBandsOfRectangles) {
+    // 5 by 4 alpha map: rows 0 and 1 alike, row 2 different, row 3 empty.
+    const char* rows[] = {"#.##.", "#.##.", "..###", "....."};
+    std::vector<std::uint8_t> bgra;
+    for (const char* r : rows)
+        for (int x = 0; x < 5; ++x) bgra.insert(bgra.end(), {0, 0, 0, static_cast<std::uint8_t>(r[x] == '#' ? 1 : 0)});
+    EXPECT_EQ(arena_window::opaque_rects(bgra, 5, 4),
+              (std::vector<Rect>{{0, 0, 1, 2}, {2, 0, 2, 2}, {2, 2, 3, 1}}));
+    EXPECT_TRUE(arena_window::opaque_rects(std::vector<std::uint8_t>(5 * 4 * 4, 0), 5, 4).empty());
+}
+
+namespace {
+
+// A 7 x 5 frame with some transparent and some half-transparent pixels, varied by `seed`.
+std::vector<std::uint8_t> small_frame(std::uint8_t seed) {
+    std::vector<std::uint8_t> f(7 * 5 * 4);
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<std::uint8_t>(i * 37 + seed);
+    for (std::size_t p = 0; p < 7 * 5; ++p) f[p * 4 + 3] = p % 3 == 0 ? 0 : p % 3 == 1 ? 255 : 128;
+    return f;
+}
+
+}  // namespace
+
+TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
+    std::vector<std::uint8_t> f = small_frame(1);
+    for (std::size_t p = 7; p < 14; ++p) f[p * 4 + 3] = 255;  // a whole row, merged with none
+    for (std::uint32_t s : {1u, 2u, 3u}) {
+        SCOPED_TRACE(s);
+        const auto scaled = arena_window::to_premultiplied_bgra(f, 7, s);
+        EXPECT_EQ(arena_window::scale_rects(arena_window::opaque_rects(f, 7, 5), s),
+                  arena_window::opaque_rects(scaled, 7 * static_cast<std::int32_t>(s), 5 * static_cast<std::int32_t>(s)));
+    }
+}
+
+TEST(FrameBytes, TheSurfaceTakesOnlyTheRowsThatChangedAndEndsAsTheWholeCopy) {
+    const std::vector<std::uint8_t> a = small_frame(1);
+    std::vector<std::uint8_t> b = a;
+    b[2 * 28 + 5] ^= 1;  // row 2
+    b[3 * 28 + 3] = 90;  // row 3: a transparent pixel shows
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>* frame;
+        std::uint32_t scale;
+        std::size_t first, end;
+    };
+    const std::vector<Case> cases = {
+        {"the first frame: every row", &a, 2, 0, 5},
+        {"the same again: none", &a, 2, 5, 0},
+        {"two rows changed", &b, 2, 2, 4},
+        {"another scale: every row", &b, 3, 0, 5},
+        {"back to the first", &a, 3, 2, 4},
+    };
+    arena_window::Shown shown;
+    std::vector<std::uint8_t> surface;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        surface.resize(arena_window::premultiplied_size(c.frame->size(), 7, c.scale), 0xEE);
+        const arena_window::RowBand band = arena_window::update_surface(shown, *c.frame, 7, c.scale, surface);
+        if (c.first < c.end) {
+            EXPECT_EQ(band.first, c.first);
+            EXPECT_EQ(band.end, c.end);
+        } else {
+            EXPECT_TRUE(band.empty());
+        }
+        EXPECT_EQ(surface, arena_window::to_premultiplied_bgra(*c.frame, 7, c.scale));
+    }
+    // A surface of the wrong size is left alone.
+    std::vector<std::uint8_t> wrong(10, 0xEE);
+    EXPECT_TRUE(arena_window::update_surface(shown, a, 7, 3, wrong).empty());
+    EXPECT_EQ(wrong, std::vector<std::uint8_t>(10, 0xEE));
+}

@@ -1,0 +1,558 @@
+// The game itself on a real display (Xvfb natively, Wine's desktop on Windows): the built executable is
+// started on a fresh profile in a scratch data folder, found on the screen, photographed, clicked and
+// closed like a user would, and started a second time on what the first run saved.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/host/arena_window.hpp"
+#include "sim/profile/world.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/files.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
+#endif
+
+namespace {
+
+using host::Area;
+using host::Point;
+using namespace std::chrono_literals;
+
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+#ifdef _WIN32
+
+// ---------------------------------------------------------------------------------------------------
+// Windows: CreateProcessW, FindWindowW by the arena window's class, BitBlt from the screen, SendInput.
+
+std::filesystem::path game_exe() {
+    std::wstring buffer(32768, L'\0');
+    buffer.resize(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())));
+    return std::filesystem::path(buffer).parent_path() / "tavvik.exe";
+}
+
+class Game {
+public:
+    explicit Game(const std::filesystem::path& data) {
+        env_.set("APPDATA", test_support::utf8(data));
+        env_.set("LOCALAPPDATA", test_support::utf8(data));
+        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
+        std::wstring cmd = L"\"" + game_exe().wstring() + L"\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        started_ = CreateProcessW(game_exe().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                                  &pi_) != 0;
+    }
+    ~Game() {
+        if (started_ && !exited_) TerminateProcess(pi_.hProcess, 99);
+        if (started_) {
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+    }
+    bool started() const { return started_; }
+
+    std::optional<Area> window() {
+        HWND w = FindWindowW(L"TavvikArena", nullptr);
+        RECT r;
+        if (!w || !IsWindowVisible(w) || !GetWindowRect(w, &r)) return std::nullopt;
+        return Area{r.left, r.top, r.right, r.bottom};
+    }
+    void close() {
+        if (HWND w = FindWindowW(L"TavvikArena", nullptr)) PostMessageW(w, WM_CLOSE, 0, 0);
+    }
+    // The exit code, or none when the process still runs after the limit.
+    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+        if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
+        DWORD code = 0;
+        GetExitCodeProcess(pi_.hProcess, &code);
+        exited_ = true;
+        return static_cast<int>(code);
+    }
+
+private:
+    test_support::EnvGuard env_;
+    PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+    bool exited_ = false;
+};
+
+std::vector<std::uint32_t> shot(Area a) {
+    const int w = a.x1 - a.x0, h = a.y1 - a.y0;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, w, h, screen, a.x0, a.y0, SRCCOPY | CAPTUREBLT);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = p[i] & 0xFFFFFFu;
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return px;
+}
+
+void mouse(DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    SendInput(1, &in, sizeof in);
+}
+// The pointer to screen point p, the window under it told of the move.
+void point_at(Point p) {
+    SetCursorPos(p.x, p.y);
+    mouse(MOUSEEVENTF_MOVE);
+}
+void click_at(Point p) {
+    point_at(p);
+    std::this_thread::sleep_for(100ms);
+    mouse(MOUSEEVENTF_LEFTDOWN);
+    std::this_thread::sleep_for(50ms);
+    mouse(MOUSEEVENTF_LEFTUP);
+}
+
+#else
+
+// ---------------------------------------------------------------------------------------------------
+// X11: posix_spawn, the top-level window whose class is "tavvik", XGetImage of the root, XTest.
+
+std::filesystem::path game_exe() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavvik"; }
+
+Display* display() {
+    static Display* d = XOpenDisplay(nullptr);
+    return d;
+}
+
+class Game {
+public:
+    explicit Game(const std::filesystem::path& data) {
+        env_.set("XDG_DATA_HOME", test_support::utf8(data));
+        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
+        env_.set("APPDATA", std::nullopt);
+        env_.set("LOCALAPPDATA", std::nullopt);
+        const std::string exe = game_exe().string();
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        started_ = posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, environ) == 0;
+    }
+    ~Game() {
+        if (started_ && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return started_; }
+
+    std::optional<Area> window() {
+        Display* d = display();
+        const std::optional<Window> w = find();
+        if (!w) return std::nullopt;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, *w, &a) || a.map_state != IsViewable) return std::nullopt;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, *w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        return Area{x, y, x + a.width, y + a.height};
+    }
+    void close() {
+        Display* d = display();
+        const std::optional<Window> w = find();
+        if (!w) return;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = *w;
+        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d, *w, False, NoEventMask, &e);
+        XFlush(d);
+    }
+    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
+        int status = 0;
+        if (!wait_for([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return std::nullopt;
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    std::optional<Window> find() {
+        Display* d = display();
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        std::optional<Window> found;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
+        for (unsigned i = 0; i < n && !found; ++i) {
+            XClassHint hint{};
+            if (XGetClassHint(d, children[i], &hint)) {
+                if (hint.res_name && std::string(hint.res_name) == "tavvik") found = children[i];
+                if (hint.res_name) XFree(hint.res_name);
+                if (hint.res_class) XFree(hint.res_class);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    test_support::EnvGuard env_;
+    pid_t pid_ = 0;
+    bool started_ = false;
+    bool exited_ = false;
+};
+
+std::vector<std::uint32_t> shot(Area a) {
+    Display* d = display();
+    const int w = a.x1 - a.x0, h = a.y1 - a.y0;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
+    XImage* image = XGetImage(d, DefaultRootWindow(d), a.x0, a.y0, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    if (!image) return px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y * w + x)] = XGetPixel(image, x, y) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return px;
+}
+
+void point_at(Point p) {
+    Display* d = display();
+    XTestFakeMotionEvent(d, -1, p.x, p.y, CurrentTime);
+    XFlush(d);
+}
+void click_at(Point p) {
+    Display* d = display();
+    point_at(p);
+    std::this_thread::sleep_for(100ms);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XFlush(d);
+    std::this_thread::sleep_for(50ms);
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
+#endif
+
+// ---------------------------------------------------------------------------------------------------
+
+constexpr std::uint32_t SCALE = 3;  // a fresh profile's
+
+// The screen point of arena pixel (x, y) of a window at `origin`.
+Point screen_of(Point origin, std::int32_t x, std::int32_t y) {
+    return {origin.x + (x + host::ARENA_X) * static_cast<std::int32_t>(SCALE) + 1,
+            origin.y + (y + host::ARENA_Y) * static_cast<std::int32_t>(SCALE) + 1};
+}
+
+// Where a position puts the window on this desktop.
+Point expected_at(world::Corner corner) {
+    device::Position p;
+    p.corner = corner;
+    const Result<Point> at = arena_window::place(SCALE, p);
+    return at ? *at : Point{-1, -1};
+}
+
+// The buttons of the picture the game draws now: the menu button, and on the menu page the corner
+// and frame-rate buttons.
+// Arena points inside the HUD's menu button, the menu page's frame-rate and position buttons and the
+// position page's corner row (the one-column menu of the languages written in Latin letters).
+constexpr Point MENU_BUTTON{160, 83};
+constexpr Point FPS_BUTTON{115, 24};
+constexpr Point POSITION_BUTTON{10, 39};
+constexpr Point CORNER_BUTTON{10, 40};
+// The HUD's shop and prestige buttons, the shop page's stamina row and the prestige page's confirmation.
+constexpr Point SHOP_BUTTON{150, 83};
+constexpr Point PRESTIGE_BUTTON{117, 83};
+constexpr Point STAMINA_ROW{15, 34};
+constexpr Point CONFIRM_PRESTIGE{70, 70};
+
+// Clicks arena point `arena` of the window at `origin` once the screen shows something settled around it
+// (the page the last click opened, not a fighter passing by): a click where the window shows nothing
+// goes to the desktop below it. False when nothing settled there within the limit (it clicks anyway).
+bool click_shown(Point origin, Point arena) {
+    const Point a = screen_of(origin, arena.x - 2, arena.y - 2);
+    const std::int32_t s = static_cast<std::int32_t>(SCALE);
+    const Area block{a.x, a.y, a.x + 4 * s + 1, a.y + 4 * s + 1};  // 5 x 5 arena pixels
+    std::vector<std::uint32_t> last;
+    int settled = 0;
+    const bool shown = wait_for([&] {
+        std::vector<std::uint32_t> now = shot(block);
+        const bool lit = std::none_of(now.begin(), now.end(), [](std::uint32_t v) { return v == 0; });
+        settled = lit && now == last ? settled + 1 : 0;
+        last = std::move(now);
+        if (settled < 2) std::this_thread::sleep_for(150ms);
+        return settled >= 2;
+    }, 10s);
+    click_at(screen_of(origin, arena.x, arena.y));
+    return shown;
+}
+
+// The profile in the save file now; none while there is no readable one.
+std::optional<world::Profile> saved_profile(const std::filesystem::path& save) {
+    return world::from_nota(test_support::read_all(save));
+}
+
+// One value per arena pixel (the middle of its square on the screen), rows of host::ARENA_W; 0 where the
+// window shows nothing (the black desktop of the virtual display shows through).
+using Picture = std::vector<std::uint32_t>;
+
+Picture arena_picture(Point origin) {
+    const Point a0 = screen_of(origin, 0, 0);
+    const std::int32_t s = static_cast<std::int32_t>(SCALE);
+    const Area area{a0.x - 1, a0.y - 1, a0.x - 1 + host::ARENA_W * s, a0.y - 1 + host::ARENA_H * s};
+    const std::vector<std::uint32_t> px = shot(area);
+    Picture out(static_cast<std::size_t>(host::ARENA_W * host::ARENA_H));
+    for (std::int32_t y = 0; y < host::ARENA_H; ++y)
+        for (std::int32_t x = 0; x < host::ARENA_W; ++x)
+            out[static_cast<std::size_t>(y * host::ARENA_W + x)] =
+                px[static_cast<std::size_t>((y * s + 1) * host::ARENA_W * s + x * s + 1)];
+    return out;
+}
+
+// A group of touching lit pixels (arena pixels).
+struct Blob {
+    std::vector<std::size_t> pixels;
+    std::int32_t x0 = host::ARENA_W, y0 = host::ARENA_H, x1 = -1, y1 = -1;
+};
+
+double lit_share(const Blob& b, const Picture& p) {
+    const auto lit = std::count_if(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return p[i] != 0; });
+    return static_cast<double>(lit) / static_cast<double>(b.pixels.size());
+}
+
+// The coins lying in the arena above the HUD, as far as pictures tell: groups of pixels lit in `now` but
+// not in the stage (`fixed`), of a coin's size (at most 8 by 8, not a thin health bar), mostly lit in
+// `before` too, but not the same there (coins spin where they lie; potions do not).
+std::vector<Blob> still_small_things(const Picture& before, const Picture& now, const std::vector<bool>& fixed) {
+    constexpr std::int32_t W = host::ARENA_W, TOP_OF_HUD = 78;
+    std::vector<bool> seen(now.size(), false);
+    std::vector<Blob> out;
+    for (std::size_t start = 0; start < now.size(); ++start) {
+        if (seen[start] || now[start] == 0 || fixed[start] || static_cast<std::int32_t>(start) / W >= TOP_OF_HUD)
+            continue;
+        Blob b;
+        std::vector<std::size_t> todo{start};
+        seen[start] = true;
+        while (!todo.empty()) {
+            const std::size_t i = todo.back();
+            todo.pop_back();
+            b.pixels.push_back(i);
+            const std::int32_t x = static_cast<std::int32_t>(i) % W, y = static_cast<std::int32_t>(i) / W;
+            b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x), b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+            for (std::int32_t dy = -1; dy <= 1; ++dy)
+                for (std::int32_t dx = -1; dx <= 1; ++dx) {
+                    const std::int32_t nx = x + dx, ny = y + dy;
+                    if (nx < 0 || nx >= W || ny < 0 || ny >= TOP_OF_HUD) continue;
+                    const auto n = static_cast<std::size_t>(ny * W + nx);
+                    if (seen[n] || now[n] == 0 || fixed[n]) continue;
+                    seen[n] = true;
+                    todo.push_back(n);
+                }
+        }
+        const std::int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        const bool spins = std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
+        if (b.y1 < TOP_OF_HUD && w >= 2 && w <= 8 && h >= 3 && h <= 8 && lit_share(b, before) >= 0.8 && spins)
+            out.push_back(std::move(b));
+    }
+    return out;
+}
+TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
+    test_support::TempDir data;
+    const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
+    ASSERT_TRUE(std::filesystem::exists(game_exe())) << game_exe();
+
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        std::optional<Area> win;
+        ASSERT_TRUE(wait_for([&] { return (win = game.window()).has_value(); })) << "no game window";
+        // The fresh profile was written before the window opened.
+        EXPECT_TRUE(std::filesystem::exists(save));
+        const Point origin{win->x0, win->y0};
+        EXPECT_EQ(origin, expected_at(world::Corner::BottomRight));
+        EXPECT_EQ(win->x1 - win->x0, 211 * static_cast<std::int32_t>(SCALE));
+
+        // The picture over the arena's width (which always lies on the screen) moves on by itself.
+        const Point a0 = screen_of(origin, 0, -15);
+        const Area arena{a0.x - 1, a0.y - 1, a0.x - 1 + host::ARENA_W * 3, a0.y - 1 + (host::ARENA_H + 15) * 3};
+        std::vector<std::uint32_t> first;
+        ASSERT_TRUE(wait_for([&] {
+            first = shot(arena);
+            return std::any_of(first.begin(), first.end(), [&](std::uint32_t p) { return p != first[0]; });
+        })) << "nothing drawn";
+        EXPECT_TRUE(wait_for([&] { return shot(arena) != first; }, 5s)) << "the picture stands still";
+
+        // The menu: a slower frame rate (kept in the save), then a corner that is never confirmed.
+        click_at(screen_of(origin, MENU_BUTTON.x, MENU_BUTTON.y));
+        std::this_thread::sleep_for(400ms);
+        click_at(screen_of(origin, FPS_BUTTON.x, FPS_BUTTON.y));
+        std::this_thread::sleep_for(400ms);
+        click_at(screen_of(origin, POSITION_BUTTON.x, POSITION_BUTTON.y));
+        std::this_thread::sleep_for(400ms);
+        click_at(screen_of(origin, CORNER_BUTTON.x, CORNER_BUTTON.y));
+        const Point left = expected_at(world::Corner::BottomLeft);
+        EXPECT_TRUE(wait_for([&] {
+            win = game.window();
+            return win && Point{win->x0, win->y0} == left;
+        }, 5s)) << "the window did not go to the bottom-left corner";
+
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    const std::string saved = test_support::read_all(save);
+    EXPECT_NE(saved.find("fps: 15,"), std::string::npos) << saved;
+
+    // The second start reads that save; the unconfirmed corner was not kept.
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        std::optional<Area> win;
+        ASSERT_TRUE(wait_for([&] { return (win = game.window()).has_value(); })) << "no game window";
+        EXPECT_EQ((Point{win->x0, win->y0}), expected_at(world::Corner::BottomRight));
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    EXPECT_NE(test_support::read_all(save).find("fps: 15,"), std::string::npos);
+}
+
+// A player some stages in: strong enough to knock enemies out, and so scatter coins, every few seconds;
+// with coins for the shop, and offered the prestige (from stage 5 on).
+TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesTheWindowAlone) {
+    test_support::TempDir data;
+    const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
+    ASSERT_TRUE(std::filesystem::exists(game_exe())) << game_exe();
+    world::Profile start;
+    start.ground_seed = 7919;
+    start.coins = 1000;
+    start.upgrades.attack = 30;
+    start.upgrades.hp = 30;
+    start.best_stage = 5;
+    start.options.lang = world::Lang::En;
+    std::filesystem::create_directories(save.parent_path());
+    ASSERT_TRUE(world::save(start, test_support::utf8(save)));
+
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        std::optional<Area> win;
+        ASSERT_TRUE(wait_for([&] { return (win = game.window()).has_value(); })) << "no game window";
+        const Point origin{win->x0, win->y0};
+        const auto at = [&](Point arena) { return screen_of(origin, arena.x, arena.y); };
+
+        // The stage: what is lit in every picture of the first second and a half (the fighters move, and
+        // the first knock-out, which scatters coins, comes later).
+        constexpr std::int32_t W = host::ARENA_W;
+        std::vector<bool> fixed(static_cast<std::size_t>(W * host::ARENA_H), true);
+        ASSERT_TRUE(wait_for([&] {
+            const Picture p = arena_picture(origin);
+            return std::any_of(p.begin(), p.end(), [](std::uint32_t v) { return v != 0; });
+        })) << "nothing drawn";
+        for (int i = 0; i < 6; ++i) {
+            const Picture p = arena_picture(origin);
+            for (std::size_t k = 0; k < p.size(); ++k) fixed[k] = fixed[k] && p[k] != 0;
+            std::this_thread::sleep_for(250ms);
+        }
+
+        // The sweep: the pointer passes over every pixel of the small things lying still; coins among them
+        // fly to the player's fighter and are banked well within a second. Two or more things pointed at
+        // and none of them left: the fighter walking over them would hardly take them all in that time.
+        const bool swept = wait_for([&] {
+            const Picture before = arena_picture(origin);
+            std::this_thread::sleep_for(300ms);
+            const Picture now = arena_picture(origin);
+            const std::vector<Blob> things = still_small_things(before, now, fixed);
+            if (things.size() < 2) return false;
+            for (const Blob& b : things)
+                for (std::size_t i : b.pixels)
+                    point_at(screen_of(origin, static_cast<std::int32_t>(i) % W, static_cast<std::int32_t>(i) / W));
+            std::this_thread::sleep_for(700ms);
+            const Picture after = arena_picture(origin);
+            return std::all_of(things.begin(), things.end(), [&](const Blob& b) { return lit_share(b, after) <= 0.2; });
+        }, 150s);
+        ASSERT_TRUE(swept) << "no coins lying still were swept up in two and a half minutes";
+
+        // A buy: every click hands the profile to the save at once, the swept coins with it.
+        std::optional<world::Profile> p;
+        click_at(at(SHOP_BUTTON));
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->coins > start.coins;
+        }, 10s)) << "the swept coins did not reach the save";
+        EXPECT_TRUE(click_shown(origin, STAMINA_ROW)) << "no shop page";
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->upgrades.stamina == 1;
+        }, 10s)) << "the stamina upgrade was not bought";
+        click_at(at(SHOP_BUTTON));
+        std::this_thread::sleep_for(400ms);
+
+        // The prestige starts the run afresh; the window stays where it stands.
+        ASSERT_TRUE((win = game.window()).has_value());
+        const Area before = *win;
+        click_at(at(PRESTIGE_BUTTON));
+        EXPECT_TRUE(click_shown(origin, CONFIRM_PRESTIGE)) << "no prestige page";
+        EXPECT_TRUE(wait_for([&] {
+            p = saved_profile(save);
+            return p && p->prestiges == 1;
+        }, 10s)) << "no prestige reached the save";
+        if (p) {
+            EXPECT_EQ(p->upgrades.stamina, 0u);
+        }
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(game.window(), std::optional<Area>(before)) << "the prestige moved the window";
+
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    std::optional<world::Profile> closed = saved_profile(save);
+    ASSERT_TRUE(closed.has_value());
+    EXPECT_EQ(closed->prestiges, 1u);
+    EXPECT_GT(closed->prestige_bonus, 0u);
+
+    // The second start plays on from that save (a start without it would have written a fresh one).
+    {
+        Game game(data.path());
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(wait_for([&] { return game.window().has_value(); })) << "no game window";
+        game.close();
+        EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
+    }
+    const std::optional<world::Profile> again = saved_profile(save);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->prestiges, 1u);
+    EXPECT_EQ(again->prestige_bonus, closed->prestige_bonus);
+}
+
+}  // namespace
