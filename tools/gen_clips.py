@@ -36,6 +36,9 @@ Checks made before anything is written (a failure stops the script and names eve
     hit; no joint or weapon tip jumping further than a stated distance from one frame to the next
     (moves that teleport aside); no two move clips closer than a stated mean angle. The limits are
     stated in sim/anim/clip_check.hpp.
+  * and one drawn with the shipped art (app/dev/clip_outlines.hpp): no two moves whose outlines at game
+    size, each holding the item it is made with, overlap by more than 0.85 on average over the same
+    fractions of their strikes (start-up, active frames and the first half of the recovery).
 """
 
 import math
@@ -501,7 +504,7 @@ PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held l
 RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
 THROW = armed(-4, (-2.5, 28.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked above and behind the head, lead arm aims
 KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
-CHUCKS = armed(-8, (8.5, 22.5), 160, (5.0, 24.5))                       # held out at the chest, the stick hangs
+CHUCKS = armed(-8, (6.0, 22.0), 160, (6.5, 24.5))                       # held out at the chest, the stick hangs
 POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
@@ -1042,16 +1045,18 @@ def _(m):
     ]
 
 
-@clip("roundhouse", "roundhouse: the rear leg swings round and up, the body leans back, the shin strikes high")
+@clip("roundhouse", "roundhouse: the rear knee comes up high, the body leans back, and the shin snaps up and out to strike at head height")
 def _(m):
-    kick = P(GUARD, t=32, hip=13.4, lf=(4.5, 0.0), rl=(142, 128), la=(40, 70), rh=(3.0, 24.0), sq={"leg_l_f": 1.08})
+    kick = P(GUARD, t=30, hip=13.4, lf=(4.5, 0.0), rl=(150, 120), la=(40, 70), rh=(3.0, 24.0), sq={"leg_l_f": 1.08})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
-        k(9, P(GUARD, t=20, hip=13.2, rl=(135, 55), la=(60, 90), rh=(4.0, 23.5)), ease="In"),
+        k(8, P(kick, t=26, rl=(160, 20), la=(60, 90), rh=(4.0, 23.5), sq={}), ease="In"),
+        k(m.s - 1.5, P(kick, t=29, rl=(166, 95)), ease="Linear"),
         k(m.s, kick, ease="Out"),
-        k(m.e, P(kick, t=30, rl=(140, 126))),
-        k(16, P(kick, t=18, rl=(125, 40))),
+        k(m.e, P(kick, rl=(150, 118)), ease="Linear"),
+        k(m.e + 1, P(kick, rl=(172, 92)), ease="Linear"),  # the knee stays up while the shin folds
+        k(16, P(kick, rl=(168, 30))),
         k(20, P(kick, t=12, rl=(100, 10), la=(70, 110))),
         k(26, P(GUARD, t=-6, rf=(-6.5, 1.0))),
         k(m.L, GUARD),
