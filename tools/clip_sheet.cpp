@@ -415,7 +415,7 @@ int print_lint(const anim::Clips& clips, const std::vector<std::string>& names) 
 // the game's size: each cell 60 x 50 game pixels round the fighter, the floor line grey, the frames that
 // can hit underlined red, the clip's name over its row.
 Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips,
-                          const std::vector<const anim::Clip*>& list, int scale, int step) {
+                          const std::vector<const anim::Clip*>& list, int scale, int step, std::string_view body) {
     constexpr int CW = 60, CH = 50, LABEL = 7, PER_ROW = 12;
     std::vector<int> rows_of;
     int rows = 0;
@@ -436,7 +436,7 @@ Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& a
         const int frames = static_cast<int>(clip.length) / step + 1;
         for (int i = 0; i < frames; ++i) {
             const float t = static_cast<float>(i * step);
-            const std::vector<std::uint8_t> fig = clip_outlines::drawn(assets, clips, clip.name, move, t);
+            const std::vector<std::uint8_t> fig = clip_outlines::drawn(assets, clips, clip.name, move, t, std::nullopt, body);
             const int x0 = (i % PER_ROW) * CW * scale, y0 = top + LABEL + (i / PER_ROW) * band;
             c.fill(x0, y0 + 46 * scale, x0 + CW * scale, y0 + 47 * scale, {80, 84, 90});  // the floor (row 81)
             if (move) {
@@ -465,7 +465,8 @@ Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& a
 // Every item kind with the shipped art, four kinds to a row, each in three cells `scale` times the game's
 // size: held in its guard, held in the first hitting frame of a move made with it, and lying on the
 // ground as the painter blits a resting item.
-Result<void> draw_held(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips, int scale) {
+Result<void> draw_held(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips, int scale,
+                       std::string_view body) {
     constexpr int CW = 44, CH = 44, PER_ROW = 4;
     // The guard each kind is held in, in kind order (as the animation track picks it).
     constexpr std::array<const char*, items::ITEM_KIND_COUNT> GUARDS = {
@@ -493,7 +494,7 @@ Result<void> draw_held(const std::filesystem::path& out, const art::Assets& asse
     for (int i = 0; i < n; ++i) {
         const auto kind = static_cast<items::ItemKind>(i);
         const int col = (i % PER_ROW) * 3, row = i / PER_ROW;
-        cell(col, row, clip_outlines::drawn(assets, clips, GUARDS[static_cast<std::size_t>(i)], std::nullopt, 0.0f, kind),
+        cell(col, row, clip_outlines::drawn(assets, clips, GUARDS[static_cast<std::size_t>(i)], std::nullopt, 0.0f, kind, body),
              87 - 22, 80 - 39);
         std::optional<moves::MoveId> move;
         for (moves::MoveId m : moves::ALL)
@@ -503,7 +504,7 @@ Result<void> draw_held(const std::filesystem::path& out, const art::Assets& asse
             }
         if (move)
             cell(col + 1, row, clip_outlines::drawn(assets, clips, moves::clip(*move), move,
-                                                   static_cast<float>(moves::move_def(*move).startup), kind),
+                                                   static_cast<float>(moves::move_def(*move).startup), kind, body),
                  87 - 22, 80 - 39);
         // On the ground: the plain art blitted upright, bottom-centred on the floor.
         std::vector<std::uint8_t> ground(4 * 175 * 90, 0);
@@ -526,8 +527,8 @@ constexpr const char* USAGE =
     "       clip_sheet [--clips FILE] --rows OUT.png CLIP...\n"
     "       clip_sheet [--clips FILE] --lint [CLIP...]\n"
     "       clip_sheet [--clips FILE] --alike [LIMIT]\n"
-    "       clip_sheet [--clips FILE] --figures OUT.png SCALE STEP CLIP...\n"
-    "       clip_sheet [--clips FILE] --held OUT.png SCALE\n"
+    "       clip_sheet [--clips FILE] [--body ATLAS] --figures OUT.png SCALE STEP CLIP...\n"
+    "       clip_sheet [--clips FILE] [--body ATLAS] --held OUT.png SCALE\n"
     "       clip_sheet --reach | --help\n"
     "\n"
     "  OUTDIR [CLIP...]   for each clip (every clip when none is named): OUTDIR/CLIP.png, a sheet of every\n"
@@ -542,6 +543,7 @@ constexpr const char* USAGE =
     "  --alike [LIMIT]    prints every pair of moves whose outlines at game size overlap more than LIMIT\n"
     "                     (default 0.75), most alike first\n"
     "  --reach            prints the fist moves' punch extents against their base reach\n"
+    "  --body ATLAS       the character that --figures and --held draw (default player_male)\n"
     "  --clips FILE       reads the clips from FILE (with the built-in skeleton) instead of the built-in set\n"
     "\n"
     "In a cell: the pose in colour (lead limbs dark blue, rear limbs light blue, the striking bone red, the\n"
@@ -593,6 +595,11 @@ int main(int argc, char** argv) {
         clips = &loaded;
         args.erase(args.begin(), args.begin() + 2);
     }
+    std::string body = clip_outlines::BODY;
+    if (args.size() >= 3 && args[0] == "--body") {
+        body = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args[0] == "--reach") {
         print_reach();
         return 0;
@@ -609,7 +616,7 @@ int main(int argc, char** argv) {
     if (args[0] == "--held") {
         const art::Assets* assets = shipped_art();
         if (!assets || args.size() < 3) return assets ? 2 : 1;
-        if (auto r = draw_held(args[1], *assets, *clips, std::max(1, std::atoi(args[2].c_str()))); !r) {
+        if (auto r = draw_held(args[1], *assets, *clips, std::max(1, std::atoi(args[2].c_str())), body); !r) {
             std::fprintf(stderr, "%s\n", r.error().c_str());
             return 1;
         }
@@ -631,7 +638,7 @@ int main(int argc, char** argv) {
             chosen.push_back(clip);
         }
         const int scale = std::max(1, std::atoi(args[2].c_str())), step = std::max(1, std::atoi(args[3].c_str()));
-        if (auto r = draw_figures(args[1], *assets, *clips, chosen, scale, step); !r) {
+        if (auto r = draw_figures(args[1], *assets, *clips, chosen, scale, step, body); !r) {
             std::fprintf(stderr, "%s\n", r.error().c_str());
             return 1;
         }

@@ -80,8 +80,9 @@ std::vector<float> sample_frames(MoveId m) {
 }
 
 std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& clips, std::string_view clip,
-                                std::optional<MoveId> move, float t, std::optional<items::ItemKind> kind) {
-    const auto body = assets.characters.find(BODY);
+                                std::optional<MoveId> move, float t, std::optional<items::ItemKind> kind,
+                                std::string_view body_name) {
+    const auto body = assets.characters.find(body_name);
     if (body == assets.characters.end()) return {};
     const anim::Pose pose = anim::sample(clips, clip, t);
     std::optional<figure::Impact> impact;

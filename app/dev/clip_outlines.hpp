@@ -32,11 +32,11 @@ inline constexpr const char* BODY = "player_male";
 std::optional<items::ItemKind> kind_of(moves::MoveId m);
 
 // A clip drawn at frame `t` as a fighter holding what `move` is made with (nothing when `move` is
-// none; `kind`, when given, is held instead): 175 x 90 RGBA, the root in the canvas's column 87, the feet on row 80 and the clip's lift above
+// none; `kind`, when given, is held instead) with the atlas `body`: 175 x 90 RGBA, the root in the canvas's column 87, the feet on row 80 and the clip's lift above
 // that. Empty when the assets lack the body.
 std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& clips, std::string_view clip,
                                 std::optional<moves::MoveId> move, float t,
-                                std::optional<items::ItemKind> kind = std::nullopt);
+                                std::optional<items::ItemKind> kind = std::nullopt, std::string_view body = BODY);
 
 // The outline of a move's clip at frame `t`: one byte per pixel of the 175 x 90 figure canvas, 1 where
 // the figure paints, with the feet on row 80 and the clip's lift above that. Empty when the assets lack
