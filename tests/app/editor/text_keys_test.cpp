@@ -13,6 +13,7 @@
 
 #include "app/assets/font.hpp"
 #include "app/assets/i18n.hpp"
+#include "app/editor/canvas.hpp"
 #include "app/editor/text_keys.hpp"
 #include "sim/base/utf8.hpp"
 
@@ -36,13 +37,7 @@ std::vector<char32_t> chars_of(std::string_view s) {
     return out;
 }
 
-// The editor's text width rule: 6 pixels per printable ASCII character, 8 per other, less 1.
-// NOTE: kept here until the editor's canvas module, which owns the rule, is in the tree.
-int text_width(std::string_view s) {
-    int w = 0;
-    for (char32_t c : chars_of(s)) w += (c >= 32 && c <= 126) ? 6 : 8;
-    return std::max(w - 1, 0);
-}
+using editor::ui::text_width;
 
 // Word wrap as the editor's dialogs wrap: at blanks; a word that does not fit starts a new line, and a
 // word wider than the width is broken between characters.
@@ -100,10 +95,7 @@ const i18n::Catalogs& shipped() {
     return catalogs;
 }
 
-TEST(EditorTextRules, WidthAndWrapFollowTheEditorsRules) {
-    EXPECT_EQ(text_width("Ab1!"), 23);
-    EXPECT_EQ(text_width("é"), 7);
-    EXPECT_EQ(text_width(""), 0);
+TEST(EditorTextRules, WrapBreaksAtBlanksThenBetweenCharacters) {
     EXPECT_EQ(wrap("abc def", 30), (std::vector<std::string>{"abc", "def"}));
     EXPECT_EQ(wrap("abcdefgh", 17), (std::vector<std::string>{"abc", "def", "gh"}));
     EXPECT_EQ(wrap("", 30), std::vector<std::string>{});
@@ -176,9 +168,9 @@ TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
             const std::string text = tk::sample(p, it->second);
             const std::vector<std::string> lines = wrap(text, p.room);
             const bool fits = p.lines > 1 ? static_cast<int>(lines.size()) <= p.lines : text_width(text) <= p.room;
+            const std::string size = p.lines > 1 ? std::to_string(lines.size()) + " lines of " : "";
             EXPECT_TRUE(fits) << code_at(i) << " " << p.key << " (" << p.where << "): \"" << text << "\" is "
-                              << (p.lines > 1 ? std::to_string(lines.size()) + " lines" : std::to_string(text_width(text)) + " px")
-                              << "; room " << p.room << " px" << (p.lines > 1 ? " in " + std::to_string(p.lines) + " lines" : "");
+                              << text_width(text) << " px; room " << size << p.room << " px";
         }
     }
 }
