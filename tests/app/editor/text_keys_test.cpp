@@ -87,8 +87,11 @@ const i18n::Catalogs& shipped() {
         i18n::Catalogs out;
         for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
             auto r = i18n::read_catalog(SHIPPED / (code_at(i) + ".nota"));
-            if (r) out[i] = std::move(*r);
-            else ADD_FAILURE() << r.error();
+            if (r) {
+                out[i] = std::move(*r);
+            } else {
+                ADD_FAILURE() << r.error();
+            }
         }
         return out;
     }();
@@ -102,15 +105,14 @@ TEST(EditorTextRules, WrapBreaksAtBlanksThenBetweenCharacters) {
     EXPECT_EQ(placeholders("{a} of {b}"), (std::vector<std::string>{"{a}", "{b}"}));
 }
 
-TEST(EditorTextKeys, EveryPlaceIsMeasurableAndEveryKeyListedOnce) {
-    const std::vector<std::string_view> keys = tk::all_keys();
-    EXPECT_EQ(std::set<std::string_view>(keys.begin(), keys.end()).size(), keys.size());
+TEST(EditorTextKeys, EveryPlaceHasRoomAndASampleForEachPlaceholder) {
     for (const tk::Place& p : tk::PLACES) {
-        SCOPED_TRACE(std::string(p.key) + " at " + std::string(p.where));
-        EXPECT_GT(p.room, 0);
-        EXPECT_GE(p.lines, 1);
-        const std::string english = tk::sample(p, shipped()[0].contains(p.key) ? shipped()[0].find(p.key)->second : "");
-        EXPECT_EQ(english.find('{'), std::string::npos) << "a placeholder without a sample: " << english;
+        EXPECT_GT(p.room, 0) << p.key;
+        EXPECT_GE(p.lines, 1) << p.key;
+        const auto english = shipped()[0].find(p.key);
+        if (english == shipped()[0].end()) continue;  // reported by the key test
+        const std::string measured = tk::sample(p, english->second);
+        EXPECT_EQ(measured.find('{'), std::string::npos) << p.key << " at " << p.where << ": " << measured;
     }
 }
 
