@@ -15,9 +15,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/editor/live.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/combos.hpp"
@@ -103,5 +104,68 @@ std::vector<CostChange> cost_changes(const std::map<std::string, u128, std::less
 
 // The moves a combo may use, in id order: no weapon, gun or throw move and no air-only move.
 std::vector<moves::MoveId> usable_moves();
+
+// ---------------------------------------------------------------------------------------------------
+// The combo editor (combos.cpp)
+
+// A finished combo list, shared by the editor, its preview and whoever saves it; never changed once made.
+using Catalog = std::shared_ptr<const std::vector<::combos::ComboDef>>;
+
+// The part of a row that the finished catalog depends on.
+struct CatalogKey {
+    std::vector<moves::MoveId> moves;
+    ::combos::Unlock unlock;
+    friend bool operator==(const CatalogKey& a, const CatalogKey& b) {
+        return a.moves == b.moves && same_unlock(a.unlock, b.unlock);
+    }
+};
+
+inline constexpr std::size_t MAX_ROWS = ::combos::MAX_COMBOS;
+
+struct ComboEditor {
+    live::Live live;
+    Catalog saved_catalog;               // the list as opened, finished; the old prices of a save
+    std::string text;                    // the opened file's text ("" for a missing workshop file)
+    std::vector<::combos::ComboDef> saved;  // the list as opened: what "unsaved" compares with
+    std::vector<Item> rows;
+    std::vector<std::string> atlases;    // what the preview may wear
+    std::optional<std::string> problem;  // the list's first problem; none when it is valid
+    std::optional<std::vector<CatalogKey>> catalog_key;  // what `catalog_cache` was built from
+    Catalog catalog_cache;
+    std::size_t selected = 0;
+    std::size_t list_scroll = 0;
+    std::size_t move_scroll = 0;
+    std::size_t atlas = 0;               // index into atlases of the previewed atlas
+    bool workshop = false;
+
+    // Opens `combos/combos.nota` under the root: the game's catalog file in developer mode; in workshop
+    // mode the work folder's combos file (a missing file is an empty list), or failing that, a game
+    // catalog. The error is "{path}: {reason}" or the catalog's own message.
+    static Result<ComboEditor> open(const std::filesystem::path& root, std::vector<std::string> atlases,
+                                    bool workshop);
+
+    // Re-derives the enemy values, re-checks the list into `problem` and, with `rebuild`, refreshes the
+    // preview's catalog, atlas and animation and restarts it.
+    void touch(bool rebuild);
+    // After rows were added, copied, deleted or their moves or unlock changed: back into place order,
+    // the same row selected, then `touch(true)`.
+    void edited();
+    // Renames the selected row (trimmed); not re-sorted, not rebuilt.
+    void set_name(std::string_view name);
+    // A new row after the selected one, named and given moves that no row has yet; nothing at 128 rows.
+    void add_combo();
+    // Sets every row's enemy tier and stage from its place and length.
+    void refresh_enemy();
+    // The finished catalog of the rows, one entry per row in row order (cached by moves and unlocks).
+    std::span<const ::combos::ComboDef> catalog();
+    // The new text of the game's combo file, checked to read back as exactly the rows.
+    Result<std::string> render() const;
+    // Whether the rows differ from the list as opened in count, or any row in name, moves or unlock.
+    bool changed() const;
+};
+
+// "{base} {n}" for the first n from 2 on that no row is named; the base cut to 13 characters and its
+// trailing blanks dropped.
+std::string unique_name(std::span<const Item> rows, std::string_view base);
 
 }  // namespace editor::combos
