@@ -12,6 +12,7 @@
 #include <numeric>
 
 #include "app/assets/art_read.hpp"
+#include "app/content/blanks.hpp"
 #include "app/content/combos.hpp"
 #include "app/editor/i18n.hpp"
 #include "app/pack/files.hpp"
@@ -29,35 +30,15 @@ constexpr std::string_view PREVIEW_ATLAS = "player_male";
 constexpr std::string_view NEW_NAME = "New combo";
 constexpr std::size_t NAME_BASE_CHARS = 13;
 
-// Unicode white space (the White_Space property).
-bool is_white(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// The code points of a text with their byte offsets; invalid bytes count as one character each.
-struct Char {
-    std::size_t at, len;
-    char32_t c;
-};
-std::vector<Char> chars_of(std::string_view s) {
-    std::vector<Char> out;
+// The byte offsets of a text's characters; a byte that does not start a well-formed sequence counts as
+// one character.
+std::vector<std::size_t> char_starts(std::string_view s) {
+    std::vector<std::size_t> out;
     for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = std::max<std::size_t>(utf8::sequence_length(s, i), 1);
-        out.push_back({i, n, utf8::decode(s, i, n)});
-        i += n;
+        out.push_back(i);
+        i += std::max<std::size_t>(utf8::sequence_length(s, i), 1);
     }
     return out;
-}
-
-std::string_view trim_white(std::string_view s, bool front, bool back) {
-    const auto cs = chars_of(s);
-    std::size_t a = 0, b = cs.size();
-    while (front && a < b && is_white(cs[a].c)) ++a;
-    while (back && b > a && is_white(cs[b - 1].c)) --b;
-    if (a == b) return {};
-    return s.substr(cs[a].at, cs[b - 1].at + cs[b - 1].len - cs[a].at);
 }
 
 Item row_of(const ::combos::ComboDef& d, std::string key) {
@@ -71,9 +52,9 @@ Item row_of(const ::combos::ComboDef& d, std::string key) {
 }  // namespace
 
 std::string unique_name(std::span<const Item> rows, std::string_view base) {
-    const auto cs = chars_of(base);
-    if (cs.size() > NAME_BASE_CHARS) base = base.substr(0, cs[NAME_BASE_CHARS].at);
-    const std::string stem(trim_white(base, false, true));
+    const auto starts = char_starts(base);
+    if (starts.size() > NAME_BASE_CHARS) base = base.substr(0, starts[NAME_BASE_CHARS]);
+    const std::string stem(blanks::trim(base, false, true));
     for (std::size_t n = 2;; ++n) {
         std::string candidate = stem + " " + std::to_string(n);
         if (std::none_of(rows.begin(), rows.end(), [&](const Item& r) { return r.name == candidate; }))
@@ -213,7 +194,7 @@ void ComboEditor::edited() {
 }
 
 void ComboEditor::set_name(std::string_view name) {
-    if (selected < rows.size()) rows[selected].name = std::string(trim_white(name, true, true));
+    if (selected < rows.size()) rows[selected].name = std::string(blanks::trim(name));
     touch(false);
 }
 
