@@ -164,7 +164,7 @@ void Live::reset() {
 // =================================================================================================
 
 void Live::step() {
-    if (paused) return;
+    if (paused || world.fighters.size() <= SHOWN) return;
     const std::uint64_t before = tick++;
     if (slow && before % 2 == 0) return;
 
@@ -244,7 +244,7 @@ void Live::step() {
 
 void Live::set_atlas(std::string name) {
     atlas = std::move(name);
-    world.fighters[SHOWN].atlas = atlas;
+    if (world.fighters.size() > SHOWN) world.fighters[SHOWN].atlas = atlas;
 }
 
 // =================================================================================================
@@ -254,7 +254,7 @@ void Live::set_atlas(std::string name) {
 std::vector<std::uint8_t> Live::render(paint::View& view, std::int32_t w, std::int32_t h) const {
     const paint::Frame frame = view.render(world, 0, std::nullopt);
     std::int32_t c = CENTRE;
-    if (anim.kind == Kind::Walk || anim.kind == Kind::Run)
+    if ((anim.kind == Kind::Walk || anim.kind == Kind::Run) && world.fighters.size() > SHOWN)
         c = static_cast<std::int32_t>(std::lround(world.fighters[SHOWN].x));
     const std::int32_t ww = std::max(w, 0), hh = std::max(h, 0);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(ww) * static_cast<std::size_t>(hh) * 4, 0);

@@ -50,6 +50,8 @@ struct Anim {
     friend bool operator==(const Anim&, const Anim&) = default;
 };
 
+// NOTE: a default-made `Live` has an empty world that steps and dresses nothing; `create` makes a
+// working one.
 struct Live {
     world::World world;
     Anim anim;
