@@ -1,7 +1,9 @@
 // The package icon: the head, environment and default icons against committed pictures, the geometry of
 // trimming, squaring, enlarging and centring, the tile strip, flattening, and every refusal.
 //
-// To redraw the golden icons after a deliberate change of the shipped art or of the icon rules:
+// The golden icons are made from tests/golden/icon/in/, a copy of shipped art kept fixed (an atlas pair,
+// a tile set, the tile rectangles and the default icon), which serves as work folder and asset folder.
+// To redraw them after a deliberate change of the icon rules:
 //     TAVVIK_REGEN_GOLDEN=1 ./build/test_app_pack_icon
 // then look at tests/golden/icon/*.png before committing them.
 #include "app/pack/icon.hpp"
@@ -78,10 +80,7 @@ std::array<int, 4> box_not(const Image& im, Px bg) {
 // Golden icons from the shipped art
 
 TEST(IconGolden, HeadsEnvironmentsAndTheDefaultLookAsCommitted) {
-    test_support::TempDir work;
-    test_support::add_enemy(work.path(), "brawler", "enemy7");
-    test_support::add_env(work.path(), "beach", 3);
-    const fs::path assets = test_support::shipped_folder();
+    const fs::path in = GOLDEN / "in";
     struct Case {
         std::string name;
         pack::IconSrc icon;
@@ -93,7 +92,7 @@ TEST(IconGolden, HeadsEnvironmentsAndTheDefaultLookAsCommitted) {
     const bool regen = std::getenv("TAVVIK_REGEN_GOLDEN") != nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bytes = pack::make_icon(work.path(), spec_with(c.icon), assets);
+        auto bytes = pack::make_icon(in, spec_with(c.icon), in);
         ASSERT_TRUE(bytes) << bytes.error();
         const fs::path golden = GOLDEN / (c.name + ".png");
         if (regen) {
