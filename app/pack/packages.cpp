@@ -228,9 +228,7 @@ Result<void> remove_tree(const fs::path& path) {
         for (const fs::path& e : entries) TRY_VOID(remove_tree(e));
     }
     // A link goes as the entry it is: a file link or a junction never takes its target along.
-    fs::remove(path, ec);
-    if (ec) return fail(ec.message());
-    return {};
+    return links::remove_entry(path);
 }
 
 namespace {

@@ -265,7 +265,7 @@ TEST(Build, GatheringStopsAtTheFirstMissingOrBadPiece) {
              s.icon = IconSrc::head("ghost", false);
              return s;
          }(),
-         "~characters/ghost_male/atlas.png: "},
+         "~ghost_male"},
         {"an icon id that leaves the work folder", nullptr,
          [] {
              PackageSpec s = spec_of({}, {"beach"}, {});

@@ -459,6 +459,20 @@ TEST(RemoveTree, RemovesFilesAndFoldersAndMissingIsNoFailure) {
     EXPECT_TRUE(remove_tree(dir.path() / "none" / "deeper"));
 }
 
+TEST(RemoveTree, LinksMadeByTheHost) {
+    const char* env = std::getenv("TAVVIK_STAGE_LINKS");
+    if (!env || !*env) GTEST_SKIP() << "runs on the links that ctest's setup makes (TAVVIK_STAGE_LINKS)";
+    const fs::path base = env;
+    auto r = remove_tree(base / "tree");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_FALSE(fs::exists(base / "tree"));
+    r = remove_tree(base / "top");  // the folder itself a link
+    ASSERT_TRUE(r) << r.error();
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(base / "top", ec)));
+    EXPECT_EQ(test_support::read_all(base / "outside" / "keep.txt"), "keep\n");
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Lists
 
