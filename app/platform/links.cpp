@@ -34,8 +34,15 @@ Result<EntryKind> entry_kind(const std::filesystem::path& path) {
 }
 
 Result<void> remove_entry(const std::filesystem::path& path) {
-    const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES) return fail(std::system_category().message(static_cast<int>(GetLastError())));
+    WIN32_FIND_DATAW data{};
+    const HANDLE find = FindFirstFileW(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return fail(std::system_category().message(static_cast<int>(GetLastError())));
+    FindClose(find);
+    const DWORD attrs = data.dwFileAttributes;
+    // A reparse point without a tag is Wine's view of a Unix link to a folder: every call that removes
+    // it acts on its target instead (an empty target folder goes, the link stays), so it is left alone.
+    if ((attrs & FILE_ATTRIBUTE_REPARSE_POINT) && data.dwReserved0 == 0)
+        return fail("a link to a folder that this system cannot remove without its target");
     const bool removed = (attrs & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str());
     if (removed) return {};
     const DWORD error = GetLastError();

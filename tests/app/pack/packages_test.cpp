@@ -463,13 +463,29 @@ TEST(RemoveTree, LinksMadeByTheHost) {
     const char* env = std::getenv("TAVVIK_STAGE_LINKS");
     if (!env || !*env) GTEST_SKIP() << "runs on the links that ctest's setup makes (TAVVIK_STAGE_LINKS)";
     const fs::path base = env;
-    auto r = remove_tree(base / "tree");
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_FALSE(fs::exists(base / "tree"));
-    r = remove_tree(base / "top");  // the folder itself a link
-    ASSERT_TRUE(r) << r.error();
     std::error_code ec;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(base / "top", ec)));
+    const auto present = [&](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
+#ifdef _WIN32
+    // Wine shows a Unix link to a folder as a reparse point it cannot remove as itself: refused, with the
+    // links and their targets (an empty one too) left as they were. A Unix link to a file looks like the
+    // file itself there, so that case runs natively only.
+    for (const char* name : {"tree", "top"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(remove_tree(base / name));
+    }
+    EXPECT_TRUE(present(base / "tree" / "sub" / "link"));
+    EXPECT_TRUE(present(base / "tree" / "sub" / "empty_link"));
+    EXPECT_TRUE(present(base / "top"));
+    EXPECT_TRUE(fs::is_directory(base / "empty"));
+#else
+    for (const char* name : {"tree", "top", "files"}) {
+        SCOPED_TRACE(name);
+        auto r = remove_tree(base / name);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_FALSE(present(base / name));
+    }
+    EXPECT_TRUE(fs::is_directory(base / "empty"));
+#endif
     EXPECT_EQ(test_support::read_all(base / "outside" / "keep.txt"), "keep\n");
 }
 
