@@ -443,7 +443,11 @@ private:
                               e.xconfigure.height == height_;
             break;
         case Expose:
-            // X keeps no copy of the window's pixels: show the frame again where the server asks.
+            // X keeps no copy of the window's pixels: show the frame again where the server asks, unless
+            // the new outline uncovered it and the picture drawn right after covers it already.
+            if (e.xexpose.serial >= redrawn_.first && e.xexpose.serial <= redrawn_.last &&
+                e.xexpose.y >= redrawn_.y && e.xexpose.y + e.xexpose.height <= redrawn_.end)
+                break;
             draw(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
             break;
         default: break;
@@ -532,6 +536,7 @@ private:
         }
         shape_ = std::move(r);
         const bool framed = frame_ != w_ && frame_fits_;
+        redrawn_ = {NextRequest(d_), 0, y, y + h};
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
             set_shape(frame_, ShapeBounding, ShapeSet);
@@ -539,6 +544,7 @@ private:
             set_shape(w_, ShapeBounding, ShapeSet);
         }
         draw(0, y, width_, h);
+        redrawn_.last = NextRequest(d_) - 1;
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeSet);
             set_shape(frame_, ShapeBounding, ShapeSet);
@@ -660,6 +666,11 @@ private:
     // Blended), in window pixels.
     Look look_ = Look::Unset;
     std::vector<arena_window::Rect> shape_;
+    // The requests from a new outline to the picture drawn after it, and the rows drawn.
+    struct Redrawn {
+        unsigned long first = 1, last = 0;
+        std::int32_t y = 0, end = 0;
+    } redrawn_;
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;

@@ -120,46 +120,54 @@ std::vector<Rgb> shot(Area a) {
     return px;
 }
 
-// Runs a command line of /bin/sh and gives its exit code; none when it did not end within the limit.
-std::optional<int> unix_shell(const std::string& script, std::chrono::milliseconds limit) {
+// Starts a command line of /bin/sh (Wine starts Unix programs too, but cannot wait for them: the
+// command line leaves a file behind when it is done, which is waited for here). The command line must
+// hold no double quote.
+bool unix_shell(const std::string& script, const std::string& done_file, std::chrono::milliseconds limit) {
+    const std::wstring done = L"Z:" + std::filesystem::path(done_file).make_preferred().wstring();
+    DeleteFileW(done.c_str());
     std::wstring cmd = L"Z:\\bin\\sh -c \"";
-    for (char c : script) cmd += static_cast<wchar_t>(c);
+    for (char c : script + "; touch " + done_file) cmd += static_cast<wchar_t>(c);
     cmd += L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return std::nullopt;
-    std::optional<int> code;
-    if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(limit.count())) == WAIT_OBJECT_0) {
-        DWORD c = 0;
-        GetExitCodeProcess(pi.hProcess, &c);
-        code = static_cast<int>(c);
-    }
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    return code;
+    const bool finished = wait_for([&] { return GetFileAttributesW(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, limit);
+    DeleteFileW(done.c_str());
+    return finished;
 }
 
-// openbox for the length of one scope, started and waited for until it manages the screen (xdotool
-// asks it for the current desktop), stopped by its process id and waited for at the end.
+// openbox for the length of one scope, started and waited for until it manages the screen (it
+// switches desktops back and forth on request, asked through xdotool), stopped by its process id and
+// waited for at the end; what it leaves on the root window is taken away (xprop), so that later tests
+// on this display see no window manager.
 class WindowManager {
 public:
     WindowManager() {
-        pid_file_ = "/tmp/tavvik-frames-wm-" + std::to_string(GetCurrentProcessId());
-        running_ = unix_shell("openbox >/dev/null 2>&1 & echo $! > " + pid_file_ +
-                                  "; i=0; until xdotool get_desktop >/dev/null 2>&1; do sleep 0.05; i=$((i+1)); "
-                                  "[ $i -gt 400 ] && exit 1; done; exit 0",
-                              30s) == std::optional<int>(0);
+        base_ = "/tmp/tavvik-frames-wm-" + std::to_string(GetCurrentProcessId());
+        running_ = unix_shell("xprop -root | sed -n 's/^\\([A-Za-z0-9_]*\\)(.*/\\1/p' > " + base_ +
+                                  ".props; openbox >/dev/null 2>&1 & echo $! > " + base_ +
+                                  ".pid; i=0; until xdotool set_desktop 1 >/dev/null 2>&1 && "
+                                  "[ $(xdotool get_desktop) = 1 ] && xdotool set_desktop 0 && "
+                                  "[ $(xdotool get_desktop) = 0 ]; do sleep 0.05; i=$((i+1)); "
+                                  "[ $i -gt 400 ] && break; done; [ $i -le 400 ] && touch " + base_ + ".ok",
+                              base_ + ".started", 30s) &&
+                   GetFileAttributesW((L"Z:" + std::filesystem::path(base_ + ".ok").make_preferred().wstring()).c_str()) !=
+                       INVALID_FILE_ATTRIBUTES;
     }
     ~WindowManager() {
-        unix_shell("p=$(cat " + pid_file_ + ") && kill $p && while kill -0 $p 2>/dev/null; do sleep 0.05; done; rm -f " +
-                       pid_file_,
-                   30s);
+        unix_shell("p=$(cat " + base_ + ".pid) && kill $p; while kill -0 $p 2>/dev/null; do sleep 0.05; done; "
+                       "for n in $(xprop -root | sed -n 's/^\\([A-Za-z0-9_]*\\)(.*/\\1/p'); do grep -qx $n " + base_ +
+                       ".props || xprop -root -remove $n; done; rm -f " + base_ + ".props " + base_ + ".pid " + base_ + ".ok",
+                   base_ + ".stopped", 30s);
     }
     bool running() const { return running_; }
 
 private:
-    std::string pid_file_;
+    std::string base_;
     bool running_ = false;
 };
 

@@ -143,6 +143,9 @@ public:
 
     // Quit events that closing gives: the close, the destroy and the quit message.
     static constexpr std::size_t QUITS_ON_CLOSE = 3;
+    // Wine (without a compositor) counts a layered window's transparent pixels as the window's: the
+    // cursor there still moves in it, where Windows would tell of a leave.
+    static constexpr bool MOVES_OVER_TRANSPARENT_PIXELS = true;
 
 private:
     static HWND hwnd(const ArenaWindow& w) { return reinterpret_cast<HWND>(w.handle()); }
@@ -281,6 +284,7 @@ public:
     Display* display() { return d_; }
 
     static constexpr std::size_t QUITS_ON_CLOSE = 2;  // the close and the destroy
+    static constexpr bool MOVES_OVER_TRANSPARENT_PIXELS = false;
 
 private:
     void button(unsigned b, bool down) {
@@ -540,8 +544,10 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
     });
     desk.pointer_to(hole.x, hole.y);
     EXPECT_TRUE(pump_until(*w, desk, seen, [&](const ArenaEvent& e) {
-        return e.kind == static_cast<std::uint8_t>(Kind::Leave);
-    })) << "no leave over a transparent pixel";
+        return e.kind == static_cast<std::uint8_t>(Kind::Leave) ||
+               (Desktop::MOVES_OVER_TRANSPARENT_PIXELS &&
+                e == ArenaEvent{static_cast<std::uint8_t>(Kind::Move), 0, hole.x - at.x, hole.y - at.y});
+    })) << "neither a leave nor a move over a transparent pixel";
 
     desk.close(*w);
     std::vector<ArenaEvent> after;  // the quits (the window going from under the cursor may add a leave)
