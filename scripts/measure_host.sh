@@ -51,7 +51,7 @@ wine_pids() {
     local q=${p#/proc/}
     [ "$q" = "$pid" ] && continue
     { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-    if [ "$(cat "$p/comm" 2>/dev/null)" = wineserver ]; then echo "S $q"; else echo "O $q"; fi
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) echo "S $q" ;; *) echo "O $q" ;; esac
   done | sort | awk '{ print $2 }'
 }
 # Clock ticks of user + system time of processes (0 for those gone).
@@ -82,7 +82,7 @@ for fps in 30 60; do
   ws=() others=()
   if [ $wine = 1 ]; then
     for q in $(wine_pids); do
-      if [ "$(cat "/proc/$q/comm" 2>/dev/null)" = wineserver ]; then ws+=("$q"); else others+=("$q"); fi
+      case "$(cat "/proc/$q/comm" 2>/dev/null)" in wineserver*) ws+=("$q") ;; *) others+=("$q") ;; esac
     done
   fi
   g0=$(ticks "$pid"); x0=$(ticks $xs); w0=$(ticks "${ws[@]}"); o0=$(ticks "${others[@]}"); s0=$(date +%s.%N)
