@@ -1,5 +1,5 @@
-// The game playing in its window on a real display (Xvfb natively, Wine's desktop on Windows), alone
-// and under a window manager, natively also under a compositing manager: the host's turns run the
+// The game playing in its window on a real display (Xvfb natively, Wine's desktop on Windows), alone,
+// under a window manager, and under a window manager and a compositing manager: the host's turns run the
 // world, the painter and the real window as the game does, and the screen is photographed after every
 // turn. Each photograph must show, pixel by pixel, one of the last frames the game presented over the
 // backdrop: never the backdrop where the frames have a fighter or a platform, never black where they
@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -58,7 +60,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit
 enum class Shows : std::uint8_t {
     Cut,      // shown fully from `arena_window::shape_alpha` of its frame on, else not at all
     Blended,  // premultiplied colour plus the backdrop times (255 - a) / 255
-    Binary,   // Wine without a compositor: nothing at 0, fully at 255, partial ones left unchecked
+    Binary,   // Wine: nothing at 0, fully at 255, partial ones left unchecked
 };
 
 #ifdef _WIN32
@@ -171,13 +173,43 @@ private:
     bool running_ = false;
 };
 
+// xcompmgr for the length of one scope, started through /bin/sh and waited for until its window (the
+// owner of the compositing selection, made just before it takes the selection) is there; stopped by its
+// process id and waited for at the end.
+class Compositor {
+public:
+    Compositor() {
+        base_ = "/tmp/tavvik-frames-cm-" + std::to_string(GetCurrentProcessId());
+        running_ = unix_shell("xcompmgr >/dev/null 2>&1 & echo $! > " + base_ +
+                                  ".pid; i=0; until xwininfo -root -children | grep -q xcompmgr; do sleep 0.05; "
+                                  "i=$((i+1)); [ $i -gt 400 ] && break; done; sleep 0.2; [ $i -le 400 ] && touch " +
+                                  base_ + ".ok",
+                              base_ + ".started", 30s) &&
+                   GetFileAttributesW((L"Z:" + std::filesystem::path(base_ + ".ok").make_preferred().wstring()).c_str()) !=
+                       INVALID_FILE_ATTRIBUTES;
+    }
+    ~Compositor() {
+        unix_shell("p=$(cat " + base_ + ".pid) && kill $p; while kill -0 $p 2>/dev/null; do sleep 0.05; done; rm -f " +
+                       base_ + ".pid " + base_ + ".ok",
+                   base_ + ".stopped", 30s);
+    }
+    bool running() const { return running_; }
+
+private:
+    std::string base_;
+    bool running_ = false;
+};
+
 struct Config {
     const char* name;
     bool window_manager;
     bool compositor;
 };
-// Wine: alone and under openbox (its layered windows are shown without a compositor here).
-const std::vector<Config> CONFIGS = {{"alone", false, false}, {"openbox", true, false}};
+// Wine: alone, under openbox, and under openbox with xcompmgr. Wine cuts a layered window's outline
+// from its fully transparent pixels; the partial ones show blended with a compositor, without one as
+// Wine decides: only the pixels at 0 and 255 are checked.
+const std::vector<Config> CONFIGS = {
+    {"alone", false, false}, {"openbox", true, false}, {"openbox and xcompmgr", true, true}};
 Shows shows(const Config&) { return Shows::Binary; }
 
 #else
@@ -459,9 +491,17 @@ Faults check(const std::vector<Rgb>& photo, const std::deque<std::vector<std::ui
     return f;
 }
 
-// Plays the game in its window and photographs it after every turn; gives the faults of the first few
-// bad photographs (empty when all were right).
-std::vector<std::string> play_and_photograph(Shows how, int photographs) {
+// What a run of photographs found: the faults of the first few bad ones (empty when all were right)
+// and the counts, printed with the test's output.
+struct Photographs {
+    std::vector<std::string> faults;
+    int bad = 0;
+    int presented = 0;
+    double seconds = 0;
+};
+
+// Plays the game in its window and photographs it after every turn.
+Photographs play_and_photograph(Shows how, int photographs) {
     paint::View view = paint::View::create(test_support::shipped_assets());
     ViewPainter painter(view);
     world::Profile profile;
@@ -479,7 +519,7 @@ std::vector<std::string> play_and_photograph(Shows how, int photographs) {
     const Area area{ORIGIN.x, ORIGIN.y, ORIGIN.x + WIN_W, ORIGIN.y + WIN_H};
     Backdrop backdrop({area.x0 - 20, area.y0 - 20, area.x1 + 20, area.y1 + 20});
     auto opened = arena_window::open(ORIGIN, SCALE, true);
-    if (!opened) return {"open: " + opened.error()};
+    if (!opened) return {{"open: " + opened.error()}};
     Recording window(std::move(*opened));
     const auto start = std::chrono::steady_clock::now();
     arena_host::Host h{w, place, saver, speaker, window, painter, desktop,
@@ -508,12 +548,13 @@ std::vector<std::string> play_and_photograph(Shows how, int photographs) {
         return seen.total() == 0;
     }, 30s);
     if (!shown) {
-        if (!at) return {"the window's place: " + at.error()};
-        return {"the window never showed its frame at " + std::to_string(ORIGIN.x) + "," + std::to_string(ORIGIN.y) +
-                " (it is at " + std::to_string(at->x0) + "," + std::to_string(at->y0) + ", " + seen.text() + ")"};
+        if (!at) return {{"the window's place: " + at.error()}};
+        return {{"the window never showed its frame at " + std::to_string(ORIGIN.x) + "," + std::to_string(ORIGIN.y) +
+                 " (it is at " + std::to_string(at->x0) + "," + std::to_string(at->y0) + ", " + seen.text() + ")"}};
     }
 
     const int first = window.presented;
+    const auto began = std::chrono::steady_clock::now();
     int bad = 0;
     for (int i = 0; i < photographs; ++i) {
         turn();
@@ -524,13 +565,14 @@ std::vector<std::string> play_and_photograph(Shows how, int photographs) {
         faults.push_back("photograph " + std::to_string(i) + ": " + f.text() +
                          (at && *at != area ? " (the window moved to " + std::to_string(at->x0) + "," + std::to_string(at->y0) + ")" : ""));
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (bad > 3) faults.push_back("and " + std::to_string(bad - 3) + " more of " + std::to_string(photographs));
     // The game played: the frames changed all along.
     if (window.presented - first < photographs / 2)
         faults.push_back("only " + std::to_string(window.presented - first) + " frames in " + std::to_string(photographs) +
                          " turns");
     std::filesystem::remove(position);
-    return faults;
+    return {std::move(faults), bad, window.presented - first, seconds};
 }
 
 }  // namespace
@@ -550,9 +592,13 @@ TEST(GameFramesOnScreen, EveryPhotographShowsAFrameTheGamePresentedAloneAndUnder
             ASSERT_TRUE(compositor->running()) << "xcompmgr could not be started";
         }
 #endif
-        const std::vector<std::string> faults = play_and_photograph(shows(c), 150);
+        constexpr int PHOTOGRAPHS = 150;
+        const Photographs run = play_and_photograph(shows(c), PHOTOGRAPHS);
+        std::printf("[ frames   ] %s: %d of %d photographs wrong, %d frames presented, %.0f photographs a second\n",
+                    c.name, run.bad, PHOTOGRAPHS, run.presented, run.seconds > 0 ? PHOTOGRAPHS / run.seconds : 0.0);
+        std::fflush(stdout);
         std::string all;
-        for (const std::string& f : faults) all += f + "\n";
-        EXPECT_TRUE(faults.empty()) << all;
+        for (const std::string& f : run.faults) all += f + "\n";
+        EXPECT_TRUE(run.faults.empty()) << all;
     }
 }
