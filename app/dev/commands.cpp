@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
 
@@ -13,10 +14,15 @@ using cli::DevCommand;
 
 bool available(DevCommand c) {
     switch (c) {
-        case DevCommand::GroundSheets:
-        case DevCommand::AnimSheets:
-        case DevCommand::Anim: return true;
-        default: return false;
+        case DevCommand::PunchReachW:
+        case DevCommand::PunchReach:
+        case DevCommand::GemSheets:
+        case DevCommand::WeaponFrames:
+        case DevCommand::GrenadeFrames:
+        case DevCommand::KiGifs:
+        case DevCommand::TrickySheets:
+        case DevCommand::GlowSheets: return false;
+        default: return true;
     }
 }
 
@@ -27,12 +33,22 @@ Result<void> run(DevCommand c, paint::View& view, const std::filesystem::path& d
             return preview::ground_frames(view, dir);
         case DevCommand::AnimSheets: return preview::sheets_only(view, dir);
         case DevCommand::Anim: return preview::run(view, dir);
+        case DevCommand::DumpWindow: return dump::dump_window(view, dir);
+        case DevCommand::DumpPosition: return dump::dump_position(view, dir);
+        case DevCommand::DumpPrestige: return dump::dump_prestige(view, dir);
+        case DevCommand::DumpSwords2: return dump::dump_swords2(view, dir);
+        case DevCommand::DumpTweaks: return dump::dump_tweaks(view, dir);
+        case DevCommand::DumpMelee: return dump::dump_melee(view, dir);
+        case DevCommand::DumpEnemies: return dump::dump_enemies(view, dir);
+        case DevCommand::DumpOutfits: return dump::dump_outfits(view, dir);
+        case DevCommand::DumpPlatforms: return dump::dump_platforms(view, dir);
         case DevCommand::DumpItems:
         case DevCommand::Dump: {
-            // Made here with any failure ignored: the command itself reports what it cannot write.
+            // Made here with any failure ignored: the item dump makes it again and reports a failure;
+            // the full dump fails at its first file.
             std::error_code ec;
             std::filesystem::create_directories(dir, ec);
-            break;
+            return c == DevCommand::Dump ? dump::dump_frames(view, dir) : dump::dump_items(view, dir);
         }
         default: break;
     }

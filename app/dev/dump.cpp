@@ -53,6 +53,20 @@ Pixels on_bg(std::span<const std::uint8_t> pixels, std::uint32_t colour) {
     return out;
 }
 
+Pixels arena(paint::View& view, const world::World& w) {
+    return std::move(view.render(w, paint::PAGE_NONE, std::nullopt).pixels);
+}
+
+Pixels times3(std::span<const std::uint8_t> pixels, std::int32_t width) {
+    return paint::scale_nearest_w(pixels, width, 3);
+}
+
+Pixels render3(paint::View& view, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
+    paint::Frame frame = view.scene(w, page, hovered, false);
+    paint::View::finish(view.shadow, frame.pixels, paint::ARENA_W, w.position.corner, w.profile.options.opacity);
+    return times3(frame.pixels, paint::ARENA_W);
+}
+
 Result<void> write_gif(paint::View& view, const std::filesystem::path& dir, std::string_view name, world::World& w,
                        std::uint32_t steps) {
     gif::Writer gif = TRY(gif::Writer::create(dir / std::filesystem::path(std::u8string(name.begin(), name.end())),
@@ -61,7 +75,8 @@ Result<void> write_gif(paint::View& view, const std::filesystem::path& dir, std:
         for (std::uint32_t i = 0; i < steps; ++i) {
             (void)w.step();
             if (i % 2 != 0) continue;
-            TRY_VOID(gif.push(on_bg(shot(view, w, paint::PAGE_NONE), 0x282420u), GIF_DELAY, GIF_SAMPLE));
+            // Made opaque before the enlargement and enlarged on the workers: the same pixels.
+            TRY_VOID(gif.push(on_bg(arena(view, w), GIF_BG), GIF_DELAY, GIF_SAMPLE, 3));
         }
         return {};
     }();
