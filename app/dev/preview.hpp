@@ -85,6 +85,8 @@ public:
     static Result<Gif> create(const std::filesystem::path& path, const Crop& crop);
     // Adds the crop of a 175 x 90 frame, shown for `delay` hundredths of a second.
     Result<void> push(std::span<const std::uint8_t> frame, std::uint16_t delay);
+    // Adds a crop already made at scale 1 (crop width x height, opaque).
+    Result<void> push_crop(Pixels crop, std::uint16_t delay);
     // Writes the trailer and closes the file; the first write failure of the file.
     Result<void> close();
     const Crop& crop() const { return crop_; }

@@ -69,19 +69,28 @@ std::optional<std::uint8_t> env_u8(const char* name) {
 // =================================================================================================
 
 Pixels crop_frame_wh(std::span<const std::uint8_t> frame, const Crop& crop, std::int32_t w, std::int32_t h) {
-    const std::int32_t s = std::max(crop.scale, 1);
-    const std::size_t ow = static_cast<std::size_t>(std::max(crop.width, 0)) * static_cast<std::size_t>(s);
-    const std::size_t oh = static_cast<std::size_t>(std::max(crop.height, 0)) * static_cast<std::size_t>(s);
+    const std::size_t s = static_cast<std::size_t>(std::max(crop.scale, 1));
+    const std::size_t cw = static_cast<std::size_t>(std::max(crop.width, 0));
+    const std::size_t ch = static_cast<std::size_t>(std::max(crop.height, 0));
+    const std::size_t ow = cw * s, oh = ch * s;
     Pixels out(ow * oh * 4);
-    for (std::size_t oy = 0; oy < oh; ++oy) {
-        const std::int64_t sy = std::int64_t{crop.y} + static_cast<std::int64_t>(oy) / s;
-        std::uint8_t* row = &out[oy * ow * 4];
-        for (std::size_t ox = 0; ox < ow; ++ox) {
-            const std::int64_t sx = std::int64_t{crop.x} + static_cast<std::int64_t>(ox) / s;
+    // One source row at a time, made opaque once and then enlarged.
+    Pixels row(cw * 4);
+    for (std::size_t r = 0; r < ch; ++r) {
+        const std::int64_t sy = std::int64_t{crop.y} + static_cast<std::int64_t>(r);
+        for (std::size_t c = 0; c < cw; ++c) {
+            const std::int64_t sx = std::int64_t{crop.x} + static_cast<std::int64_t>(c);
             const std::size_t src = (static_cast<std::size_t>(sy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(sx)) * 4;
-            if (sx >= 0 && sx < w && sy >= 0 && sy < h && src + 4 <= frame.size()) put_opaque(&row[ox * 4], &frame[src]);
-            else put_bg(&row[ox * 4]);
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h && src + 4 <= frame.size()) put_opaque(&row[c * 4], &frame[src]);
+            else put_bg(&row[c * 4]);
         }
+        std::uint8_t* first = &out[r * s * ow * 4];
+        if (s == 1) {
+            std::memcpy(first, row.data(), cw * 4);
+            continue;
+        }
+        for (std::size_t x = 0; x < ow; ++x) std::memcpy(first + x * 4, &row[(x / s) * 4], 4);
+        for (std::size_t k = 1; k < s; ++k) std::memcpy(first + k * ow * 4, first, ow * 4);
     }
     return out;
 }
@@ -135,9 +144,12 @@ Crop unscaled(const Crop& c) { return Crop{c.x, c.y, c.width, c.height, 1}; }
 }  // namespace
 
 Result<void> Gif::push(std::span<const std::uint8_t> frame, std::uint16_t delay) {
-    // Cropped here, enlarged and encoded on the workers: the same pixels as the enlarged crop.
-    return writer_.push(crop_frame_wh(frame, unscaled(crop_), paint::ARENA_W, paint::ARENA_H), delay, GIF_SAMPLE,
-                        static_cast<std::uint16_t>(std::max(crop_.scale, 1)));
+    return push_crop(crop_frame_wh(frame, unscaled(crop_), paint::ARENA_W, paint::ARENA_H), delay);
+}
+
+Result<void> Gif::push_crop(Pixels crop, std::uint16_t delay) {
+    // Enlarged and encoded on the workers: the same pixels as the enlarged crop.
+    return writer_.push(std::move(crop), delay, GIF_SAMPLE, static_cast<std::uint16_t>(std::max(crop_.scale, 1)));
 }
 
 Result<void> Gif::close() { return writer_.close(); }
@@ -273,6 +285,15 @@ Pixels grid(std::span<const Pixels> frames, std::int32_t cols, std::int32_t& wid
 Result<void> step(paint::View& view, World& w, Gif& gif, Sheet& sheet) {
     (void)w.step();
     const Pixels frame = arena_frame(view, w);
+    const Crop& g = gif.crop();
+    const Crop& c = sheet.crop;
+    if (g.x == c.x && g.y == c.y && g.width == c.width && g.height == c.height) {
+        // The same rectangle at two scales: cut once, kept at scale 1 by both.
+        Pixels crop = crop_frame_wh(frame, unscaled(g), paint::ARENA_W, paint::ARENA_H);
+        TRY_VOID(gif.push_crop(crop, 3));
+        sheet.add_crop(std::move(crop));
+        return {};
+    }
     TRY_VOID(gif.push(frame, 3));
     sheet.add(frame);
     return {};
