@@ -12,25 +12,21 @@ namespace commands {
 
 using cli::DevCommand;
 
-bool available(DevCommand c) {
-    switch (c) {
-        case DevCommand::PunchReachW:
-        case DevCommand::PunchReach:
-        case DevCommand::GemSheets:
-        case DevCommand::WeaponFrames:
-        case DevCommand::GrenadeFrames:
-        case DevCommand::KiGifs:
-        case DevCommand::TrickySheets:
-        case DevCommand::GlowSheets: return false;
-        default: return true;
-    }
-}
-
 Result<void> run(DevCommand c, paint::View& view, const std::filesystem::path& dir) {
     switch (c) {
         case DevCommand::GroundSheets:
             TRY_VOID(outfile::make_dirs(dir));
             return preview::ground_frames(view, dir);
+        case DevCommand::PunchReachW:
+            TRY_VOID(preview::punch_reach_run(view, dir, true));
+            return preview::punch_weights(view, dir);
+        case DevCommand::PunchReach: return preview::punch_reach_run(view, dir, false);
+        case DevCommand::GemSheets: return preview::gem_frames(view, dir);
+        case DevCommand::WeaponFrames: return preview::weapon_frames(view, dir);
+        case DevCommand::GrenadeFrames: return preview::grenade_frames(view, dir);
+        case DevCommand::KiGifs: return preview::ki_frames(view, dir);
+        case DevCommand::TrickySheets: return preview::tricky_frames(view, dir);
+        case DevCommand::GlowSheets: return preview::glow_frames(view, dir);
         case DevCommand::AnimSheets: return preview::sheets_only(view, dir);
         case DevCommand::Anim: return preview::run(view, dir);
         case DevCommand::DumpWindow: return dump::dump_window(view, dir);
@@ -50,17 +46,12 @@ Result<void> run(DevCommand c, paint::View& view, const std::filesystem::path& d
             std::filesystem::create_directories(dir, ec);
             return c == DevCommand::Dump ? dump::dump_frames(view, dir) : dump::dump_items(view, dir);
         }
-        default: break;
     }
-    return fail("not in this build yet");
+    return fail("unknown developer command");
 }
 
 int dispatch(DevCommand c, art::Assets assets, const std::filesystem::path& dir) {
     const std::string_view prefix = cli::DEV_COMMANDS[static_cast<std::size_t>(c)].prefix;
-    if (!available(c)) {
-        std::fprintf(stderr, "%.*s: not in this build yet\n", static_cast<int>(prefix.size()), prefix.data());
-        return 1;
-    }
     paint::View view = paint::View::create(std::move(assets));
     if (Result<void> r = run(c, view, dir); !r) {
         std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(prefix.size()), prefix.data(), r.error().c_str());

@@ -14,9 +14,6 @@
 
 namespace commands {
 
-// Whether this build carries the command (the others answer "not in this build yet").
-bool available(cli::DevCommand c);
-
 // Runs one command with the painter into `dir`, the folder work around it included (the ground sheets
 // make their folder first; the item dump and the full dump try to make it and go on either way).
 Result<void> run(cli::DevCommand c, paint::View& view, const std::filesystem::path& dir);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/paint/figure.hpp"
 #include "app/paint/view.hpp"
@@ -23,6 +24,19 @@ namespace figures {
 Result<figure::Figure> figure_holding(const paint::View& view, std::string_view character, const anim::Pose& pose,
                                       std::int8_t facing, const std::optional<figure::Impact>& impact,
                                       std::optional<std::string_view> only, const figure::HeldLook& held);
+
+// Fighter `index` of the world as the arena draws it now, with the View's switches and caches: its
+// figure image, 175 x 90 with the fighter standing at column 87, drawn with `atlas`.
+std::vector<std::uint8_t> place_at(paint::View& view, const world::World& w, std::size_t index, std::string_view atlas);
+
+// The joints of a character on a pose with the pose's limb scales and shoulder shifts, and the grip of
+// its front hand (figure space: relative to column 87 and row 45, y down; angle in degrees).
+struct Grip {
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+};
+std::optional<Grip> grip_of(const paint::View& view, std::string_view character, const anim::Pose& pose);
 
 // The character of the player's figure: by the world's body, or dressed in `outfit` when the assets
 // hold that dressed character.

@@ -13,6 +13,10 @@
 // Index of this header:
 //   [SECTION] Toolkit (preview_kit.cpp)
 //   [SECTION] Move and combo previews, pose sheets (preview_anim.cpp)
+//   [SECTION] Weapon sheets (preview_weapons.cpp)
+//   [SECTION] Grenade, tricky and glow sheets (preview_effects.cpp)
+//   [SECTION] Gem sheets and ki GIFs (preview_gems.cpp)
+//   [SECTION] Punch reach comparison and weight table (preview_reach.cpp)
 //   [SECTION] Ground change (preview_ground.cpp)
 #pragma once
 
@@ -195,6 +199,71 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir);
 Result<void> pose_sheet(paint::View& view, const std::filesystem::path& path, std::string_view clip,
                         std::span<const float> times);
 Result<Pixels> pose_sheet_pixels(paint::View& view, std::string_view clip, std::span<const float> times);
+
+// =================================================================================================
+// [SECTION] Weapon sheets (preview_weapons.cpp)
+// =================================================================================================
+
+// A pose of a facing sheet: a clip at a time, with the move in progress (none for stances).
+struct FacingPose {
+    std::string_view clip;
+    float time = 0.0f;
+    std::optional<moves::MoveId> move;
+};
+
+// `--weapon-frames`: the weapon sheets, the halberd facing both ways, the two-hand grips and a spear
+// throw, each announced on standard output.
+Result<void> weapon_frames(paint::View& view, const std::filesystem::path& dir);
+// Two rows of cells (84 x 68, facing right, then left) of the male player holding `kind` in each pose,
+// enlarged 6 times.
+Result<void> facing_sheet(paint::View& view, const std::filesystem::path& path, items::ItemKind kind,
+                          std::span<const FacingPose> poses);
+Result<void> halberd_facing(paint::View& view, const std::filesystem::path& dir);
+Result<void> two_hand_grips(paint::View& view, const std::filesystem::path& dir);
+Result<void> spear_throw(paint::View& view, const std::filesystem::path& dir);
+
+// =================================================================================================
+// [SECTION] Grenade, tricky and glow sheets (preview_effects.cpp)
+// =================================================================================================
+
+// `--grenade-frames`: a grenade thrown into three standing enemies; fails when it never goes off.
+Result<void> grenade_frames(paint::View& view, const std::filesystem::path& dir);
+// `--tricky-sheets`: one enemy type in fixed poses and running a fixed chain of moves.
+Result<void> tricky_frames(paint::View& view, const std::filesystem::path& dir);
+// `--glow-sheets`: the player's glow outline in four moves (held at full strength when
+// TAVVIK_GLOW_HOLD is "1" after trimming).
+Result<void> glow_frames(paint::View& view, const std::filesystem::path& dir);
+// Whether a TAVVIK_GLOW_HOLD value turns the hold on.
+bool glow_hold(const std::optional<std::string>& value);
+
+// =================================================================================================
+// [SECTION] Gem sheets and ki GIFs (preview_gems.cpp)
+// =================================================================================================
+
+// `--gem-sheets`: the coin kinds and value splits, the kind table and the coin piles of four stages.
+Result<void> gem_frames(paint::View& view, const std::filesystem::path& dir);
+// `--ki-gifs`: the ki moves and combos of both sides, then the ki blast still.
+Result<void> ki_frames(paint::View& view, const std::filesystem::path& dir);
+Result<void> ki_blast_still(paint::View& view, const std::filesystem::path& dir);
+// The chart of the coin kinds and of how the test values split (431 x 116, unenlarged).
+Pixels split_chart(const paint::View& view);
+// The table of the 21 coin kinds with their names (392 x 168).
+Pixels kind_table(const paint::View& view);
+
+// =================================================================================================
+// [SECTION] Punch reach comparison and weight table (preview_reach.cpp)
+// =================================================================================================
+
+// `--punch-reach` (w clear) and `--punch-reach-w` (w set): a one-two painted two ways, tick by tick.
+Result<void> punch_reach_run(paint::View& view, const std::filesystem::path& dir, bool w);
+// The table "w2-tabel.txt" of `--punch-reach-w`, also printed.
+Result<void> punch_weights(paint::View& view, const std::filesystem::path& dir);
+// A labelled close-up: a band of 11 x scale rows with the label, then the crop of the frame.
+Pixels reach_cell(std::span<const std::uint8_t> frame, const Crop& crop, std::string_view label);
+// A one-pixel outline of a rectangle (arena units, y up) in a 175 x 90 frame, colour 0xAABBGGRR.
+void box_outline(std::span<std::uint8_t> frame, float x, float y, float width, float height, std::uint32_t colour);
+// The arena column of the rightmost drawn pixel of fighter 0's figure.
+std::int32_t fist_x(paint::View& view, const world::World& w);
 
 // =================================================================================================
 // [SECTION] Ground change (preview_ground.cpp)
