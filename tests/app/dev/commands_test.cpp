@@ -143,3 +143,16 @@ TEST_F(Commands, GroundSheetsStillsAndSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Commands, PrintedLinesEndInALineFeedAloneOnEveryBuild) {
+    // Standard output is binary on Windows too: the same bytes as on Linux, no "\r" added.
+    const test_support::Run run = test_support::run_tavvik({"--gem-sheets", path_arg(dir.path() / "gems")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4);
+    EXPECT_EQ(run.out.rfind("stage 1: ", 0), 0u) << run.out;
+}
+
+}  // namespace
