@@ -16,7 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "app/paint/energy.hpp"
 #include "app/assets/font.hpp"
@@ -434,13 +436,61 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
     side(false);
 
     window_offset = 0;
-    finish(shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
+    finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
     return frame;
 }
 
 // =================================================================================================
 // [SECTION] Finishing
 // =================================================================================================
+
+namespace {
+
+// The step of the drop shadow toward the corner.
+std::pair<std::int32_t, std::int32_t> shadow_step(world::Corner corner) {
+    switch (corner) {
+        case world::Corner::BottomRight: return {1, 1};
+        case world::Corner::BottomLeft: return {-1, 1};
+        case world::Corner::TopRight: return {1, -1};
+        case world::Corner::TopLeft: return {-1, -1};
+    }
+    return {1, 1};
+}
+
+// The shadow's alpha of a cover value: round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
+std::uint8_t shadow_alpha(std::uint32_t cover) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover * 255u + 4080u) / 8160u, 255u));
+}
+
+// The window opacity: each alpha times the opacity, rounded down, by a table of the 256 values.
+void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
+    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
+    if (f >= 0.999f) return;
+    std::array<std::uint8_t, 256> scaled{};
+    for (std::size_t v = 0; v < 256; ++v)
+        scaled[v] = static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * f), 0.0f, 255.0f));
+    const std::size_t pixels = canvas.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) canvas[4 * i + 3] = scaled[canvas[4 * i + 3]];
+}
+
+// The weighted 3x3 sum of the mask around (x, y) that `shadow_cover` takes, the mask 0 off its edges.
+std::uint32_t mask_sum(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t x,
+                       std::int32_t y) {
+    static constexpr std::uint32_t WEIGHT[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    std::uint32_t sum = 0;
+    for (std::int32_t j = -1; j <= 1; ++j) {
+        const std::int32_t row = y + j;
+        if (row < 0 || row >= height) continue;
+        for (std::int32_t i = -1; i <= 1; ++i) {
+            const std::int32_t col = x + i;
+            if (col < 0 || col >= width) continue;
+            sum += WEIGHT[j + 1][i + 1] * mask[static_cast<std::size_t>(row) * width + col];
+        }
+    }
+    return sum;
+}
+
+}  // namespace
 
 void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                   float opacity) {
@@ -451,27 +501,95 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
         const std::size_t n = static_cast<std::size_t>(width) * height;
         std::vector<std::uint8_t> mask(n);
         for (std::size_t i = 0; i < n; ++i) mask[i] = canvas[4 * i + 3];
-        std::int32_t dx = 1, dy = 1;
-        switch (corner) {
-            case world::Corner::BottomRight: dx = 1, dy = 1; break;
-            case world::Corner::BottomLeft: dx = -1, dy = 1; break;
-            case world::Corner::TopRight: dx = 1, dy = -1; break;
-            case world::Corner::TopLeft: dx = -1, dy = -1; break;
-        }
+        const auto [dx, dy] = shadow_step(corner);
         const std::vector<std::uint32_t> cover = shadow_cover(mask, width, height, dx, dy, 3);
         for (std::size_t i = 0; i < n; ++i) {
             if (mask[i] != 0 || cover[i] == 0) continue;
-            // round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
-            const std::uint32_t a = std::min<std::uint32_t>((cover[i] * 255u + 4080u) / 8160u, 255u);
+            const std::uint8_t a = shadow_alpha(cover[i]);
             if (a == 0) continue;
             canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
-            canvas[4 * i + 3] = static_cast<std::uint8_t>(a);
+            canvas[4 * i + 3] = a;
         }
     }
-    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
-    if (f >= 0.999f) return;
-    for (std::size_t i = 0; i < pixels; ++i)
-        canvas[4 * i + 3] = static_cast<std::uint8_t>(std::clamp(std::floor(canvas[4 * i + 3] * f), 0.0f, 255.0f));
+    apply_opacity(canvas, opacity);
+}
+
+void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
+                       world::Corner corner, float opacity) {
+    if (width <= 0) return;
+    const std::size_t pixels = canvas.size() / 4;
+    const auto height = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width));
+    if (shadow_on && height > 0) {
+        const std::size_t n = static_cast<std::size_t>(width) * height;
+        const auto [dx, dy] = shadow_step(corner);
+        constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
+        const bool fresh = kept.width != width || kept.height != height || kept.corner != corner ||
+                           kept.mask.size() != n || kept.shade.size() != n;
+        // The rectangle of changed alpha, both ends included.
+        std::int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
+        if (fresh) {
+            kept.width = width, kept.height = height, kept.corner = corner;
+            kept.mask.assign(n, 0);
+            kept.shade.assign(n, 0);
+            x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
+        }
+        for (std::int32_t y = 0; y < height; ++y) {
+            std::uint8_t* was = kept.mask.data() + static_cast<std::size_t>(y) * width;
+            const std::uint8_t* px = canvas.data() + 4u * static_cast<std::size_t>(y) * width;
+            std::int32_t first = -1, last = -1;
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint8_t a = px[4 * x + 3];
+                if (a == was[x]) continue;
+                was[x] = a;
+                if (first < 0) first = x;
+                last = x;
+            }
+            if (first < 0) continue;
+            x0 = std::min(x0, first), x1 = std::max(x1, last);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+        if (x1 >= 0) {
+            // A pixel's shadow reads the mask within one pixel of the points one and K steps back, and
+            // its own alpha: grow the change by one and carry it forward by one and by K steps.
+            const std::int32_t ux0 = std::max(std::min({x0, x0 - 1 + dx, x0 - 1 + K * dx}), 0);
+            const std::int32_t ux1 = std::min(std::max({x1, x1 + 1 + dx, x1 + 1 + K * dx}), width - 1);
+            const std::int32_t uy0 = std::max(std::min({y0, y0 - 1 + dy, y0 - 1 + K * dy}), 0);
+            const std::int32_t uy1 = std::min(std::max({y1, y1 + 1 + dy, y1 + 1 + K * dy}), height - 1);
+            const std::uint8_t* mask = kept.mask.data();
+            for (std::int32_t y = uy0; y <= uy1; ++y)
+                for (std::int32_t x = ux0; x <= ux1; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                    std::uint8_t a = 0;
+                    if (mask[i] == 0) {
+                        const std::uint32_t cover = (mask_sum(mask, width, height, x - dx, y - dy) +
+                                                     mask_sum(mask, width, height, x - K * dx, y - K * dy)) /
+                                                    2;
+                        a = shadow_alpha(cover);
+                    }
+                    kept.shade[i] = a;
+                }
+        }
+        // Lay the shadow: eight cells at a time are skipped while they are all clear.
+        const std::uint8_t* shade = kept.shade.data();
+        std::size_t i = 0;
+        while (i < n) {
+            if (i + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, shade + i, 8);
+                if (word == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            const std::size_t end = std::min(i + 8, n);
+            for (; i < end; ++i) {
+                if (shade[i] == 0) continue;
+                canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
+                canvas[4 * i + 3] = shade[i];
+            }
+        }
+    }
+    apply_opacity(canvas, opacity);
 }
 
 std::uint64_t outfit_count_of(const world::World& w) { return w.outfits().size(); }
