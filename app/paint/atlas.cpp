@@ -46,6 +46,7 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
     const art::Character* c = character_or_fallback(p.assets, atlas);
     if (c == nullptr) {
         out.pixels.assign(paint::ARENA_BYTES, 0);
+        out.painted = {};
         out.weapon.reset();
         out.feet_row.reset();
         out.bottom_row.reset();

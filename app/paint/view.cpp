@@ -473,23 +473,6 @@ void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
     for (std::size_t i = 0; i < pixels; ++i) canvas[4 * i + 3] = scaled[canvas[4 * i + 3]];
 }
 
-// The weighted 3x3 sum of the mask around (x, y) that `shadow_cover` takes, the mask 0 off its edges.
-std::uint32_t mask_sum(const std::uint8_t* mask, std::int32_t width, std::int32_t height, std::int32_t x,
-                       std::int32_t y) {
-    static constexpr std::uint32_t WEIGHT[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
-    std::uint32_t sum = 0;
-    for (std::int32_t j = -1; j <= 1; ++j) {
-        const std::int32_t row = y + j;
-        if (row < 0 || row >= height) continue;
-        for (std::int32_t i = -1; i <= 1; ++i) {
-            const std::int32_t col = x + i;
-            if (col < 0 || col >= width) continue;
-            sum += WEIGHT[j + 1][i + 1] * mask[static_cast<std::size_t>(row) * width + col];
-        }
-    }
-    return sum;
-}
-
 }  // namespace
 
 void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
@@ -523,18 +506,25 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
         const std::size_t n = static_cast<std::size_t>(width) * height;
         const auto [dx, dy] = shadow_step(corner);
         constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
+        // The mask has a border of two clear pixels, so that sums near the edges need no checks.
+        constexpr std::int32_t B = 2;
+        const std::int32_t stride = width + 2 * B;
+        const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
+        const auto cell = [&](std::int32_t x, std::int32_t y) {
+            return static_cast<std::size_t>(y + B) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x + B);
+        };
         const bool fresh = kept.width != width || kept.height != height || kept.corner != corner ||
-                           kept.mask.size() != n || kept.shade.size() != n;
+                           kept.mask.size() != padded || kept.shade.size() != n;
         // The rectangle of changed alpha, both ends included.
         std::int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
         if (fresh) {
             kept.width = width, kept.height = height, kept.corner = corner;
-            kept.mask.assign(n, 0);
+            kept.mask.assign(padded, 0);
             kept.shade.assign(n, 0);
             x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
         }
         for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* was = kept.mask.data() + static_cast<std::size_t>(y) * width;
+            std::uint8_t* was = kept.mask.data() + cell(0, y);
             const std::uint8_t* px = canvas.data() + 4u * static_cast<std::size_t>(y) * width;
             std::int32_t first = -1, last = -1;
             for (std::int32_t x = 0; x < width; ++x) {
@@ -555,19 +545,36 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
             const std::int32_t ux1 = std::min(std::max({x1, x1 + 1 + dx, x1 + 1 + K * dx}), width - 1);
             const std::int32_t uy0 = std::max(std::min({y0, y0 - 1 + dy, y0 - 1 + K * dy}), 0);
             const std::int32_t uy1 = std::min(std::max({y1, y1 + 1 + dy, y1 + 1 + K * dy}), height - 1);
+            // The weighted sums S of `shadow_cover` at the points read, as [1 2 1] across then down; S
+            // is 0 more than one pixel off the canvas.
+            const std::int32_t qx0 = std::max(std::min(ux0 - dx, ux0 - K * dx), -1);
+            const std::int32_t qx1 = std::min(std::max(ux1 - dx, ux1 - K * dx), width);
+            const std::int32_t qy0 = std::max(std::min(uy0 - dy, uy0 - K * dy), -1);
+            const std::int32_t qy1 = std::min(std::max(uy1 - dy, uy1 - K * dy), height);
+            const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
+            kept.across.assign(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2), 0);
+            kept.sums.assign(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh), 0);
             const std::uint8_t* mask = kept.mask.data();
-            for (std::int32_t y = uy0; y <= uy1; ++y)
-                for (std::int32_t x = ux0; x <= ux1; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(y) * width + x;
-                    std::uint8_t a = 0;
-                    if (mask[i] == 0) {
-                        const std::uint32_t cover = (mask_sum(mask, width, height, x - dx, y - dy) +
-                                                     mask_sum(mask, width, height, x - K * dx, y - K * dy)) /
-                                                    2;
-                        a = shadow_alpha(cover);
-                    }
-                    kept.shade[i] = a;
-                }
+            for (std::int32_t r = 0; r < qh + 2; ++r) {
+                const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
+                std::uint32_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
+                for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
+            }
+            for (std::int32_t r = 0; r < qh; ++r) {
+                const std::uint32_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
+                std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
+                for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
+            }
+            const auto sum = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+                if (x < qx0 || x > qx1 || y < qy0 || y > qy1) return 0;
+                return kept.sums[static_cast<std::size_t>(y - qy0) * qw + static_cast<std::size_t>(x - qx0)];
+            };
+            for (std::int32_t y = uy0; y <= uy1; ++y) {
+                const std::uint8_t* m = mask + cell(0, y);
+                std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
+                for (std::int32_t x = ux0; x <= ux1; ++x)
+                    shade[x] = m[x] != 0 ? 0 : shadow_alpha((sum(x - dx, y - dy) + sum(x - K * dx, y - K * dy)) / 2);
+            }
         }
         // Lay the shadow: eight cells at a time are skipped while they are all clear.
         const std::uint8_t* shade = kept.shade.data();

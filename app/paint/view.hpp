@@ -76,8 +76,10 @@ struct KeptShadow {
     std::int32_t width = 0;
     std::int32_t height = 0;
     world::Corner corner = world::Corner::BottomRight;
-    std::vector<std::uint8_t> mask;
+    std::vector<std::uint8_t> mask;     // with a clear border of two pixels
     std::vector<std::uint8_t> shade;
+    std::vector<std::uint32_t> across;  // scratch of the sums
+    std::vector<std::uint32_t> sums;
 };
 
 // The swing of a dangling held item: its angle in degrees and its angular speed per tick.
