@@ -506,8 +506,9 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
         const std::size_t n = static_cast<std::size_t>(width) * height;
         const auto [dx, dy] = shadow_step(corner);
         constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
-        // The mask has a border of two clear pixels, so that sums near the edges need no checks.
-        constexpr std::int32_t B = 2;
+        // The mask has a clear border wide enough that every sum read below needs no checks: the points
+        // read lie at most K pixels off the canvas and their sums reach one pixel further.
+        constexpr std::int32_t B = K + 1;
         const std::int32_t stride = width + 2 * B;
         const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
         const auto cell = [&](std::int32_t x, std::int32_t y) {
@@ -523,18 +524,17 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
             kept.shade.assign(n, 0);
             x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
         }
+        kept.row.resize(static_cast<std::size_t>(width));
         for (std::int32_t y = 0; y < height; ++y) {
             std::uint8_t* was = kept.mask.data() + cell(0, y);
             const std::uint8_t* px = canvas.data() + 4u * static_cast<std::size_t>(y) * width;
-            std::int32_t first = -1, last = -1;
-            for (std::int32_t x = 0; x < width; ++x) {
-                const std::uint8_t a = px[4 * x + 3];
-                if (a == was[x]) continue;
-                was[x] = a;
-                if (first < 0) first = x;
-                last = x;
-            }
-            if (first < 0) continue;
+            std::uint8_t* now = kept.row.data();
+            for (std::int32_t x = 0; x < width; ++x) now[x] = px[4 * x + 3];
+            if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
+            std::int32_t first = 0, last = width - 1;
+            while (now[first] == was[first]) ++first;
+            while (now[last] == was[last]) --last;
+            std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
             x0 = std::min(x0, first), x1 = std::max(x1, last);
             y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
@@ -545,15 +545,12 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
             const std::int32_t ux1 = std::min(std::max({x1, x1 + 1 + dx, x1 + 1 + K * dx}), width - 1);
             const std::int32_t uy0 = std::max(std::min({y0, y0 - 1 + dy, y0 - 1 + K * dy}), 0);
             const std::int32_t uy1 = std::min(std::max({y1, y1 + 1 + dy, y1 + 1 + K * dy}), height - 1);
-            // The weighted sums S of `shadow_cover` at the points read, as [1 2 1] across then down; S
-            // is 0 more than one pixel off the canvas.
-            const std::int32_t qx0 = std::max(std::min(ux0 - dx, ux0 - K * dx), -1);
-            const std::int32_t qx1 = std::min(std::max(ux1 - dx, ux1 - K * dx), width);
-            const std::int32_t qy0 = std::max(std::min(uy0 - dy, uy0 - K * dy), -1);
-            const std::int32_t qy1 = std::min(std::max(uy1 - dy, uy1 - K * dy), height);
+            // The weighted sums S of `shadow_cover` at the points read, as [1 2 1] across, then down.
+            const std::int32_t qx0 = std::min(ux0 - dx, ux0 - K * dx), qx1 = std::max(ux1 - dx, ux1 - K * dx);
+            const std::int32_t qy0 = std::min(uy0 - dy, uy0 - K * dy), qy1 = std::max(uy1 - dy, uy1 - K * dy);
             const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
-            kept.across.assign(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2), 0);
-            kept.sums.assign(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh), 0);
+            kept.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
+            kept.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
             const std::uint8_t* mask = kept.mask.data();
             for (std::int32_t r = 0; r < qh + 2; ++r) {
                 const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
@@ -565,15 +562,15 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
                 std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
                 for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
             }
-            const auto sum = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
-                if (x < qx0 || x > qx1 || y < qy0 || y > qy1) return 0;
-                return kept.sums[static_cast<std::size_t>(y - qy0) * qw + static_cast<std::size_t>(x - qx0)];
-            };
             for (std::int32_t y = uy0; y <= uy1; ++y) {
                 const std::uint8_t* m = mask + cell(0, y);
                 std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
+                // Row starts of the sums one and K steps back, as offsets to add to x.
+                const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
+                const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
+                const std::uint32_t* sums = kept.sums.data();
                 for (std::int32_t x = ux0; x <= ux1; ++x)
-                    shade[x] = m[x] != 0 ? 0 : shadow_alpha((sum(x - dx, y - dy) + sum(x - K * dx, y - K * dy)) / 2);
+                    shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
             }
         }
         // Lay the shadow: eight cells at a time are skipped while they are all clear.

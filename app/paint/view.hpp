@@ -76,8 +76,9 @@ struct KeptShadow {
     std::int32_t width = 0;
     std::int32_t height = 0;
     world::Corner corner = world::Corner::BottomRight;
-    std::vector<std::uint8_t> mask;     // with a clear border of two pixels
+    std::vector<std::uint8_t> mask;     // with a clear border of three pixels
     std::vector<std::uint8_t> shade;
+    std::vector<std::uint8_t> row;      // scratch: one row's alpha
     std::vector<std::uint32_t> across;  // scratch of the sums
     std::vector<std::uint32_t> sums;
 };
