@@ -109,6 +109,8 @@ struct View {
     bool reach = true;               // with squish: the pose's drawn limb scales and shoulder shifts
     bool shadow = true;              // the drop shadow of finish
     bool margin_pass = false;        // a window margin is being painted: caches stay as they are
+    bool keep_figures = true;        // margin passes stamp the figures the arena pass composed; off, every
+                                     // pass composes its own (the same pictures; the tests compare them)
     KeptShadow window_shadow;        // the drop shadow of the last window frame
 
     // A View owning the assets, every other field at its default.
