@@ -1,6 +1,9 @@
 // The painter's whole window frame as the host shows it: painting a world into the 211 x 135 frame and
-// converting it to the window's premultiplied pixels at scale 3. The goal is under 1% of a 60 Hz frame's
-// budget (167 microseconds) for the quiet frame and 400 microseconds for the busy one.
+// converting it into the window's premultiplied pixels at scale 3 the way both window layers do
+// (`update_surface`: the rows that changed, into the surface kept from the last frame). The goal is
+// under 1% of a 60 Hz frame's budget (167 microseconds) for the quiet frame and 400 microseconds for
+// the busy one. The *WholeCopy variants convert the whole frame into a new buffer instead, as this
+// benchmark once did.
 //
 // As in the game, each frame shows the next tick of its world: the painter keeps what did not change
 // from frame to frame (the drop shadow), so painting one world over and over would measure less than
@@ -62,6 +65,18 @@ const std::vector<world::World>& busy_worlds() {
 
 void window_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
     paint::View& view = shipped_view();
+    arena_window::Shown shown;
+    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
+    std::size_t at = 0;
+    for (auto _ : state) {
+        const paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
+        benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
+        at = (at + 1) % worlds.size();
+    }
+}
+
+void whole_copy_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
+    paint::View& view = shipped_view();
     std::size_t at = 0;
     for (auto _ : state) {
         const paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
@@ -75,6 +90,12 @@ BENCHMARK(WindowFrameQuiet)->Unit(benchmark::kMicrosecond);
 
 void WindowFrameBusy(benchmark::State& state) { window_frames(state, busy_worlds()); }
 BENCHMARK(WindowFrameBusy)->Unit(benchmark::kMicrosecond);
+
+void WindowFrameQuietWholeCopy(benchmark::State& state) { whole_copy_frames(state, quiet_worlds()); }
+BENCHMARK(WindowFrameQuietWholeCopy)->Unit(benchmark::kMicrosecond);
+
+void WindowFrameBusyWholeCopy(benchmark::State& state) { whole_copy_frames(state, busy_worlds()); }
+BENCHMARK(WindowFrameBusyWholeCopy)->Unit(benchmark::kMicrosecond);
 
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {

@@ -89,20 +89,40 @@ namespace {
 
 // One pixel as premultiplied B, G, R, A in one word (the bytes in memory order): a clear pixel is 0
 // and an opaque one its channels swapped, (c * 255 + 127) / 255 being c.
-std::uint32_t premultiplied_word(const std::uint8_t* rgba) {
+inline std::uint32_t premultiplied_word(const std::uint8_t* rgba) {
+    const unsigned a = rgba[3];
     std::uint8_t px[4] = {0, 0, 0, 0};
-    if (rgba[3] == 255) px[0] = rgba[2], px[1] = rgba[1], px[2] = rgba[0], px[3] = 255;
-    else if (rgba[3] != 0) premultiply_to_bgra(rgba, px);
+    if (a == 255) {
+        px[0] = rgba[2], px[1] = rgba[1], px[2] = rgba[0], px[3] = 255;
+    } else if (a != 0) {
+        px[0] = static_cast<std::uint8_t>((rgba[2] * a + 127) / 255);
+        px[1] = static_cast<std::uint8_t>((rgba[1] * a + 127) / 255);
+        px[2] = static_cast<std::uint8_t>((rgba[0] * a + 127) / 255);
+        px[3] = static_cast<std::uint8_t>(a);
+    }
     std::uint32_t word;
     std::memcpy(&word, px, 4);
     return word;
 }
 
-// The row's pixels enlarged `s` times across into `out`.
-void premultiply_across(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
+// The row's pixels enlarged S times across into `out` (S = 0: `s` times).
+template <std::size_t S>
+void premultiply_across_by(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
+    const std::size_t n = S == 0 ? s : S;
     for (std::size_t x = 0; x < width; ++x) {
         const std::uint32_t word = premultiplied_word(rgba + x * 4);
-        for (std::size_t k = 0; k < s; ++k) std::memcpy(out + (x * s + k) * 4, &word, 4);
+        std::uint8_t* to = out + x * n * 4;
+        for (std::size_t k = 0; k < n; ++k) std::memcpy(to + k * 4, &word, 4);
+    }
+}
+
+void premultiply_across(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
+    switch (s) {
+        case 1: premultiply_across_by<1>(rgba, width, s, out); break;
+        case 2: premultiply_across_by<2>(rgba, width, s, out); break;
+        case 3: premultiply_across_by<3>(rgba, width, s, out); break;
+        case 4: premultiply_across_by<4>(rgba, width, s, out); break;
+        default: premultiply_across_by<0>(rgba, width, s, out); break;
     }
 }
 

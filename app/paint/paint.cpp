@@ -193,15 +193,22 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
 
 namespace {
 
-// std::round of v as an index below `limit` (under 2^22), or -1 when it rounds outside 0..limit-1 or is
-// not a number: the truncation is exact below 2^22 and so is the fraction left over.
-inline std::int32_t rounded_index(float v, std::int32_t limit) {
-    if (!(std::fabs(v) < 4194304.0f)) return -1;
-    auto i = static_cast<std::int32_t>(v);
-    const float frac = v - static_cast<float>(i);
-    if (frac >= 0.5f) ++i;
-    else if (frac <= -0.5f) --i;
-    return i >= 0 && i < limit ? i : -1;
+using V4f = float __attribute__((vector_size(16)));
+using V4i = std::int32_t __attribute__((vector_size(16)));
+
+// std::round of four values as indices below `limit` (under 2^22) into `out`, and a mask of the lanes
+// that land inside 0..limit-1 (all bits set) or not (0): the truncation is exact below 2^22, and so is
+// the fraction left over.
+inline V4i rounded_indices(V4f v, std::int32_t limit, V4i& out) {
+    const V4f magnitude = v < 0.0f ? -v : v;
+    const V4i sane = magnitude < 4194304.0f;  // false for what is not a number
+    const V4f kept = sane ? v : V4f{};          // no conversion of what is out of range
+    V4i i = __builtin_convertvector(kept, V4i);
+    const V4f frac = kept - __builtin_convertvector(i, V4f);
+    i -= frac >= 0.5f;  // a true comparison is -1
+    i += frac <= -0.5f;
+    out = i;
+    return sane & (i >= 0) & (i < limit);
 }
 
 // The pixel loop of `blit_scaled`, its divisions by a stretch of exactly 1 left out (x / 1 is x).
@@ -212,46 +219,92 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
                  std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1, Scaled& out) {
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
     const float fpx = static_cast<float>(pivot_x), fpy = static_cast<float>(pivot_y);
+    const float flip = mirror ? -1.0f : 1.0f;  // times -1 is the negation, times 1 the value itself
     const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
     const std::int32_t iw = img.width, ih = img.height;
+    // Where the place and the stretches are sane, each row visits only the columns whose source point
+    // lies within a pixel of the image, found from the map taken as exact (in doubles). The floats of the
+    // loop stray from it by far less than a pixel there, so no column that can draw is left out.
+    const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
+                        c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
+    const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
+    // The source point (sx, sy) of a pixel dx, dy from the centre, less the pivot.
+    const auto source = [&](double dx, double dy, double& sx, double& sy) {
+        const double u = mir * (dc * dx - ds * dy), v = ds * dx + dc * dy;
+        const double al = u * dfax + v * dfay;
+        sx = al / dA * dfax + (u - al * dfax) / dS;
+        sy = al / dA * dfay + (v - al * dfay) / dS;
+    };
+    // Narrows [lo, hi] (offsets from the centre) to where a * d + b lies in [from, to].
+    const auto keep = [](double a, double b, double from, double to, double& lo, double& hi) {
+        if (std::fabs(a) < 1e-9) {
+            if (b < from || b > to) lo = 1.0, hi = 0.0;
+            return;
+        }
+        double d0 = (from - b) / a, d1 = (to - b) / a;
+        if (d0 > d1) std::swap(d0, d1);
+        lo = std::max(lo, d0), hi = std::min(hi, d1);
+    };
     for (std::int64_t y = r0; y <= r1; ++y) {
         const float dy = static_cast<float>(y) - cy;
         const float sdy = s * dy, cdy = c * dy;
         const bool row_in = y >= 0 && y < ARENA_H;
-        for (std::int64_t x = c0; x <= c1; ++x) {
-            const float dx = static_cast<float>(x) - cx;
-            float u = c * dx - sdy;
-            if (mirror) u = -u;
-            const float v = s * dx + cdy;
-            const float al_len = u * fax + v * fay;
-            const float along = ALONG_ONE ? al_len : al_len / A;
-            const float ex = u - al_len * fax, ey = v - al_len * fay;
-            const std::int32_t sx = rounded_index(along * fax + (ACROSS_ONE ? ex : ex / S) + fpx, iw);
-            if (sx < 0) continue;
-            const std::int32_t sy = rounded_index(along * fay + (ACROSS_ONE ? ey : ey / S) + fpy, ih);
-            if (sy < 0) continue;
-            if (clip_mode != 2) {
-                const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
-                if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
-            }
-            const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
-            if (px[3] == 0) continue;
-            std::uint8_t r = px[0], g = px[1], b = px[2];
-            if (pale) {
-                r = static_cast<std::uint8_t>((r + 255) >> 1);
-                g = static_cast<std::uint8_t>((g + 255) >> 1);
-                b = static_cast<std::uint8_t>((b + 255) >> 1);
-            } else if (brightness <= 99) {
-                r = static_cast<std::uint8_t>(r * brightness / 100);
-                g = static_cast<std::uint8_t>(g * brightness / 100);
-                b = static_cast<std::uint8_t>(b * brightness / 100);
-            }
-            if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
-            out.drawn = true;
-            if (row_in && x >= 0 && x < ARENA_W) {
-                const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y);
-                if (at + 4 > canvas.size()) continue;
-                over(canvas.data() + at, r, g, b, px[3]);
+        std::int64_t x_from = c0, x_to = c1;
+        if (narrow) {
+            const double ddy = static_cast<double>(y) - static_cast<double>(cy);
+            double bx = 0.0, by = 0.0, ex = 0.0, ey = 0.0;
+            source(0.0, ddy, bx, by);
+            source(1.0, ddy, ex, ey);
+            double lo = -1e9, hi = 1e9;
+            keep(ex - bx, bx + pivot_x, -1.5, iw + 0.5, lo, hi);
+            keep(ey - by, by + pivot_y, -1.5, ih + 0.5, lo, hi);
+            if (lo > hi) continue;
+            const double ccx = static_cast<double>(cx);
+            x_from = std::max(x_from, static_cast<std::int64_t>(std::floor(ccx + lo)) - 1);
+            x_to = std::min(x_to, static_cast<std::int64_t>(std::ceil(ccx + hi)) + 1);
+        }
+        // Four columns at a time: the same float operations on four lanes round exactly as on one.
+        for (std::int64_t x4 = x_from; x4 <= x_to; x4 += 4) {
+            const auto xi = static_cast<std::int32_t>(x4);
+            const V4i cols = {xi, xi + 1, xi + 2, xi + 3};
+            const V4f dx = __builtin_convertvector(cols, V4f) - cx;
+            const V4f u = (c * dx - sdy) * flip;
+            const V4f v = s * dx + cdy;
+            const V4f al_len = u * fax + v * fay;
+            const V4f along = ALONG_ONE ? al_len : al_len / A;
+            const V4f ex = u - al_len * fax, ey = v - al_len * fay;
+            const V4f fsx = along * fax + (ACROSS_ONE ? ex : ex / S) + fpx;
+            const V4f fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
+            V4i sxs, sys;
+            const V4i inside = rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys);
+            const std::int32_t lanes = static_cast<std::int32_t>(std::min<std::int64_t>(4, x_to - x4 + 1));
+            for (std::int32_t lane = 0; lane < lanes; ++lane) {
+                if (inside[lane] == 0) continue;
+                const std::int64_t x = x4 + lane;
+                const std::int32_t sx = sxs[lane], sy = sys[lane];
+                if (clip_mode != 2) {
+                    const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
+                    if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
+                }
+                const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
+                if (px[3] == 0) continue;
+                std::uint8_t r = px[0], g = px[1], b = px[2];
+                if (pale) {
+                    r = static_cast<std::uint8_t>((r + 255) >> 1);
+                    g = static_cast<std::uint8_t>((g + 255) >> 1);
+                    b = static_cast<std::uint8_t>((b + 255) >> 1);
+                } else if (brightness <= 99) {
+                    r = static_cast<std::uint8_t>(r * brightness / 100);
+                    g = static_cast<std::uint8_t>(g * brightness / 100);
+                    b = static_cast<std::uint8_t>(b * brightness / 100);
+                }
+                if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
+                out.drawn = true;
+                if (row_in && x >= 0 && x < ARENA_W) {
+                    const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y);
+                    if (at + 4 > canvas.size()) continue;
+                    over(canvas.data() + at, r, g, b, px[3]);
+                }
             }
         }
     }

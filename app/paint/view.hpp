@@ -79,6 +79,8 @@ struct KeptShadow {
     std::vector<std::uint8_t> mask;     // with a clear border of three pixels
     std::vector<std::uint8_t> shade;
     std::vector<std::uint8_t> row;      // scratch: one row's alpha
+    std::vector<std::int32_t> first;    // scratch: the changed columns of each row
+    std::vector<std::int32_t> last;
     std::vector<std::uint32_t> across;  // scratch of the sums
     std::vector<std::uint32_t> sums;
 };

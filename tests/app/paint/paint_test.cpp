@@ -229,7 +229,7 @@ TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
     };
     std::vector<std::uint8_t> base = paint::arena_canvas();
     for (std::size_t i = 0; i < base.size(); ++i) base[i] = below(3) == 0 ? static_cast<std::uint8_t>(rng()) : 0;
-    for (int n = 0; n < 6000; ++n) {
+    for (int n = 0; n < 20000; ++n) {
         SCOPED_TRACE(n);
         const int w = 1 + below(14), h = 1 + below(14);
         art::Sprite sprite{art::Image{std::vector<std::uint8_t>(4u * w * h), w, h}, {}, {}};
