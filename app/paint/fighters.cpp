@@ -47,6 +47,7 @@ struct Ghost {
     MoveId move = MoveId{};
     std::uint32_t time = 0;  // the time's bits
     figure::Figure figure;
+    paint::Box opaque;  // the box of its opaque pixels
 };
 
 // The weights of the mastered-link glow around a figure, spread from the striking limb.
@@ -85,8 +86,8 @@ struct Slot {
     std::vector<std::int32_t> halo;  // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
     bool weapon_halo_done = false;
     std::vector<std::int32_t> weapon_halo;
-    bool top_done = false;
-    std::int32_t top = -1;  // the first row with an opaque pixel, -1 for none
+    bool opaque_done = false;
+    paint::Box opaque;  // the box of the figure's opaque pixels
     std::array<Ghost, 2> ghosts;
     Spread spread;
     Nose nose;
@@ -107,7 +108,7 @@ struct Slot {
         impact = p.impact;
         look = p.look;
         switches = sw;
-        halo_done = weapon_halo_done = top_done = false;
+        halo_done = weapon_halo_done = opaque_done = false;
         for (Ghost& g : ghosts) g.valid = false;
         spread.valid = false;
         nose.valid = false;
@@ -130,38 +131,51 @@ std::uint8_t alpha_at(std::span<const std::uint8_t> layer, std::int32_t x, std::
     return layer[4u * static_cast<std::size_t>(x + W * y) + 3];
 }
 
-std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
-    return r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);
-}
-
 // The area grown by n pixels on every side, clipped to the canvas.
 figure::Area grown(figure::Area a, std::int32_t n) {
     if (a.x1 < a.x0) return a;
     return {std::max(a.x0 - n, 0), std::max(a.y0 - n, 0), std::min(a.x1 + n, W - 1), std::min(a.y1 + n, H - 1)};
 }
 
-// Every opaque pixel of the layer as ((r + R) / 2, (g + G) / 2, (b + B) / 2) at alpha × f.
-void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy,
-          std::int32_t R, std::int32_t G, std::int32_t B, float f) {
-    const auto& layer = fig.pixels;
+// The smallest box holding the figure's opaque pixels (empty when it has none).
+paint::Box opaque_box(const figure::Figure& fig) {
+    paint::Box box;
     for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
-        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
-            const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
-            if (s[3] == 0) continue;
-            auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
-            paint::plot(canvas, x + dx, y + dy,
-                        rgba(ch(static_cast<float>((s[0] + R) / 2)), ch(static_cast<float>((s[1] + G) / 2)),
-                             ch(static_cast<float>((s[2] + B) / 2)), ch(static_cast<float>(s[3]) * f)));
-        }
+        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x)
+            if (fig.pixels[4u * static_cast<std::size_t>(x + W * y) + 3] != 0) box.add(x, y);
+    return box;
 }
 
-void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy) {
-    const auto& layer = fig.pixels;
-    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
-        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
-            const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
-            if (s[3] != 0) paint::plot(canvas, x + dx, y + dy, rgba(s[0], s[1], s[2], s[3]));
-        }
+// Calls draw(source pixel, canvas pixel) for every opaque pixel of the figure inside `box` that lands on
+// the canvas shifted by (dx, dy), row by row.
+template <typename Draw>
+void each_opaque(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
+                 std::int32_t dy, Draw draw) {
+    if (box.empty() || canvas.size() < paint::ARENA_BYTES) return;
+    const std::int32_t y0 = std::max(box.y0, -dy), y1 = std::min(box.y1, H - 1 - dy);
+    const std::int32_t x0 = std::max(box.x0, -dx), x1 = std::min(box.x1, W - 1 - dx);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* s = &fig.pixels[4u * static_cast<std::size_t>(W * y)];
+        std::uint8_t* d = &canvas[4u * static_cast<std::size_t>(W * (y + dy) + dx)];
+        for (std::int32_t x = x0; x <= x1; ++x)
+            if (s[4 * x + 3] != 0) draw(s + 4 * x, d + 4 * x);
+    }
+}
+
+// Every opaque pixel of the layer as ((r + R) / 2, (g + G) / 2, (b + B) / 2) at alpha × f.
+void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
+          std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
+    auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
+    each_opaque(canvas, fig, box, dx, dy, [&](const std::uint8_t* s, std::uint8_t* d) {
+        paint::over(d, ch(static_cast<float>((s[0] + R) / 2)), ch(static_cast<float>((s[1] + G) / 2)),
+                    ch(static_cast<float>((s[2] + B) / 2)), ch(static_cast<float>(s[3]) * f));
+    });
+}
+
+void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
+           std::int32_t dy) {
+    each_opaque(canvas, fig, box, dx, dy,
+                [](const std::uint8_t* s, std::uint8_t* d) { paint::over(d, s[0], s[1], s[2], s[3]); });
 }
 
 void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g,
@@ -255,17 +269,32 @@ struct Ctx {
 };
 
 // A figure of the atlas from a clip at a time, nothing held, for afterimages.
-const figure::Figure& ghost_of(Ctx& c, MoveId m, float t, std::size_t k) {
+const Ghost& ghost_of(Ctx& c, MoveId m, float t, std::size_t k) {
     Ghost& g = c.slot.ghosts[k];
     const auto bits = std::bit_cast<std::uint32_t>(t);
-    if (!c.fresh && g.valid && g.move == m && g.time == bits) return g.figure;
+    if (!c.fresh && g.valid && g.move == m && g.time == bits) return g;
     const anim::Pose pose = anim::sample(c.pass.place.assets.clips, moves::clip(m), t);
     atlas::compose_atlas(c.pass.place, g.figure, c.atlas, pose, c.f.facing, std::nullopt, std::nullopt,
                          figure::NOTHING);
     g.valid = true;
     g.move = m;
     g.time = bits;
-    return g.figure;
+    g.opaque = opaque_box(g.figure);
+    return g;
+}
+
+// The box of the fighter's opaque pixels.
+const paint::Box& opaque(Ctx& c) {
+    if (c.fresh || !c.slot.opaque_done) {
+        c.slot.opaque = opaque_box(c.fig);
+        c.slot.opaque_done = true;
+    }
+    return c.slot.opaque;
+}
+
+// The fighter's figure tinted, shifted by (dx, dy) from its place.
+void tint_figure(Ctx& c, std::int32_t dx, std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
+    tint(c.canvas, c.fig, opaque(c), c.dx + dx, c.dy + dy, R, G, B, f);
 }
 
 void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
@@ -276,26 +305,27 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
         case MoveId::Flurry:
             if (active) {
                 const float t = fr % 3 == 0 ? static_cast<float>(fr) + 1.5f : static_cast<float>(fr) - 1.5f;
-                tint(c.canvas, ghost_of(c, m, t, 0), c.dx, c.dy, 255, 236, 210, 0.45f);
+                const Ghost& g = ghost_of(c, m, t, 0);
+                tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f);
             }
             break;
         case MoveId::RushPunch:
         case MoveId::DashKick:
             if (s <= fr + 2 && fr < s + a + 3) {
-                tint(c.canvas, c.fig, c.dx - 5 * face, c.dy, 200, 228, 255, 0.42f);
-                tint(c.canvas, c.fig, c.dx - 10 * face, c.dy, 200, 228, 255, 0.2f);
+                tint_figure(c, -5 * face, 0, 200, 228, 255, 0.42f);
+                tint_figure(c, -10 * face, 0, 200, 228, 255, 0.2f);
             }
             break;
         case MoveId::RisingUpper:
             if (active) {
-                tint(c.canvas, c.fig, c.dx, c.dy + 3, 255, 230, 160, 0.4f);
-                tint(c.canvas, c.fig, c.dx, c.dy + 6, 255, 230, 160, 0.2f);
+                tint_figure(c, 0, 3, 255, 230, 160, 0.4f);
+                tint_figure(c, 0, 6, 255, 230, 160, 0.2f);
             }
             break;
         case MoveId::DiveKick:
             if (s <= fr + 3 && fr < s + a) {
-                tint(c.canvas, c.fig, c.dx - 4 * face, c.dy - 4, 255, 220, 180, 0.4f);
-                tint(c.canvas, c.fig, c.dx - 8 * face, c.dy - 8, 255, 220, 180, 0.2f);
+                tint_figure(c, -4 * face, -4, 255, 220, 180, 0.4f);
+                tint_figure(c, -8 * face, -8, 255, 220, 180, 0.2f);
             }
             break;
         case MoveId::Tornado:
@@ -303,9 +333,10 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
             if (active) {
                 const std::vector<float> at = m == MoveId::Tornado ? std::vector<float>{1.5f}
                                                                    : std::vector<float>{1.0f, 2.0f};
-                for (std::size_t k = 0; k < at.size(); ++k)
-                    tint(c.canvas, ghost_of(c, m, static_cast<float>(fr) + at[k], k), c.dx, c.dy, 255, 236, 210,
-                         0.45f - 0.15f * static_cast<float>(k));
+                for (std::size_t k = 0; k < at.size(); ++k) {
+                    const Ghost& g = ghost_of(c, m, static_cast<float>(fr) + at[k], k);
+                    tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f - 0.15f * static_cast<float>(k));
+                }
             }
             break;
         default: break;
@@ -568,18 +599,8 @@ void bars(Ctx& c, std::int32_t shift, std::int32_t root_row) {
                       f.stamina < f.stats.max_stamina || f.exhausted;
     if (!f.present || f.reentering || !show) return;
     const std::int32_t left = static_cast<std::int32_t>(std::lround(f.x)) + shift - 7;
-    if (c.fresh || !c.slot.top_done) {
-        std::int32_t first = -1;
-        for (std::int32_t y = c.fig.area.y0; y <= c.fig.area.y1 && first < 0; ++y)
-            for (std::int32_t x = c.fig.area.x0; x <= c.fig.area.x1; ++x)
-                if (alpha_at(c.fig.pixels, x, y) != 0) {
-                    first = y;
-                    break;
-                }
-        c.slot.top = first;
-        c.slot.top_done = true;
-    }
-    const std::int32_t first = c.slot.top;
+    const paint::Box& box = opaque(c);
+    const std::int32_t first = box.empty() ? -1 : box.y0;
     std::int32_t top = (first >= 0 ? first + c.dy : root_row - 30) - 4;
     top = std::max(top, c.pass.place.y_shift - c.pass.window_offset + 1);
     auto width = [](float v, float max) {
@@ -677,8 +698,8 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         bool vanish_white = false;
         bool figure_done = false;
         if (attack && m == MoveId::Vanish && fr >= 3 && fr <= 5) {
-            if (fr == 3) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.6f);
-            if (fr == 4) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.3f);
+            if (fr == 3) tint_figure(c, 0, 0, 235, 245, 255, 0.6f);
+            if (fr == 4) tint_figure(c, 0, 0, 235, 245, 255, 0.3f);
             figure_done = true;
         }
         if (!figure_done) {
@@ -686,19 +707,14 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             if (attack) charge_glow(c, m, s, a);
             vanish_white = attack && m == MoveId::Vanish && fr >= 6 && fr <= 8;
             glows(c, pulse);
-            stamp(canvas, fig, c.dx, c.dy);
-            if (vanish_white) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
-            else if (f.flash.kind == 1) tint(canvas, fig, c.dx, c.dy, 255, 48, 48, 0.55f);
-            else if (f.flash.kind != 0) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
+            stamp(canvas, fig, opaque(c), c.dx, c.dy);
+            if (vanish_white) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
+            else if (f.flash.kind == 1) tint_figure(c, 0, 0, 255, 48, 48, 0.55f);
+            else if (f.flash.kind != 0) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
             else if (f.exhausted)
-                for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
-                    for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
-                        const std::uint8_t* p = &fig.pixels[4u * static_cast<std::size_t>(x + W * y)];
-                        if (p[3] == 0) continue;
-                        paint::plot(canvas, x + c.dx, y + c.dy,
-                                    rgba(p[0] / 2, p[1] / 2, p[2] / 2,
-                                         static_cast<std::uint8_t>(static_cast<float>(p[3]) * 0.22f)));
-                    }
+                each_opaque(canvas, fig, opaque(c), c.dx, c.dy, [](const std::uint8_t* p, std::uint8_t* d) {
+                    paint::over(d, p[0] / 2, p[1] / 2, p[2] / 2, static_cast<std::uint8_t>(static_cast<float>(p[3]) * 0.22f));
+                });
         }
         if (attack && m == MoveId::NoseWhip) nose_whip(c, s, a);
         if (attack && m == MoveId::AuraBurst && fr - s >= 0 && fr - s <= 8) aura_ring(c, fr - s, shift, root_row);
