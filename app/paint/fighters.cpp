@@ -137,12 +137,22 @@ figure::Area grown(figure::Area a, std::int32_t n) {
     return {std::max(a.x0 - n, 0), std::max(a.y0 - n, 0), std::min(a.x1 + n, W - 1), std::min(a.y1 + n, H - 1)};
 }
 
-// The smallest box holding the figure's opaque pixels (empty when it has none).
+// The smallest box holding the figure's opaque pixels within its area (empty when it has none). Only
+// its painted box can hold any.
 paint::Box opaque_box(const figure::Figure& fig) {
     paint::Box box;
-    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
-        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x)
-            if (fig.pixels[4u * static_cast<std::size_t>(x + W * y) + 3] != 0) box.add(x, y);
+    const std::int32_t x0 = std::max(fig.area.x0, fig.painted.x0), x1 = std::min(fig.area.x1, fig.painted.x1);
+    const std::int32_t y0 = std::max(fig.area.y0, fig.painted.y0), y1 = std::min(fig.area.y1, fig.painted.y1);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* row = &fig.pixels[4u * static_cast<std::size_t>(W * y) + 3];
+        std::int32_t first = x0;
+        while (first <= x1 && row[4 * first] == 0) ++first;
+        if (first > x1) continue;
+        std::int32_t last = x1;
+        while (row[4 * last] == 0) --last;
+        box.add(first, y);
+        box.add(last, y);
+    }
     return box;
 }
 
