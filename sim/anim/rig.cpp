@@ -160,6 +160,11 @@ const Rig& rig() {
     return built;
 }
 
+const anim::Clips* builtin_clips_of(std::string_view clips_text, std::string_view skeleton_text) {
+    if (clips_text != embedded::clips_nota() || skeleton_text != embedded::skeleton_nota()) return nullptr;
+    return &rig().clips;
+}
+
 std::optional<IPoint> find_pivot(const Part& part, std::string_view name) {
     for (const Pivot& p : part.pivots)
         if (p.name == name) return p.at;
