@@ -483,12 +483,22 @@ bool same_pose(const PoseKey& k, const anim::Track& t) {
            k.prev.has_value() == t.prev.has_value() && same_sel(k.cur, t.cur) && (!k.prev || same_sel(*k.prev, *t.prev));
 }
 
-// A pose on the built-in rig in rig space, with what placing it needs.
+// A pose on the built-in rig in rig space, with what placing it needs and where its torso and head
+// segments lie in the list (the first of each; none: the list's size).
 struct LocalPose {
     std::vector<Segment> segments;
     bool turn = false;
     float hip_dy = 0.0f;
+    std::size_t torso = 0;
+    std::size_t head = 0;
 };
+
+// The place of the first segment of that bone, or the list's size.
+std::size_t index_of(std::span<const Segment> segments, std::string_view bone) {
+    std::size_t i = 0;
+    while (i < segments.size() && segments[i].bone != bone) ++i;
+    return i;
+}
 
 // The pose of a track in rig space. Several rules of one step ask for the same fighter's limbs (the
 // aim of each shot at it, a drink at its mouth): the last poses sampled on this thread are kept.
@@ -511,7 +521,9 @@ const LocalPose& local_pose(const anim::Track& t) {
     key.pant = t.pant;
     std::optional<Kept>& slot = kept[next];
     next = (next + 1) % kept.size();
-    slot = Kept{std::move(key), LocalPose{local(pose.angles, pose.squish), pose.turn, pose.hip_dy}};
+    slot = Kept{std::move(key), LocalPose{local(pose.angles, pose.squish), pose.turn, pose.hip_dy, 0, 0}};
+    slot->pose.torso = index_of(slot->pose.segments, "torso");
+    slot->pose.head = index_of(slot->pose.segments, "head");
     return slot->pose;
 }
 
@@ -523,7 +535,13 @@ std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
 
 namespace {
 
-std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
+// How a local pose is put where the fighter stands: x becomes x * g + f.x and y becomes h - y.
+struct Placing {
+    float g = 1.0f;
+    float h = 0.0f;
+};
+
+Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, const fighter::Fighter& f) {
     // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
     // compares false and never wins.
     float floor = 0.0f;
@@ -532,23 +550,35 @@ std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_
         if (s.end.y > floor) floor = s.end.y;
     };
     if (is_down(f)) {
-        for (const Segment& s : out) compete(s);
+        for (const Segment& s : local) compete(s);
     } else if (f.on_ground) {
-        for (const Segment& s : out)
+        for (const Segment& s : local)
             if (is_leg(s)) compete(s);
     } else if (f.knockdown != 0 && f.present) {  // tumbling through the air
-        for (const Segment& s : out) compete(s);
+        for (const Segment& s : local) compete(s);
     } else {
         for (const Segment& s : standing_legs()) compete(s);
     }
+    return {turn ? -sign_of(f.facing) : sign_of(f.facing), (floor + f.y) + hip_dy};
+}
 
-    const float g = turn ? -sign_of(f.facing) : sign_of(f.facing);
-    const float h = (floor + f.y) + hip_dy;
-    for (Segment& s : out) {
-        s.start = {s.start.x * g + f.x, h - s.start.y};
-        s.end = {s.end.x * g + f.x, h - s.end.y};
-    }
+void place_segment(Segment& s, Placing p, const fighter::Fighter& f) {
+    s.start = {s.start.x * p.g + f.x, p.h - s.start.y};
+    s.end = {s.end.x * p.g + f.x, p.h - s.end.y};
+}
+
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
+    const Placing p = placing_of(out, turn, hip_dy, f);
+    for (Segment& s : out) place_segment(s, p, f);
     return out;
+}
+
+// The segment at `index` of the fighter's kept local pose, placed; none when there is none.
+std::optional<Segment> placed_at(const LocalPose& p, std::size_t index, const fighter::Fighter& f) {
+    if (index >= p.segments.size()) return std::nullopt;
+    Segment s = p.segments[index];
+    place_segment(s, placing_of(p.segments, p.turn, p.hip_dy, f), f);
+    return s;
 }
 
 }  // namespace
@@ -572,9 +602,22 @@ Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
     return {f.x, f.y + 26.0f};
 }
 
-Vec2 torso(const fighter::Fighter& f) { return torso_in(segments(f), f); }
+// The two points of the fighter's own body, from its kept pose: only the segment asked for is placed.
+Vec2 torso(const fighter::Fighter& f) {
+    const LocalPose& p = local_pose(f.track);
+    if (const std::optional<Segment> s = placed_at(p, p.torso, f)) return along(*s, 0.55f);
+    return {f.x, f.y + 16.0f};
+}
 
-Vec2 mouth(const fighter::Fighter& f) { return mouth_in(segments(f), f); }
+Vec2 mouth(const fighter::Fighter& f) {
+    const LocalPose& p = local_pose(f.track);
+    if (const std::optional<Segment> s = placed_at(p, p.head, f)) {
+        Vec2 at = along(*s, 0.35f);
+        at.x += 1.5f * sign_of(f.facing);
+        return at;
+    }
+    return {f.x, f.y + 26.0f};
+}
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Fist references
