@@ -14,7 +14,8 @@ if [ $native_only = 1 ]; then scripts/deps.sh native; else scripts/deps.sh all; 
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-# Tests that open windows or sound devices find a virtual display and a null ALSA device, natively as
+# Tests that open windows or sound devices find a virtual display (large enough for the editor window at
+# scale 2 and more, which Wine would otherwise shrink) and a null ALSA device, natively as
 # under Wine.
 export XDG_CONFIG_HOME="$(mktemp -d /tmp/xdg.XXXXXX)"
 mkdir -p "$XDG_CONFIG_HOME/alsa"
@@ -24,7 +25,7 @@ export TAVVIK_AUDIO_EXPECT=device
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 echo "== native tests"
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" ctest --test-dir build --output-on-failure -j "$jobs"
+xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" ctest --test-dir build --output-on-failure -j "$jobs"
 
 [ $native_only = 1 ] && exit 0
 
@@ -39,7 +40,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$XDG_CONFIG_HOME"' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
-xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
+xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash -c '
   wineserver -p
   wine cmd /c exit 0 >/dev/null 2>&1 || true
   # A test that hangs under Wine (a Wine hiccup, not a failure of ours) is given one more run.

@@ -9,13 +9,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/assets/art.hpp"
 #include "app/assets/png.hpp"
+#include "app/dev/clip_outlines.hpp"
 #include "embedded.hpp"
 #include "sim/anim/clip_check.hpp"
 #include "sim/profile/world.hpp"
@@ -348,9 +351,49 @@ Result<void> draw_rows(const std::filesystem::path& out, const anim::Clips& clip
     return png::write_rgba(out, c.px, c.w, c.h);
 }
 
+// The shipped art, for the checks and pictures drawn with the real sprites; null (with a message) when
+// it does not load.
+const art::Assets* shipped_art() {
+    static const std::optional<art::Assets> assets = []() -> std::optional<art::Assets> {
+        auto loaded = art::load(art::assets_dir());
+        if (!loaded) {
+            std::fprintf(stderr, "assets: %s\n", loaded.error().c_str());
+            return std::nullopt;
+        }
+        return std::move(*loaded);
+    }();
+    return assets ? &*assets : nullptr;
+}
+
+// Pairs of moves whose outlines at game size overlap more than `limit`, as faults of both clips.
+std::vector<clip_check::Fault> outline_faults(const art::Assets& assets, const anim::Clips& clips, float limit) {
+    std::vector<clip_check::Fault> out;
+    for (const clip_outlines::Alike& a : clip_outlines::alike(assets, clips, limit)) {
+        const std::string ca(moves::clip(a.a)), cb(moves::clip(a.b));
+        char what[160];
+        std::snprintf(what, sizeof what, "outline at game size overlaps %s's by %.2f (at most %.2f)", "%s", a.overlap,
+                      static_cast<double>(clip_outlines::MOST_ALIKE));
+        auto say = [&](const std::string& other) {
+            std::string w = what;
+            w.replace(w.find("%s"), 2, other);
+            return w;
+        };
+        out.push_back({ca, "alike", say(cb)});
+        out.push_back({cb, "alike", say(ca)});
+    }
+    return out;
+}
+
 // Prints the checks clip by clip; returns the number of faults.
 int print_lint(const anim::Clips& clips, const std::vector<std::string>& names) {
     std::vector<clip_check::Fault> apart = clip_check::check_apart(clips);
+    if (const art::Assets* assets = shipped_art()) {
+        const auto alike = outline_faults(*assets, clips, clip_outlines::MOST_ALIKE);
+        apart.insert(apart.end(), alike.begin(), alike.end());
+    } else {
+        std::fprintf(stderr, "the outline check needs the shipped art\n");
+        return 1;
+    }
     int faults = 0;
     for (const std::string& name : names) {
         const anim::Clip* clip = clips.get(name);
@@ -368,18 +411,139 @@ int print_lint(const anim::Clips& clips, const std::vector<std::string>& names) 
     return faults;
 }
 
+// Clips drawn with the shipped art, one row of frames per clip (every `step`th frame), `scale` times
+// the game's size: each cell 60 x 50 game pixels round the fighter, the floor line grey, the frames that
+// can hit underlined red, the clip's name over its row.
+Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips,
+                          const std::vector<const anim::Clip*>& list, int scale, int step, std::string_view body) {
+    constexpr int CW = 60, CH = 50, LABEL = 7, PER_ROW = 12;
+    std::vector<int> rows_of;
+    int rows = 0;
+    for (const anim::Clip* clip : list) {
+        const int frames = static_cast<int>(clip->length) / step + 1;
+        rows_of.push_back((frames + PER_ROW - 1) / PER_ROW);
+        rows += rows_of.back();
+    }
+    const int band = CH * scale;
+    Canvas c(PER_ROW * CW * scale, static_cast<int>(list.size()) * LABEL + rows * band);
+    c.fill(0, 0, c.w, c.h, {96, 104, 112});
+    int top = 0;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+        const anim::Clip& clip = *list[r];
+        c.fill(0, top, c.w, top + LABEL, {180, 186, 192});
+        text(c, 2, top + 1, clip.name, 1, {0, 0, 0});
+        const std::optional<moves::MoveId> move = clip_check::move_of(clip.name);
+        const int frames = static_cast<int>(clip.length) / step + 1;
+        for (int i = 0; i < frames; ++i) {
+            const float t = static_cast<float>(i * step);
+            const std::vector<std::uint8_t> fig = clip_outlines::drawn(assets, clips, clip.name, move, t, std::nullopt, body);
+            const int x0 = (i % PER_ROW) * CW * scale, y0 = top + LABEL + (i / PER_ROW) * band;
+            c.fill(x0, y0 + 46 * scale, x0 + CW * scale, y0 + 47 * scale, {80, 84, 90});  // the floor (row 81)
+            if (move) {
+                const moves::MoveDef d = moves::move_def(*move);
+                if (t >= d.startup && t < d.startup + d.active)
+                    c.fill(x0 + scale, y0 + 48 * scale, x0 + (CW - 1) * scale, y0 + 49 * scale, {220, 40, 40});
+            }
+            for (int y = 0; y < CH && !fig.empty(); ++y)
+                for (int x = 0; x < CW; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(4 * ((87 - CW / 2 + x) + 175 * (35 + y)));
+                    const std::uint32_t a = fig[at + 3];
+                    if (a == 0) continue;
+                    auto over = [&](std::uint8_t v, std::uint8_t g) {
+                        return static_cast<std::uint8_t>((v * a + g * (255 - a)) / 255);
+                    };
+                    const Rgb col{over(fig[at], 96), over(fig[at + 1], 104), over(fig[at + 2], 112)};
+                    c.fill(x0 + x * scale, y0 + y * scale, x0 + (x + 1) * scale, y0 + (y + 1) * scale, col);
+                }
+            c.fill(x0 + CW * scale - 1, y0, x0 + CW * scale, y0 + band, {70, 74, 80});  // between cells
+        }
+        top += LABEL + rows_of[r] * band;
+    }
+    return png::write_rgba(out, c.px, c.w, c.h);
+}
+
+// Every item kind with the shipped art, four kinds to a row, each in three cells `scale` times the game's
+// size: held in its guard, held in the first hitting frame of a move made with it, and lying on the
+// ground as the painter blits a resting item.
+Result<void> draw_held(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips, int scale,
+                       std::string_view body) {
+    constexpr int CW = 44, CH = 44, PER_ROW = 4;
+    // The guard each kind is held in, in kind order (as the animation track picks it).
+    constexpr std::array<const char*, items::ITEM_KIND_COUNT> GUARDS = {
+        "guard_sword", "guard_sword", "guard_sword", "guard_saber", "guard_throw", "guard_pistol", "guard_rifle",
+        "guard_rifle", "guard_knife", "guard_chucks", "guard_throw", "guard_throw", "guard_throw", "guard_saber",
+        "guard_saber", "guard_sword", "guard_sword", "guard_pole", "guard_axe", "guard_twin", "guard_spear",
+        "guard_spear", "guard_spear", "guard_sword", "guard_sword"};
+    const int n = static_cast<int>(items::ITEM_KIND_COUNT);
+    Canvas c(PER_ROW * 3 * CW * scale, ((n + PER_ROW - 1) / PER_ROW) * CH * scale);
+    c.fill(0, 0, c.w, c.h, {96, 104, 112});
+    auto cell = [&](int col, int row, const std::vector<std::uint8_t>& fig, int fx, int fy) {
+        const int x0 = col * CW * scale, y0 = row * CH * scale;
+        c.fill(x0, y0 + 40 * scale, x0 + CW * scale, y0 + 41 * scale, {80, 84, 90});
+        for (int y = 0; y < CH && !fig.empty(); ++y)
+            for (int x = 0; x < CW; ++x) {
+                const std::size_t at = static_cast<std::size_t>(4 * ((fx + x) + 175 * (fy + y)));
+                const std::uint32_t a = fig[at + 3];
+                if (a == 0) continue;
+                auto over = [&](std::uint8_t v, std::uint8_t g) { return static_cast<std::uint8_t>((v * a + g * (255 - a)) / 255); };
+                c.fill(x0 + x * scale, y0 + y * scale, x0 + (x + 1) * scale, y0 + (y + 1) * scale,
+                       {over(fig[at], 96), over(fig[at + 1], 104), over(fig[at + 2], 112)});
+            }
+        c.fill(x0 + CW * scale - 1, y0, x0 + CW * scale, y0 + CH * scale, {70, 74, 80});
+    };
+    for (int i = 0; i < n; ++i) {
+        const auto kind = static_cast<items::ItemKind>(i);
+        const int col = (i % PER_ROW) * 3, row = i / PER_ROW;
+        cell(col, row, clip_outlines::drawn(assets, clips, GUARDS[static_cast<std::size_t>(i)], std::nullopt, 0.0f, kind, body),
+             87 - 22, 80 - 39);
+        std::optional<moves::MoveId> move;
+        for (moves::MoveId m : moves::ALL)
+            if (clip_outlines::kind_of(m) == kind) {
+                move = m;
+                break;
+            }
+        if (move)
+            cell(col + 1, row, clip_outlines::drawn(assets, clips, moves::clip(*move), move,
+                                                   static_cast<float>(moves::move_def(*move).startup), kind, body),
+                 87 - 22, 80 - 39);
+        // On the ground: the plain art blitted upright, bottom-centred on the floor.
+        std::vector<std::uint8_t> ground(4 * 175 * 90, 0);
+        if (const art::ItemArt* a = assets.item_art(kind)) {
+            const art::Image& img = a->image;
+            const int left = 87 - img.width / 2, top = 80 - img.height;
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        ground[static_cast<std::size_t>(4 * ((left + x) + 175 * (top + y)) + k)] =
+                            img.pixels[static_cast<std::size_t>(4 * (x + img.width * y) + k)];
+        }
+        cell(col + 2, row, ground, 87 - 22, 80 - 39);
+    }
+    return png::write_rgba(out, c.px, c.w, c.h);
+}
+
 constexpr const char* USAGE =
     "usage: clip_sheet [--clips FILE] OUTDIR [CLIP...]\n"
     "       clip_sheet [--clips FILE] --rows OUT.png CLIP...\n"
     "       clip_sheet [--clips FILE] --lint [CLIP...]\n"
+    "       clip_sheet [--clips FILE] --alike [LIMIT]\n"
+    "       clip_sheet [--clips FILE] [--body ATLAS] --figures OUT.png SCALE STEP CLIP...\n"
+    "       clip_sheet [--clips FILE] [--body ATLAS] --held OUT.png SCALE\n"
     "       clip_sheet --reach | --help\n"
     "\n"
     "  OUTDIR [CLIP...]   for each clip (every clip when none is named): OUTDIR/CLIP.png, a sheet of every\n"
     "                     frame six to a row at 4 pixels a unit; OUTDIR/CLIP.strip.png, the frames in one\n"
     "                     row at the game's size; OUTDIR/CLIP.strip4.png, the same at 4x\n"
     "  --rows OUT.png     the named clips' keys and the midpoints between them, clip after clip\n"
-    "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart); exits 1 on a fault\n"
+    "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart, alike); exits 1 on\n"
+    "                     a fault; \"alike\" draws the moves with the shipped art\n"
+    "  --figures ...      the named clips drawn with the shipped art (the move's item in hand), every STEPth\n"
+    "                     frame in a row per clip, SCALE times the game's size; hitting frames underlined red\n"
+    "  --held OUT.png N   every item kind with the shipped art: in its guard, in a hitting frame, on the ground\n"
+    "  --alike [LIMIT]    prints every pair of moves whose outlines at game size overlap more than LIMIT\n"
+    "                     (default 0.75), most alike first\n"
     "  --reach            prints the fist moves' punch extents against their base reach\n"
+    "  --body ATLAS       the character that --figures and --held draw (default player_male)\n"
     "  --clips FILE       reads the clips from FILE (with the built-in skeleton) instead of the built-in set\n"
     "\n"
     "In a cell: the pose in colour (lead limbs dark blue, rear limbs light blue, the striking bone red, the\n"
@@ -431,8 +595,53 @@ int main(int argc, char** argv) {
         clips = &loaded;
         args.erase(args.begin(), args.begin() + 2);
     }
+    std::string body = clip_outlines::BODY;
+    if (args.size() >= 3 && args[0] == "--body") {
+        body = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args[0] == "--reach") {
         print_reach();
+        return 0;
+    }
+    if (args[0] == "--alike") {
+        const art::Assets* assets = shipped_art();
+        if (!assets) return 1;
+        const float limit = args.size() > 1 ? std::strtof(args[1].c_str(), nullptr) : 0.75f;
+        for (const clip_outlines::Alike& a : clip_outlines::alike(*assets, *clips, limit))
+            std::printf("%.3f  %s  %s\n", static_cast<double>(a.overlap), std::string(moves::clip(a.a)).c_str(),
+                        std::string(moves::clip(a.b)).c_str());
+        return 0;
+    }
+    if (args[0] == "--held") {
+        const art::Assets* assets = shipped_art();
+        if (!assets || args.size() < 3) return assets ? 2 : 1;
+        if (auto r = draw_held(args[1], *assets, *clips, std::max(1, std::atoi(args[2].c_str())), body); !r) {
+            std::fprintf(stderr, "%s\n", r.error().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (args[0] == "--figures") {
+        const art::Assets* assets = shipped_art();
+        if (!assets || args.size() < 5) {
+            if (assets) std::fputs(USAGE, stderr);
+            return assets ? 2 : 1;
+        }
+        std::vector<const anim::Clip*> chosen;
+        for (std::size_t i = 4; i < args.size(); ++i) {
+            const anim::Clip* clip = clips->get(args[i]);
+            if (!clip) {
+                std::fprintf(stderr, "no clip named \"%s\"\n", args[i].c_str());
+                return 1;
+            }
+            chosen.push_back(clip);
+        }
+        const int scale = std::max(1, std::atoi(args[2].c_str())), step = std::max(1, std::atoi(args[3].c_str()));
+        if (auto r = draw_figures(args[1], *assets, *clips, chosen, scale, step, body); !r) {
+            std::fprintf(stderr, "%s\n", r.error().c_str());
+            return 1;
+        }
         return 0;
     }
     if (args[0].starts_with("-") && args[0] != "--rows" && args[0] != "--lint") {

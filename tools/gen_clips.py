@@ -36,6 +36,9 @@ Checks made before anything is written (a failure stops the script and names eve
     hit; no joint or weapon tip jumping further than a stated distance from one frame to the next
     (moves that teleport aside); no two move clips closer than a stated mean angle. The limits are
     stated in sim/anim/clip_check.hpp.
+  * and one drawn with the shipped art (app/dev/clip_outlines.hpp): no two moves whose outlines at game
+    size, each holding the item it is made with, overlap by more than 0.85 on average over the same
+    fractions of their strikes (start-up, active frames and the first half of the recovery).
 """
 
 import math
@@ -499,9 +502,9 @@ SWORD = armed(-8, (4.5, 18.0), 140, (7.5, 21.5))                        # blade 
 SABER = armed(-6, (3.5, 17.0), 165, haft((3.5, 17.0), 165, 2.2))        # both hands on the hilt, blade upright
 PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held level, the lead hand under it
 RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
-THROW = armed(-4, (-0.5, 26.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked by the ear, lead arm aims
+THROW = armed(-4, (-2.5, 28.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked above and behind the head, lead arm aims
 KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
-CHUCKS = armed(-8, (2.0, 26.5), 160, (7.0, 20.5))                       # raised by the head, the stick hangs
+CHUCKS = armed(-8, (6.0, 22.0), 160, (6.5, 24.5))                       # held out at the chest, the stick hangs
 POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
@@ -550,29 +553,32 @@ def guard_loop(sketch, bob=0.5):
 
 for _suffix, _spec in UPPER_BODIES.items():
     _what = {"": "fists up", "_sword": "sword up and forward", "_saber": "saber upright in both hands",
-             "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked by the ear",
-             "_knife": "knife low and forward", "_chucks": "chucks raised", "_pole": "pole across the body",
+             "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked above the head",
+             "_knife": "knife low and forward", "_chucks": "chucks held out at the chest", "_pole": "pole across the body",
              "_axe": "axe slanted up", "_twin": "double blade level", "_spear": "point forward"}[_suffix]
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
 
 # The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel). Each foot is
-# planted for 60 % of the cycle (both feet are down around each plant), so a planted foot travels back
-# 9.9 pixels under the body, from 5 in front to 4.9 behind: a stride of about 10 units. The hips ride
-# lowest when both feet are down and highest as the body passes over the planted foot. Keys every 3
-# frames, eased linearly so that the planted foot does not slide.
-WALK_HIP = 13.2
-WALK_STANCE = 0.6
+# planted for 70 % of the cycle (both feet are down around each plant), so a planted foot travels back
+# 11.6 pixels under the body, from 5.8 in front to 5.8 behind: a stride of about 11.6 units, as long as
+# the body's speed allows without the planted foot sliding. The hips ride lowest when both feet are down
+# and highest as the body passes over the planted foot, a bob of almost 2 pixels. Keys every 3 frames,
+# eased linearly so that the planted foot does not slide.
+WALK_HIP = 13.0
+WALK_STANCE = 0.7
+WALK_TRAVEL = 16.5 * WALK_STANCE
 
 
 def walk_feet(frame):
     """(rear foot, lead foot) of the walk at `frame`: the lead foot plants at frame 0, the rear at 12."""
     def foot(phase):  # phase 0: planting in front
-        if phase < WALK_STANCE:  # planted: from +5 back to -4.9, the heel rising at the end
+        half = WALK_TRAVEL / 2
+        if phase < WALK_STANCE:  # planted: from half a stride in front back to half behind, the heel rising at the end
             u = phase / WALK_STANCE
-            return (5.0 - 9.9 * u, 0.0 if u < 0.85 else 0.9 * (u - 0.85) / 0.15)
+            return (half - WALK_TRAVEL * u, 0.0 if u < 0.85 else 1.2 * (u - 0.85) / 0.15)
         u = (phase - WALK_STANCE) / (1.0 - WALK_STANCE)  # swinging forward, lifted in the middle
-        return (-4.9 + 9.9 * u, 0.9 * (1.0 - u) + 2.2 * math.sin(math.pi * u))
+        return (-half + WALK_TRAVEL * u, 1.2 * (1.0 - u) + 3.0 * math.sin(math.pi * u))
     return foot(((frame + 12) % 24) / 24.0), foot((frame % 24) / 24.0)
 
 
@@ -581,7 +587,7 @@ def walk_keys(body, swing):
     out = []
     for f in range(0, 24, 3):
         rear, lead = walk_feet(f)
-        bob = -0.45 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
+        bob = -0.9 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
         sketch = P(body, hip=WALK_HIP + bob, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
@@ -592,7 +598,7 @@ def walk_keys(body, swing):
 
 @clip("walk", "walk: long strides, the legs take turns, the hips bob, the arms swing against the legs")
 def _(m):
-    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 24)
+    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 30)
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -609,7 +615,7 @@ def _(m):
         ((-6.5, 3.5), (5.5, 0.0), 0.0, 12.3, -1.0),
         ((-2.5, 5.0), (1.0, 0.0), 0.0, 11.9, -0.5),
         ((2.5, 4.5), (-5.0, 0.0), 0.0, 12.5, 0.5),
-        ((5.0, 1.5), (-7.0, 3.0), 1.4, 12.5, 1.0),
+        ((5.0, 2.5), (-7.0, 4.0), 3.2, 12.5, 1.0),
     ]
     out = []
     for i in range(8):
@@ -794,10 +800,14 @@ def _(m):
     return [
         k(0, DEAD),
         k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
-        k(12, dict(t=0, hl=-6, hip=2.6, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(4.0, 0.0), lf=(6.0, 0.0), hf=75)),
-        k(18, dict(t=-32, hl=2, hip=6.8, rf=(1.0, 0.0), lf=(3.5, 0.0), rh=(6.0, 7.5), lh=(7.0, 8.0), hf=75)),
-        k(22, P(RELAXED, t=-18, hip=10.5, rf=(-1.5, 2.0), lf=(3.3, 0.0), rh=(4.0, 12.0), lh=(5.5, 12.5))),
-        k(26, P(RELAXED, t=-8, hip=13.0, rf=(-3.8, 0.3), rh=(0.5, 14.0), lh=(3.0, 14.5))),
+        # From here the feet stand where they were drawn in: the body rises over them, then the rear foot
+        # steps back and the lead foot a little after it.
+        k(12, dict(t=0, hl=-6, hip=3.2, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(3.5, 0.0), lf=(5.5, 0.0), hf=75)),
+        k(18, dict(t=-32, hl=2, hip=6.8, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(7.0, 7.5), lh=(8.0, 8.0), hf=75)),
+        k(22, P(RELAXED, t=-18, hip=10.5, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(5.0, 12.0), lh=(6.5, 12.5))),
+        k(25, P(RELAXED, t=-10, hip=12.6, rf=(0.0, 2.2), lf=(5.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
+        k(28, P(RELAXED, t=-6, hip=13.6, rf=(-3.96, 0.35), lf=(5.5, 0.0))),
+        k(30, P(RELAXED, t=-4, hip=13.8, lf=(4.3, 1.2))),
         k(32, P(RELAXED)),
     ]
 
@@ -880,15 +890,15 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: dips and turns the hips, the rear elbow rises and swings through at head height")
+@clip("elbow", "elbow: turns the hips, the rear elbow rises and swings through at head height, ahead of the face, the head kept up")
 def _(m):
-    hit = P(GUARD, t=-30, hip=12.6, rf=(-6.0, 2.8), lf=(5.5, 0.0), ra=(112, 258), la=(10, 60))
+    hit = P(GUARD, t=-24, hl=22, hip=12.6, rf=(-6.5, 2.8), lf=(6.0, 0.0), ra=(96, 258), la=(10, 60))
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=-2, hip=13.0, ra=(-20, 140), lh=(7.5, 23.5)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-28, ra=(116, 262))),
-        k(m.e + 3, P(hit, t=-24, ra=(95, 240), la=(20, 80))),
+        k(m.e, P(hit, t=-22, ra=(100, 260))),
+        k(m.e + 3, P(hit, t=-12, ra=(84, 240), la=(20, 80))),
         settle(m, P(GUARD, t=-14, hip=13.0)),
         k(m.L, GUARD),
     ]
@@ -970,18 +980,19 @@ def _(m):
     return out
 
 
-@clip("charge_fist", "charge_fist: the rear fist is drawn back and charged low, then unleashed in a lunge")
+@clip("charge_fist", "charge_fist: the lead knee comes up and the rear fist is charged high behind the head, the body arched back; then the foot stamps down and the fist comes over the top")
 def _(m):
-    hit = P(GUARD, t=-30, hip=11.8, lf=(8.5, 0.0), rf=(-10.5, 0.5), ra=(95, 95), la=(30, 150),
-            sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
+    hit = P(GUARD, t=-18, hip=12.4, lf=(7.0, 0.0), rf=(-7.5, 0.5), ra=(80, 82), la=(20, 140),
+            sq={"arm_u_f": 1.08, "arm_l_f": 1.08})
+    crane = P(GUARD, t=10, hl=-2, hip=13.6, rf=(-4.0, 0.0), ll=(95, 10), rh=(-4.0, 30.0), lh=(7.0, 23.0))
     return [
         k(0, GUARD, ease="In"),
-        k(6, P(GUARD, t=-6, hip=12.4, rf=(-6.9, 0.5), rh=(-1.0, 16.5), lh=(8.0, 21.0))),
-        k(14, P(GUARD, t=0, hl=-4, hip=11.8, rf=(-6.9, 0.3), rh=(-1.5, 15.5), lh=(7.0, 19.0),
-                sq={"torso": 0.95})),
+        k(6, crane),
+        k(14, P(crane, t=14, rh=(-5.0, 30.5), sq={"torso": 1.04}), ease="In"),
+        k(16, P(GUARD, t=-4, hip=13.0, lf=(5.5, 1.5), rf=(-6.0, 0.3), rh=(4.0, 29.0), lh=(7.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-28), ease="Out"),
-        settle(m, P(GUARD, t=-18, hip=12.6, rh=(7.0, 21.0))),
+        k(m.e, P(hit, t=-20), ease="Out"),
+        settle(m, P(GUARD, t=-16, hip=12.8, rh=(7.0, 21.0))),
         k(m.L, GUARD),
     ]
 
@@ -1034,16 +1045,18 @@ def _(m):
     ]
 
 
-@clip("roundhouse", "roundhouse: the rear leg swings round and up, the body leans back, the shin strikes high")
+@clip("roundhouse", "roundhouse: the rear knee comes up high, the body leans back, and the shin snaps up and out to strike at head height")
 def _(m):
-    kick = P(GUARD, t=24, hip=13.0, lf=(4.5, 0.0), rl=(132, 96), la=(40, 70), rh=(3.5, 23.5), sq={"leg_l_f": 1.05})
+    kick = P(GUARD, t=30, hip=13.4, lf=(4.5, 0.0), rl=(150, 120), la=(40, 70), rh=(3.0, 24.0), sq={"leg_l_f": 1.08})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
-        k(9, P(GUARD, t=14, hip=13.2, rl=(115, 20), la=(60, 90), rh=(4.0, 23.5)), ease="In"),
+        k(8, P(kick, t=26, rl=(160, 20), la=(60, 90), rh=(4.0, 23.5), sq={}), ease="In"),
+        k(m.s - 1.5, P(kick, t=29, rl=(166, 95)), ease="Linear"),
         k(m.s, kick, ease="Out"),
-        k(m.e, P(kick, t=22, rl=(130, 98))),
-        k(16, P(kick, t=18, rl=(125, 40))),
+        k(m.e, P(kick, rl=(150, 118)), ease="Linear"),
+        k(m.e + 1, P(kick, rl=(172, 92)), ease="Linear"),  # the knee stays up while the shin folds
+        k(16, P(kick, rl=(168, 30))),
         k(20, P(kick, t=12, rl=(100, 10), la=(70, 110))),
         k(26, P(GUARD, t=-6, rf=(-6.5, 1.0))),
         k(m.L, GUARD),
@@ -1133,6 +1146,21 @@ def whole_turn(frames, front, back, front2=None, dy=(0.0, 0.0, 0.0)):
             k(f2, front2 or front, dy=dy[2], ease="Linear")]
 
 
+def spin_turn(f1, f2, front, backs, front2=None, dy=0.0):
+    """A whole turn over frames f1..f2 that shows its back: front-on at f1 (shown turned from here),
+    the back view on the keys `backs`, spread over the frames f1 + 1 .. f2 - 1 (at least three whole
+    frames), front-on again at f2 (facing from there). A held weapon keeps turning one way: it is given
+    world angles that run on in one direction through the keys (while turned, a growing angle runs the
+    same way round on screen as a shrinking one while facing)."""
+    if f2 - f1 < 4 or len(backs) < 2:
+        raise ValueError(f"a turn from {f1} to {f2} shows fewer than three back-view frames")
+    n = len(backs)
+    at = [f1 + 1 + (f2 - f1 - 2) * i / (n - 1) for i in range(n)]
+    return ([k(f1, front, turn=True, dy=dy, ease="Linear")]
+            + [k(f, b, turn=True, dy=dy, ease="Linear") for f, b in zip(at, backs)]
+            + [k(f2, front2 or front, dy=dy, ease="Linear")])
+
+
 @clip("spin_kick", "spin_kick: turns through front-on to the back, chambers, drives the lead heel straight back into the foe")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
@@ -1216,47 +1244,49 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: both hands cupped at the rear hip, then pushed straight out together")
+@clip("ki_blast", "ki_blast: sinks into a long low stance with both hands cupped at the rear hip, then lunges and pushes them straight out together")
 def _(m):
-    push = P(GUARD, t=-14, hip=12.9, rf=(-7.2, 0.5), ra=(80, 85), la=(82, 88))
+    low = dict(hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3))
+    push = P(GUARD, t=-22, ra=(84, 86), la=(86, 88), **low)
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=4, hip=12.8, rf=(-6.9, 0.5), rh=(-3.5, 15.5), lh=(-2.0, 16.5)), ease="In"),
+        k(5, P(GUARD, t=10, hl=-4, rh=(-5.0, 12.5), lh=(-4.0, 13.5), **low), ease="In"),
         k(m.s, push, ease="Out"),
-        k(m.e, P(push, t=-13, ra=(78, 86))),
-        settle(m, P(GUARD, t=-10, rh=(7.0, 21.0), lh=(8.0, 22.0))),
+        k(m.e, P(push, t=-21, ra=(82, 85))),
+        settle(m, P(GUARD, t=-14, hip=12.4, rh=(7.0, 20.0), lh=(8.0, 21.0))),
         k(m.L, GUARD),
     ]
 
 
-@clip("ki_volley", "ki_volley: the palms push out in turn, lead and rear, four times")
+@clip("ki_volley", "ki_volley: upright on the toes, the palms push out in turn, lead and rear, four times, the other elbow drawn far back")
 def _(m):
-    base = P(GUARD, t=-14, hip=12.9, rf=(-7.0, 0.8))
-    lead = P(base, la=(84, 88), ra=(20, 140))
-    rear = P(base, t=-16, ra=(84, 88), la=(20, 140))
-    mid = P(base, t=-10, la=(60, 130), ra=(60, 130))
+    base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
+    lead = P(base, la=(84, 88), ra=(-60, 40))
+    rear = P(base, t=-8, ra=(84, 88), la=(-55, 45))
+    mid = P(base, t=-4, la=(40, 120), ra=(30, 120))
     return [
         k(0, GUARD, ease="In"),
-        k(4, P(GUARD, t=2, hip=12.9, rh=(-4.0, 14.5), lh=(-3.5, 15.0)), ease="In"),
+        k(4, P(GUARD, t=2, hip=13.4, rh=(3.0, 18.0), lh=(4.0, 18.5)), ease="In"),
         k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
         k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
-        settle(m, P(GUARD, t=-10)),
+        settle(m, P(GUARD, t=-8)),
         k(m.L, GUARD),
     ]
 
 
-@clip("ki_beam", "ki_beam: a long charge with cupped hands at the rear hip, then both palms hold the beam out")
+@clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms holding the beam out low")
 def _(m):
-    fire = P(GUARD, t=-14, hip=12.4, lf=(5.5, 0.0), rf=(-8.0, 0.0), ra=(84, 88), la=(86, 90))
+    horse = dict(hip=11.2, lf=(7.5, 0.0), rf=(-7.5, 0.0))
+    fire = P(GUARD, t=-6, ra=(70, 74), la=(72, 76), **horse)
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=8, hip=12.4, rf=(-7.0, 0.3), rh=(-4.0, 15.0), lh=(-3.0, 16.0))),
-        k(12, P(GUARD, t=10, hl=2, hip=12.0, rf=(-7.0, 0.2), rh=(-4.5, 14.5), lh=(-3.5, 15.5),
-                sq={"torso": 0.95}), ease="In"),
+        k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-1.0, 32.0), lh=(0.0, 32.5))),
+        k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-2.0, 32.5), lh=(-1.0, 33.0),
+                sq={"torso": 1.04}), ease="In"),
         k(m.s, fire, ease="Out"),
-        k(25, P(fire, t=-16, ra=(82, 86), la=(84, 88))),
+        k(25, P(fire, t=-8, ra=(68, 72), la=(70, 74))),
         k(m.e, fire),
-        settle(m, P(GUARD, t=-10, hip=13.0)),
+        settle(m, P(GUARD, t=-10, hip=12.8)),
         k(m.L, GUARD),
     ]
 
@@ -1351,16 +1381,16 @@ def grip2(sketch, rear, w, d, **over):
 
 # --- Swords (swords, sticks, bats, crowbars, bottles; the magic sword's wave) ---
 
-@clip("sword_slash", "sword_slash: the blade goes up behind the head, then cuts down across the front")
+@clip("sword_slash", "sword_slash: upright on short steps, the blade goes up behind the head, then cuts down across the front")
 def _(m):
-    step = dict(lf=(6.0, 0.0), lh=(3.0, 17.5))
+    step = dict(hip=13.4, lf=(4.5, 0.0), rf=(-5.0, 0.4), lh=(3.0, 18.0))
     return [
         k(0, SWORD, ease="In"),
         k(3, grip(SWORD, (-1.0, 27.5), 210, t=4, hl=2, lh=(6.5, 19.0)), ease="In"),
-        k(m.s, grip(SWORD, (8.5, 24.0), 135, t=-14, hip=12.9, **step), ease="Linear"),
-        k(m.s + 2, grip(SWORD, (9.5, 21.0), 95, t=-18, hip=12.7, **step), ease="Linear"),
-        k(m.e, grip(SWORD, (9.0, 17.0), 60, t=-20, hip=12.6, **step), ease="Out"),
-        settle(m, grip(SWORD, (6.5, 14.5), 45, t=-16, hip=12.8)),
+        k(m.s, grip(SWORD, (8.5, 24.5), 135, t=-8, **step), ease="Linear"),
+        k(m.s + 2, grip(SWORD, (9.5, 21.5), 95, t=-10, **step), ease="Linear"),
+        k(m.e, grip(SWORD, (9.0, 17.5), 60, t=-12, **step), ease="Out"),
+        settle(m, grip(SWORD, (6.5, 15.0), 45, t=-10, hip=13.2)),
         k(m.L, SWORD),
     ]
 
@@ -1389,15 +1419,16 @@ def _(m):
     ]
 
 
-@clip("sword_chop", "sword_chop: the blade is raised high over the head, then chopped straight down in front")
+@clip("sword_chop", "sword_chop: rises on the toes with the blade straight up and the body arched back, then lunges deep and chops down in front")
 def _(m):
+    lunge = dict(hip=11.2, lf=(8.5, 0.0), rf=(-10.0, 0.3))
     return [
         k(0, SWORD, ease="In"),
-        k(5, grip(SWORD, (1.0, 31.0), 200, t=6, hl=2, lh=(7.0, 24.0))),
-        k(8, grip(SWORD, (0.5, 31.5), 210, t=8, hl=2, lh=(7.0, 24.5)), ease="In"),
-        k(m.s, grip(SWORD, (8.5, 23.5), 120, t=-18, hip=12.8, lf=(6.0, 0.0), lh=(4.0, 18.0)), ease="Linear"),
-        k(m.e, grip(SWORD, (9.5, 18.0), 80, t=-24, hip=12.5, lf=(6.0, 0.0), lh=(3.0, 17.0)), ease="Out"),
-        settle(m, grip(SWORD, (6.5, 15.0), 50, t=-16, hip=12.7)),
+        k(5, grip(SWORD, (0.5, 31.0), 190, t=10, hl=-2, hip=14.0, rf=(-5.5, 1.2), lh=(5.0, 27.0))),
+        k(7, grip(SWORD, (-0.5, 31.5), 200, t=12, hl=-2, hip=14.0, rf=(-5.5, 1.4), lh=(4.5, 27.5)), ease="In"),
+        k(m.s, grip(SWORD, (9.5, 22.0), 110, t=-26, lh=(4.0, 16.5), **lunge), ease="Linear"),
+        k(m.e, grip(SWORD, (10.0, 17.0), 75, t=-30, lh=(3.0, 15.5), **lunge), ease="Out"),
+        settle(m, grip(SWORD, (7.0, 15.0), 50, t=-20, hip=12.2, lf=(7.0, 0.0))),
         k(m.L, SWORD),
     ]
 
@@ -1462,38 +1493,44 @@ def _(m):
 
 # --- Brightsabers (one to three stars) ---
 
-@clip("saber_whirl", "saber_whirl: cuts down, turns right round with the blade over the head, cuts down again")
+@clip("saber_whirl", "saber_whirl: cuts down, turns right round with the blade running on down, behind and over the head, cuts down again")
 def _(m):
     cut = grip(SABER, (9.0, 20.0), 80, t=-16, hip=12.8, lf=(6.0, 0.0), lh=(7.0, 20.0))
+    back = P(SABER, **BACK_LEGS)
     return [
         k(0, SABER, ease="In"),
         k(4, grip(SABER, (1.0, 30.0), 200, t=6, lh=(2.0, 30.0)), ease="In"),
         k(m.s, cut, ease="Linear"),
-        k(10, grip(cut, (8.0, 17.0), 60), ease="Linear"),
-        *whole_turn((12, 13, 14), front_on((1.5, 25.0), 180, 2.2),
-                    grip(P(SABER, **BACK_LEGS), (1.0, 29.0), 195, t=2, lh=(1.5, 30.0)),
-                    front_on((1.5, 27.0), 180, 2.2)),
-        k(16, grip(cut, (9.5, 21.0), 95), ease="Linear"),
+        k(9, grip(cut, (8.0, 16.0), 40), ease="Linear"),
+        # Turned, the blade runs on the same way round: down, behind, over the head.
+        *spin_turn(10, 14, front_on((1.5, 15.5), 0, 2.2),
+                   [grip2(back, (6.0, 16.0), 50, 2.2, t=-6), grip2(back, (5.0, 21.0), 110, 2.2, t=-2),
+                    grip2(back, (2.5, 27.0), 155, 2.2, t=2)],
+                   front_on((1.5, 27.0), 180, 2.2)),
+        k(m.s + 8, grip(cut, (9.5, 21.0), 95), ease="Linear"),
         k(m.e, grip(cut, (8.0, 15.0), 45), ease="Out"),
         settle(m, grip(SABER, (5.0, 17.0), 120, t=-10)),
         k(m.L, SABER),
     ]
 
 
-@clip("saber_double_spin", "saber_double_spin: low and wide, three level cuts, turning right round between them twice")
+@clip("saber_double_spin", "saber_double_spin: low and wide, three level cuts, turning right round between them twice, the blade running on round")
 def _(m):
     legs = dict(hip=12.0, lf=(7.0, 0.0), rf=(-7.0, 0.0))
     cut = grip(SABER, (10.0, 18.5), 92, t=-20, lh=(7.0, 18.0), **legs)
-    follow = grip(cut, (8.0, 15.0), 55)
-    front = front_on((1.5, 20.0), 0, 2.2, hip=12.6)
-    back = grip(P(SABER, **BACK_LEGS, t=-12), (7.0, 18.0), 40, lh=(3.0, 18.0))
+    follow = grip(cut, (8.0, 15.0), 50)
+    down = front_on((1.5, 17.0), 0, 2.2, hip=12.4)
+    up = front_on((1.5, 24.0), 180, 2.2, hip=12.4)
+    turned = P(SABER, **BACK_LEGS, t=-12)
+    backs = [grip2(turned, (7.0, 15.0), 50, 2.2), grip2(turned, (7.5, 18.5), 95, 2.2),
+             grip2(turned, (4.0, 24.0), 150, 2.2)]
     out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
     for hit in range(3):
         f = m.s + 8 * hit
         out.append(k(f, cut, ease="Linear"))
         if hit < 2:
-            out.append(k(f + 2, follow, ease="Linear"))
-            out += whole_turn((f + 4, f + 5, f + 6), front, back)
+            out.append(k(f + 1, follow, ease="Linear"))
+            out += spin_turn(f + 2, f + 6, down, backs, up)
     out += [k(m.e, grip(follow, (7.0, 15.0), 60), ease="Out"), settle(m, grip(SABER, (5.0, 17.0), 130, t=-10)),
             k(m.L, SABER)]
     return out
@@ -1591,12 +1628,15 @@ def _(m):
 def _(m):
     body = dict(t=-4, hl=2, hip=12.4, rf=(-5.0, 0.3), lf=(4.0, 0.0), lh=(4.0, 27.0))
     out = [k(0, CHUCKS, ease="In"), k(1, grip(P(CHUCKS, **body), (6.0, 19.0), 60), ease="Linear")]
-    # Half a turn of the stick a frame, out in front on every hit frame.
+    # The hand goes round a circle in front, a quarter of it a frame (its top on the first hit frame), and
+    # the stick half a turn a frame, out in front on every hit frame.
+    def at(i):
+        a = math.radians(90 * i)
+        return (8.5 + 3.0 * math.sin(a), 22.5 + 3.0 * math.cos(a))
     for i in range(m.a + 1):
-        x, z = (10.0, 21.0) if i % 2 == 0 else (8.0, 24.0)
-        out.append(k(m.s + i, grip(P(CHUCKS, **body), (x, z), 90 + 180 * i), ease="Linear"))
-    out += [k(m.e + 1, grip(P(CHUCKS, **body), (8.0, 24.0), 90 + 180 * (m.a + 1)), ease="Hold"),
-            k(m.e + 2, grip(P(CHUCKS, **body), (8.0, 24.0), 90 + 180 * (m.a + 1) - 1080), fresh=True),
+        out.append(k(m.s + i, grip(P(CHUCKS, **body), at(i), 90 + 180 * i), ease="Linear"))
+    out += [k(m.e + 1, grip(P(CHUCKS, **body), at(m.a + 1), 90 + 180 * (m.a + 1)), ease="Hold"),
+            k(m.e + 2, grip(P(CHUCKS, **body), at(m.a + 1), 90 + 180 * (m.a + 1) - 1080), fresh=True),
             settle(m, grip(CHUCKS, (5.0, 24.0), 140, t=-10)), k(m.L, CHUCKS)]
     return out
 
@@ -1629,13 +1669,13 @@ def _(m):
 
 # --- Throws and guns ---
 
-@clip("stone_throw", "stone_throw: the arm cocks far back, then whips over and lets go in front")
+@clip("stone_throw", "stone_throw: the lead knee comes up as the arm cocks far back, then the foot strides out and the arm whips over and lets go")
 def _(m):
     return [
         k(0, THROW, ease="In"),
-        k(5, grip(THROW, (-5.0, 25.0), 200, t=8, hl=0, lh=(9.0, 23.5)), ease="In"),
-        k(m.s, grip(THROW, (9.0, 23.5), 100, t=-18, hip=12.8, lf=(6.0, 0.0), lh=(3.0, 18.0)), ease="Linear"),
-        k(m.e, grip(THROW, (8.5, 17.0), 60, t=-22, hip=12.6, lf=(6.0, 0.0), lh=(3.0, 17.0)), ease="Out"),
+        k(5, grip(THROW, (-7.0, 25.0), 220, t=10, hl=0, hip=13.8, rf=(-3.5, 0.0), ll=(100, 20), lh=(7.0, 24.0)), ease="In"),
+        k(m.s, grip(THROW, (9.0, 23.5), 100, t=-22, hip=12.2, lf=(8.0, 0.0), rf=(-8.0, 1.5), lh=(2.0, 16.0)), ease="Linear"),
+        k(m.e, grip(THROW, (8.5, 17.0), 60, t=-26, hip=12.0, lf=(8.0, 0.0), rf=(-8.0, 2.5), lh=(2.0, 15.0)), ease="Out"),
         settle(m, grip(THROW, (4.0, 18.0), 100, t=-12, lh=(5.0, 19.0))),
         k(m.L, THROW),
     ]
@@ -1654,17 +1694,18 @@ def _(m):
     ]
 
 
-@clip("rifle_blast", "rifle_blast: crouched wide, the rifle at the chest; the blast throws the barrel up and the body back a step")
+@clip("rifle_blast", "rifle_blast: drops to the rear knee with the rifle at the shoulder; the blast throws the barrel up and the body back, and it stands again")
 def _(m):
-    aim = grip2(RIFLE, (3.0, 19.0), 90, 6.5, t=-10, hip=12.2, lf=(6.5, 0.0), rf=(-7.5, 0.3))
-    kick = grip2(RIFLE, (1.0, 20.5), 112, 6.5, t=8, hl=8, hip=12.6, lf=(5.5, 0.0), rf=(-8.0, 0.3))
+    kneel = dict(hip=9.0, lf=(5.5, 0.0), rl=(-6, -96))
+    aim = grip2(RIFLE, (3.0, 19.0), 90, 6.5, t=-4, **kneel)
+    kick = grip2(RIFLE, (1.5, 20.0), 110, 6.5, t=8, hl=8, **kneel)
     return [
         k(0, RIFLE, ease="In"),
-        k(4, aim, ease="Hold"),
+        k(5, aim, ease="Hold"),
         k(m.s, aim, ease="Out"),
         k(m.e, kick, ease="Out"),
         k(m.e + 3, P(kick, t=4, w=104)),
-        k(m.e + 9, grip2(RIFLE, (2.5, 20.0), 95, 6.5, t=-6, hip=12.8)),
+        k(m.e + 9, grip2(RIFLE, (2.5, 19.5), 95, 6.5, t=-8, hip=11.4, lf=(5.5, 0.0), rf=(-6.0, 0.8))),
         k(m.L, RIFLE),
     ]
 
@@ -1755,14 +1796,14 @@ def _(m):
     ]
 
 
-@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe")
+@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe, the rear leg kicking up behind")
 def _(m):
     return [
         k(0, AXE, ease="In"),
-        k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-14, hip=12.0), ease="Linear"),
-        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-6, hip=12.9), ease="Linear"),
-        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=8, hip=13.3), ease="Out"),
-        settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-2)),
+        k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-18, hip=11.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rl=(-40, -110)), ease="Linear"),
+        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rl=(-50, -120)), ease="Out"),
+        settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-4, rf=(-5.0, 1.0))),
         k(m.L, AXE),
     ]
 
@@ -1874,15 +1915,16 @@ def _(m):
     ]
 
 
-@clip("spear_stab", "spear_stab: the spear is lifted over the shoulder, then stabbed down into the chest, the free hand forward")
+@clip("spear_stab", "spear_stab: the spear is lifted over the shoulder on the toes, then stabbed down into the chest in a deep lunge, the free hand forward")
 def _(m):
-    stab = grip(SPEAR, (7.0, 25.0), 75, t=-18, hip=13.0, lf=(6.0, 0.0), rf=(-6.5, 1.5), la=(60, 120))
+    lunge = dict(hip=11.2, lf=(8.5, 0.0), rf=(-10.0, 0.3))
+    stab = grip(SPEAR, (7.0, 24.0), 75, t=-26, la=(70, 110), **lunge)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip(SPEAR, (-1.5, 27.5), 100, t=2, hl=2, lh=(6.0, 23.0)), ease="Linear"),
+        k(3, grip(SPEAR, (-1.5, 28.5), 100, t=6, hl=2, hip=13.8, rf=(-5.0, 1.0), lh=(6.0, 24.0)), ease="Linear"),
         k(m.s, stab, ease="Out"),
-        k(m.e, P(stab, t=-20, w=70)),
-        settle(m, grip(SPEAR, (3.0, 22.0), 90, t=-10, lh=(6.0, 20.0))),
+        k(m.e, P(stab, t=-28, w=70)),
+        settle(m, grip(SPEAR, (3.0, 21.0), 90, t=-14, hip=12.2, lh=(6.0, 19.0))),
         k(m.L, SPEAR),
     ]
 
@@ -1915,13 +1957,13 @@ def _(m):
     ]
 
 
-@clip("spear_throw", "spear_throw: the spear is raised level over the shoulder, drawn back, then hurled")
+@clip("spear_throw", "spear_throw: the spear is raised level over the shoulder and drawn far back, the body leaning back on the rear leg and the free arm pointing ahead, then hurled")
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
-        k(5, grip(SPEAR, (-4.0, 25.0), 95, t=10, hl=0, lh=(9.0, 23.5)), ease="In"),
-        k(m.s, grip(SPEAR, (9.0, 23.0), 85, t=-18, hip=12.8, lf=(6.5, 0.0), lh=(3.0, 18.0)), ease="Linear"),
-        k(m.e, grip(SPEAR, (8.0, 16.0), 45, t=-22, hip=12.6, lf=(6.5, 0.0), lh=(3.0, 17.0)), ease="Out"),
+        k(5, grip(SPEAR, (-7.0, 25.0), 95, t=16, hl=-6, hip=12.6, lf=(7.0, 0.0), rf=(-6.0, 0.0), la=(120, 118)), ease="In"),
+        k(m.s, grip(SPEAR, (9.0, 23.0), 85, t=-16, hip=12.9, lf=(6.5, 0.0), lh=(3.0, 18.0)), ease="Linear"),
+        k(m.e, grip(SPEAR, (8.0, 16.0), 45, t=-20, hip=12.7, lf=(6.5, 0.0), lh=(3.0, 17.0)), ease="Out"),
         settle(m, grip(SPEAR, (4.0, 17.0), 80, t=-12, lh=(7.0, 19.0))),
         k(m.L, SPEAR),
     ]
@@ -1990,20 +2032,28 @@ def _(m):
     ]
 
 
-@clip("zwei_spin", "zwei_spin: winds far back, turns right round, then sweeps the great sword through the front and behind")
+@clip("zwei_spin", "zwei_spin: winds far back, turns right round with the great sword carried upright, sweeps it through the front, then on over the top and round behind as the body turns again")
 def _(m):
-    hit = grip2(SPEAR, (10.0, 21.0), 120, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
-    back = grip2(P(SPEAR, **BACK_LEGS), (10.0, 21.0), 120, 2.5, t=-12)
-    front = front_on((1.5, 16.5), 180, 2.5)
+    hit = grip2(SPEAR, (10.0, 21.0), 100, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
+    turned = P(SPEAR, **BACK_LEGS)
     return [
         k(0, SPEAR, ease="In"),
-        k(7, grip2(SPEAR, (-8.0, 21.0), 250, 2.5, t=10, lf=(3.0, 0.0))),
-        k(9, grip2(SPEAR, (-7.5, 22.0), 220, 2.5, t=8, lf=(2.0, 0.0)), ease="Linear"),
-        *whole_turn((11, 13, 15), front, grip2(P(SPEAR, **BACK_LEGS), (3.0, 22.0), 150, 2.5, t=-4), front),
+        k(5, grip2(SPEAR, (-4.0, 24.0), 200, 2.5, t=8, lf=(3.0, 0.0))),
+        k(8, grip2(SPEAR, (-8.0, 21.0), 250, 2.5, t=10, lf=(2.0, 0.0)), ease="Linear"),
+        # The first turn carries the blade upright over the head.
+        *spin_turn(10, 14, front_on((1.5, 19.0), 180, 2.5),
+                   [grip2(turned, (1.5, 22.0), 180, 2.5, t=-2), grip2(turned, (1.5, 22.0), 180, 2.5, t=-4),
+                    grip2(turned, (2.0, 21.5), 180, 2.5, t=-4)]),
+        k(16, grip2(SPEAR, (6.0, 23.0), 140, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
-        *whole_turn((19.5, 21, 22.5), front, back),
-        k(m.e, P(hit, w=140), ease="Out"),
-        settle(m, grip2(SPEAR, (2.5, 17.0), 100, 4.0, t=-10)),
+        k(m.s + 1, grip2(hit, (7.0, 23.0), 145, 2.5, t=-8), ease="Linear"),
+        # The second runs the blade on the other way round: up, over, behind (the second hit), down.
+        *spin_turn(m.s + 2, m.s + 6, front_on((1.5, 22.0), 180, 2.5),
+                   [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 75, 2.5, t=-8),
+                    grip2(turned, (4.0, 22.0), 35, 2.5, t=-4)],
+                   front_on((1.5, 22.0), 0, 2.5)),
+        k(m.e + 2, grip2(SPEAR, (6.0, 20.0), 60, 2.5, t=-10), ease="Out"),
+        settle(m, grip2(SPEAR, (2.5, 17.0), 95, 4.0, t=-10)),
         k(m.L, SPEAR),
     ]
 
@@ -2096,15 +2146,28 @@ def check(name, length, looped, keys):
                 fail(where, f"{bone} turns the long way round from the last key back to the first")
 
 
-def with_settle(keys, length):
-    """A move's keys with the body sinking a little past its guard three frames before the end and
-    rising into it: the weight settling after the recovery. Left out when a key already lies there."""
+def with_settle(keys, length, recovery=0):
+    """A move's keys with the body sinking past its guard before the end and rising into it: the weight
+    settling after the recovery. A short recovery dips a little three frames before the end; a long one
+    (LONG_RECOVERY frames or more) overshoots: the body sinks lower and leans further, the fists drop a
+    little, a third of the recovery before the end. Left out when a key already lies there."""
     last = keys[-1]
     sketch = last.get("sketch")
-    if sketch is None or "hip" not in sketch or keys[-2]["frame"] >= length - 3:
+    long_ = recovery >= LONG_RECOVERY
+    at = length - (max(3, round(recovery * 0.3)) if long_ else 3)
+    if sketch is None or "hip" not in sketch or keys[-2]["frame"] >= at:
         return keys
-    dip = P(sketch, hip=sketch["hip"] - 0.35, t=sketch.get("t", 0.0) - 1.5)
-    return keys[:-1] + [k(length - 3, dip), last]
+    if not long_:
+        return keys[:-1] + [k(at, P(sketch, hip=sketch["hip"] - 0.35, t=sketch.get("t", 0.0) - 1.5)), last]
+    armed_ = "w" in sketch  # a held weapon keeps its hands where they hold it: a smaller lean
+    over = dict(hip=sketch["hip"] - 0.9, t=sketch.get("t", 0.0) - (1.5 if armed_ else 4.0))
+    for hand in ("rh", "lh"):
+        if hand in sketch and "w" not in sketch:
+            over[hand] = (sketch[hand][0] + 0.5, sketch[hand][1] - 1.2)
+    return keys[:-1] + [k(at, P(sketch, **over)), last]
+
+
+LONG_RECOVERY = 14
 
 
 def keys_of(name):
@@ -2113,7 +2176,7 @@ def keys_of(name):
     try:
         if move:
             frames = Frames(*move)
-            return realise(with_settle(fn(frames), frames.L))
+            return realise(with_settle(fn(frames), frames.L, frames.r))
         return realise(fn(None))
     except ValueError as e:
         raise ValueError(f"clip {name!r}: {e}") from None

@@ -1,8 +1,8 @@
 // png: reader and writer. Index of this file:
 //   [SECTION] Tables and small helpers
 //   [SECTION] Header and sizes
-//   [SECTION] Inflating the image data
-//   [SECTION] Row filters and Adam7
+//   [SECTION] Row filters
+//   [SECTION] Inflating the image data row by row
 //   [SECTION] Reading
 //   [SECTION] Writing
 #include "app/assets/png.hpp"
@@ -171,78 +171,7 @@ bool within_limits(const Header& h) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// [SECTION] Inflating the image data
-
-// The zlib stream spread over the IDAT chunks, inflated into a buffer of exactly the expected size.
-class Inflater {
-public:
-    Inflater() = default;
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    ~Inflater() {
-        if (open_) inflateEnd(&z_);
-    }
-
-    // Sets the size of the output; called at the first IDAT, after the limits were checked. The buffer
-    // grows as data comes, so a small file that claims a large image costs only what it holds.
-    Result<void> start(std::size_t size) {
-        expected_ = size;
-        if (inflateInit(&z_) != Z_OK) return fail("cannot start inflating PNG image data");
-        open_ = true;
-        return {};
-    }
-
-    Result<void> feed(const std::uint8_t* data, std::size_t size) {
-        if (size == 0) return {};
-        if (ended_) return corrupt("data after the end of the compressed stream");
-        z_.next_in = const_cast<Bytef*>(data);  // zlib's interface is not const; it only reads
-        z_.avail_in = static_cast<uInt>(size);  // chunks are below 2^31 bytes
-        while (z_.avail_in > 0) {
-            std::uint8_t spare = 0;
-            if (filled_ == out_.size() && out_.size() < expected_)
-                out_.resize(std::min(expected_, std::max<std::size_t>(2 * out_.size(), 65536)));
-            const bool full = filled_ == expected_;
-            z_.next_out = full ? &spare : out_.data() + filled_;
-            z_.avail_out = full ? 1u : static_cast<uInt>(std::min<std::size_t>(out_.size() - filled_, UINT_MAX));
-            const uInt before = z_.avail_out;
-            const int rc = inflate(&z_, Z_NO_FLUSH);
-            const std::size_t produced = before - z_.avail_out;
-            if (full && produced > 0) return corrupt("more data than the image holds");
-            filled_ += produced;
-            if (rc == Z_STREAM_END) {
-                ended_ = true;
-                if (z_.avail_in > 0) return corrupt("data after the end of the compressed stream");
-                break;
-            }
-            if (rc == Z_OK) continue;
-            if (rc == Z_MEM_ERROR) return fail("out of memory while inflating PNG image data");
-            if (rc == Z_NEED_DICT) return corrupt("preset dictionary");
-            if (rc == Z_BUF_ERROR) return corrupt("no progress");
-            return corrupt(z_.msg ? z_.msg : "zlib error " + num(std::int64_t{rc}));
-        }
-        return {};
-    }
-
-    // After the last IDAT: the stream must have ended with the image full.
-    Result<std::vector<std::uint8_t>> finish() {
-        if (filled_ < expected_)
-            return corrupt("the image data ends early (" + num(std::uint64_t{filled_}) + " of " +
-                           num(std::uint64_t{expected_}) + " bytes)");
-        if (!ended_) return corrupt("the compressed stream does not end");
-        return std::move(out_);
-    }
-
-private:
-    z_stream z_{};
-    bool open_ = false;
-    bool ended_ = false;
-    std::vector<std::uint8_t> out_;
-    std::size_t expected_ = 0;
-    std::size_t filled_ = 0;
-};
-
-// ---------------------------------------------------------------------------------------------------
-// [SECTION] Row filters and Adam7
+// [SECTION] Row filters
 
 std::uint8_t paeth(int a, int b, int c) {
     const int p = a + b - c;
@@ -252,98 +181,233 @@ std::uint8_t paeth(int a, int b, int c) {
     return static_cast<std::uint8_t>(c);
 }
 
-// Undoes the row filters of `rows` rows of `row_bytes` bytes, each behind its filter byte, in place.
-Result<void> unfilter(std::uint8_t* data, std::size_t rows, std::size_t row_bytes, std::size_t step) {
-    const std::size_t stride = row_bytes + 1;
-    for (std::size_t r = 0; r < rows; ++r) {
-        std::uint8_t* row = data + r * stride + 1;
-        const std::uint8_t* up = r > 0 ? row - stride : nullptr;
-        const std::uint8_t filter = row[-1];
-        switch (filter) {
-            case 0: break;
-            case 1:
-                for (std::size_t i = step; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
-                break;
-            case 2:
-                if (up)
-                    for (std::size_t i = 0; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + up[i]);
-                break;
-            case 3:
-                for (std::size_t i = 0; i < row_bytes; ++i) {
-                    const int left = i >= step ? row[i - step] : 0;
-                    const int above = up ? up[i] : 0;
-                    row[i] = static_cast<std::uint8_t>(row[i] + ((left + above) >> 1));
-                }
-                break;
-            case 4:
-                for (std::size_t i = 0; i < row_bytes; ++i) {
-                    const int left = i >= step ? row[i - step] : 0;
-                    const int above = up ? up[i] : 0;
-                    const int corner = up && i >= step ? up[i - step] : 0;
-                    row[i] = static_cast<std::uint8_t>(row[i] + paeth(left, above, corner));
-                }
-                break;
-            default:
-                return corrupt("row filter " + num(std::uint64_t{filter}));
-        }
+// Undoes the filter `filter` of one row of `row_bytes` bytes in place; `up` is the row above, already
+// unfiltered (nullptr for the first row of an image or pass).
+Result<void> unfilter_row(std::uint8_t* row, const std::uint8_t* up, std::size_t row_bytes, std::size_t step,
+                          std::uint8_t filter) {
+    switch (filter) {
+        case 0: break;
+        case 1:
+            for (std::size_t i = step; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - step]);
+            break;
+        case 2:
+            if (up)
+                for (std::size_t i = 0; i < row_bytes; ++i) row[i] = static_cast<std::uint8_t>(row[i] + up[i]);
+            break;
+        case 3:
+            for (std::size_t i = 0; i < row_bytes; ++i) {
+                const int left = i >= step ? row[i - step] : 0;
+                const int above = up ? up[i] : 0;
+                row[i] = static_cast<std::uint8_t>(row[i] + ((left + above) >> 1));
+            }
+            break;
+        case 4:
+            for (std::size_t i = 0; i < row_bytes; ++i) {
+                const int left = i >= step ? row[i - step] : 0;
+                const int above = up ? up[i] : 0;
+                const int corner = up && i >= step ? up[i - step] : 0;
+                row[i] = static_cast<std::uint8_t>(row[i] + paeth(left, above, corner));
+            }
+            break;
+        default:
+            return corrupt("row filter " + num(std::uint64_t{filter}));
     }
     return {};
 }
 
-// Non-interlaced: undoes the filters and closes up the rows over their filter bytes, in place.
-Result<std::vector<std::uint8_t>> rows_of_plain(const Header& h, std::vector<std::uint8_t> raw) {
-    const std::size_t line = h.row_bytes(h.width);
-    if (auto done = unfilter(raw.data(), h.height, line, h.filter_step()); !done) return fail(std::move(done).error());
-    for (std::size_t r = 0; r < h.height; ++r) std::memmove(raw.data() + r * line, raw.data() + r * (line + 1) + 1, line);
-    raw.resize(line * h.height);
-    return raw;
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Inflating the image data row by row
+
+// What zlib may allocate while inflating: its state and its 32 KiB window, with room to spare.
+constexpr std::uint64_t zlib_reserve = 64 * 1024;
+
+// A charge that is given back when it goes out of scope.
+struct Charge {
+    Allowance* allowance = nullptr;
+    std::uint64_t bytes = 0;
+
+    Result<void> charge(Allowance& a, std::uint64_t n) {
+        TRY_VOID(a.charge(n));
+        allowance = &a;
+        bytes += n;
+        return {};
+    }
+    Charge() = default;
+    Charge(const Charge&) = delete;
+    Charge& operator=(const Charge&) = delete;
+    ~Charge() {
+        if (allowance) allowance->release(bytes);
+    }
+};
+
+// zlib's allocations, charged to its share of the allowance. Each block carries its size in front of it.
+voidpf charged_alloc(voidpf opaque, uInt items, uInt size) {
+    auto* allowance = static_cast<Allowance*>(opaque);
+    const std::uint64_t bytes = std::uint64_t{items} * size + sizeof(std::max_align_t);
+    if (!allowance->charge(bytes)) return Z_NULL;
+    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(bytes)));
+    if (!block) {
+        allowance->release(bytes);
+        return Z_NULL;
+    }
+    std::memcpy(block, &bytes, sizeof bytes);
+    return block + sizeof(std::max_align_t);
 }
 
-// Adam7: undoes the filters of each pass and puts its pixels into a zero-filled image.
-Result<std::vector<std::uint8_t>> rows_of_adam7(const Header& h, std::vector<std::uint8_t> raw) {
-    const std::size_t line = h.row_bytes(h.width);
-    const std::size_t bits = h.bits_per_pixel();
-    std::vector<std::uint8_t> out(line * h.height, 0);
-    std::uint8_t* src = raw.data();
-    for (const Pass& p : adam7) {
-        const std::uint32_t pw = pass_extent(h.width, p.x0, p.dx);
-        const std::uint32_t ph = pass_extent(h.height, p.y0, p.dy);
-        if (!pw || !ph) continue;
-        const std::size_t rb = h.row_bytes(pw);
-        if (auto done = unfilter(src, ph, rb, h.filter_step()); !done) return fail(std::move(done).error());
-        for (std::size_t py = 0; py < ph; ++py) {
-            const std::uint8_t* row = src + py * (rb + 1) + 1;
-            std::uint8_t* dst = out.data() + (p.y0 + py * p.dy) * line;
-            if (bits >= 8) {
-                const std::size_t bpp = bits / 8;
-                for (std::size_t px = 0; px < pw; ++px)
-                    std::memcpy(dst + (p.x0 + px * p.dx) * bpp, row + px * bpp, bpp);
-            } else {
-                const unsigned mask = (1u << bits) - 1;
-                for (std::size_t px = 0; px < pw; ++px) {
-                    const std::size_t in_bit = px * bits;
-                    const unsigned value = (row[in_bit / 8] >> (8 - bits - in_bit % 8)) & mask;
-                    const std::size_t out_bit = (p.x0 + px * p.dx) * bits;
-                    dst[out_bit / 8] = static_cast<std::uint8_t>(dst[out_bit / 8] | (value << (8 - bits - out_bit % 8)));
-                }
-            }
-        }
-        src += (rb + 1) * ph;
-    }
-    return out;
+void charged_free(voidpf opaque, voidpf address) {
+    if (!address) return;
+    auto* block = static_cast<unsigned char*>(address) - sizeof(std::max_align_t);
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, block, sizeof bytes);
+    static_cast<Allowance*>(opaque)->release(bytes);
+    std::free(block);
 }
+
+// The zlib stream spread over the IDAT chunks, inflated one filtered row at a time: each row is
+// unfiltered against the one before it (of the same pass) and handed on. Working memory: two rows and
+// zlib's state, all charged to the allowance before they are allocated.
+class RowInflater {
+public:
+    RowInflater(const Header& h, Allowance& allowance, const RowFn& on_row)
+        : h_(h), allowance_(allowance), on_row_(on_row) {}
+    RowInflater(const RowInflater&) = delete;
+    RowInflater& operator=(const RowInflater&) = delete;
+    ~RowInflater() {
+        if (open_) inflateEnd(&z_);
+    }
+
+    // Called at the first IDAT, after the limits were checked.
+    Result<void> start() {
+        expected_ = filtered_bytes(h_);
+        const std::uint64_t row = h_.row_bytes(h_.width) + 1;  // charged with the header
+        cur_.resize(static_cast<std::size_t>(row));
+        prev_.resize(static_cast<std::size_t>(row));
+        z_.zalloc = charged_alloc;
+        z_.zfree = charged_free;
+        z_.opaque = &zlib_;
+        const int rc = inflateInit(&z_);
+        if (rc == Z_MEM_ERROR) return allowance_.refusal();
+        if (rc != Z_OK) return fail("cannot start inflating PNG image data");
+        open_ = true;
+        pass_ = -1;
+        next_pass();
+        return {};
+    }
+
+    Result<void> feed(const std::uint8_t* data, std::size_t size) {
+        if (size == 0) return {};
+        if (ended_) return corrupt("data after the end of the compressed stream");
+        z_.next_in = const_cast<Bytef*>(data);  // zlib's interface is not const; it only reads
+        z_.avail_in = static_cast<uInt>(size);  // chunks are below 2^31 bytes
+        for (;;) {
+            std::uint8_t spare = 0;
+            const bool full = filled_ == expected_;
+            z_.next_out = full ? &spare : cur_.data() + in_row_;
+            z_.avail_out = full ? 1u : static_cast<uInt>(row_bytes_ + 1 - in_row_);
+            const uInt before = z_.avail_out;
+            const int rc = inflate(&z_, Z_NO_FLUSH);
+            const std::size_t produced = before - z_.avail_out;
+            if (full && produced > 0) return corrupt("more data than the image holds");
+            const bool out_full = z_.avail_out == 0;
+            filled_ += produced;
+            in_row_ += produced;
+            if (!full && in_row_ == row_bytes_ + 1) TRY_VOID(row_done());
+            if (rc == Z_STREAM_END) {
+                ended_ = true;
+                if (z_.avail_in > 0) return corrupt("data after the end of the compressed stream");
+                return {};
+            }
+            // A full output may hide more output that zlib holds back: ask again until it has none.
+            if (rc == Z_OK) {
+                if (z_.avail_in == 0 && !out_full) return {};
+                continue;
+            }
+            if (rc == Z_BUF_ERROR && z_.avail_in == 0) return {};
+            if (rc == Z_MEM_ERROR) return allowance_.refusal();
+            if (rc == Z_NEED_DICT) return corrupt("preset dictionary");
+            if (rc == Z_BUF_ERROR) return corrupt("no progress");
+            return corrupt(z_.msg ? z_.msg : "zlib error " + num(std::int64_t{rc}));
+        }
+    }
+
+    // After the last IDAT: the stream must have ended with the image full.
+    Result<void> finish() const {
+        if (filled_ < expected_)
+            return corrupt("the image data ends early (" + num(std::uint64_t{filled_}) + " of " +
+                           num(std::uint64_t{expected_}) + " bytes)");
+        if (!ended_) return corrupt("the compressed stream does not end");
+        return {};
+    }
+
+private:
+    // Moves to the next pass that has pixels (the whole image counts as the one pass of a plain image).
+    void next_pass() {
+        for (++pass_; pass_ < 7; ++pass_) {
+            if (!h_.interlaced) break;
+            const Pass& p = adam7[static_cast<std::size_t>(pass_)];
+            if (pass_extent(h_.width, p.x0, p.dx) && pass_extent(h_.height, p.y0, p.dy)) break;
+        }
+        place_ = h_.interlaced && pass_ < 7 ? adam7[static_cast<std::size_t>(pass_)] : Pass{0, 0, 1, 1};
+        pass_width_ = pass_extent(h_.width, place_.x0, place_.dx);
+        pass_rows_ = pass_extent(h_.height, place_.y0, place_.dy);
+        row_bytes_ = static_cast<std::size_t>(h_.row_bytes(pass_width_));
+        row_in_pass_ = 0;
+    }
+
+    Result<void> row_done() {
+        std::uint8_t* row = cur_.data() + 1;
+        const std::uint8_t* up = row_in_pass_ > 0 ? prev_.data() + 1 : nullptr;
+        TRY_VOID(unfilter_row(row, up, row_bytes_, h_.filter_step(), cur_[0]));
+        on_row_(Row{place_.y0 + row_in_pass_ * place_.dy, place_.x0, place_.dx, pass_width_,
+                    std::span<const std::uint8_t>(row, row_bytes_)});
+        std::swap(cur_, prev_);
+        in_row_ = 0;
+        if (++row_in_pass_ == pass_rows_ && filled_ < expected_) next_pass();
+        return {};
+    }
+
+    const Header& h_;
+    Allowance& allowance_;
+    Allowance zlib_{zlib_reserve};  // zlib's share, charged to the decode's allowance with the header
+    const RowFn& on_row_;
+    z_stream z_{};
+    bool open_ = false;
+    bool ended_ = false;
+    std::vector<std::uint8_t> cur_, prev_;
+    std::uint64_t expected_ = 0;
+    std::uint64_t filled_ = 0;
+    std::size_t in_row_ = 0;
+    int pass_ = -1;
+    Pass place_{0, 0, 1, 1};
+    std::uint32_t pass_width_ = 0, pass_rows_ = 0, row_in_pass_ = 0;
+    std::size_t row_bytes_ = 0;
+};
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Reading
 
+Result<void> Allowance::charge(std::uint64_t bytes) {
+    if (bytes > limit - std::min(used, limit)) return refusal();
+    used += bytes;
+    peak = std::max(peak, used);
+    return {};
+}
+
+void Allowance::release(std::uint64_t bytes) { used -= std::min(used, bytes); }
+
+std::unexpected<std::string> Allowance::refusal() const {
+    return fail("PNG image too large: decoding it needs more than " + num(limit) + " bytes of memory");
+}
+
 std::string_view color_name(Color color) {
     const ColorRule* r = rule_of(static_cast<std::uint8_t>(color));
     return r ? r->name : std::string_view("?");
 }
 
-Result<Decoded> decode(std::span<const std::uint8_t> file) {
+Result<Info> decode_rows(std::span<const std::uint8_t> file, Allowance& allowance, const StartFn& on_start,
+                         const RowFn& on_row) {
     if (file.size() < signature.size() || std::memcmp(file.data(), signature.data(), signature.size()) != 0) {
         if (!file.empty() && file.size() < signature.size() &&
             std::memcmp(file.data(), signature.data(), file.size()) == 0)
@@ -354,10 +418,12 @@ Result<Decoded> decode(std::span<const std::uint8_t> file) {
         return fail("PNG file too large: more than " + num(std::uint64_t{max_file_bytes}) + " bytes");
 
     Header header;
+    Info info;
     bool have_header = false, have_palette = false, have_trns = false;
     bool idat_started = false, idat_done = false;
     std::uint32_t palette_entries = 0;
-    Inflater inflater;
+    Charge working;
+    std::optional<RowInflater> inflater;
 
     std::size_t pos = signature.size();
     for (;;) {
@@ -390,6 +456,12 @@ Result<Decoded> decode(std::span<const std::uint8_t> file) {
                 return fail("PNG image too large: " + size_text(header.width, header.height) + " at " +
                             num(header.bits_per_pixel()) + " bits per pixel is over the limit of " +
                             num(max_image_bytes) + " bytes");
+            info = Info{header.width, header.height, header.rule->color, header.bit_depth, header.interlaced,
+                        static_cast<std::size_t>(header.row_bytes(header.width))};
+            // The decoder's own working memory is charged before the caller sees the header, so that the
+            // caller's image is refused at once when the whole would not fit.
+            TRY_VOID(working.charge(allowance, 2 * (header.row_bytes(header.width) + 1) + zlib_reserve));
+            TRY_VOID(on_start(info));
         } else if (type_is(type, "PLTE")) {
             if (have_palette) return bad_chunk("second PLTE");
             if (idat_started) return bad_chunk("PLTE after IDAT");
@@ -417,9 +489,10 @@ Result<Decoded> decode(std::span<const std::uint8_t> file) {
             if (header.rule->color == Color::Indexed && !have_palette) return bad_chunk("IDAT before PLTE");
             if (!idat_started) {
                 idat_started = true;
-                if (auto done = inflater.start(filtered_bytes(header)); !done) return fail(std::move(done).error());
+                inflater.emplace(header, allowance, on_row);
+                TRY_VOID(inflater->start());
             }
-            if (auto done = inflater.feed(data, length); !done) return fail(std::move(done).error());
+            TRY_VOID(inflater->feed(data, length));
         } else if (type_is(type, "IEND")) {
             if (length != 0) return bad_chunk("IEND of " + num(std::uint64_t{length}) + " bytes");
             if (!idat_started) return bad_chunk("IEND without IDAT");
@@ -430,16 +503,47 @@ Result<Decoded> decode(std::span<const std::uint8_t> file) {
             return bad_chunk("unknown critical chunk " + name);
         }
     }
+    TRY_VOID(inflater->finish());
+    return info;
+}
 
-    std::vector<std::uint8_t> raw = TRY(inflater.finish());
+Result<Decoded> decode(std::span<const std::uint8_t> file) {
+    Allowance unlimited;
     Decoded out;
-    out.width = header.width;
-    out.height = header.height;
-    out.color = header.rule->color;
-    out.bit_depth = header.bit_depth;
-    out.interlaced = header.interlaced;
-    out.line_size = header.row_bytes(header.width);
-    out.data = header.interlaced ? TRY(rows_of_adam7(header, std::move(raw))) : TRY(rows_of_plain(header, std::move(raw)));
+    const auto start = [&out](const Info& info) -> Result<void> {
+        out.width = info.width;
+        out.height = info.height;
+        out.color = info.color;
+        out.bit_depth = info.bit_depth;
+        out.interlaced = info.interlaced;
+        out.line_size = info.line_size;
+        return {};
+    };
+    // The image grows with the rows that arrive, so a small file that claims a large image costs only
+    // what it holds; an interlaced image's missing pixels are zero until their pass comes.
+    const auto row = [&out](const Row& r) {
+        const std::size_t line = out.line_size;
+        const std::size_t needed = (std::size_t{r.y} + 1) * line;
+        if (out.data.size() < needed) out.data.resize(needed, 0);
+        std::uint8_t* dst = out.data.data() + std::size_t{r.y} * line;
+        const std::size_t bits = std::size_t{rule_of(static_cast<std::uint8_t>(out.color))->channels} * out.bit_depth;
+        if (r.dx == 1) {
+            std::memcpy(dst, r.bytes.data(), r.bytes.size());
+        } else if (bits >= 8) {
+            const std::size_t bpp = bits / 8;
+            for (std::size_t px = 0; px < r.count; ++px)
+                std::memcpy(dst + (r.x0 + px * r.dx) * bpp, r.bytes.data() + px * bpp, bpp);
+        } else {
+            const unsigned mask = (1u << bits) - 1;
+            for (std::size_t px = 0; px < r.count; ++px) {
+                const std::size_t in_bit = px * bits;
+                const unsigned value = (r.bytes[in_bit / 8] >> (8 - bits - in_bit % 8)) & mask;
+                const std::size_t out_bit = (r.x0 + px * r.dx) * bits;
+                dst[out_bit / 8] = static_cast<std::uint8_t>(dst[out_bit / 8] | (value << (8 - bits - out_bit % 8)));
+            }
+        }
+    };
+    TRY(decode_rows(file, unlimited, start, row));
     return out;
 }
 

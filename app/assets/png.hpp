@@ -18,7 +18,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <expected>
+#include <string>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -57,8 +60,53 @@ inline constexpr std::uint32_t max_dimension = 0x7fffffffu;
 // ---------------------------------------------------------------------------------------------------
 // Reading
 
+// What one decode may allocate. Once the header is read, the row decoder charges its working memory
+// (two rows, and a reserve of 64 KiB that zlib's own allocations must stay within) before its caller sees
+// the header; the caller charges the image it assembles the same way before making it. A charge that
+// would pass `limit` fails the decode with "PNG image too large: decoding it needs more than {limit} bytes
+// of memory".
+struct Allowance {
+    std::uint64_t limit = UINT64_MAX;
+    std::uint64_t used = 0;
+    std::uint64_t peak = 0;
+
+    Result<void> charge(std::uint64_t bytes);
+    void release(std::uint64_t bytes);
+    std::unexpected<std::string> refusal() const;
+};
+
+// The header of the image, as the row decoder shows it before decoding.
+struct Info {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Color color = Color::Rgba;
+    std::uint8_t bit_depth = 8;
+    bool interlaced = false;
+    std::size_t line_size = 0;  // bytes of one decoded row of the whole image
+};
+
+// One decoded row, samples as in the file: for row `y` of the image, the `count` pixels that stand at
+// x0, x0 + dx, x0 + 2dx, ... (the whole row with x0 0 and dx 1, or the row of an Adam7 pass).
+struct Row {
+    std::uint32_t y = 0;
+    std::uint32_t x0 = 0;
+    std::uint32_t dx = 1;
+    std::uint32_t count = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
+using StartFn = std::function<Result<void>(const Info&)>;
+using RowFn = std::function<void(const Row&)>;
+
 // The name of a colour type: "Grayscale", "Rgb", "Indexed", "GrayscaleAlpha", "Rgba".
 std::string_view color_name(Color color);
+
+// Decodes the first image of a PNG file row by row: `on_start` sees the header once it has passed the
+// limits and before anything is allocated for the image, and may refuse it (its error ends the decode);
+// `on_row` then gets every row in the file's order (pass by pass for an interlaced image). Working memory
+// is two rows and zlib's state, charged to `allowance` as said there.
+Result<Info> decode_rows(std::span<const std::uint8_t> file, Allowance& allowance, const StartFn& on_start,
+                         const RowFn& on_row);
 
 // Decodes the first image of the PNG file held in `file`.
 Result<Decoded> decode(std::span<const std::uint8_t> file);

@@ -59,7 +59,7 @@ inline constexpr int MENU_ROW_CJK = 76;
 // a row of the position page at x 8 ends inside its 158-pixel zone at x 6.
 inline constexpr int POSITION_ROW = 156;
 
-inline constexpr std::array<Place, 49> PLACES = {{
+inline constexpr std::array<Place, 50> PLACES = {{
     // Arena
     {"paused", "paused", {}, "", 167, 167},                      // at (4, 4), 4 pixels inside the arena
     {"debug: impact", "impact", {"on", "off"}, "", 169, 169},    // its backdrop is 4 wider, from x 2
@@ -105,6 +105,8 @@ inline constexpr std::array<Place, 49> PLACES = {{
     // Shop tabs, centred in 62 pixels
     {"tab: stats", "stats", {}, "", 60, 60},
     {"tab: combos", "combos", {}, "", 60, 60},
+    // Combos tab: a locked combo's stage, right-aligned at 158 in place of its step boxes (from x 102)
+    {"combos: stage", "stage", {}, "99", 56, 56},
     // Stats tab: a label at x 10 ends 2 pixels before the level "200/200" right-aligned at 124
     {"stats: hp", "hp", {}, "", 72, 72},
     {"stats: stamina", "stamina", {}, "", 72, 72},

@@ -1,11 +1,389 @@
+// Index of this file
+//   [SECTION] The save plan
+//   [SECTION] File texts
+//   [SECTION] Patching an enemy file
+//   [SECTION] Lookups on disk
+//   [SECTION] Bytes to disk
+
 #include "app/editor/store.hpp"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <type_traits>
+
 #include "app/assets/png.hpp"
+#include "sim/base/nota.hpp"
+#include "sim/base/utf8.hpp"
+#include "sim/catalog/mods.hpp"
+#include "sim/profile/world.hpp"
 
 namespace editor::store {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// The whole content of a file, or none when it cannot be read (a folder cannot).
+std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
+    auto text = world::read_file(path);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trim_end(std::string_view s) {
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    return trim_end(s);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] The save plan
+
+void Plan::push(std::string path, std::vector<std::uint8_t> bytes, std::string label) {
+    std::erase_if(writes, [&](const Write& w) { return w.path == path; });
+    writes.push_back({std::move(path), std::move(bytes), std::move(label)});
+}
+
+void Plan::push(std::string path, std::string_view text, std::string label) {
+    push(std::move(path), std::vector<std::uint8_t>(text.begin(), text.end()), std::move(label));
+}
+
+std::vector<const Write*> Plan::changed(const fs::path& root) const {
+    std::vector<const Write*> out;
+    for (const Write& w : writes) {
+        const auto on_disk = read_bytes(under(root, w.path));
+        if (!on_disk || *on_disk != w.bytes) out.push_back(&w);
+    }
+    return out;
+}
+
+bool has_metadata(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    return !ec && fs::exists(st);
+}
+
+fs::path under(const fs::path& root, std::string_view relative) {
+    const std::u8string utf8(reinterpret_cast<const char8_t*>(relative.data()), relative.size());
+    return root / fs::path(utf8);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] File texts
+
+std::string nota_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default: out += c; break;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::vector<Line> split_lines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const bool cr = end != std::string_view::npos && !line.empty() && line.back() == '\r';
+        if (cr) line.remove_suffix(1);
+        lines.push_back({std::string(line), cr});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string new_enemy_nota(const campaign::EnemyDef& def, std::string_view header) {
+    std::string out;
+    for (const Line& line : split_lines(header)) out += "// " + line.text + "\n";
+    out += "(\n";
+    out += "    id: " + nota::quoted_debug(def.id) + ",\n";
+    out += "    tier: " + std::to_string(def.tier) + ",\n";
+    out += "    atlas_male: " + nota::quoted_debug(def.atlas_male) + ",\n";
+    out += "    atlas_female: " + nota::quoted_debug(def.atlas_female) + ",\n";
+    out += ")\n";
+    return out;
+}
+
+campaign::EnemyDef normalized(const campaign::EnemyDef& def) {
+    auto read = campaign::EnemyDef::from_nota(new_enemy_nota(def, ""));
+    if (!read) {
+        std::fputs("generated enemy nota parses\n", stderr);
+        std::abort();
+    }
+    return std::move(*read);
+}
+
+std::vector<std::pair<std::string, std::string>> fields(const campaign::EnemyDef& def) {
+    return {{"tier", std::to_string(def.tier)},
+            {"atlas_male", nota::quoted_debug(def.atlas_male)},
+            {"atlas_female", nota::quoted_debug(def.atlas_female)}};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Patching an enemy file
+
+namespace {
+
+// Where a line starts in the notation: inside how many block comments, inside a text or not.
+struct ScanState {
+    int comments = 0;
+    bool in_text = false;
+};
+
+// Walks one line from a state; gives the state at its end and, when the line (outside texts and block
+// comments) holds "//" or "/*", the first such place.
+std::size_t scan_line(std::string_view line, ScanState& s) {
+    std::size_t comment = std::string_view::npos;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (s.in_text) {
+            if (c == '\\')
+                ++i;  // the escaped character
+            else if (c == '"')
+                s.in_text = false;
+        } else if (s.comments > 0) {
+            if (c == '/' && next == '*') {
+                ++s.comments;
+                ++i;
+            } else if (c == '*' && next == '/') {
+                --s.comments;
+                ++i;
+            }
+        } else if (c == '"') {
+            s.in_text = true;
+        } else if (c == '/' && next == '/') {
+            if (comment == std::string_view::npos) comment = i;
+            break;  // the rest of the line is a comment
+        } else if (c == '/' && next == '*') {
+            if (comment == std::string_view::npos) comment = i;
+            ++s.comments;
+            ++i;
+        }
+    }
+    return comment;
+}
+
+bool is_key_line(std::string_view line, std::string_view key) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::string_view rest = line.substr(i);
+    if (rest.starts_with("//")) return false;
+    return rest.size() > key.size() && rest.starts_with(key) && rest[key.size()] == ':';
+}
+
+std::string join_lines(std::span<const Line> lines, bool final_line_feed) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += lines[i].text;
+        if (lines[i].cr && (i + 1 < lines.size() || final_line_feed)) out += '\r';
+    }
+    if (final_line_feed) out += '\n';
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_key(std::span<const Line> lines, std::string_view key) {
+    ScanState state;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool outside = state.comments == 0 && !state.in_text;
+        if (outside && is_key_line(lines[i].text, key)) return i;
+        scan_line(lines[i].text, state);
+    }
+    return std::nullopt;
+}
+
+Result<std::string> patch_enemy_nota(std::string_view text, const campaign::EnemyDef& wanted) {
+    std::vector<Line> lines = split_lines(text);
+    auto current = campaign::EnemyDef::from_nota(text);
+    if (!current) return fail("enemy file does not parse: " + current.error());
+
+    const auto want = fields(wanted);
+    const auto have = fields(*current);
+    for (std::size_t f = 0; f < want.size(); ++f) {
+        const auto& [key, value] = want[f];
+        if (value == have[f].second) continue;
+        const std::optional<std::size_t> at = find_key(lines, key);
+        if (!at) return fail("enemy file has no " + key);
+        const std::string& line = lines[*at].text;
+        const std::size_t colon = line.find(':');
+        const std::string_view head = std::string_view(line).substr(0, colon + 1);
+        const std::string_view rest = std::string_view(line).substr(colon + 1);
+        ScanState state;
+        const std::size_t comment_at = scan_line(rest, state);
+        const std::string_view comment = comment_at == std::string_view::npos ? std::string_view{} : rest.substr(comment_at);
+        const std::string_view value_part = rest.substr(0, comment_at);
+        std::string next = std::string(head) + " " + value;
+        if (trim_end(value_part).ends_with(',')) next += ',';
+        if (!comment.empty()) next += " " + std::string(comment);
+        lines[*at].text = std::string(trim_end(next));
+    }
+
+    const bool final_line_feed = !text.empty() && text.back() == '\n';
+    std::string out = join_lines(lines, final_line_feed);
+    auto back = campaign::EnemyDef::from_nota(out);
+    if (!back) return fail("patched enemy file does not parse: " + back.error());
+    const std::string got = campaign::debug_text(*back);
+    const std::string expected = campaign::debug_text(normalized(wanted));
+    if (got != expected) return fail("patched enemy file reads back different:\n" + got + "\n" + expected);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Lookups on disk
+
+std::int32_t lying_sink_of(const fs::path& folder, std::string_view id) {
+    const auto bytes = read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
+    if (!bytes) return 0;
+    const std::string text(bytes->begin(), bytes->end());
+    const std::vector<Line> lines = split_lines(text);
+    const std::optional<std::size_t> at = find_key(lines, "lying_sink");
+    if (!at) return 0;
+    std::string_view value = lines[*at].text;
+    value.remove_prefix(value.find(':') + 1);
+    value = trim(value.substr(0, value.find(':')));
+    while (!value.empty() && value.back() == ',') value.remove_suffix(1);
+    // An optional sign and digits only.
+    std::string_view digits = value;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    std::int64_t n = 0;
+    for (char c : digits) {
+        n = n * 10 + (c - '0');
+        if (n > std::int64_t{1} << 32) return 0;
+    }
+    if (negative) n = -n;
+    if (n < INT32_MIN || n > INT32_MAX) return 0;
+    return static_cast<std::int32_t>(n);
+}
+
+std::vector<std::string> env_ids_on_disk(const fs::path& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::directory_iterator it(root / "tiles", ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (!has_metadata(it->path() / "env.nota")) continue;
+        std::string name = art::path_text(it->path().filename());
+        if (mods::valid_local_id(name)) out.push_back(std::move(name));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::uint32_t tile_sets_on_disk(const fs::path& root) {
+    auto name = [](std::string_view kind, std::uint32_t k) {
+        return k == 1 ? "tiles/" + std::string(kind) + ".png" : "tiles/" + std::string(kind) + "-" + std::to_string(k) + ".png";
+    };
+    std::uint32_t k = 1;
+    while (has_metadata(under(root, name("ground", k))) && has_metadata(under(root, name("platform", k)))) ++k;
+    return k - 1;
+}
+
+Result<std::pair<art::Image, art::Image>> base_tile_images(const fs::path& assets) {
+    art::Image ground = TRY(art::read_rgba(assets / "tiles" / "ground.png"));
+    art::Image platform = TRY(art::read_rgba(assets / "tiles" / "platform.png"));
+    return std::pair{std::move(ground), std::move(platform)};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Bytes to disk
+
 Result<std::vector<std::uint8_t>> encode_png(const art::Image& image) {
     return png::encode_rgba(image.pixels, image.width, image.height);
+}
+
+namespace {
+
+// Whether a file name is valid text: UTF-8 on Linux, UTF-16 without lone surrogates on Windows.
+bool valid_text(const fs::path& name) {
+    const auto& native = name.native();
+    if constexpr (std::is_same_v<fs::path::value_type, char>) {
+        return utf8::valid(std::string_view(native.data(), native.size()));
+    } else {
+        for (std::size_t i = 0; i < native.size(); ++i) {
+            const auto c = static_cast<char16_t>(native[i]);
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < native.size() && static_cast<char16_t>(native[i + 1]) >= 0xDC00 &&
+                static_cast<char16_t>(native[i + 1]) <= 0xDFFF)
+                ++i;
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                return false;
+        }
+        return true;
+    }
+}
+
+}  // namespace
+
+fs::path temp_path(const fs::path& target) {
+    const fs::path name = target.filename();
+    const std::string stem = !name.empty() && valid_text(name) ? art::path_text(name) : "file";
+    return target.parent_path() / under({}, "." + stem + ".editor-tmp");
+}
+
+Result<void> write_atomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    return write_atomic_on(files::system_disk(), target, bytes);
+}
+
+Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::span<const std::uint8_t> bytes) {
+    const fs::path parent = target.parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return with_prefix(art::path_text(parent), ec.message());
+    }
+    const fs::path temp = temp_path(target);
+    const std::string temp_text = art::path_text(temp);
+    auto writer = disk.create(temp);
+    if (!writer) return with_prefix(temp_text, writer.error());
+    for (std::size_t done = 0; done < bytes.size();) {
+        auto n = (*writer)->write(bytes.subspan(done));
+        if (!n) return with_prefix(temp_text, n.error());  // the file stays for the next write to truncate
+        if (*n == 0) return with_prefix(temp_text, "the write took no bytes");
+        done += *n;
+    }
+    // Not on the disk is not saved: a failed flush fails the write, and the target keeps its old bytes.
+    if (auto synced = (*writer)->sync(); !synced) {
+        writer->reset();
+        disk.remove(temp);
+        return with_prefix(temp_text, synced.error());
+    }
+    if (auto closed = (*writer)->close(); !closed) {
+        writer->reset();
+        disk.remove(temp);
+        return with_prefix(temp_text, closed.error());
+    }
+    if (auto moved = disk.replace(temp, target); !moved) {
+        disk.remove(temp);
+        return with_prefix(art::path_text(target), moved.error());
+    }
+    return {};
 }
 
 }  // namespace editor::store

@@ -124,10 +124,14 @@ std::vector<Zone> combos_tab(const MenuView& view, std::span<std::uint8_t> canva
         const bool bright = state.kind == State::NextMastery || state.kind == State::Mastered;
         text(canvas, 10, y + 1, combo.name,
              state.kind == State::NextStep ? colour::LIGHT : bright ? colour::GOLD : colour::GREY);
-        for (std::size_t j = 0; j < combo.moves.size(); ++j) {
-            const std::uint32_t c = j < mastered ? 0xFFFFA860 : j < free ? 0xFF78C878 : j < steps ? colour::GOLD : colour::DARK;
-            rect(canvas, 102 + 4 * static_cast<std::int32_t>(j), y + 2, 3, 5, c);
-        }
+        // A locked combo has no step to show yet: its stage stands where the step boxes would, so that a
+        // long text ("Niveau 20") never covers them.
+        if (state.kind != State::Locked)
+            for (std::size_t j = 0; j < combo.moves.size(); ++j) {
+                const std::uint32_t c =
+                    j < mastered ? 0xFFFFA860 : j < free ? 0xFF78C878 : j < steps ? colour::GOLD : colour::DARK;
+                rect(canvas, 102 + 4 * static_cast<std::int32_t>(j), y + 2, 3, 5, c);
+            }
         switch (state.kind) {
             case State::Locked:
                 text_right(canvas, 158, y + 1,

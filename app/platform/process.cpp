@@ -69,6 +69,26 @@ std::optional<std::string> env(const char* name) {
     return utf8_of(v);
 }
 
+std::vector<std::string> locale_names() {
+    // Buffers of LOCALE_NAME_MAX_LENGTH (85) units; a result below 2 names nothing, and a name that is
+    // not valid UTF-16 is no candidate.
+    auto utf8_strict = [](const wchar_t* w) -> std::optional<std::string> {
+        const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, -1, nullptr, 0, nullptr, nullptr);
+        if (n <= 1) return std::nullopt;
+        std::string out(static_cast<std::size_t>(n - 1), '\0');
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, -1, out.data(), n, nullptr, nullptr);
+        return out;
+    };
+    std::vector<std::string> out;
+    wchar_t ui[85] = {};
+    if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), ui, 85, 0) >= 2)
+        if (auto name = utf8_strict(ui)) out.push_back(std::move(*name));
+    wchar_t user[85] = {};
+    if (GetUserDefaultLocaleName(user, 85) >= 2)
+        if (auto name = utf8_strict(user)) out.push_back(std::move(*name));
+    return out;
+}
+
 void name_thread(const char* name) {
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     // Looked up, since older systems lack it.
@@ -106,6 +126,13 @@ std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
     if (!v) return std::nullopt;
     return std::string(v);
+}
+
+std::vector<std::string> locale_names() {
+    std::vector<std::string> out;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (auto value = env(var)) out.push_back(std::move(*value));
+    return out;
 }
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }

@@ -29,6 +29,11 @@ std::optional<std::filesystem::path> invoked_path(int argc, char** argv);
 // the empty text.
 std::optional<std::string> env(const char* name);
 
+// The names of the user's locales, most specific first, for choosing a language: on Windows the user
+// interface language's name, then the user's default locale name (each only when the system gives one);
+// elsewhere the values of LC_ALL, LC_MESSAGES and LANG that are set, in that order.
+std::vector<std::string> locale_names();
+
 // Names the calling thread for debuggers and process lists (names are ASCII); failures are ignored.
 void name_thread(const char* name);
 

@@ -27,12 +27,16 @@ Where a glyph comes from, first source first:
      drawn as their capitals, as Latin is.
   3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
      beside this script); reducing the 16x16 syllables loses too much of them.
-  4. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
+  4. Ideographs drawn by hand (cjk.py beside this script): every one that a catalog uses and the 8x8
+     font lacks, and the few kanji it draws too densely to read alone.
+  5. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
      columns 0 to 6; the old Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
-REQUIRED has a glyph; no glyph is empty except the spaces and format characters. Narrow characters of
+REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no ideograph of a
+catalog (assets/i18n and its editor folder) comes from the 16x16 font; no Hangul syllable of a catalog
+looks the same as any other syllable. Narrow characters of
 the built-in font are left out (they are never looked up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
@@ -49,6 +53,7 @@ import unicodedata
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
+import cjk  # noqa: E402
 import hangul  # noqa: E402
 import ttf_bitmaps  # noqa: E402
 
@@ -58,6 +63,7 @@ import ttf_bitmaps  # noqa: E402
 MISAKI = "/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"
 UNIFONT = "/usr/share/unifont/unifont.hex"
 LATIN = os.path.join(HERE, "latin.txt")
+CATALOGS = [os.path.join(ROOT, "assets", "i18n"), os.path.join(ROOT, "assets", "i18n", "editor")]
 OUT = os.path.join(ROOT, "assets", "fonts", "unifont-8x8.bin")
 
 # The ranges the file covers (inclusive), with the source that fills each beyond latin.txt.
@@ -433,6 +439,8 @@ def build():
         table[c] = g
     for c in in_ranges("hangul"):
         table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
+    for ch in cjk.GLYPHS:
+        table[ord(ch)] = cjk.glyph(ch)
     for c, g in ours(whole, small, six, marks, builtin).items():
         table[c] = g
     # Greek and Cyrillic are drawn in capitals too, like the Latin letters.
@@ -443,7 +451,7 @@ def build():
     for c in [c for c in table if is_narrow(c)]:
         del table[c]
 
-    faults = []
+    faults = cjk.check() + catalog_faults(table)
     missing = [c for c in REQUIRED if c not in table and not is_narrow(c)]
     if missing:
         faults.append("no glyph for %d required characters: %s" %
@@ -455,6 +463,39 @@ def build():
     if faults:
         raise SystemExit("\n".join(faults))
     return table
+
+
+def catalog_chars():
+    """Every character of the catalogs' texts."""
+    out = set()
+    for folder in CATALOGS:
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".nota"):
+                out |= {ord(ch) for ch in open(os.path.join(folder, name), encoding="utf-8").read()}
+    return out
+
+
+def catalog_faults(table):
+    """Ideographs of the catalogs that only the 16x16 font has (they must be drawn in cjk.py), and
+    Hangul syllables of the catalogs drawn like another syllable."""
+    used = catalog_chars()
+    faults = []
+    drawn = set(misaki_glyphs({c for c in used if 0x4E00 <= c <= 0x9FFF})) | {ord(ch) for ch in cjk.GLYPHS}
+    reduced = sorted(c for c in used if 0x4E00 <= c <= 0x9FFF and c not in drawn)
+    if reduced:
+        faults.append("catalog ideographs without an 8x8 drawing (add them to cjk.py): " +
+                      "".join(map(chr, reduced)))
+    key = lambda c: tuple(tuple(r) for r in table[c])
+    first = {}
+    for c in range(0xAC00, 0xD7A4):
+        first.setdefault(key(c), []).append(c)
+    for c in sorted(u for u in used if 0xAC00 <= u <= 0xD7A3):
+        alike = [o for o in first[key(c)] if o != c]
+        if alike:
+            faults.append("Hangul %s is drawn like %s" % (chr(c), "".join(map(chr, alike))))
+    return faults
 
 
 def encode(table):

@@ -130,7 +130,8 @@ std::string f64_text(double d);
 std::string f32_debug(float f);
 std::string f64_debug(double d);
 // A text in double quotes with the notation's escapes: `\\`, `\"`, `\'`, `\t`, `\n`, `\r`, `\0`, and
-// `\u{hex}` (lower case) for characters that do not print and for combining marks.
+// `\u{hex}` (lower case) for control and format characters and for marks that combine with the character
+// before them; every other character as it is.
 std::string quoted(std::string_view s);
 // The debug form of a text: as `quoted`, but a single quote stands as it is.
 std::string quoted_debug(std::string_view s);

@@ -149,15 +149,17 @@ const Grid UARM_FEMALE{
     ".sSS.",
     ".sSS.",
 };
+// The fist is ringed in a dark line ('k') on its knuckles and its far side, so that it reads where it
+// crosses the face or the other fist; skin still leads its rows (the editor reads the skin there).
 const Grid FARM{
     "..sS.",
     "..sS.",
     "..sS.",
     "..sS.",
     "..sS.",
-    ".SSSS",
-    ".SSSS",
-    ".sSSs",
+    ".SSSk",
+    ".SSSk",
+    ".kkk.",
 };
 const Grid ULEG{
     ".PPP.",
@@ -246,6 +248,7 @@ Palette palette(const Colors& c, bool female) {
     p['S'] = c.skin;
     p['s'] = pix::rgb(c.skin.r - 20 < 0 ? 0 : c.skin.r - 20, c.skin.g - 22 < 0 ? 0 : c.skin.g - 22,
                       c.skin.b - 20 < 0 ? 0 : c.skin.b - 20);
+    p['k'] = pix::mix(c.skin, rgb(30, 22, 16), 150);
     p['E'] = rgb(36, 28, 40);
     p['m'] = female ? rgb(200, 70, 80) : pix::shade(c.skin, 72);
     p['H'] = c.hair;
@@ -526,6 +529,8 @@ std::vector<Look> looks() {
             ".211.",
             ".322.",
         };
+        // Gauntlets: a flared cuff over the wrist, plates over the back of the hand, dark knuckles.
+        pix::overlay(b.farm, Grid{".111.", ".1111", ".1221", ".333."}, 0, 4);
         recolor(b.uleg, 'P', 'p', '1', '2');
         recolor(b.lleg, 'P', 'p', '1', '2');
         band(b.lleg, 0, '3');
@@ -939,7 +944,11 @@ pix::Image draw_atlas(const Look& look) {
         if (pix::commonest(atlas, r.x, r.y + rows_from, r.w, r.h - rows_from) != pal.at(material))
             pix::die(look.folder + ": " + what + " is not led by '" + std::string(1, material) + "'");
     };
-    expect(PARTS[3], 5, 'S', "the fist");
+    // A gloved fist (the knight's gauntlets) has no skin to lead it.
+    bool bare_fist = false;
+    for (int y = 5; y < body.farm.h; ++y)
+        for (int x = 0; x < body.farm.w; ++x) bare_fist |= body.farm.at(x, y) == 'S';
+    if (bare_fist) expect(PARTS[3], 5, 'S', "the fist");
     expect(PARTS[1], 0, look.top, "the torso");
     expect(PARTS[4], 0, look.legs, "the upper leg");
     return atlas;

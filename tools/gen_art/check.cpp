@@ -1,6 +1,7 @@
 // check: the written tree read back and held to the rules the game and the editor rely on: sizes,
 // names, every item and variant id, hold points inside their pictures with the fists in order, skin
 // on the fists and the garment colours leading their parts.
+#include <cmath>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -19,9 +20,47 @@ namespace {
 constexpr std::array<const char*, 8> VARIANT_IDS{"brightsaber_off", "brightsaber+++_off", "long_stick_mid", "spear_down",
                                                  "halberd_down", "zweihander_half", "zweihander_down", "bottle_broken"};
 
+// A distance between two colours that weighs green most and red by how red both are ("redmean"):
+// about 0 for the same colour, 100 for neighbours such as orange and amber, 765 for black and white.
+int colour_distance(pix::Rgba a, pix::Rgba b) {
+    const int rm = (a.r + b.r) / 2, dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    const double d2 = (2.0 + rm / 256.0) * dr * dr + 4.0 * dg * dg + (2.0 + (255 - rm) / 256.0) * db * db;
+    return static_cast<int>(std::sqrt(d2));
+}
+
+pix::Rgba mean_colour(const pix::Image& img) {
+    long r = 0, g = 0, b = 0, n = 0;
+    for (const pix::Rgba& p : img.px)
+        if (p.a) r += p.r, g += p.g, b += p.b, ++n;
+    if (n == 0) return {};
+    return pix::rgb(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+}
+
+int outline_apart(const pix::Image& a, const pix::Image& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) n += (a.px[i].a != 0) != (b.px[i].a != 0);
+    return n;
+}
+
+constexpr int SHAPE_APART = 6;
+constexpr int COLOUR_APART = 120;
+
 std::string size_text(const pix::Image& img) { return std::to_string(img.w) + "x" + std::to_string(img.h); }
 
 }  // namespace
+
+std::vector<std::string> coin_faults(const std::vector<std::pair<std::string, pix::Image>>& looks) {
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        for (std::size_t j = i + 1; j < looks.size(); ++j) {
+            const int shape = outline_apart(looks[i].second, looks[j].second);
+            const int colour = colour_distance(mean_colour(looks[i].second), mean_colour(looks[j].second));
+            if (shape < SHAPE_APART && colour < COLOUR_APART)
+                faults.push_back(looks[i].first + " and " + looks[j].first + " look alike: outlines " +
+                                 std::to_string(shape) + " px apart, colours " + std::to_string(colour));
+        }
+    return faults;
+}
 
 std::vector<std::string> check(const fs::path& root) {
     std::vector<std::string> faults;
@@ -71,6 +110,14 @@ std::vector<std::string> check(const fs::path& root) {
             for (int k = 0; k < 6; ++k)
                 if (pix::commonest(*img, k * 7, 0, 7, 7).a == 0)
                     faults.push_back(s + ": frame " + std::to_string(k) + " is empty");
+
+    // Coins and gems tell apart at game size: any two sheets differ in outline (first frame, at least
+    // SHAPE_APART pixels in or out) or in colour (mean of the painted pixels, at least COLOUR_APART in the
+    // weighted distance of `colour_distance`).
+    std::vector<std::pair<std::string, pix::Image>> looks;
+    for (const auto& s : sheets)
+        if (auto img = pix::load(root / "items" / s)) looks.emplace_back(s, pix::cut(*img, 0, 0, 7, 7));
+    for (const std::string& f : coin_faults(looks)) faults.push_back(f);
 
     // Items: every id, points inside, fists in order, icons that fit the shop row.
     const auto defs = read_items_nota(root);

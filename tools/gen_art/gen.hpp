@@ -36,6 +36,10 @@ Result<void> write_text(const fs::path& path, const std::string& text);
 // Review sheets of the tree under `root`, read back from its files, into `out`.
 Result<void> review(const fs::path& root, const fs::path& out);
 
+// Coin and gem sheets (name, first frame) that look alike: the same outline within a few pixels and
+// colours close together. One fault per pair.
+std::vector<std::string> coin_faults(const std::vector<std::pair<std::string, pix::Image>>& looks);
+
 // Checks the written tree: sizes, names, points inside their images. Returns the faults found.
 std::vector<std::string> check(const fs::path& root);
 

@@ -116,22 +116,25 @@ std::vector<Template> templates() {
     add("brightsaber+++_off", double_art(false));
 
     add("stone", {
-        ".mn",
-        "m@n",
-        "nnn",
-    }, {{'m', rgb(150, 146, 140)}, {'n', rgb(100, 96, 92)}});
+        ".Mmn.",
+        "Mmm@n",
+        "mmnnn",
+        ".nnn.",
+    }, {{'M', rgb(196, 192, 184)}, {'m', rgb(150, 146, 140)}, {'n', rgb(96, 92, 88)}});
     add("pistol", {
         "nmmmmmm*",
         "nmmmnnnn",
         ".k@K....",
         ".kkK....",
     });
+    // A long gun: the stock behind the hand, the barrel well ahead of it.
     add("rifle", {
-        "......nnmmmmm*",
-        "dwwwwwwwmmnnnn",
-        "dwwd@w........",
-        "dd..kk........",
+        "........nnnmmmmmmm*",
+        "Wwwwwwwwmmmmnnnnnnn",
+        "dwwd@kwd...........",
+        "dd...kk............",
     });
+    t.back().art.set(3, 1, '!');
     add("laser_rifle", {
         "....mmmMMMMMM1*",
         "nnnnn2mmmmmm11n",
@@ -139,20 +142,23 @@ std::vector<Template> templates() {
         "kk..kK.........",
     }, {{'1', rgb(255, 60, 80)}, {'2', rgb(80, 255, 220)}});
     add("knife", {
-        "....nMMM.",
-        "k@kKmmmmM",
-        "....nnn..",
+        "....g.MMMMM..",
+        "kK@Kgmmmmmmmm",
+        "....gnnnnnn..",
     });
     add("nunchucks", {
-        "wwww.....",
-        "@WWwnnwWW",
-        ".....wwww",
+        "WWWWd......",
+        "w@wwdn.....",
+        "......n....",
+        ".......WWWW",
+        ".......wwwd",
     });
     add("banana", {
-        "...2.",
-        "1111.",
-        "d@112",
-    }, {{'1', rgb(250, 220, 60)}, {'2', rgb(196, 160, 30)}});
+        "d......d",
+        "11....12",
+        "2111112.",
+        ".22@22..",
+    }, {{'1', rgb(252, 222, 64)}, {'2', rgb(204, 160, 28)}});
     add("grenade", {
         ".nm.",
         "1222",
@@ -161,12 +167,11 @@ std::vector<Template> templates() {
         ".22.",
     }, {{'1', rgb(120, 150, 80)}, {'2', rgb(74, 100, 52)}});
     add("boomerang", {
-        "....WW",
-        "...Www",
-        "..Wwd.",
-        ".Wwd..",
-        "W@d...",
-        "wwwwwd",
+        "...WW...",
+        "..WwwW..",
+        ".Wwd.wW.",
+        "W@d...wW",
+        "wd.....d",
     });
     add("bat", {
         ".......WWWWWW.",

@@ -361,8 +361,11 @@ TEST(MenuPages, ComboRowsShowLockPricesAndStepColours) {
         const std::uint32_t first_box = pixel(f.canvas, 102, y + 2);
         if (s.kind == world::ComboState::Kind::Locked) {
             EXPECT_EQ(name->colour, paint::colour::GREY);
-            EXPECT_NE(find_text(f, "Stage " + std::to_string(s.stage)), nullptr);
-            EXPECT_EQ(first_box, paint::colour::DARK);
+            // The stage stands in place of the step boxes, none of which is drawn.
+            const paint::DrawnText* stage = find_text(f, "Stage " + std::to_string(s.stage));
+            ASSERT_NE(stage, nullptr);
+            EXPECT_GE(stage->x, 102);
+            EXPECT_NE(first_box, paint::colour::DARK);
         } else if (world::free_steps(w.profile, k)) {
             EXPECT_EQ(first_box, 0xFF78C878u);
         }

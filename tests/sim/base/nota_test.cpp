@@ -647,9 +647,12 @@ TEST(NotaTexts, QuotedEscapesWhatDoesNotPrintAndReadsBack) {
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
          "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
         {"e\xCC\x81", R"("e\u{301}")", R"("e\u{301}")"},              // combining acute accent
-        {"a\xC2\xA0" "b\xE2\x80\x8B", R"("a\u{a0}b\u{200b}")", R"("a\u{a0}b\u{200b}")"},  // no-break and zero-width space
-        {"\xE2\x80\xA8", R"("\u{2028}")", R"("\u{2028}")"},          // line separator
-        {"\xEE\x80\x80", R"("\u{e000}")", R"("\u{e000}")"},          // private use
+        {"a\xE2\x80\x8B" "b\xEF\xBB\xBF", R"("a\u{200b}b\u{feff}")", R"("a\u{200b}b\u{feff}")"},  // format characters
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", "\"\xE2\x9D\xA4\\u{fe0f}\"", "\"\xE2\x9D\xA4\\u{fe0f}\""},  // variation selector
+        // Other characters stand as they are: spaces and separators, private use, CJK, Cyrillic.
+        {"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80", "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"",
+         "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\""},
+        {"\xE6\xBC\xA2\xD0\x96", "\"\xE6\xBC\xA2\xD0\x96\"", "\"\xE6\xBC\xA2\xD0\x96\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);

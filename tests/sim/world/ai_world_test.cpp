@@ -146,11 +146,11 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 2;
+    golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0x3c81e0bea02b9801ull;
+    golden.fingerprint = 0xe628cb42b86352ccull;
     golden.player_hits = 304;
-    golden.enemy_hits = 231;
+    golden.enemy_hits = 233;
     golden.cleared = 26;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x0e86f09fa3a9c332ull);
+    EXPECT_EQ(a.fingerprint, 0xb56c90a350303c3bull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.

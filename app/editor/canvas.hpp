@@ -1,0 +1,107 @@
+// canvas: the editor's drawing surface and everything that draws on it without being a widget.
+//   - `Canvas`: 720x420 RGBA pixels (any size in tests) with filled rectangles, outlines, 5x7 glyphs,
+//     text and enlarged images; colours are 0xAABBGGRR;
+//   - the text width rule (`text_width`) by which every widget and tab fits its labels, and the 26
+//     punctuation glyphs (`extra_glyph`) that complete the built-in font to all of printable ASCII;
+//   - the collection of text-fit problems (`FIT`, per thread), which the scripted screenshots switch on
+//     and print;
+//   - `editor::blit_scaled`: the whole canvas enlarged into the window's buffer.
+// The widgets are in ui; the window that shows the buffer is editor::window. Drawing never fails: what
+// lies off the canvas is clipped away, and a text that does not fit is drawn anyway and only reported.
+// NOTE: opaque colours are written without reading the target; only translucent ones blend, and the
+// blend gives an opaque pixel (the target's own alpha plays no part).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/assets/font.hpp"
+
+namespace editor::ui {
+
+inline constexpr std::int32_t CANVAS_W = 720;
+inline constexpr std::int32_t CANVAS_H = 420;
+
+// A canvas pixel position.
+struct Point {
+    std::int32_t x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A rectangle of canvas pixels, origin top left, y downward.
+struct Rect {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+
+    // Whether (px, py) lies inside: x <= px < x + w and y <= py < y + h.
+    constexpr bool contains(std::int32_t px, std::int32_t py) const {
+        return px >= x && py >= y && px - x < w && py - y < h;
+    }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// RGBA pixels, row-major, width x height x 4 bytes with no gaps.
+struct Canvas {
+    std::vector<std::uint8_t> pixels;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    Canvas() = default;
+    // A canvas of transparent black pixels.
+    Canvas(std::int32_t w, std::int32_t h);
+
+    // Fills a rectangle, clipped to the canvas.
+    void fill(Rect r, std::uint32_t colour);
+    // A 1-pixel outline: four fills, so translucent corners blend twice.
+    void frame(Rect r, std::uint32_t colour);
+    // One 5x7 glyph with its top-left pixel at (x, y); rows top first, bit 4 the leftmost column.
+    void glyph(std::int32_t x, std::int32_t y, const font::Rows7& rows, std::uint32_t colour);
+    // UTF-8 text on the 8-pixel line whose top row is y; gives the x after the text. Printable ASCII
+    // advances 6 (5x7 glyphs on rows y + 1 to y + 7), everything else 8 (the glyph file's 8x8 glyphs).
+    // A text whose end runs past the right edge is reported as a fit problem.
+    std::int32_t text(std::int32_t x, std::int32_t y, std::string_view s, std::uint32_t colour);
+    // The text centred in r (reported when it is wider than w - 2); gives the x after the text.
+    std::int32_t text_center(Rect r, std::string_view s, std::uint32_t colour);
+    // An RGBA image (w x h) with its top-left corner at (x, y), each pixel a scale x scale block; pixels of
+    // alpha 0 are skipped, translucent ones blend.
+    void blit_scaled(std::span<const std::uint8_t> image, std::int32_t w, std::int32_t h, std::int32_t x,
+                     std::int32_t y, std::int32_t scale);
+};
+
+// The width of a text in pixels: 6 per printable ASCII character (32 to 126), 8 per other character
+// (an ill-formed byte counts as one), minus 1 for the gap after the last; 0 for the empty text.
+std::int32_t text_width(std::string_view s);
+
+// The 26 punctuation glyphs of printable ASCII that the built-in font lacks: byte 0 is 1 when the
+// character has one here, bytes 1 to 7 its rows top first; 0 for any other character.
+std::uint64_t extra_glyph(char32_t c);
+
+// The 5x7 rows with which `Canvas::text` draws a printable ASCII character.
+font::Rows7 ascii_rows(char32_t c);
+
+// ---------------------------------------------------------------------------------------------------
+// Fit problems: collected per thread while collection is on, each message once.
+
+// Turns collection on with an empty list (what the scripted screenshots do before driving the editor).
+void fit_check_begin();
+// Records "'{text}' is {width} px, room {room}" when the text is wider than room; draws nothing.
+void check_fit(std::string_view text, std::int32_t room);
+// Records one message while collection is on, unless it is there already.
+void fit_problem(std::string message);
+// The collected messages (empty when collection was off); collection is off afterwards.
+std::vector<std::string> fit_check_take();
+
+}  // namespace editor::ui
+
+namespace editor {
+
+// Copies the canvas, enlarged k times, into a buffer of W x H RGBA pixels with its top-left corner at
+// (ox, oy); each canvas row is enlarged once into a per-thread scratch row that is kept, then copied k
+// times. Rows and columns past the buffer's edges are cut; the rest of the buffer is left as it is.
+// Nothing happens when W, H or k is not positive or the canvas is empty.
+void blit_scaled(const ui::Canvas& canvas, std::span<std::uint8_t> buffer, std::int32_t w, std::int32_t h,
+                 std::int32_t ox, std::int32_t oy, std::int32_t k);
+
+}  // namespace editor

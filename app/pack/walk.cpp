@@ -1,0 +1,142 @@
+#include "app/pack/walk.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "app/platform/links.hpp"
+#include "sim/base/utf8.hpp"
+#include "sim/profile/world.hpp"
+
+namespace editor::pack {
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A path's own text as UTF-8; what does not convert becomes U+FFFD.
+std::string lossy_text(const std::filesystem::path& p) {
+    std::string out;
+#ifdef _WIN32
+    const std::wstring& w = p.native();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char32_t c = static_cast<char16_t>(w[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        utf8::append(out, c);
+    }
+#else
+    const std::string& s = p.native();
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8::sequence_length(s, i);
+        if (n == 0) {
+            utf8::append(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+#endif
+    return out;
+}
+
+// A whole file, read into a buffer of its size (no growing and no second copy).
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& p) {
+    const auto system_text = [](int error) { return std::generic_category().message(error); };
+#ifdef _WIN32
+    std::FILE* file = _wfopen(p.c_str(), L"rb");
+#else
+    std::FILE* file = std::fopen(p.c_str(), "rb");
+#endif
+    if (!file) return fail(system_text(errno));
+    std::error_code ec;
+    const std::uintmax_t hint = std::filesystem::file_size(p, ec);
+    std::vector<std::uint8_t> bytes(ec ? 4096 : static_cast<std::size_t>(hint) + 1);
+    std::size_t filled = 0;
+    errno = 0;
+    for (;;) {
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size() || std::ferror(file)) break;
+        bytes.resize(bytes.size() * 2);  // the file grew while it was read
+    }
+    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (error != 0) return fail(system_text(error));
+    bytes.resize(filled);
+    return bytes;
+}
+
+}  // namespace
+
+bool leaves_folder(std::string_view rel) {
+    if (!rel.empty() && is_separator(rel[0])) return true;                         // root, network, verbatim
+    if (rel.size() >= 2 && rel[1] == ':' && is_ascii_letter(rel[0])) return true;  // drive prefix
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+        std::size_t end = start;
+        while (end < rel.size() && !is_separator(rel[end])) ++end;
+        if (rel.substr(start, end - start) == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view rel) {
+    const auto illegal = [&] { return fail("illegal path " + std::string(rel)); };
+    if (rel.empty() || rel[0] == '/' || rel.find('\0') != std::string_view::npos || leaves_folder(rel))
+        return illegal();
+    const std::optional<std::filesystem::path> native = world::native_path(rel);
+    if (!native) return illegal();
+    return base / *native;
+}
+
+Result<void> collect_walk(const std::filesystem::path& base, const std::filesystem::path& dir,
+                          std::vector<PackFile>& out) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    for (const std::filesystem::directory_iterator end; ; it.increment(ec)) {
+        if (ec) return fail(world::path_text(dir) + ": " + ec.message());
+        if (it == end) break;
+        const std::filesystem::path p = it->path();
+        const Result<links::EntryKind> kind = links::entry_kind(p);
+        if (!kind) return with_prefix(world::path_text(p), kind.error());
+        switch (*kind) {
+            case links::EntryKind::Link: return fail(world::path_text(p) + ": symlink not allowed");
+            case links::EntryKind::Other: return fail(world::path_text(p) + ": not a regular file");
+            case links::EntryKind::Folder: TRY_VOID(collect_walk(base, p, out)); continue;
+            case links::EntryKind::File: break;
+        }
+
+        // The path below the base, component by component.
+        auto pi = p.begin();
+        for (const std::filesystem::path& b : base) {
+            if (b.empty()) continue;  // the empty last component of a base that ends in a separator
+            if (pi == p.end() || *pi != b)
+                return fail(world::path_text(p) + " is outside " + world::path_text(base));
+            ++pi;
+        }
+        std::string rel;
+        for (; pi != p.end(); ++pi) {
+            if (!rel.empty()) rel += '/';
+            rel += lossy_text(*pi);
+        }
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        if (rel.empty() || rel.find('\0') != std::string::npos) return fail("empty path");
+        if (leaves_folder(rel)) return fail("illegal path " + rel);
+
+        auto bytes = read_bytes(p);
+        if (!bytes) return with_prefix(rel, bytes.error());
+        out.push_back(PackFile{std::move(rel), std::move(*bytes)});
+    }
+    return {};
+}
+
+}  // namespace editor::pack

@@ -1,0 +1,44 @@
+// files: writing files so that they are on the disk when a save says so. The editor's atomic write
+// (editor::store) is written against `Disk`, so that a test can make any one step fail; `system_disk`
+// is the real one: a file created or truncated, its bytes written (an interrupted write repeated), its
+// data flushed to the disk, closed, and renamed over its target in one step.
+// Failures are the system's own text of the error (the callers add the path).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "sim/base/result.hpp"
+
+namespace files {
+
+// A file open for writing; closed when dropped (a failure then is not reported).
+class Writer {
+public:
+    virtual ~Writer() = default;
+    // Writes some of the bytes, at least one unless the system refuses; gives how many.
+    virtual Result<std::size_t> write(std::span<const std::uint8_t> bytes) = 0;
+    // Flushes the file's data to the disk.
+    virtual Result<void> sync() = 0;
+    // Closes the file.
+    virtual Result<void> close() = 0;
+};
+
+class Disk {
+public:
+    virtual ~Disk() = default;
+    // Creates the file, or truncates it when it exists.
+    virtual Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) = 0;
+    // Moves `from` onto `to` in one step, replacing `to`.
+    virtual Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Removes a file; a failure is not reported.
+    virtual void remove(const std::filesystem::path& path) = 0;
+};
+
+// The system's disk.
+Disk& system_disk();
+
+}  // namespace files

@@ -1,0 +1,111 @@
+#include "app/dev/clip_outlines.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/shipped.hpp"
+
+namespace {
+
+using moves::MoveId;
+
+const art::Assets& shipped() { return test_support::shipped_assets(); }
+
+// The clip set with one move's clip made a copy of another's, stretched to its own length.
+anim::Clips made_alike(MoveId model, MoveId copy) {
+    anim::Clips clips = shipped().clips;
+    const anim::Clip& from = *clips.get(moves::clip(model));
+    anim::Clip& to = clips.clips.at(std::string(moves::clip(copy)));
+    const float stretch = to.length / from.length;
+    to.keys = from.keys;
+    for (anim::Key& k : to.keys) k.frame *= stretch;
+    return clips;
+}
+
+bool names(const std::vector<clip_outlines::Alike>& list, MoveId a, MoveId b) {
+    return std::any_of(list.begin(), list.end(), [&](const clip_outlines::Alike& x) {
+        return (x.a == a && x.b == b) || (x.a == b && x.b == a);
+    });
+}
+
+TEST(ClipOutlines, ShippedMovesStayApartAtGameSize) {
+    const std::vector<clip_outlines::Alike> list = clip_outlines::alike(shipped(), shipped().clips);
+    for (const clip_outlines::Alike& a : list)
+        ADD_FAILURE() << moves::clip(a.a) << " and " << moves::clip(a.b) << " overlap by " << a.overlap;
+}
+
+TEST(ClipOutlines, TwoMovesMadeAlikeAreCaught) {
+    struct Case {
+        MoveId model, copy;
+    };
+    const Case cases[] = {{MoveId::SwordChop, MoveId::SwordSlash}, {MoveId::KiBlast, MoveId::KiVolley},
+                          {MoveId::Jab, MoveId::Cross}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(moves::clip(c.copy)) + " made like " + std::string(moves::clip(c.model)));
+        const anim::Clips clips = made_alike(c.model, c.copy);
+        EXPECT_GT(clip_outlines::mean_overlap(shipped(), clips, c.model, c.copy), clip_outlines::MOST_ALIKE);
+        EXPECT_TRUE(names(clip_outlines::alike(shipped(), clips), c.model, c.copy));
+    }
+}
+
+TEST(ClipOutlines, OutlinesAreDrawnWithTheMovesItemOnTheFloor) {
+    // A spear jab reaches much further than a bare jab; both stand on the same floor row.
+    const auto jab = clip_outlines::outline(shipped(), shipped().clips, MoveId::Jab, 5.0f);
+    const auto spear = clip_outlines::outline(shipped(), shipped().clips, MoveId::SpearJab, 6.0f);
+    ASSERT_EQ(jab.size(), 175u * 90u);
+    auto right = [](const std::vector<std::uint8_t>& o) {
+        int most = -1;
+        for (std::size_t i = 0; i < o.size(); ++i)
+            if (o[i]) most = std::max(most, static_cast<int>(i % 175));
+        return most;
+    };
+    auto lowest = [](const std::vector<std::uint8_t>& o) {
+        int row = -1;
+        for (std::size_t i = 0; i < o.size(); ++i)
+            if (o[i]) row = std::max(row, static_cast<int>(i / 175));
+        return row;
+    };
+    EXPECT_GT(right(spear), right(jab) + 10);
+    EXPECT_EQ(lowest(jab), 80);
+    EXPECT_EQ(lowest(spear), 80);
+}
+
+TEST(ClipOutlines, ItemOfAMove) {
+    struct Case {
+        MoveId move;
+        std::optional<items::ItemKind> kind;
+    };
+    const Case cases[] = {
+        {MoveId::Jab, std::nullopt},
+        {MoveId::PistolShot, items::ItemKind::Pistol},
+        {MoveId::RifleBlast, items::ItemKind::Rifle},
+        {MoveId::StoneThrow, items::ItemKind::Stone},
+        {MoveId::SpearThrow, items::ItemKind::Spear},
+        {MoveId::SaberWhirl, items::ItemKind::BrightsaberPlus},  // the plain saber has no whirl
+        {MoveId::ZweiSpin, items::ItemKind::Zweihander},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(moves::name(c.move));
+        EXPECT_EQ(clip_outlines::kind_of(c.move), c.kind);
+    }
+}
+
+TEST(ClipOutlines, OverlapIsSharedOverEither) {
+    struct Case {
+        std::vector<std::uint8_t> a, b;
+        float want;
+    };
+    const Case cases[] = {
+        {{1, 1, 0, 0}, {1, 1, 0, 0}, 1.0f},
+        {{1, 1, 0, 0}, {0, 0, 1, 1}, 0.0f},
+        {{1, 1, 1, 0}, {0, 1, 1, 1}, 0.5f},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, 1.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(clip_outlines::overlap(c.a, c.b), c.want);
+}
+
+}  // namespace

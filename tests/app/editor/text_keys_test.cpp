@@ -1,0 +1,180 @@
+// The editor's shipped text catalogs against the key list: every key in every language and no other, the
+// same placeholders as English, every character drawable, and every text fitting each place it is drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/assets/font.hpp"
+#include "app/assets/i18n.hpp"
+#include "app/editor/canvas.hpp"
+#include "app/editor/text_keys.hpp"
+#include "sim/base/utf8.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace tk = editor::text_keys;
+
+const fs::path SHIPPED = fs::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n" / "editor";
+
+std::string code_at(std::size_t i) { return std::string(world::code(static_cast<world::Lang>(i))); }
+
+// The code points of a UTF-8 text; an ill-formed byte gives U+FFFD.
+std::vector<char32_t> chars_of(std::string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8::sequence_length(s, i);
+        out.push_back(n == 0 ? U'\uFFFD' : utf8::decode(s, i, n));
+        i += std::max<std::size_t>(n, 1);
+    }
+    return out;
+}
+
+using editor::ui::text_width;
+
+// Word wrap as the editor's dialogs wrap: at blanks; a word that does not fit starts a new line, and a
+// word wider than the width is broken between characters.
+// NOTE: kept here until the editor's dialog module, which owns the rule, is in the tree.
+std::vector<std::string> wrap(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, end - start);
+        const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (candidate.empty() || text_width(candidate) <= width) {
+            line = candidate;
+        } else {
+            if (!line.empty()) lines.push_back(std::exchange(line, {}));
+            for (std::size_t i = 0; i < word.size();) {
+                const std::size_t n = std::max<std::size_t>(utf8::sequence_length(word, i), 1);
+                line += word.substr(i, n);
+                if (text_width(line) > width && chars_of(line).size() > 1) {
+                    line.erase(line.size() - n);
+                    lines.push_back(std::exchange(line, std::string(word.substr(i, n))));
+                }
+                i += n;
+            }
+        }
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// The placeholders of a text ("{name}"), in order.
+std::vector<std::string> placeholders(std::string_view s) {
+    std::vector<std::string> out;
+    for (std::size_t open = s.find('{'); open != std::string_view::npos; open = s.find('{', open + 1)) {
+        const std::size_t close = s.find('}', open);
+        if (close == std::string_view::npos) break;
+        out.emplace_back(s.substr(open, close - open + 1));
+    }
+    return out;
+}
+
+const i18n::Catalogs& shipped() {
+    static const i18n::Catalogs catalogs = [] {
+        i18n::Catalogs out;
+        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+            auto r = i18n::read_catalog(SHIPPED / (code_at(i) + ".nota"));
+            if (r) {
+                out[i] = std::move(*r);
+            } else {
+                ADD_FAILURE() << r.error();
+            }
+        }
+        return out;
+    }();
+    return catalogs;
+}
+
+TEST(EditorTextRules, WrapBreaksAtBlanksThenBetweenCharacters) {
+    EXPECT_EQ(wrap("abc def", 30), (std::vector<std::string>{"abc", "def"}));
+    EXPECT_EQ(wrap("abcdefgh", 17), (std::vector<std::string>{"abc", "def", "gh"}));
+    EXPECT_EQ(wrap("", 30), std::vector<std::string>{});
+    EXPECT_EQ(placeholders("{a} of {b}"), (std::vector<std::string>{"{a}", "{b}"}));
+}
+
+TEST(EditorTextKeys, EveryPlaceHasRoomAndASampleForEachPlaceholder) {
+    for (const tk::Place& p : tk::PLACES) {
+        EXPECT_GT(p.room, 0) << p.key;
+        EXPECT_GE(p.lines, 1) << p.key;
+        const auto english = shipped()[0].find(p.key);
+        if (english == shipped()[0].end()) continue;  // reported by the key test
+        const std::string measured = tk::sample(p, english->second);
+        EXPECT_EQ(measured.find('{'), std::string::npos) << p.key << " at " << p.where << ": " << measured;
+    }
+}
+
+TEST(EditorCatalogs, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
+    const std::vector<std::string_view> keys = tk::all_keys();
+    const std::set<std::string_view> listed(keys.begin(), keys.end());
+    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        const i18n::Catalog& cat = shipped()[i];
+        for (std::string_view k : keys) {
+            const auto it = cat.find(k);
+            EXPECT_TRUE(it != cat.end() && !it->second.empty()) << code_at(i) << " lacks a text of " << k;
+        }
+        for (const auto& entry : cat)
+            EXPECT_TRUE(listed.contains(entry.first)) << code_at(i) << " " << entry.first << " is asked for by nobody";
+    }
+}
+
+TEST(EditorCatalogs, EveryTextHasTheEnglishPlaceholdersInTheSameOrder) {
+    for (const auto& [key, english] : shipped()[0]) {
+        const std::vector<std::string> want = placeholders(english);
+        for (std::size_t i = 1; i < world::LANG_COUNT; ++i) {
+            const auto it = shipped()[i].find(key);
+            if (it == shipped()[i].end()) continue;  // reported by the key test
+            EXPECT_EQ(placeholders(it->second), want) << code_at(i) << " " << key << ": " << it->second;
+        }
+    }
+}
+
+TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
+    auto glyphs = font::read_unifont(fs::path(TAVVIK_SOURCE_DIR) / "assets" / "fonts" / "unifont-8x8.bin");
+    ASSERT_TRUE(glyphs) << glyphs.error();
+    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        std::set<char32_t> missing;
+        for (const auto& entry : shipped()[i]) {
+            EXPECT_TRUE(utf8::valid(entry.second)) << code_at(i) << " " << entry.first << " is not UTF-8";
+            for (char32_t c : chars_of(entry.second))
+                if (!(c >= 32 && c <= 126) && !glyphs->contains(c)) missing.insert(c);
+        }
+        std::string list;
+        for (char32_t c : missing) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, " U+%04X ", static_cast<unsigned>(c));
+            utf8::append(list, c);
+            list += hex;
+        }
+        EXPECT_TRUE(missing.empty()) << code_at(i) << " without a glyph: " << list;
+    }
+}
+
+TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
+    for (const tk::Place& p : tk::PLACES) {
+        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+            const auto it = shipped()[i].find(p.key);
+            if (it == shipped()[i].end()) continue;  // reported by the key test
+            const std::string text = tk::sample(p, it->second);
+            const std::vector<std::string> lines = wrap(text, p.room);
+            const bool fits = p.lines > 1 ? static_cast<int>(lines.size()) <= p.lines : text_width(text) <= p.room;
+            const std::string size = p.lines > 1 ? std::to_string(lines.size()) + " lines of " : "";
+            EXPECT_TRUE(fits) << code_at(i) << " " << p.key << " (" << p.where << "): \"" << text << "\" is "
+                              << text_width(text) << " px; room " << size << p.room << " px";
+        }
+    }
+}
+
+}  // namespace
