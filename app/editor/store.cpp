@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
-#include <type_traits>
 
 #include "app/assets/png.hpp"
 #include "sim/base/nota.hpp"
@@ -324,19 +323,20 @@ namespace {
 // Whether a file name is valid text: UTF-8 on Linux, UTF-16 without lone surrogates on Windows.
 bool valid_text(const fs::path& name) {
     const auto& native = name.native();
-    if constexpr (std::is_same_v<fs::path::value_type, char>) {
-        return utf8::valid(std::string_view(native.data(), native.size()));
-    } else {
-        for (std::size_t i = 0; i < native.size(); ++i) {
-            const auto c = static_cast<char16_t>(native[i]);
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < native.size() && static_cast<char16_t>(native[i + 1]) >= 0xDC00 &&
-                static_cast<char16_t>(native[i + 1]) <= 0xDFFF)
-                ++i;
-            else if (c >= 0xD800 && c <= 0xDFFF)
-                return false;
-        }
-        return true;
+#ifdef _WIN32
+    for (std::size_t i = 0; i < native.size(); ++i) {
+        const auto c = static_cast<char16_t>(native[i]);
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < native.size() &&
+                          static_cast<char16_t>(native[i + 1]) >= 0xDC00 && static_cast<char16_t>(native[i + 1]) <= 0xDFFF;
+        if (pair)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return false;
     }
+    return true;
+#else
+    return utf8::valid(native);
+#endif
 }
 
 }  // namespace
