@@ -86,7 +86,7 @@ struct ModCombo {
     std::string id;
     std::string name;
     std::vector<moves::MoveId> moves;
-    combos::Unlock unlock;
+    ::combos::Unlock unlock;
 
     friend bool operator==(const ModCombo&, const ModCombo&) = default;
 };
