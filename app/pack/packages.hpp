@@ -1,93 +1,133 @@
-// editor::packages (stand-in): the Packages tab's state as the editor record holds it, with the lists it
-// starts from. The full tab (drawing, checking, exporting) replaces this file when it lands; until then
-// only what the editor's start needs is here, under the same names.
+// editor::packages: the Packages tab of workshop mode, where the user makes packages of the work folder's
+// content. It lists the package specs of the workshop's "packages" folder, edits one spec at a time (id,
+// title, the ticked skins, environments and combos, the icon), checks it by building it in memory, and
+// exports it: the spec saved, the package built, its files written to the staging folder, read back and
+// checked again, and only then the ZIP file "<id>.zip" written into the "exports" folder.
+//
+// The tab is immediate-mode: `frame` draws it into the editor's canvas and acts on this frame's input.
+// A check or an export runs to its end inside the frame whose button was pressed. The editor owns the
+// `PackageEditor`, refills its four lists from disk before every frame of the tab (`refill`), and shows
+// the path that `frame` gives after an export in its info dialog.
+//
+// NOTE: unlike a bare reading of the rules this tab
+//   - shows the green "ok" mark only under a status that reports success (a failed export's status is
+//     never marked ok), and names the first error of a failed report in the status, not a warning;
+//   - asks before an export overwrites the spec and ZIP file of another package that exists on disk
+//     (a second press of Export under the same id confirms);
+//   - removes an old staging folder without following links or junctions out of it.
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "app/editor/canvas.hpp"
+#include "app/editor/i18n.hpp"
+#include "app/editor/project.hpp"
+#include "app/editor/ui.hpp"
 #include "app/pack/files.hpp"
-#include "sim/catalog/mods.hpp"
+#include "sim/base/result.hpp"
 
 namespace editor::packages {
 
-struct PackageEditor {
-    std::string id;                        // names the spec file
-    pack::PackageSpec spec;                // edited in memory
-    std::vector<std::string> package_ids;  // the packages on disk
-    std::vector<std::string> skins;        // the work folder's enemy ids
-    std::vector<std::string> envs;         // the work folder's environment ids
-    std::vector<std::string> combos;       // the ids of the work folder's combos
-    std::string status;
-    std::size_t selected = 0;
+// ---------------------------------------------------------------------------------------------------
+// State
 
-    // The packages of the folder listed, the first opened, else "my_pack" titled "My pack".
+struct PackageEditor {
+    std::string id;                         // names the spec file, the staging folder and the ZIP file
+    pack::PackageSpec spec;                 // edited in memory; saved only by an export
+    std::vector<std::string> package_ids;   // the packages on disk (`list_slugs` of the packages folder)
+    std::vector<std::string> skins;         // the work folder's enemy ids
+    std::vector<std::string> envs;          // the work folder's environment ids
+    std::vector<std::string> combos;        // the ids of the work folder's combos
+    std::string status;                     // one status line; empty when there is none
+    std::vector<std::string> report_lines;  // "{path}: {message}" per issue, or a failed build's message
+    std::size_t selected = 0;               // the row of `package_ids` shown open; past the end: none
+
+    // The id whose spec is being edited (opened, or made by the new button); an export under another
+    // id whose spec exists asks first.
+    std::string opened;
+    // Whether `status` reports a success (a clean check or an export), the only kind that earns the mark.
+    bool status_ok = false;
+    // The id whose overwrite the last Export press asked about; the next press under it goes ahead.
+    std::optional<std::string> confirm;
+
+    // The state the editor starts with: the packages of `packages_folder` listed, the first one opened,
+    // else the id "my_pack" with a fresh spec titled "My pack".
     static PackageEditor create(const std::filesystem::path& packages_folder);
-    // Loads "<id>.nota" of the folder; a spec that cannot be read gives a fresh spec titled with the id.
+
+    // Opens the package `id` from "<id>.nota" in `packages_folder`; a spec that cannot be read or parsed
+    // gives a fresh spec titled with the id, without a message. Empties the status and the report.
     void open(std::string_view id, const std::filesystem::path& packages_folder);
+    // The same on the workshop's packages folder.
+    void open(std::string_view id) { open(id, pack::packages_dir()); }
+
+    // Starts a new package "pack_{n}" (the first n of 1 to 98 not on disk, else "pack") with a fresh
+    // spec; nothing is written.
+    void make_new();
 };
 
-// A fresh spec: the title, nothing ticked, the default icon.
-inline pack::PackageSpec fresh_spec(std::string title) {
-    pack::PackageSpec s;
-    s.title = std::move(title);
-    return s;
-}
+// A fresh spec: the title, nothing ticked, the default icon, no description and no workshop id.
+pack::PackageSpec fresh_spec(std::string title);
 
-// The stems of the files "<id>.nota" in a folder whose stem is a slug, sorted by bytes.
-inline std::vector<std::string> list_slugs(const std::filesystem::path& folder) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto& p = it->path();
-        if (p.extension() != ".nota") continue;
-        std::string stem = p.stem().string();
-        if (mods::valid_slug(stem)) out.push_back(std::move(stem));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+// ---------------------------------------------------------------------------------------------------
+// Lists
 
-// The file stems of the work folder's "enemies" folder that are local ids, sorted by bytes.
-inline std::vector<std::string> list_enemies(const std::filesystem::path& work) {
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(work / "enemies", ec), end; !ec && it != end; it.increment(ec)) {
-        std::string stem = it->path().stem().string();
-        if (mods::valid_local_id(stem)) out.push_back(std::move(stem));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+// The package ids of a folder: every entry "<id>.nota" whose id is a slug, sorted by bytes; what cannot
+// be listed is skipped.
+std::vector<std::string> list_slugs(const std::filesystem::path& folder);
 
-inline void PackageEditor::open(std::string_view open_id, const std::filesystem::path& packages_folder) {
-    id = std::string(open_id);
-    spec = fresh_spec(id);
-    std::ifstream in(packages_folder / (id + ".nota"), std::ios::binary);
-    if (in) {
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (auto parsed = pack::parse_spec(text)) spec = std::move(*parsed);
-    }
-    status.clear();
-}
+// The enemy ids of a work folder: the file stems of its "enemies" folder that are local ids, sorted by
+// bytes, repeats kept; what cannot be listed is skipped.
+std::vector<std::string> list_enemies(const std::filesystem::path& work);
 
-inline PackageEditor PackageEditor::create(const std::filesystem::path& packages_folder) {
-    PackageEditor st;
-    st.package_ids = list_slugs(packages_folder);
-    if (!st.package_ids.empty()) {
-        st.open(st.package_ids.front(), packages_folder);
-    } else {
-        st.id = "my_pack";
-        st.spec = fresh_spec("My pack");
-    }
-    return st;
-}
+// Refills the four lists from disk, as the editor does before every frame of the tab: the skins and
+// environments of the work folder, the ids of its combos (none when its combos file is broken) and the
+// packages of `packages_folder`.
+void refill(PackageEditor& st, const std::filesystem::path& work, const std::filesystem::path& packages_folder);
+
+// ---------------------------------------------------------------------------------------------------
+// Actions (what the check and export buttons run)
+
+// Builds the package in memory and shows its report; writes nothing.
+void check(PackageEditor& st, const std::filesystem::path& work, const std::filesystem::path& assets);
+
+// The workshop folders an export writes into.
+struct Folders {
+    std::filesystem::path packages, staging, exports;
+    // The workshop's own (`editor::pack::workshop_root`).
+    static Folders workshop();
+};
+
+// Saves the spec, builds, stages, checks the staged files again and writes "<id>.zip" into the exports
+// folder. Gives the ZIP file's path as text on success; otherwise the status says why.
+std::optional<std::string> export_package(PackageEditor& st, const std::filesystem::path& work,
+                                          const std::filesystem::path& assets, const Folders& folders);
+
+// Removes a folder and everything in it without following a link or junction: a link is removed as the
+// entry it is. A path that does not exist is no failure. Gives the system's error text.
+Result<void> remove_tree(const std::filesystem::path& path);
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
+// One column of toggle buttons at column x from row 88: pressing an id that `selection` holds removes
+// every copy, pressing another appends it.
+void tick_list(ui::Ui& ui, ui::Canvas& canvas, const std::vector<std::string>& ids, std::vector<std::string>& selection,
+               std::int32_t x);
+
+// The first 70 characters of a text, and "…" when it had more.
+std::string clip(std::string_view text);
+
+// Draws and runs the tab for one frame on the project's work folder (root) and asset folder (base).
+// Gives the ZIP file's path when an export finished in this frame.
+std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& canvas, const project::Project& project,
+                                 const i18n::EditorText& texts);
+// The same with the workshop folders given (tests).
+std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& canvas, const project::Project& project,
+                                 const i18n::EditorText& texts, const Folders& folders);
 
 }  // namespace editor::packages

@@ -23,4 +23,13 @@ enum class EntryKind : std::uint8_t {
 // The kind of the entry at `path` itself, or the system's error text.
 Result<EntryKind> entry_kind(const std::filesystem::path& path);
 
+// Removes the entry at `path` itself: a file, an empty folder, or a link of any kind (never its target).
+// Gives the system's error text.
+// NOTE: the standard library's remove asks whether the target of a link is a folder, and on Windows
+// cannot then remove a link to a folder.
+// NOTE: under Wine a Unix link to a folder is refused (Wine's calls would remove an empty target and
+// keep the link), and a Unix link to a file shows as the file itself: removing it removes the target.
+// Links made by Windows programs are removed as links.
+Result<void> remove_entry(const std::filesystem::path& path);
+
 }  // namespace links

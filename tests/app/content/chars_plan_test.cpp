@@ -340,7 +340,7 @@ TEST(CharPlanDeveloper, RefusalsNameTheirCause) {
     std::filesystem::remove(s.root() / "enemies/enemy3.nota");
     auto r2 = gone.plan(s.project);
     ASSERT_FALSE(r2.has_value());
-    EXPECT_EQ(r2.error().rfind(art::path_text(s.root() / "enemies" / "enemy3.nota") + ": ", 0), 0u) << r2.error();
+    EXPECT_EQ(r2.error().rfind(art::path_text(editor::store::under(s.root(), "enemies/enemy3.nota")) + ": ", 0), 0u) << r2.error();
 }
 
 // ---------------------------------------------------------------------------------------------------

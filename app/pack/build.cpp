@@ -1,0 +1,190 @@
+// editor::pack build. Index of this file:
+//   [SECTION] Icon
+//   [SECTION] Files of the work folder
+//   [SECTION] Lying sink
+//   [SECTION] Build
+
+#include "app/pack/build.hpp"
+
+#include <algorithm>
+
+#include "app/editor/store.hpp"
+#include "app/pack/check.hpp"
+#include "app/pack/icon.hpp"
+#include "sim/catalog/mods.hpp"
+#include "sim/profile/world.hpp"
+
+namespace editor::pack {
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Characters (Unicode scalar values) of UTF-8 text: every byte that does not continue a sequence.
+std::size_t chars_in(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string quoted(std::string_view what, std::string_view id) {
+    return std::string(what) + " '" + std::string(id) + "'";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Icon
+
+Result<std::vector<std::uint8_t>> make_icon(const std::filesystem::path& work, const PackageSpec& spec,
+                                            const std::filesystem::path& assets) {
+    art::Image image;
+    switch (spec.icon.kind) {
+        case IconSrc::Kind::Head:
+        case IconSrc::Kind::Env:
+            // The id names a folder under the work folder: "..", a root or a separator would leave it.
+            if (!mods::valid_local_id(spec.icon.id)) return fail(quoted("bad icon id", spec.icon.id));
+            image = spec.icon.kind == IconSrc::Kind::Head ? TRY(icon::head_icon(work, spec.icon.id, spec.icon.female))
+                                                          : TRY(icon::env_icon(work, spec.icon.id, assets));
+            break;
+        case IconSrc::Kind::Default:
+            image = TRY(icon::default_icon(assets));
+            break;
+    }
+    return store::encode_png(image);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Files of the work folder
+
+Result<void> copy_into(std::vector<PackFile>& files, const std::filesystem::path& folder, std::string_view rel) {
+    auto text = world::read_file(folder / std::filesystem::path(std::string(rel)));
+    if (!text) return with_prefix(rel, text.error());
+    files.push_back(PackFile{std::string(rel), bytes_of(*text)});
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Lying sink
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A signed 32-bit decimal: an optional '+' or '-', then digits only; none on anything else or overflow.
+std::optional<std::int32_t> parse_i32(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : s) {
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::int32_t lying_sink_of(std::string_view text) {
+    if (auto file = parse_char(text)) return file->lying_sink;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        std::string_view rest = line;
+        while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+        if (!rest.starts_with("lying_sink")) continue;
+
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return 0;
+        std::string_view value = line.substr(colon + 1);
+        value = value.substr(0, value.find(':'));
+        value = trim(value);
+        while (!value.empty() && value.back() == ',') value.remove_suffix(1);
+        return parse_i32(value).value_or(0);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Build
+
+Result<Package> build(const std::filesystem::path& work, const PackageSpec& spec, std::string_view id,
+                      const std::filesystem::path& assets, const std::set<std::string>& builtin_combos) {
+    // What the spec says alone, before any file is read.
+    if (!mods::valid_slug(id)) return fail(quoted("bad package id", id));
+    if (!mods::valid_title(spec.title)) return fail("title must be 1..=48 characters, no control chars");
+    if (chars_in(spec.description) > MAX_DESCRIPTION) return fail("description too long");
+    if (spec.enemies.empty() && spec.tiles.empty() && spec.combos.empty())
+        return fail("select at least one skin, environment or combo");
+
+    std::vector<PackFile> files;
+    files.push_back(PackFile{"mod.nota", bytes_of(write_mod(ModFile{1, spec.title, spec.workshop_id}))});
+
+    for (const std::string& enemy : spec.enemies) {
+        if (!mods::valid_local_id(enemy)) return fail(quoted("bad enemy id", enemy));
+        TRY_VOID(copy_into(files, work, "enemies/" + enemy + ".nota"));
+        for (const char* suffix : {"_male", "_female"}) {
+            const std::string folder = "characters/" + enemy + suffix;
+            TRY_VOID(copy_into(files, work, folder + "/atlas.png"));
+            const std::string rel = folder + "/character.nota";
+            auto text = world::read_file(work / std::filesystem::path(rel));
+            if (!text) return with_prefix(rel, text.error());
+            files.push_back(PackFile{rel, bytes_of(write_char(CharFile{lying_sink_of(*text)}))});
+        }
+    }
+
+    for (const std::string& env : spec.tiles) {
+        if (!mods::valid_local_id(env)) return fail(quoted("bad environment id", env));
+        for (const char* name : {"ground.png", "platform.png", "env.nota"})
+            TRY_VOID(copy_into(files, work, "tiles/" + env + "/" + name));
+    }
+
+    if (!spec.combos.empty()) {
+        const std::vector<ModCombo> have = TRY(load_creation_combos(work));
+        ModCombosFile chosen;
+        for (const std::string& want : spec.combos) {
+            const auto it = std::find_if(have.begin(), have.end(), [&](const ModCombo& c) { return c.id == want; });
+            if (it == have.end()) return fail("combo '" + want + "' not in the work folder");
+            chosen.combos.push_back(*it);
+        }
+        files.push_back(PackFile{"combos/combos.nota", bytes_of(write_combos(chosen))});
+    }
+
+    if (!spec.enemies.empty()) {
+        const Names all = load_names(work).value_or(Names());
+        Names chosen;
+        for (const std::string& enemy : spec.enemies)
+            if (const auto it = all.find(enemy); it != all.end()) chosen[enemy] = it->second;
+        if (!chosen.empty()) files.push_back(PackFile{"i18n/names.nota", bytes_of(write_names(chosen))});
+    }
+
+    files.push_back(PackFile{"icon.png", TRY(make_icon(work, spec, assets))});
+
+    std::stable_sort(files.begin(), files.end(), [](const PackFile& a, const PackFile& b) { return a.path < b.path; });
+
+    Package package;
+    package.id = std::string(id);
+    package.title = spec.title;
+    package.format = 1;
+    package.workshop_id = spec.workshop_id;
+    package.report = validate(files, builtin_combos);
+    package.files = std::move(files);
+    return package;
+}
+
+}  // namespace editor::pack
