@@ -110,6 +110,7 @@ struct LoopState {
     pacing::Nanos last_scan{0};
     std::int32_t mouse_x = 0, mouse_y = 0;
     std::int32_t drag_x = 0, drag_y = 0;  // the client position of the press that started the drag
+    bool first_frame_exit = false;  // TAVVIK_FIRST_FRAME: log the first presented frame's time, then quit
 };
 
 // Everything a turn touches, borrowed from the run.
@@ -122,7 +123,7 @@ struct Host {
     Painter& painter;
     Desktop& desktop;
     std::function<pacing::Nanos()> now;  // time since the host started, monotonic
-    std::function<void(pacing::Nanos)> sleep;
+    std::function<void(pacing::Nanos)> sleep;  // the wait between turns; the window's input may end it early
     std::function<void(const std::string&)> log;  // the pace line (standard error)
     LoopState loop;
 };

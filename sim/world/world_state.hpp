@@ -360,6 +360,9 @@ struct World {
     void spawn_wave();
     // Switches to the ground set of a stage, with a fade in a running world.
     void change_ground_set(std::uint32_t stage_number);
+    // Starts the fade from the ground set shown to `set` as a change of stage does: the raised
+    // platforms vanish for a while, and whoever and whatever stood on them falls.
+    void start_ground_fade(std::uint8_t set);
 
     // -- Keeping the lists and the player's fighter in step
 
@@ -405,8 +408,10 @@ struct World {
     void step_items(StepEvents& ev);
     // What fighter i sees of the ground items.
     std::vector<ItemSpot> item_spots(std::size_t i) const;
+    void add_item_spots(std::vector<ItemSpot>& out, std::size_t i) const;
     // The banana peels fighter i threw that lie in wait, fresh.
     std::vector<fighter::Spot> own_peels(std::size_t i) const;
+    void add_own_peels(std::vector<fighter::Spot>& out, std::size_t i) const;
     // Whether the player's fighter has an item worth picking up.
     bool weapon_to_fetch() const;
     // The passes of the item tick that belong to grenades, peels and glass (hazards.cpp): fuses,
