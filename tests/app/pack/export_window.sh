@@ -12,21 +12,6 @@ set -euo pipefail
 exe=$1
 source_dir=$2
 out=$3
-src=$(cd "$(dirname "$0")/../../.." && pwd)
-here=$src/tests/app/platform
-wine=0
-[[ $exe == *.exe ]] && wine=1
-
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-
-work=$(mktemp -d /tmp/tavvik_export_window.XXXXXX)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -34,39 +19,19 @@ fail() {
   exit 1
 }
 
+work_name=tavvik_export_window
+# shellcheck source=../../support/editor_window.sh
+source "$(dirname "$0")/../../support/editor_window.sh"
+
 for f in expected.txt workshop/creations/enemies/brawler.nota workshop/creations/tiles/beach/env.nota; do
   [ -f "$source_dir/$f" ] || fail "$source_dir/$f is missing (ExportEndToEnd.WriteTheZip writes it)"
 done
 rm -rf "$out"
 
-export LC_ALL=C.UTF-8 LANG=C.UTF-8  # English editor texts
-unset TAVVIK_ASSETS
-if [ $wine = 1 ]; then
-  editor_exe=$work/tavvik-editor.exe
-  cp "$exe" "$editor_exe"
-  appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-  [ -n "$appdata" ] || fail "Wine gave no APPDATA"
-  workshop=$(winepath -u "$appdata" 2>/dev/null)/tavvik/workshop
-else
-  editor_exe=$work/tavvik-editor
-  ln -s "$(readlink -f "$exe")" "$editor_exe"
-  export XDG_DATA_HOME=$work/data
-  unset APPDATA LOCALAPPDATA
-  workshop=$XDG_DATA_HOME/tavvik/workshop
-fi
-rm -rf "$workshop"
 mkdir -p "$workshop"
 cp -r "$source_dir/workshop/creations" "$workshop/creations"
 
-if [ $wine = 1 ]; then
-  wine "$editor_exe" --editor-scale 1 >"$work/out" 2>"$work/err" &
-else
-  "$editor_exe" --editor-scale 1 >"$work/out" 2>"$work/err" &
-fi
-pid=$!
-win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavvik editor$' | head -1) || true
-[ -n "$win" ] || fail "no window named 'Tavvik editor'"
-sleep 0.5
+start_editor "$editor_exe" --editor-scale 1
 
 # Canvas pixel (x, y) at scale 1 is window pixel (x, y).
 click() {
@@ -91,11 +56,8 @@ sleep 0.3
 
 # Nothing unsaved: a close request ends the editor with exit code 0.
 "$py" "$here/close_request.py" "$win"
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && fail "the editor still runs after a close request"
-rc=0
-wait "$pid" || rc=$?
-pid=
+ended
+[ "$rc" = "still running" ] && fail "the editor still runs after a close request"
 [ "$rc" = 0 ] || fail "the editor ended with $rc after a close request, want 0"
 
 mkdir -p "$out/workshop/exports" "$out/workshop/staging"
