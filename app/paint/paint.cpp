@@ -196,7 +196,7 @@ namespace {
 using V4f = float __attribute__((vector_size(16)));
 using V4i = std::int32_t __attribute__((vector_size(16)));
 
-// std::round of four values as indices below `limit` (under 2^22) into `out`, and a mask of the lanes
+// fmath::round of four values as indices below `limit` (under 2^22) into `out`, and a mask of the lanes
 // that land inside 0..limit-1 (all bits set) or not (0): the truncation is exact below 2^22, and so is
 // the fraction left over.
 inline V4i rounded_indices(V4f v, std::int32_t limit, V4i& out) {
@@ -321,7 +321,7 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
         return out;
-    const float theta = std::round(angle / 15.0f) * 15.0f * 0.017453292f;
+    const float theta = fmath::round(angle / 15.0f) * 15.0f * 0.017453292f;
     const float s = fmath::sin(theta), c = fmath::cos(theta);
     // A scale that is not a number counts as the other one.
     const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
@@ -395,7 +395,7 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
         return out;
-    const float theta = std::round(angle / 15.0f) * 15.0f * 0.017453292f;
+    const float theta = fmath::round(angle / 15.0f) * 15.0f * 0.017453292f;
     const float s = fmath::sin(theta), c = fmath::cos(theta);
     // A scale that is not a number counts as the other one.
     const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
@@ -451,8 +451,8 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
             if (mirror) u = -u;
             const float v = s * dx + c * dy;
             const float al_len = u * fax + v * fay;
-            const float fsx = std::round((al_len / A) * fax + (u - al_len * fax) / S + static_cast<float>(pivot_x));
-            const float fsy = std::round((al_len / A) * fay + (v - al_len * fay) / S + static_cast<float>(pivot_y));
+            const float fsx = fmath::round((al_len / A) * fax + (u - al_len * fax) / S + static_cast<float>(pivot_x));
+            const float fsy = fmath::round((al_len / A) * fay + (v - al_len * fay) / S + static_cast<float>(pivot_y));
             if (!(fsx >= 0.0f && fsy >= 0.0f && fsx < static_cast<float>(img.width) &&
                   fsy < static_cast<float>(img.height)))
                 continue;

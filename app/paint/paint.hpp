@@ -107,7 +107,7 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
                    std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
                    bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
                    std::uint8_t clip_mode);
-// The same written out plainly, one division and one std::round per coordinate: the reference that
+// The same written out plainly, one division and one fmath::round per coordinate: the reference that
 // `blit_scaled` is held equal to.
 Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
                          std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,

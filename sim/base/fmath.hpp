@@ -5,8 +5,13 @@
 // worlds. The results are within a few ulps of the true values; the float forms compute in double and
 // round once.
 //
-// Square roots, floor, round and the like stay with <cmath>: the standard fixes their results exactly.
+// Square roots, floor, ceil and trunc stay with <cmath>: the standard fixes their results exactly, and
+// every C library we build with keeps to it. Rounding to the nearest whole number is here: the Windows
+// build's C library rounds the number just below one half (0.49999997f, 0.49999999999999994) up to 1.
 #pragma once
+
+#include <cmath>
+#include <cstdint>
 
 namespace fmath {
 
@@ -29,5 +34,24 @@ float exp(float x);
 float log(float x);
 float log1p(float x);
 float pow(float x, float y);
+
+// std::round on every build: the nearest whole number, halves away from zero, the sign kept (-0.3 gives
+// -0); what is already whole (from 2^23, 2^52 on), infinite or not a number comes back as it is.
+inline float round(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    float t = static_cast<float>(static_cast<std::int32_t>(x));  // exact: |x| < 2^23
+    const float frac = x - t;                                     // exact too
+    if (frac >= 0.5f) t += 1.0f;
+    else if (frac <= -0.5f) t -= 1.0f;
+    return std::copysign(t, x);
+}
+inline double round(double x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return x;
+    double t = static_cast<double>(static_cast<std::int64_t>(x));
+    const double frac = x - t;
+    if (frac >= 0.5) t += 1.0;
+    else if (frac <= -0.5) t -= 1.0;
+    return std::copysign(t, x);
+}
 
 }  // namespace fmath

@@ -208,3 +208,44 @@ TEST(Fmath, GoldenChecksumIsTheSameOnEveryBuild) {
 }
 
 }  // namespace
+
+TEST(Fmath, RoundsHalvesAwayFromZeroOnEveryBuild) {
+    // The number just below one half is the one the Windows build's C library rounds up.
+    struct Case {
+        double x, want;
+    };
+    const Case cases[] = {
+        {0.49999999999999994, 0.0}, {-0.49999999999999994, -0.0}, {0.5, 1.0},     {-0.5, -1.0},
+        {1.5, 2.0},                 {2.5, 3.0},                   {-2.5, -3.0},   {2.4999999999999996, 2.0},
+        {-0.3, -0.0},               {0.0, 0.0},                   {-0.0, -0.0},   {4503599627370495.5, 4503599627370496.0},
+        {1e300, 1e300},             {-1e300, -1e300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const double d = fmath::round(c.x);
+        EXPECT_EQ(d, c.want);
+        EXPECT_EQ(std::signbit(d), std::signbit(c.want));
+    }
+    const float fcases[][2] = {
+        {0.49999997f, 0.0f}, {-0.49999997f, -0.0f}, {0.5f, 1.0f}, {-0.5f, -1.0f}, {1.4999999f, 1.0f},
+        {8388607.5f, 8388608.0f}, {-8388607.5f, -8388608.0f}, {1e30f, 1e30f}, {-0.2f, -0.0f},
+    };
+    for (const auto& c : fcases) {
+        SCOPED_TRACE(c[0]);
+        const float f = fmath::round(c[0]);
+        EXPECT_EQ(f, c[1]);
+        EXPECT_EQ(std::signbit(f), std::signbit(c[1]));
+    }
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(fmath::round(inf), inf);
+    EXPECT_EQ(fmath::round(-std::numeric_limits<float>::infinity()), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(fmath::round(std::nan(""))));
+    EXPECT_TRUE(std::isnan(fmath::round(std::nanf(""))));
+    // Against floor (exact on every build) for a spread of floats of every size, both signs.
+    for (std::uint32_t bits = 0; bits < 0x4b800000u; bits += 997) {
+        const float x = std::bit_cast<float>(bits), below = std::floor(x);
+        const float want = x - below >= 0.5f ? below + 1.0f : below;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fmath::round(x)), std::bit_cast<std::uint32_t>(want)) << std::hexfloat << x;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(fmath::round(-x)), std::bit_cast<std::uint32_t>(-want)) << std::hexfloat << x;
+    }
+}
