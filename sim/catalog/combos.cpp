@@ -12,7 +12,9 @@
 #include <bit>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "embedded.hpp"
@@ -449,8 +451,16 @@ bool ComboBook::opens(MoveId move) const {
 std::bitset<256> ComboBook::openers() const {
     std::bitset<256> out;
     const auto list = catalog();
-    for (std::size_t i = 0; i < book_places(list); ++i)
-        if (steps[i] >= 2 && !list[i].moves.empty()) out.set(static_cast<std::size_t>(list[i].moves.front()));
+    const std::size_t places = book_places(list);
+    static_assert(MAX_COMBOS % 8 == 0);  // whole words of places lie inside `steps`
+    // A book knows few combos: eight places at a time are passed over while none has 2 steps or more.
+    for (std::size_t at = 0; at < places; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, steps.data() + at, sizeof word);
+        if ((word & 0xFEFEFEFEFEFEFEFEull) == 0) continue;
+        for (std::size_t i = at; i < std::min(at + 8, places); ++i)
+            if (steps[i] >= 2 && !list[i].moves.empty()) out.set(static_cast<std::size_t>(list[i].moves.front()));
+    }
     return out;
 }
 
