@@ -180,6 +180,8 @@ std::optional<JumpEdge> next_edge(std::span<const JumpEdge> edges, std::uint8_t 
             way[e.to] = e;
             queue[tail++] = e.to;
         }
+        // The way to `to` is fixed once it is reached: the platforms found later are not on it.
+        if (visited[to]) break;
     }
     if (!visited[to]) return std::nullopt;
     std::uint8_t at = to;
