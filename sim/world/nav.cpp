@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace nav {
 
@@ -60,18 +61,22 @@ struct SteeringTrack {
     }
 };
 
-// The vertical half of a flight, with the x of each tick from `x_at`. With a `goal`, the flight is
-// given up (landing nowhere) once it falls below the goal's top: from there it can only land lower.
-template <class XAt>
-FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t skip, XAt&& x_at,
+// The vertical half of a flight, with the x of each tick from `track` (asked only on the ticks that
+// test a landing: the track works out the ticks between by itself). With a `goal`, the flight is given
+// up (landing nowhere) once it falls below the goal's top: from there it can only land lower.
+FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t skip, SteeringTrack& track,
                       const stage::Platform* goal = nullptr) {
+    // (-infinity: no y is below it, as no y is below the top of a missing goal.)
+    const float give_up_below = goal ? goal->top - 0.01f : -std::numeric_limits<float>::infinity();
     for (int n = 1; n <= MAX_FLIGHT_TICKS; ++n) {
         vy -= stage::GRAVITY;
-        const float x = x_at(n);
         const float new_y = y + vy;
         // Nothing is landed on while rising.
-        const std::uint8_t on = vy > 0.0f ? NO_PLATFORM : st.landing(y, x, new_y, vy, skip);
-        if (on != NO_PLATFORM) return {x, static_cast<std::uint16_t>(n), on};
+        if (!(vy > 0.0f)) {
+            const float x = track.at(n);
+            const std::uint8_t on = st.landing(y, x, new_y, vy, skip);
+            if (on != NO_PLATFORM) return {x, static_cast<std::uint16_t>(n), on};
+        }
         vy = std::clamp(vy, -8.0f, 8.5f);
         if (new_y > stage::CEILING) {
             y = stage::CEILING;
@@ -79,7 +84,7 @@ FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t sk
         } else {
             y = new_y;
         }
-        if (goal && vy <= 0.0f && y < goal->top - 0.01f) return {};
+        if (vy <= 0.0f && y < give_up_below) return {};
     }
     return {};
 }
@@ -88,8 +93,8 @@ FlightResult fly_with(const stage::Stage& st, float y, float vy, std::uint8_t sk
 
 FlightResult fly(const stage::Stage& st, float x, float y, float vx, float vy, float speed, float aim,
                  std::uint8_t skip) {
-    Steering steering(x, vx, speed, aim);
-    return fly_with(st, y, vy, skip, [&steering](int) { return steering.step(); });
+    SteeringTrack track{Steering(x, vx, speed, aim)};
+    return fly_with(st, y, vy, skip, track);
 }
 
 bool lands_on(const FlightResult& r, const stage::Platform& p) {
@@ -102,11 +107,10 @@ JumpPower jump_power(const stage::Stage& st, float x, float y, float vx, float s
                      float aim) {
     // Every power steers the same way: the track is shared.
     SteeringTrack track{Steering(x, vx, speed, aim)};
-    const auto x_at = [&track](int n) { return track.at(n); };
     for (int power = 40; power <= 100; power += 2) {
-        if (!lands_on(fly_with(st, y, power_v(power), NO_PLATFORM, x_at, &p), p)) continue;
+        if (!lands_on(fly_with(st, y, power_v(power), NO_PLATFORM, track, &p), p)) continue;
         const int higher = std::min(power, 96) + 4;
-        const bool safe = lands_on(fly_with(st, y, power_v(higher), NO_PLATFORM, x_at, &p), p);
+        const bool safe = lands_on(fly_with(st, y, power_v(higher), NO_PLATFORM, track, &p), p);
         return {true, static_cast<std::uint8_t>(safe ? higher : power)};
     }
     return {};
