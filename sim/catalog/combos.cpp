@@ -448,9 +448,10 @@ bool ComboBook::opens(MoveId move) const {
     return false;
 }
 
-std::bitset<256> ComboBook::openers() const {
+namespace {
+
+std::bitset<256> openers_in(std::span<const ComboDef> list, const std::array<std::uint8_t, MAX_COMBOS>& steps) {
     std::bitset<256> out;
-    const auto list = catalog();
     const std::size_t places = book_places(list);
     static_assert(MAX_COMBOS % 8 == 0);  // whole words of places lie inside `steps`
     // A book knows few combos: eight places at a time are passed over while none has 2 steps or more.
@@ -462,6 +463,26 @@ std::bitset<256> ComboBook::openers() const {
             if (steps[i] >= 2 && !list[i].moves.empty()) out.set(static_cast<std::size_t>(list[i].moves.front()));
     }
     return out;
+}
+
+}  // namespace
+
+std::bitset<256> ComboBook::openers() const {
+    if (STAND_IN) return openers_in(*STAND_IN, steps);
+    // The built-in list never changes, and the fighters of a world ask again and again with books that
+    // change only when one learns: the answers for the last books asked about on this thread are kept.
+    struct Kept {
+        std::array<std::uint8_t, MAX_COMBOS> steps;
+        std::bitset<256> openers;
+    };
+    thread_local std::array<std::optional<Kept>, 8> kept;
+    thread_local std::size_t next = 0;
+    for (const std::optional<Kept>& k : kept)
+        if (k && k->steps == steps) return k->openers;
+    std::optional<Kept>& slot = kept[next];
+    next = (next + 1) % kept.size();
+    slot = Kept{steps, openers_in(CATALOG.get(), steps)};
+    return slot->openers;
 }
 
 bool ComboBook::mastered_link(std::optional<std::size_t> place, std::span<const MoveId> chain) const {
