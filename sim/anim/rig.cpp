@@ -284,8 +284,7 @@ Vec2 rotate_by(const Joint& j, Vec2 v) { return {v.x * j.c + v.y * j.s, v.y * j.
 void turn_of(Joint& j) {
     if (j.turned) return;
     const float r = j.world * pose::DEG_TO_RAD;
-    j.c = fmath::cos(r);
-    j.s = fmath::sin(r);
+    fmath::sincos(r, j.s, j.c);
     j.turned = true;
 }
 

@@ -269,6 +269,23 @@ double cos(double x) {
     }
 }
 
+void sincos(double x, double& s, double& c) {
+    if (std::isnan(x) || std::isinf(x)) {
+        s = c = NaN;
+        return;
+    }
+    double r = 0.0;
+    const int quarter = reduce(x, r);
+    const double sr = sin_reduced(r), cr = cos_reduced(r);
+    switch (quarter) {
+        case 0: s = sr, c = cr; break;
+        case 1: s = cr, c = -sr; break;
+        case 2: s = -sr, c = -cr; break;
+        default: s = -cr, c = sr; break;
+    }
+    if (std::fabs(x) < 1e-9) s = x;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] atan2, hypot
 
@@ -325,6 +342,12 @@ double hypot(double x, double y) {
 
 float sin(float x) { return static_cast<float>(sin(static_cast<double>(x))); }
 float cos(float x) { return static_cast<float>(cos(static_cast<double>(x))); }
+void sincos(float x, float& s, float& c) {
+    double ds = 0.0, dc = 0.0;
+    sincos(static_cast<double>(x), ds, dc);
+    s = static_cast<float>(ds);
+    c = static_cast<float>(dc);
+}
 float atan2(float y, float x) { return static_cast<float>(atan2(static_cast<double>(y), static_cast<double>(x))); }
 float hypot(float x, float y) {
     if (std::isinf(x) || std::isinf(y)) return std::numeric_limits<float>::infinity();

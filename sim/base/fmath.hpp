@@ -17,6 +17,8 @@ namespace fmath {
 
 double sin(double x);
 double cos(double x);
+// sin and cos of one angle at once, bit for bit what `sin` and `cos` give.
+void sincos(double x, double& s, double& c);
 double atan2(double y, double x);
 double hypot(double x, double y);
 double exp(double x);
@@ -28,6 +30,7 @@ double pow(double x, double y);
 
 float sin(float x);
 float cos(float x);
+void sincos(float x, float& s, float& c);
 float atan2(float y, float x);
 float hypot(float x, float y);
 float exp(float x);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -247,5 +248,25 @@ TEST(Fmath, RoundsHalvesAwayFromZeroOnEveryBuild) {
         const float want = x - below >= 0.5f ? below + 1.0f : below;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(fmath::round(x)), std::bit_cast<std::uint32_t>(want)) << std::hexfloat << x;
         ASSERT_EQ(std::bit_cast<std::uint32_t>(fmath::round(-x)), std::bit_cast<std::uint32_t>(-want)) << std::hexfloat << x;
+    }
+}
+
+TEST(Fmath, SincosGivesTheBitsOfSinAndCos) {
+    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b)); };
+    const auto samef = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> xs = {0.0, -0.0, 1e-10, -1e-10, 1e-9, inf, -inf, std::nan(""), 1e6, -1e15, 0.7853981633974483};
+    for (int i = -20000; i <= 20000; ++i) xs.push_back(i * 0.00731 + 1e-5 * (i % 7));
+    for (const double x : xs) {
+        SCOPED_TRACE(x);
+        double s = 0.0, c = 0.0;
+        fmath::sincos(x, s, c);
+        EXPECT_TRUE(same(s, fmath::sin(x)));
+        EXPECT_TRUE(same(c, fmath::cos(x)));
+        const auto f = static_cast<float>(x);
+        float sf = 0.0f, cf = 0.0f;
+        fmath::sincos(f, sf, cf);
+        EXPECT_TRUE(samef(sf, fmath::sin(f)));
+        EXPECT_TRUE(samef(cf, fmath::cos(f)));
     }
 }
