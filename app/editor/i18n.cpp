@@ -132,7 +132,7 @@ constexpr std::array<ShellText, 20> SHELL = {{
     {Shell::ModalUnsavedBody, "modal_unsaved_body", "Er zijn wijzigingen die nog niet zijn opgeslagen."},
     {Shell::BtnDiscard, "btn_discard", "Weggooien"},
     {Shell::ModalInfo, "modal_info", "Melding"},
-    {Shell::Created, "status_saved", "Nieuw: {} (nog niet opgeslagen)"},
+    {Shell::Created, "status_created", "Nieuw: {} (nog niet opgeslagen)"},
 }};
 
 constexpr bool in_order() {

@@ -110,7 +110,7 @@ enum class Shell : std::uint8_t {
     ModalUnsavedBody,  // text of the unsaved-changes dialog
     BtnDiscard,        // discard button of the unsaved-changes dialog
     ModalInfo,         // title of the info dialog
-    Created,           // status after a character or environment was made; developer mode: "{}" the id
+    Created,           // status after a character or environment was made, not saved: "{id}" (developer mode "{}")
 };
 
 // The catalog key of a place and the fixed Dutch text that developer mode shows there.

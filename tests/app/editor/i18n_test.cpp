@@ -180,7 +180,7 @@ TEST(SystemLang, OnWindowsFromTheInterfaceLanguageThenTheUserLocale) {
 
 TEST(ShellTexts, WorkshopModeReadsTheCatalogDeveloperModeShowsFixedDutch) {
     Fixture f;
-    f.catalog("en", R"({"tab_chars": "Characters", "btn_save": "Save", "status_saved": "Created"})");
+    f.catalog("en", R"({"tab_chars": "Characters", "btn_save": "Save", "status_created": "Created {id}"})");
     const i18n::EditorText t = i18n::EditorText::load(f.dir.path(), 0);
     struct Case {
         i18n::Shell place;
@@ -192,7 +192,7 @@ TEST(ShellTexts, WorkshopModeReadsTheCatalogDeveloperModeShowsFixedDutch) {
         {i18n::Shell::TabCombos, "tab_combos", "Combo's"},
         {i18n::Shell::SaveTitle, "Save", "Opslaan: deze bestanden worden geschreven"},
         {i18n::Shell::SaveButton, "Save", "Opslaan"},
-        {i18n::Shell::Created, "Created", "Nieuw: {} (nog niet opgeslagen)"},
+        {i18n::Shell::Created, "Created {id}", "Nieuw: {} (nog niet opgeslagen)"},
         {i18n::Shell::ModalUnsavedBody, "modal_unsaved_body", "Er zijn wijzigingen die nog niet zijn opgeslagen."},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,186 @@
+// editor::commit: a confirmed save plan written to the project folder, with backups in developer mode.
+#include "app/editor/commit.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "app/pack/walk.hpp"
+
+namespace editor::commit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view REPLACED = "replaced ";
+constexpr std::string_view NEW_FILE = "new      ";
+
+// The civil date of a day count since 1970-01-01 (proleptic Gregorian).
+void civil(std::int64_t days, std::int64_t& y, unsigned& m, unsigned& d) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+std::string join(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& s : items) {
+        if (!out.empty()) out += ", ";
+        out += s;
+    }
+    return out;
+}
+
+// The plain (not atomic) write of the manifest.
+Result<void> write_plain(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
+    return {};
+}
+
+// One changed write on its way to the disk.
+struct Item {
+    const store::Write* write;
+    fs::path target;
+    bool replaced = false;  // the file existed and was copied into the backup folder
+};
+
+// Everything from `from` on is not written.
+void stop(Outcome& out, const std::vector<Item>& items, std::size_t from, std::string error) {
+    for (std::size_t i = from; i < items.size(); ++i) out.not_written.push_back(items[i].write->path);
+    out.error = std::move(error);
+}
+
+}  // namespace
+
+std::string stamp(std::int64_t seconds) {
+    if (seconds < 0) seconds = 0;
+    std::int64_t y = 0;
+    unsigned m = 0, d = 0;
+    civil(seconds / 86400, y, m, d);
+    const std::int64_t rest = seconds % 86400;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%04lld%02u%02u-%02lld%02lld%02lld", static_cast<long long>(y), m, d,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                  static_cast<long long>(rest % 60));
+    return buf;
+}
+
+std::string backup_name(const fs::path& root, const std::string& stamp) {
+    const fs::path backups = root / std::string(BACKUPS);
+    std::string name = stamp;
+    for (std::uint64_t n = 2; store::has_metadata(backups / name); ++n) name = stamp + "-" + std::to_string(n);
+    return name;
+}
+
+std::int64_t now_seconds() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const std::int64_t s = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return s < 0 ? 0 : s;
+}
+
+Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::int64_t now) {
+    Outcome out;
+    out.file_count = plan.changed(root).size();
+
+    // Every planned path stays inside the root, or nothing is touched.
+    for (const store::Write& w : plan.writes) {
+        if (auto joined = pack::safe_join(root, w.path); !joined) {
+            for (const store::Write* c : plan.changed(root)) out.not_written.push_back(c->path);
+            out.error = joined.error();
+            return out;
+        }
+    }
+
+    std::vector<Item> items;
+    for (const store::Write* w : plan.changed(root)) items.push_back({w, *pack::safe_join(root, w->path)});
+    if (items.empty()) return out;
+
+    fs::path backup;
+    std::string manifest;
+    if (!workshop) {
+        const std::string name = backup_name(root, stamp(now));
+        backup = root / std::string(BACKUPS) / name;
+        out.backup = std::string(BACKUPS) + "/" + name;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Item& it = items[i];
+            if (store::has_metadata(it.target)) {
+                const fs::path copy = *pack::safe_join(backup, it.write->path);
+                std::error_code ec;
+                fs::create_directories(copy.parent_path(), ec);
+                if (ec) {
+                    stop(out, items, 0, copy.parent_path().string() + ": " + ec.message());
+                    return out;
+                }
+                fs::copy_file(it.target, copy, fs::copy_options::overwrite_existing, ec);
+                if (ec) {
+                    stop(out, items, 0, "backup " + it.target.string() + ": " + ec.message());
+                    return out;
+                }
+                it.replaced = true;
+                manifest += REPLACED;
+            } else {
+                manifest += NEW_FILE;
+            }
+            manifest += it.write->path;
+            manifest += '\n';
+        }
+        std::error_code ec;
+        fs::create_directories(backup, ec);
+        if (ec) {
+            stop(out, items, 0, ec.message());
+            return out;
+        }
+        if (auto wrote = write_plain(backup / std::string(MANIFEST), manifest); !wrote) {
+            stop(out, items, 0, wrote.error());
+            return out;
+        }
+    }
+
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const store::Write& w = *items[i].write;
+        if (auto wrote = store::write_atomic(items[i].target, w.bytes); !wrote) {
+            stop(out, items, i, wrote.error());
+            if (!workshop) {
+                // The backup folder keeps only what this commit replaced or added: the manifest lists
+                // the written files, and the copies of files that stayed as they were go.
+                std::string kept;
+                for (std::size_t k = 0; k < i; ++k) {
+                    kept += items[k].replaced ? REPLACED : NEW_FILE;
+                    kept += items[k].write->path;
+                    kept += '\n';
+                }
+                for (std::size_t k = i; k < items.size(); ++k) {
+                    if (!items[k].replaced) continue;
+                    std::error_code ec;
+                    fs::remove(*pack::safe_join(backup, items[k].write->path), ec);
+                }
+                (void)write_plain(backup / std::string(MANIFEST), kept);
+            }
+            return out;
+        }
+        out.written.push_back(w.path);
+    }
+    return out;
+}
+
+std::string failure_text(const Outcome& outcome) {
+    std::string text = outcome.error.value_or("");
+    if (outcome.written.empty()) return text;
+    text += "; written: " + join(outcome.written);
+    if (!outcome.not_written.empty()) text += "; not written: " + join(outcome.not_written);
+    return text;
+}
+
+}  // namespace editor::commit

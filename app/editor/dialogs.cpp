@@ -1,0 +1,391 @@
+// editor dialogs: the dialog step of a frame, the five dialogs with their confirm actions, the guard
+// that holds back actions which could lose unsaved work, and the running of those actions.
+//
+// Index of this file
+//   [SECTION] Guard and deferred actions
+//   [SECTION] The five dialogs (each gives whether it stays, closes, or closes confirmed)
+//   [SECTION] Confirm actions
+//   [SECTION] The dialog step
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "app/editor/editor.hpp"
+#include "app/editor/panel.hpp"
+#include "sim/base/utf8.hpp"
+
+namespace editor {
+
+namespace {
+
+using i18n::Shell;
+using ui::Rect;
+
+constexpr std::uint32_t DARKEN = 0x8C000000;
+constexpr std::uint32_t GREY = 0xFFA0928C;
+constexpr std::uint32_t LIGHT = 0xFFEEE8E6;
+constexpr std::uint32_t RED = 0xFF5A5AFF;
+constexpr std::uint32_t AMBER = 0xFF40B0FF;
+constexpr std::uint32_t GREEN = 0xFF7AD06A;
+
+constexpr std::size_t SAVE_ROWS = 16;
+constexpr std::size_t INFO_LINES = 5;
+constexpr std::uint8_t AFTER_MAX = 8;
+
+constexpr ui::WidgetId NEW_CHAR_ID = ui::id("dialog.new_char.id");
+constexpr ui::WidgetId NEW_SET_ID = ui::id("dialog.new_set.id");
+constexpr ui::WidgetId NEW_SET_AFTER = ui::id("dialog.new_set.after");
+
+enum class Close : std::uint8_t { Stay, Cancel, Confirm };
+
+std::string trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Whether the frame's keys hold the code without Ctrl.
+bool key_without_ctrl(const ui::Ui& ui, std::uint32_t code) {
+    return std::any_of(ui.input.keys.begin(), ui.input.keys.end(),
+                       [&](const ui::Key& k) { return k.code == code && !k.ctrl; });
+}
+
+}  // namespace
+
+// =================================================================================================
+// [SECTION] Guard and deferred actions
+// =================================================================================================
+
+void Editor::guard(Action action, std::size_t payload) {
+    bool unsaved_work = false;
+    switch (action) {
+        case Action::OpenEntry:
+        case Action::NewChar: unsaved_work = chars.changed(); break;
+        case Action::OpenSet:
+        case Action::NewSet: unsaved_work = terrain_unsaved(stages); break;
+        // Quitting loses the work of every tab.
+        case Action::Quit: unsaved_work = unsaved(); break;
+    }
+    if (unsaved_work)
+        show(UnsavedDialog{{action, payload}});
+    else
+        run_pending(action, payload);
+}
+
+void Editor::run_pending(Action action, std::size_t payload) {
+    Result<void> done;
+    switch (action) {
+        case Action::OpenEntry:
+            chars.refresh_entries(project);
+            done = chars.open(project, view, payload);
+            break;
+        case Action::NewChar: {
+            std::uint64_t n = 1;
+            const auto taken = [&](const std::string& id) {
+                return std::any_of(project.enemies.begin(), project.enemies.end(),
+                                   [&](const campaign::EnemyDef& d) { return d.id == id; });
+            };
+            while (taken("enemy" + std::to_string(n))) ++n;
+            show(NewCharDialog{"enemy" + std::to_string(n), chars::Start::Blank, std::nullopt});
+            break;
+        }
+        case Action::OpenSet:
+            if (workshop) {
+                if (payload >= stages.names.size()) {
+                    done = fail("no terrain");
+                } else {
+                    const std::string id = stages.names[payload];
+                    done = stages.open_named(project, view, id);
+                }
+            } else {
+                done = stages.open(project, view, payload);
+            }
+            break;
+        case Action::NewSet: show(NewSetDialog{"", 0, true, std::nullopt}); break;
+        case Action::Quit: quit = true; break;
+    }
+    if (!done) status = i18n::trf("status_error", {{"e", done.error()}});
+}
+
+// =================================================================================================
+// [SECTION] The five dialogs
+// =================================================================================================
+
+namespace {
+
+Close new_char_dialog(Editor& ed, NewCharDialog& d, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    const bool ws = ed.workshop;
+    const std::int32_t h = ws ? 130 : 170;
+    panel(c, {170, 110, 380, h}, i18n::shell_text(ed.texts, Shell::ModalNewChar, ws));
+    c.text(176, 132, i18n::shell_text(ed.texts, Shell::NewCharId, ws), GREY);
+    if (auto committed = ui.text_field(c, NEW_CHAR_ID, {210, 130, 120, 12}, d.id)) d.id = std::move(*committed);
+    if (!ws) c.text(340, 132, "-> atlassen <id>_male, <id>_female", GREY);
+    c.text(176, 152, i18n::shell_text(ed.texts, Shell::LabelStart, ws), GREY);
+    const Shell labels[] = {Shell::LabelBlank, Shell::LabelEmpty, Shell::LabelCopy};
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const bool chosen = static_cast<std::uint8_t>(d.start) == i;
+        if (ui.button_ex(c, {176 + 124 * i, 162, 120, 13}, i18n::shell_text(ed.texts, labels[i], ws), chosen, true))
+            d.start = static_cast<chars::Start>(i);
+    }
+    if (!ws) {
+        c.text(176, 184, "Blanco: Gusks lege lichamen (blank_male, blank_female); geen vijandtype.", GREY);
+        c.text(176, 194, "Daarna: kies de tier in Gegevens; de rest berekent het spel.", GREY);
+        c.text(176, 204, "Er wordt pas iets geschreven bij Opslaan.", GREY);
+    }
+    if (d.error) c.text(176, ws ? 184 : 218, chars::clip_text(*d.error, 368), RED);
+    bool confirm = ui.button(c, {176, h + 92, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
+    const bool cancel = ui.button(c, {460, h + 92, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
+    if (!confirm && !ui.edit && key_without_ctrl(ui, key::ENTER)) confirm = true;
+    if (confirm) return Close::Confirm;
+    return cancel || esc ? Close::Cancel : Close::Stay;
+}
+
+Close new_set_dialog(Editor& ed, NewSetDialog& d, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    const bool ws = ed.workshop;
+    const std::int32_t h = ws ? 130 : 80;
+    const std::int32_t y = ws ? 196 : 162;
+    panel(c, {200, 140, 320, h}, i18n::shell_text(ed.texts, Shell::ModalNewSet, ws));
+    if (ws) {
+        c.text(206, 160, ed.texts.t("label_id"), GREY);
+        if (auto committed = ui.text_field(c, NEW_SET_ID, {240, 158, 120, 12}, d.id)) d.id = std::move(*committed);
+        c.text(206, 178, ed.texts.t("label_after"), GREY);
+        const ui::NumberResult after = ui.number(c, NEW_SET_AFTER, {280, 176, 40, 12}, d.after, 0, AFTER_MAX);
+        if (after.changed) d.after = static_cast<std::uint8_t>(std::clamp(after.value, 0.0, 255.0));
+    }
+    if (ui.button_ex(c, {206, y, 120, 13}, i18n::shell_text(ed.texts, Shell::CopySet, ws), d.copy, true)) d.copy = true;
+    if (ui.button_ex(c, {330, y, 120, 13}, i18n::shell_text(ed.texts, Shell::LabelEmpty, ws), !d.copy, true))
+        d.copy = false;
+    if (!ws) c.text(206, 182, "Wordt ground-N.png en platform-N.png.", GREY);
+    if (d.error) c.text(206, h + 110, chars::clip_text(*d.error, 300), RED);
+    const bool confirm = ui.button(c, {206, h + 122, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
+    const bool cancel = ui.button(c, {430, h + 122, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
+    if (confirm) return Close::Confirm;
+    return cancel || esc ? Close::Cancel : Close::Stay;
+}
+
+// The number of characters of a text (an ill-formed byte counts as one).
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) {
+        const std::size_t len = utf8::sequence_length(s, i);
+        i += len == 0 ? 1 : len;
+    }
+    return n;
+}
+
+// The text with every ill-formed byte replaced by U+FFFD.
+std::string lossy(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8::sequence_length(s, i);
+        if (len == 0) {
+            utf8::append(out, U'\uFFFD');
+            ++i;
+        } else {
+            out.append(s.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+// The lines of the new text that no line of the old one equals, and the other way round.
+std::pair<std::size_t, std::size_t> line_changes(std::string_view old_text, std::string_view new_text) {
+    std::vector<std::string> a, b;
+    for (auto& l : store::split_lines(old_text)) a.push_back(std::move(l.text));
+    for (auto& l : store::split_lines(new_text)) b.push_back(std::move(l.text));
+    std::vector<std::string> sa = a, sb = b;
+    std::sort(sa.begin(), sa.end());
+    std::sort(sb.begin(), sb.end());
+    const auto count_missing = [](const std::vector<std::string>& lines, const std::vector<std::string>& sorted) {
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return !std::binary_search(sorted.begin(), sorted.end(), l);
+        }));
+    };
+    return {count_missing(b, sa), count_missing(a, sb)};
+}
+
+// A file's content, empty when it cannot be read.
+std::string read_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return in.bad() ? std::string() : text;
+}
+
+// One row of the save dialog, and whether its file is new.
+std::pair<std::string, bool> save_row(const store::Write& w, const std::filesystem::path& root) {
+    const std::string new_mark(i18n::tr("file_new"));
+    const std::string changed_mark(i18n::tr("file_changed"));
+    const std::filesystem::path target = store::under(root, w.path);
+    const bool is_new = !store::has_metadata(target);
+    std::string mark = is_new ? new_mark : changed_mark;
+    const std::size_t width = std::max(char_count(new_mark), char_count(changed_mark)) + 1;
+    mark.append(width - char_count(mark), ' ');
+    std::string detail;
+    if (w.path.ends_with(".nota")) {
+        const std::string planned = lossy(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
+        const auto [added, removed] = line_changes(read_text(target), planned);
+        detail = i18n::trf("n_lines", {{"a", std::to_string(added)}, {"r", std::to_string(removed)}});
+    } else {
+        detail = i18n::trf("n_bytes", {{"n", std::to_string(w.bytes.size())}});
+    }
+    return {mark + w.path + "  (" + w.label + "; " + detail + ")", is_new};
+}
+
+Close save_dialog(Editor& ed, SaveDialog& d, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    const bool ws = ed.workshop;
+    panel(c, {80, 50, 560, 320}, i18n::shell_text(ed.texts, Shell::SaveTitle, ws));
+    const auto changed = d.plan.changed(ed.project.root);
+    const std::size_t shown = std::min(changed.size(), SAVE_ROWS);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto [text, is_new] = save_row(*changed[i], ed.project.root);
+        c.text(86, 70 + 10 * std::int32_t(i), chars::clip_text(text, 548), is_new ? GREEN : LIGHT);
+    }
+    std::int32_t y = 70 + 10 * std::int32_t(shown);
+    if (changed.size() > SAVE_ROWS) {
+        c.text(86, y, i18n::trf("and_more", {{"n", std::to_string(changed.size() - SAVE_ROWS)}}), GREY);
+        y += 10;
+    }
+    c.text(86, y + 6, i18n::tr("consequences"), GREY);
+    std::int32_t line_y = y + 16;
+    for (const std::string& note : d.plan.notes) {
+        for (const std::string& line : wrap(note, 540)) {
+            c.text(86, line_y, line, AMBER);
+            line_y += 10;
+        }
+    }
+    if (!ws) c.text(86, 340, "Vervangen bestanden gaan eerst naar assets/.editor-backups/<tijd>/.", GREY);
+    const bool confirm = ui.button(c, {86, 352, 100, 13}, i18n::shell_text(ed.texts, Shell::SaveButton, ws));
+    const bool cancel = ui.button(c, {550, 352, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
+    if (confirm || key_without_ctrl(ui, key::ENTER)) return Close::Confirm;
+    return cancel || esc ? Close::Cancel : Close::Stay;
+}
+
+Close unsaved_dialog(Editor& ed, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    const bool ws = ed.workshop;
+    panel(c, {190, 160, 340, 70}, i18n::shell_text(ed.texts, Shell::ModalUnsaved, ws));
+    c.text(196, 180, i18n::shell_text(ed.texts, Shell::ModalUnsavedBody, ws), LIGHT);
+    const bool discard = ui.button(c, {196, 212, 120, 13}, i18n::shell_text(ed.texts, Shell::BtnDiscard, ws));
+    const bool cancel = ui.button(c, {440, 212, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
+    if (discard) return Close::Confirm;
+    return cancel || esc ? Close::Cancel : Close::Stay;
+}
+
+Close info_dialog(Editor& ed, const InfoDialog& d, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    panel(c, {160, 150, 400, 90}, i18n::shell_text(ed.texts, Shell::ModalInfo, ed.workshop));
+    const auto lines = wrap(d.message, 390);
+    for (std::size_t k = 0; k < std::min(lines.size(), INFO_LINES); ++k)
+        c.text(166, 168 + 10 * std::int32_t(k), lines[k], LIGHT);
+    const bool ok = ui.button(c, {500, 222, 54, 13}, "OK");
+    return ok || key_without_ctrl(ui, key::ENTER) || esc ? Close::Cancel : Close::Stay;
+}
+
+// =================================================================================================
+// [SECTION] Confirm actions
+// =================================================================================================
+
+void create_character(Editor& ed, const std::string& id, chars::Start start) {
+    if (auto made = ed.chars.create(ed.project, ed.view, id, start); !made) {
+        ed.show(NewCharDialog{id, start, made.error()});
+        return;
+    }
+    ed.chars.view = 1;  // the data view: the tier comes next
+    ed.status = ed.workshop ? ed.texts.fmt("status_created", {{"id", id}}) : "Nieuw: " + id + " (nog niet opgeslagen)";
+}
+
+// A numbered set's image made anew: a copy of its pixels or transparent, with no history.
+void restart_doc(pixels::PixelDoc& doc, bool copy) {
+    if (!copy) std::fill(doc.image.pixels.begin(), doc.image.pixels.end(), std::uint8_t{0});
+    doc.undo.clear();
+    doc.redo.clear();
+    doc.stroke.reset();
+    doc.mask.reset();
+    doc.version = 0;
+    doc.dirty = false;
+}
+
+void create_set(Editor& ed, const std::string& id, bool copy, std::uint8_t after) {
+    stages::StageEditor& st = ed.stages;
+    if (ed.workshop) {
+        if (auto made = st.create_named(ed.project, ed.view, id, copy, after); !made) {
+            ed.show(NewSetDialog{id, after, copy, made.error()});
+            return;
+        }
+        ed.status = ed.texts.fmt("status_created", {{"id", id}});
+        return;
+    }
+    const std::uint32_t n = store::tile_sets_on_disk(ed.project.root);
+    restart_doc(st.ground, copy);
+    restart_doc(st.platform, copy);
+    st.index = n;
+    st.count = std::size_t(n) + 1;
+    st.is_new = true;
+    st.synced = stages::Synced{};
+    st.preview = stages::preview_world(n);
+    st.sync(ed.project, ed.view);
+}
+
+}  // namespace
+
+// =================================================================================================
+// [SECTION] The dialog step
+// =================================================================================================
+
+void Editor::modal_frame(ui::Input input) {
+    ui.input = std::move(input);
+    if (!modal) return;
+    canvas.fill({0, 0, CANVAS_W, CANVAS_H}, DARKEN);
+    // Esc closes any dialog, unless it only ends the editing of a text field.
+    const bool esc = key_without_ctrl(ui, key::ESCAPE) && !ui.edit;
+
+    Close close = Close::Stay;
+    switch (modal->index()) {
+        case 0: close = new_char_dialog(*this, std::get<0>(*modal), esc); break;
+        case 1: close = new_set_dialog(*this, std::get<1>(*modal), esc); break;
+        case 2: close = save_dialog(*this, std::get<2>(*modal), esc); break;
+        case 3: close = unsaved_dialog(*this, esc); break;
+        default: close = info_dialog(*this, std::get<4>(*modal), esc); break;
+    }
+    if (close == Close::Stay) return;
+
+    // The dialog goes first; its action may open another, shown from the next frame.
+    Modal closed = std::move(*modal);
+    modal.reset();
+    if (close != Close::Confirm) return;
+    switch (closed.index()) {
+        case 0: {
+            const NewCharDialog& d = std::get<0>(closed);
+            create_character(*this, trimmed(d.id), d.start);
+            break;
+        }
+        case 1: {
+            const NewSetDialog& d = std::get<1>(closed);
+            create_set(*this, trimmed(d.id), d.copy, d.after);
+            break;
+        }
+        case 2: {
+            const SaveDialog& d = std::get<2>(closed);
+            commit(d.plan, d.tab);
+            break;
+        }
+        case 3: {
+            const Deferred held = std::get<3>(closed).pending;
+            run_pending(held.action, held.payload);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace editor

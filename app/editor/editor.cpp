@@ -1,0 +1,152 @@
+// editor: building the editor record on a project.
+#include "app/editor/editor.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "app/pack/files.hpp"
+
+namespace editor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The characters tab's drawing colour when the project has no palette: red 248, green 210, blue 163.
+constexpr std::uint32_t CHARS_START_COLOUR = 0xFFA3D2F8;
+// The terrain tab's drawing colour: red 120, green 90, blue 60.
+constexpr std::uint32_t TERRAIN_START_COLOUR = 0xFF3C5A78;
+constexpr std::int32_t CHARS_ZOOM = 9;
+constexpr std::int32_t GROUND_ZOOM = 8;
+constexpr std::int32_t PLATFORM_ZOOM = 7;
+constexpr ui::Point VIEW_PAN{4, 4};
+
+// The folders a work folder needs, made in this order.
+constexpr std::string_view WORK_FOLDERS[] = {"enemies", "characters", "tiles", "combos", "i18n"};
+
+std::uint32_t colour_of(const project::Rgba& c) {
+    return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 | std::uint32_t(c[3]) << 24;
+}
+
+pixels::PixelView view_at(std::int32_t zoom) {
+    pixels::PixelView v;
+    v.zoom = zoom;
+    v.pan = VIEW_PAN;
+    v.grid = true;
+    v.limits = true;
+    return v;
+}
+
+Result<void> start_chars(Editor& ed, std::optional<std::string_view> entry) {
+    chars::CharEditor& ch = ed.chars;
+    ch.picker = color::Picker::at(ed.project.palette.empty() ? CHARS_START_COLOUR : colour_of(ed.project.palette[0]));
+    ch.pixel_view = view_at(CHARS_ZOOM);
+    ch.refresh_entries(ed.project);
+    if (ch.entries.empty()) {
+        const auto [w, h] = chars::atlas_size(ed.project.layout);
+        art::Image blank{std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 0), w, h};
+        ch.docs = {chars::limited_doc(blank, ed.project.layout), chars::limited_doc(blank, ed.project.layout)};
+        return {};
+    }
+    std::size_t index = 0;
+    if (entry) {
+        for (std::size_t i = 0; i < ch.entries.size(); ++i) {
+            const auto& id = ch.entries[i].id;
+            if ((id && *id == *entry) || (!id && *entry == "player")) {
+                index = i;
+                break;
+            }
+        }
+    }
+    return ch.open(ed.project, ed.view, index);
+}
+
+Result<void> start_terrain(Editor& ed, const fs::path& assets) {
+    stages::StageEditor& st = ed.stages;
+    st.picker = color::Picker::at(TERRAIN_START_COLOUR);
+    st.views = {view_at(GROUND_ZOOM), view_at(PLATFORM_ZOOM)};
+    st.preview = stages::preview_world(0);
+    st.named = ed.workshop;
+    if (!ed.workshop) {
+        st.count = store::tile_sets_on_disk(ed.project.root);
+        return st.open(ed.project, ed.view, 0);
+    }
+    st.names = store::env_ids_on_disk(ed.project.root);
+    st.count = st.names.size();
+    if (!st.names.empty()) {
+        const std::string first = st.names.front();
+        return st.open_named(ed.project, ed.view, first);
+    }
+    auto [ground, platform] = TRY(store::base_tile_images(assets));
+    st.ground = pixels::PixelDoc(std::move(ground));
+    st.platform = pixels::PixelDoc(std::move(platform));
+    st.name.clear();
+    return {};
+}
+
+// The atlases the combo preview may wear: the painter's characters without the editor's own ("__"),
+// and in workshop mode those of the asset folder's own characters that are missing.
+std::vector<std::string> preview_atlases(const Editor& ed, const fs::path& assets) {
+    std::vector<std::string> names;
+    for (const auto& [id, character] : ed.view.assets.characters)
+        if (!(id.size() >= 2 && id.starts_with("__"))) names.push_back(id);
+    std::sort(names.begin(), names.end());
+    if (ed.workshop && project::Project::load_from(assets, assets, false)) {
+        for (std::string& id : project::character_ids_in(assets))
+            if (std::find(names.begin(), names.end(), id) == names.end()) names.push_back(std::move(id));
+        std::stable_sort(names.begin(), names.end());
+    }
+    return names;
+}
+
+void start_packages(Editor& ed) {
+    ed.packages = packages::PackageEditor::create(pack::packages_dir());
+    ed.packages.skins = packages::list_enemies(ed.project.root);
+    ed.packages.envs = store::env_ids_on_disk(ed.project.root);
+    ed.packages.combos.clear();
+    if (auto list = pack::load_creation_combos(ed.project.root))
+        for (const pack::ModCombo& c : *list) ed.packages.combos.push_back(c.id);
+}
+
+}  // namespace
+
+Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::optional<std::string_view> entry,
+                            bool workshop) {
+    return open(assets, root, entry, workshop, i18n::system_lang());
+}
+
+Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::optional<std::string_view> entry,
+                            bool workshop, std::uint8_t lang) {
+    if (workshop) {
+        for (std::string_view folder : WORK_FOLDERS) {
+            std::error_code ec;
+            fs::create_directories(root / folder, ec);
+            if (ec) return fail(ec.message());
+        }
+    }
+    Editor ed;
+    ed.workshop = workshop;
+    ed.view = paint::View::create(TRY(art::load(assets)));
+    ed.project = TRY(project::Project::load_from(assets, root, workshop));
+
+    TRY_VOID(start_chars(ed, entry));
+    TRY_VOID(start_terrain(ed, assets));
+    ed.combos = TRY(combos::ComboEditor::open(root, preview_atlases(ed, assets), workshop));
+    start_packages(ed);
+
+    ed.texts = i18n::EditorText::load(assets, lang);
+    i18n::install(ed.texts);
+
+    if (!workshop) ed.status = "Assets: " + root.string();
+    ed.canvas = ui::Canvas(CANVAS_W, CANVAS_H);
+    return ed;
+}
+
+bool terrain_unsaved(const stages::StageEditor& st) {
+    return st.is_new || st.ground.dirty || st.platform.dirty || (st.named && st.after != st.saved_after);
+}
+
+bool Editor::unsaved() const { return chars.changed() || terrain_unsaved(stages) || combos.changed(); }
+
+}  // namespace editor

@@ -1,0 +1,160 @@
+// editor: the one record that holds the whole editor between frames, and its top-level operations.
+//
+// Owns the `Editor` (project, painter, widgets, canvas, the four tab editors, texts, the open dialog,
+// the status line, the mode and the current tab), the types of its current tab (`Screen`), of its open
+// dialog (`Modal`, five kinds) and of the actions a dialog can hold back (`Action`, `Deferred`).
+//
+// The record's operations live in their own files:
+//   - editor.cpp:  `Editor::open`, building a ready editor on a project;
+//   - save.cpp:    `Editor::save` (a tab's plan, then the confirmation) and `Editor::commit` (the plan
+//                  written, the project reloaded, the tab brought up to date); the disk work is
+//                  editor::commit's;
+//   - dialogs.cpp: the dialog step `modal_frame`, the five dialogs and their confirm actions, `guard`
+//                  and `run_pending`;
+//   - frame.cpp:   `event` and `frame`, the top band and the tab bodies; run.cpp: the run loop.
+//
+// NOTE: this module and the few beside it that drive the editor as a whole (commit, dialogs, frame, run)
+// are the top of the editor shell: they include the content editors (app/content) and the Packages tab
+// (app/pack). The lower modules of app/editor never do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/content/chars.hpp"
+#include "app/content/combos.hpp"
+#include "app/content/stages.hpp"
+#include "app/editor/canvas.hpp"
+#include "app/editor/events.hpp"
+#include "app/editor/i18n.hpp"
+#include "app/editor/project.hpp"
+#include "app/editor/store.hpp"
+#include "app/editor/ui.hpp"
+#include "app/pack/packages.hpp"
+#include "app/paint/view.hpp"
+#include "sim/base/result.hpp"
+
+namespace editor {
+
+// ---------------------------------------------------------------------------------------------------
+// Tabs, dialogs and held-back actions
+
+inline constexpr std::int32_t CANVAS_W = 720;
+inline constexpr std::int32_t CANVAS_H = 420;
+
+// The current tab. The packages tab exists in workshop mode only.
+enum class Screen : std::uint8_t { Chars = 0, Terrain = 1, Combos = 2, Packages = 3 };
+
+// An action that could lose unsaved work; the guard runs it at once or holds it in a dialog.
+enum class Action : std::uint8_t {
+    OpenEntry = 0,  // open a character entry (payload: its index)
+    NewChar = 1,    // open the new-character dialog
+    OpenSet = 2,    // open a tile set (developer mode) or an environment (workshop mode) (payload: index)
+    NewSet = 3,     // open the new-set dialog
+    Quit = 4,       // quit the editor
+};
+
+// An action with its payload (an index; unused by some actions).
+struct Deferred {
+    Action action = Action::OpenEntry;
+    std::size_t payload = 0;
+    friend bool operator==(const Deferred&, const Deferred&) = default;
+};
+
+// The dialogs. Each holds what the user typed or chose in it, and what its confirm action needs.
+struct NewCharDialog {
+    std::string id;
+    chars::Start start = chars::Start::Blank;
+    std::optional<std::string> error;
+};
+struct NewSetDialog {
+    std::string id;
+    std::uint8_t after = 0;
+    bool copy = true;
+    std::optional<std::string> error;
+};
+struct SaveDialog {
+    store::Plan plan;
+    Screen tab = Screen::Chars;
+};
+struct UnsavedDialog {
+    Deferred pending;
+};
+struct InfoDialog {
+    std::string message;
+};
+
+// The open dialog: the alternative's index is the dialog's kind (0 new character, 1 new tile set or
+// environment, 2 save confirmation, 3 unsaved changes, 4 info).
+using Modal = std::variant<NewCharDialog, NewSetDialog, SaveDialog, UnsavedDialog, InfoDialog>;
+
+// ---------------------------------------------------------------------------------------------------
+// The editor
+
+struct Editor {
+    project::Project project;       // the folders, enemy types, layout, tile definitions, skin palette
+    paint::View view;               // the painter with the loaded assets; the previews draw with it
+    ui::Ui ui;                      // widget state and the frame's input
+    ui::Canvas canvas;              // the frame's drawing surface, 720 x 420
+    chars::CharEditor chars;        // the characters tab
+    stages::StageEditor stages;     // the terrain tab
+    combos::ComboEditor combos;     // the combos tab
+    packages::PackageEditor packages;  // the packages tab (shown in workshop mode)
+    i18n::EditorText texts;         // the editor's texts in the user's language
+    std::optional<Modal> modal;     // the open dialog
+    std::string status;             // the status line
+    bool workshop = false;          // workshop mode
+    bool quit = false;              // set when the editor is to close
+    Screen screen = Screen::Chars;  // the current tab
+
+    // Builds the editor on a project: in developer mode `assets` and `root` are the asset folder, in
+    // workshop mode `root` is the work folder (made with its five sub-folders). `entry` names the
+    // character to open first ("player": the player). Installs the texts as the thread's current set.
+    // The first failing step's error text comes back unchanged.
+    static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
+                               std::optional<std::string_view> entry, bool workshop);
+    // The same in the language given (tests).
+    static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
+                               std::optional<std::string_view> entry, bool workshop, std::uint8_t lang);
+
+    // Adds one input event (kinds 0 to 4) to the frame's input.
+    void event(const EditorEvent& e);
+    // Draws and runs one frame.
+    void frame();
+
+    // Plans the tab's save: an error opens the info dialog, a plan that changes nothing sets the status,
+    // any other opens the save confirmation. Tabs other than characters and terrain save the combos.
+    void save(Screen tab);
+    // Writes a confirmed plan (only the files that differ from the disk, developer mode with backups),
+    // reloads the project, brings the tab up to date and sets the status; an error opens the info dialog.
+    void commit(const store::Plan& plan, Screen tab);
+    // The same at a given moment, in seconds since 1970 (tests).
+    void commit_at(const store::Plan& plan, Screen tab, std::int64_t now);
+
+    // The dialog step of a frame: `input` is what the frame held back from the tabs while a dialog was
+    // open. Draws the dialog over the darkened canvas, runs it, and closes it on confirm, cancel or Esc,
+    // running the confirm action after the dialog is gone.
+    void modal_frame(ui::Input input);
+    // Runs the action at once, or, when the editor it concerns has unsaved changes, opens the
+    // unsaved-changes dialog holding it.
+    void guard(Action action, std::size_t payload = 0);
+    // Carries out an action without asking.
+    void run_pending(Action action, std::size_t payload = 0);
+    // Opens a dialog, replacing any open one.
+    void show(Modal m) { modal = std::move(m); }
+    // Opens the info dialog with a message.
+    void info(std::string message) { modal = Modal{InfoDialog{std::move(message)}}; }
+    // Whether any of the three editors has unsaved changes (the window's close request asks this).
+    bool unsaved() const;
+};
+
+// The terrain editor's unsaved-changes rule: a new set or environment, a changed image, or an
+// environment's after value other than the saved one.
+bool terrain_unsaved(const stages::StageEditor& stages);
+
+}  // namespace editor

@@ -1,0 +1,377 @@
+// Saving from the editor: each tab's plan, the confirmation, the commit with its path checks, backups
+// and manifest, a commit that fails midway, and the status texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "app/editor/commit.hpp"
+#include "app/editor/editor.hpp"
+#include "app/pack/files.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/project_copy.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using editor::Action;
+using editor::Editor;
+using editor::Screen;
+using editor::store::Plan;
+using test_support::read_all;
+using test_support::TempDir;
+
+// 2023-11-14 22:13:20 UTC.
+constexpr std::int64_t MOMENT = 1700000000;
+
+std::string text_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// One frame of the open dialog with only these keys pressed.
+void press_key(Editor& ed, std::uint32_t code) {
+    editor::ui::Input in;
+    in.mouse = {-1000, -1000};
+    in.keys.push_back({code, false, false});
+    ed.modal_frame(std::move(in));
+}
+
+// One frame of the open dialog with the left button going down at (x, y).
+void click(Editor& ed, std::int32_t x, std::int32_t y) {
+    editor::ui::Input in;
+    in.mouse = {x, y};
+    in.down[editor::ui::LEFT] = true;
+    in.pressed[editor::ui::LEFT] = true;
+    ed.modal_frame(std::move(in));
+}
+
+// The plan of the open save dialog.
+Plan open_plan(const Editor& ed) {
+    if (!ed.modal || !std::holds_alternative<editor::SaveDialog>(*ed.modal)) {
+        ADD_FAILURE() << "no save dialog open";
+        return {};
+    }
+    return std::get<editor::SaveDialog>(*ed.modal).plan;
+}
+
+// Every regular file below a folder, relative, "/" between parts.
+std::set<std::string> files_below(const fs::path& root) {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), root).generic_string());
+    return out;
+}
+
+void expect_written(const Plan& plan, const fs::path& root) {
+    for (const auto& w : plan.writes) {
+        SCOPED_TRACE(w.path);
+        EXPECT_EQ(read_all(root / w.path), text_of(w.bytes));
+    }
+}
+
+TEST(EditorSave, AFreshWorkshopSavesEachTabExactlyAsPlannedWithoutBackups) {
+    TempDir work("tavvik_work_");
+    const fs::path root = work.path() / "creations";
+    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    std::set<std::string> planned;
+
+    // Characters: a new type, made through its dialog (Enter confirms), then saved and confirmed.
+    ed.run_pending(Action::NewChar);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::NewCharDialog>(*ed.modal));
+    EXPECT_EQ(std::get<editor::NewCharDialog>(*ed.modal).id, "enemy1");
+    press_key(ed, editor::key::ENTER);
+    ASSERT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Created enemy1, not saved yet");  // not the text that says something was saved
+    EXPECT_TRUE(files_below(root).empty());
+    ed.save(Screen::Chars);
+    Plan chars_plan = open_plan(ed);
+    ASSERT_FALSE(chars_plan.writes.empty());
+    press_key(ed, editor::key::ENTER);
+    EXPECT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Saved");
+    expect_written(chars_plan, root);
+    for (const auto& w : chars_plan.writes) planned.insert(w.path);
+    EXPECT_FALSE(ed.chars.changed());
+
+    // Terrain: saving before any environment exists is refused.
+    ed.save(Screen::Terrain);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
+    EXPECT_EQ(std::get<editor::InfoDialog>(*ed.modal).message, "Not saved: no terrain id");
+    press_key(ed, editor::key::ESCAPE);
+    EXPECT_FALSE(ed.modal);
+    ed.run_pending(Action::NewSet);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::NewSetDialog>(*ed.modal));
+    std::get<editor::NewSetDialog>(*ed.modal).id = " forest ";
+    press_key(ed, editor::key::ENTER);  // Enter does not confirm this dialog
+    ASSERT_TRUE(ed.modal);
+    click(ed, 210, 130 + 122 + 3);  // the confirm button
+    ASSERT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Created forest, not saved yet");
+    ed.save(Screen::Terrain);
+    Plan terrain_plan = open_plan(ed);
+    std::vector<std::string> paths;
+    for (const auto& w : terrain_plan.writes) paths.push_back(w.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"tiles/forest/ground.png", "tiles/forest/platform.png",
+                                               "tiles/forest/env.nota"}));
+    press_key(ed, editor::key::ENTER);
+    expect_written(terrain_plan, root);
+    for (const auto& w : terrain_plan.writes) planned.insert(w.path);
+    EXPECT_EQ(ed.stages.names, std::vector<std::string>{"forest"});
+
+    // Combos: one new combo.
+    ed.combos.add_combo();
+    ed.save(Screen::Combos);
+    Plan combo_plan = open_plan(ed);
+    ASSERT_EQ(combo_plan.writes.size(), 1u);
+    EXPECT_EQ(combo_plan.writes[0].path, "combos/combos.nota");
+    press_key(ed, editor::key::ENTER);
+    expect_written(combo_plan, root);
+    planned.insert("combos/combos.nota");
+
+    EXPECT_EQ(files_below(root), planned);  // nothing more: no backups, no temporary files
+    EXPECT_FALSE(ed.unsaved());
+
+    // Saving again changes nothing and writes nothing.
+    for (Screen tab : {Screen::Chars, Screen::Terrain, Screen::Combos}) {
+        ed.status.clear();
+        ed.save(tab);
+        EXPECT_FALSE(ed.modal);
+        EXPECT_EQ(ed.status, "Nothing changed");
+    }
+    EXPECT_EQ(files_below(root), planned);
+}
+
+TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
+    test_support::ShippedCopy copy;
+    const fs::path root = copy.root();
+    auto opened = Editor::open(root, root, std::nullopt, false, 1);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+
+    // The ground image of the first set.
+    const std::string old_ground = read_all(root / "tiles/ground.png");
+    ASSERT_TRUE(ed.stages.ground.put(0, 0, 0xFF0000FF));
+    ed.stages.ground.dirty = true;
+    ed.save(Screen::Terrain);
+    const Plan ground = open_plan(ed);
+    ASSERT_EQ(ground.writes.size(), 1u);
+    EXPECT_EQ(ground.writes[0].path, "tiles/ground.png");
+    EXPECT_EQ(ground.writes[0].label, "ground set 1");
+    EXPECT_EQ(ground.notes, std::vector<std::string>{"Zelfde aantal sets: geen invloed op seeds, alleen het uiterlijk"});
+    ed.modal.reset();
+    ed.commit_at(ground, Screen::Terrain, MOMENT);
+    EXPECT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Opgeslagen (1 bestanden). Backup: .editor-backups/20231114-221320");
+    const fs::path first = root / ".editor-backups/20231114-221320";
+    EXPECT_EQ(read_all(first / "tiles/ground.png"), old_ground);
+    EXPECT_EQ(read_all(first / "MANIFEST.txt"), "replaced tiles/ground.png\n");
+    expect_written(ground, root);
+    EXPECT_FALSE(ed.unsaved());
+
+    // A new set, every file of it new, in the same second: its own folder with only the manifest.
+    ed.run_pending(Action::NewSet);
+    click(ed, 210, 80 + 122 + 3);
+    ASSERT_FALSE(ed.modal);
+    EXPECT_EQ(ed.stages.index, 9u);
+    ed.save(Screen::Terrain);
+    const Plan set10 = open_plan(ed);
+    ASSERT_EQ(set10.writes.size(), 2u);
+    EXPECT_EQ(set10.writes[0].path, "tiles/ground-10.png");
+    EXPECT_EQ(set10.writes[1].path, "tiles/platform-10.png");
+    ASSERT_EQ(set10.notes.size(), 1u);
+    EXPECT_NE(set10.notes[0].find("10 sets"), std::string::npos) << set10.notes[0];
+    EXPECT_NE(set10.notes[0].find("er 9"), std::string::npos) << set10.notes[0];
+    EXPECT_NE(set10.notes[0].find("stage 37"), std::string::npos) << set10.notes[0];
+    ed.modal.reset();
+    ed.commit_at(set10, Screen::Terrain, MOMENT);
+    const fs::path second = root / ".editor-backups/20231114-221320-2";
+    EXPECT_EQ(test_support::names_in(second), std::vector<std::string>{"MANIFEST.txt"});
+    EXPECT_EQ(read_all(second / "MANIFEST.txt"), "new      tiles/ground-10.png\nnew      tiles/platform-10.png\n");
+    EXPECT_EQ(ed.stages.count, 10u);
+    EXPECT_FALSE(ed.stages.is_new);
+
+    // A renamed combo: the file rewritten, the lost name noted, a third folder.
+    const std::string old_name = ed.combos.rows[ed.combos.selected].name;
+    ed.combos.set_name("Renamed One");
+    ed.save(Screen::Combos);
+    const Plan combos = open_plan(ed);
+    ASSERT_EQ(combos.writes.size(), 1u);
+    EXPECT_EQ(combos.writes[0].label, "combo's: lijst, volgorde en moves");
+    ASSERT_GE(combos.notes.size(), 3u);
+    EXPECT_EQ(combos.notes[1], "Namen van combo's zijn Engels en staan in geen enkel i18n-bestand; er worden geen "
+                               "vertalingen aangepast.");
+    EXPECT_TRUE(std::count(combos.notes.begin(), combos.notes.end(),
+                           "Opgeslagen spellen kennen combo's op naam: wat gekocht is van " + old_name +
+                               " vervalt (verwijderd of hernoemd)."));
+    ed.modal.reset();
+    ed.commit_at(combos, Screen::Combos, MOMENT);
+    EXPECT_EQ(read_all(root / ".editor-backups/20231114-221320-3/MANIFEST.txt"), "replaced combos/combos.nota\n");
+    EXPECT_FALSE(ed.combos.changed());
+    EXPECT_EQ(ed.combos.rows[ed.combos.selected].name, "Renamed One");
+
+    // A pixel of the first character's male atlas.
+    auto& male = ed.chars.docs[editor::chars::MALE];
+    male.image.pixels[0] ^= 0xFF;  // the top-left pixel, whatever it was
+    male.image.pixels[3] = 0xFF;
+    male.dirty = true;
+    ed.save(Screen::Chars);
+    const Plan atlas = open_plan(ed);
+    ed.modal.reset();
+    const auto changed = atlas.changed(root);
+    ASSERT_FALSE(changed.empty());
+    std::string manifest;
+    for (const auto* w : changed) manifest += "replaced " + w->path + "\n";
+    ed.commit_at(atlas, Screen::Chars, MOMENT);
+    EXPECT_EQ(read_all(root / ".editor-backups/20231114-221320-4/MANIFEST.txt"), manifest);
+    EXPECT_FALSE(ed.chars.changed());
+
+    // Nothing changed: no dialog, no folder.
+    ed.save(Screen::Terrain);
+    EXPECT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Niets gewijzigd");
+    EXPECT_EQ(test_support::names_in(root / ".editor-backups").size(), 4u);
+}
+
+TEST(EditorSave, WorkshopComboIdsComeFromNamesAndStayUnique) {
+    TempDir work("tavvik_work_");
+    auto opened = Editor::open(test_support::shipped_dir(), work.path(), std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    for (int i = 0; i < 3; ++i) ed.combos.add_combo();
+    ASSERT_EQ(ed.combos.rows.size(), 3u);
+    const char* names[] = {"Fire Fist!", "fire-fist", "!!!"};
+    for (std::size_t i = 0; i < 3; ++i) ed.combos.rows[i].name = names[i];
+    ed.combos.touch(false);
+    ed.save(Screen::Combos);
+    const Plan plan = open_plan(ed);
+    ASSERT_EQ(plan.writes.size(), 1u);
+    auto file = editor::pack::parse_combos(text_of(plan.writes[0].bytes));
+    ASSERT_TRUE(file) << file.error();
+    std::vector<std::string> ids;
+    for (const auto& c : file->combos) ids.push_back(c.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"fire_fist", "fire_fist_2", "combo"}));
+
+    struct Case {
+        const char* name;
+    };
+    const Case bad[] = {{"Sixteen chars xx"}, {"Caf\xc3\xa9"}};
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        ed.modal.reset();
+        // Set past the combo editor's own checks (which find such names first), to reach the plan's.
+        ed.combos.rows[0].name = c.name;
+        ASSERT_FALSE(ed.combos.problem);
+        ed.save(Screen::Combos);
+        ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
+        EXPECT_EQ(std::get<editor::InfoDialog>(*ed.modal).message,
+                  "Not saved: combo name '" + std::string(c.name) + "' must be ASCII, 1..15");
+    }
+}
+
+// A plan of small text files.
+Plan text_plan(std::initializer_list<std::string> paths) {
+    Plan plan;
+    for (const std::string& p : paths) plan.push(p, std::string_view("new " + p), p);
+    return plan;
+}
+
+TEST(Commit, APathThatLeavesTheRootStopsTheCommitBeforeAnyWriteOrBackup) {
+    const std::string bad[] = {"/etc/x", "../x", "tiles/../../x", "C:x", "C:/x", "\\\\server\\share\\x",
+                               "\\x", std::string("a\0b", 3), ""};
+    for (const std::string& path : bad) {
+        for (bool workshop : {false, true}) {
+            SCOPED_TRACE(path + (workshop ? " (workshop)" : " (developer)"));
+            TempDir root("tavvik_root_");
+            test_support::write_plain(root.path() / "a.txt", "old");
+            Plan plan = text_plan({"a.txt", "b.txt"});
+            plan.push(path, std::string_view("x"), "bad");
+            const auto done = editor::commit::run(plan, root.path(), workshop, MOMENT);
+            ASSERT_FALSE(done.ok());
+            EXPECT_EQ(*done.error, "illegal path " + path);
+            EXPECT_TRUE(done.written.empty());
+            EXPECT_EQ(test_support::names_in(root.path()), std::vector<std::string>{"a.txt"});
+            EXPECT_EQ(read_all(root.path() / "a.txt"), "old");
+        }
+    }
+}
+
+TEST(Commit, AThirdWriteThatFailsLeavesTheEarlierOnesAndSaysWhichWereWritten) {
+    struct Case {
+        const char* name;
+        bool workshop;
+        bool folder_in_the_way;  // else a file where the third write's folder should be
+    };
+    const Case cases[] = {
+        {"developer, a file in the way of a folder", false, false},
+        {"workshop, a file in the way of a folder", true, false},
+        {"workshop, a folder in the way of the file", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root("tavvik_root_");
+        test_support::write_plain(root.path() / "a.txt", "old a");
+        std::string third = "blocked/c.txt";
+        if (c.folder_in_the_way) {
+            third = "c.txt";
+            fs::create_directories(root.path() / "c.txt" / "inside");
+        } else {
+            test_support::write_plain(root.path() / "blocked", "a file");
+        }
+        const Plan plan = text_plan({"a.txt", "b.txt", third, "d.txt"});
+        const auto done = editor::commit::run(plan, root.path(), c.workshop, MOMENT);
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.file_count, 4u);
+        EXPECT_EQ(done.written, (std::vector<std::string>{"a.txt", "b.txt"}));
+        EXPECT_EQ(done.not_written, (std::vector<std::string>{third, "d.txt"}));
+        const std::string text = editor::commit::failure_text(done);
+        EXPECT_NE(text.find("; written: a.txt, b.txt; not written: " + third + ", d.txt"), std::string::npos) << text;
+        EXPECT_EQ(read_all(root.path() / "a.txt"), "new a.txt");
+        EXPECT_EQ(read_all(root.path() / "b.txt"), "new b.txt");
+        EXPECT_FALSE(fs::exists(root.path() / "d.txt"));
+        for (const std::string& f : files_below(root.path()))
+            EXPECT_FALSE(f.ends_with(".editor-tmp")) << f;
+        if (!c.workshop) {
+            const fs::path backup = root.path() / ".editor-backups/20231114-221320";
+            EXPECT_EQ(read_all(backup / "MANIFEST.txt"), "replaced a.txt\nnew      b.txt\n");
+            EXPECT_EQ(read_all(backup / "a.txt"), "old a");
+        }
+    }
+}
+
+TEST(Commit, AFailedCommitOpensTheInfoDialogAndLeavesTheStatus) {
+    test_support::ShippedCopy copy;
+    auto opened = Editor::open(copy.root(), copy.root(), std::nullopt, false, 1);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    test_support::write_plain(copy.root() / "blocked", "a file");
+    ed.status = "before";
+    ed.commit_at(text_plan({"a.txt", "blocked/b.txt"}), Screen::Combos, MOMENT);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
+    const std::string& message = std::get<editor::InfoDialog>(*ed.modal).message;
+    EXPECT_TRUE(message.starts_with("Opslaan mislukt: ")) << message;
+    EXPECT_TRUE(message.ends_with("; written: a.txt; not written: blocked/b.txt")) << message;
+    EXPECT_EQ(ed.status, "before");
+}
+
+TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
+    struct Case {
+        std::int64_t seconds;
+        const char* stamp;
+    };
+    const Case cases[] = {
+        {-5, "19700101-000000"},          {0, "19700101-000000"},
+        {951782400, "20000229-000000"},   {MOMENT, "20231114-221320"},
+        {4102444799, "20991231-235959"},  {253402300799, "99991231-235959"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(editor::commit::stamp(c.seconds), c.stamp);
+    }
+    TempDir root("tavvik_root_");
+    EXPECT_EQ(editor::commit::backup_name(root.path(), "20231114-221320"), "20231114-221320");
+    fs::create_directories(root.path() / ".editor-backups/20231114-221320");
+    fs::create_directories(root.path() / ".editor-backups/20231114-221320-2");
+    EXPECT_EQ(editor::commit::backup_name(root.path(), "20231114-221320"), "20231114-221320-3");
+}
+
+}  // namespace
