@@ -27,3 +27,23 @@ void PngDecodeStill(benchmark::State& state) {
 BENCHMARK(PngDecodeStill);
 
 }  // namespace
+
+namespace {
+
+// The choice of a row filter alone, fast and plain, on rows of a still.
+void PngFilterRows(benchmark::State& state) {
+    const auto px = still_pixels();
+    const std::size_t line = 525 * 4;
+    std::vector<std::uint8_t> scratch, out;
+    for (auto _ : state) {
+        for (std::size_t y = 1; y < 270; ++y) {
+            if (state.range(0) == 0) png::filter_row(&px[y * line], &px[(y - 1) * line], line, scratch, out);
+            else png::filter_row_plain(&px[y * line], &px[(y - 1) * line], line, scratch, out);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 269 * static_cast<std::int64_t>(line));
+}
+BENCHMARK(PngFilterRows)->Arg(0)->Arg(1);
+
+}  // namespace

@@ -7,6 +7,8 @@
 //   [SECTION] Writing
 #include "app/assets/png.hpp"
 
+#include <functional>
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -596,11 +598,13 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
                                                    static_cast<uInt>(size + 4))));
 }
 
+}  // namespace
+
 // Filters one row of RGBA pixels. The filter is the one whose output has the smallest sum of absolute
 // values, read as signed bytes; ties go to the lower filter number. `row` is the row, `up` the one above
 // (nullptr for the first); `out` gets the filter byte and the filtered row.
-void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::vector<std::uint8_t>& scratch,
-                std::vector<std::uint8_t>& out) {
+void filter_row_plain(const std::uint8_t* row, const std::uint8_t* up, std::size_t n,
+                      std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& out) {
     constexpr std::size_t step = 4;
     scratch.resize(5 * n);
     std::uint64_t best_sum = UINT64_MAX;
@@ -633,6 +637,86 @@ void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, 
     out.push_back(static_cast<std::uint8_t>(best));
     out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
 }
+
+namespace {
+
+// The sum of the bytes of a filtered row read as signed values, taken absolutely.
+std::uint64_t abs_sum(const std::uint8_t* v, std::size_t n) {
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = static_cast<std::int8_t>(v[i]);
+        sum += static_cast<std::uint64_t>(x < 0 ? -x : x);
+    }
+    return sum;
+}
+
+}  // namespace
+
+// The same choice as `filter_row_plain`, each filter in a loop of its own without a branch per byte.
+void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::vector<std::uint8_t>& scratch,
+                std::vector<std::uint8_t>& out) {
+    constexpr std::size_t step = 4;
+    scratch.resize(5 * n);
+    std::uint8_t* f0 = scratch.data();
+    std::uint8_t* f1 = f0 + n;
+    std::uint8_t* f2 = f1 + n;
+    std::uint8_t* f3 = f2 + n;
+    std::uint8_t* f4 = f3 + n;
+    // A row equal to the one above (an enlarged image repeats its rows): Up gives all zeros, which only
+    // None (filter 0) can match, and only for a row of zeros; Sub would need one too.
+    if (up && std::memcmp(row, up, n) == 0) {
+        const bool zeros = n == 0 || (row[0] == 0 && std::memcmp(row, row + 1, n - 1) == 0);
+        out.assign(n + 1, 0);
+        if (!zeros) {
+            out[0] = 2;
+        }
+        return;
+    }
+    const std::size_t head = std::min(step, n);
+    std::memcpy(f0, row, n);
+    if (up) {
+        for (std::size_t i = 0; i < head; ++i) {
+            f1[i] = row[i];
+            f2[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+            f3[i] = static_cast<std::uint8_t>(row[i] - (up[i] >> 1));
+            f4[i] = static_cast<std::uint8_t>(row[i] - up[i]);  // Paeth with left and corner 0 predicts above
+        }
+        for (std::size_t i = head; i < n; ++i) {
+            f1[i] = static_cast<std::uint8_t>(row[i] - row[i - step]);
+            f2[i] = static_cast<std::uint8_t>(row[i] - up[i]);
+            f3[i] = static_cast<std::uint8_t>(row[i] - ((row[i - step] + up[i]) >> 1));
+        }
+        for (std::size_t i = head; i < n; ++i) {
+            const int a = row[i - step], b = up[i], c = up[i - step];
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int pred = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+            f4[i] = static_cast<std::uint8_t>(row[i] - pred);
+        }
+    } else {
+        for (std::size_t i = 0; i < head; ++i) f1[i] = f2[i] = f3[i] = f4[i] = row[i];
+        for (std::size_t i = head; i < n; ++i) {
+            f1[i] = static_cast<std::uint8_t>(row[i] - row[i - step]);
+            f2[i] = row[i];
+            f3[i] = static_cast<std::uint8_t>(row[i] - (row[i - step] >> 1));
+            f4[i] = static_cast<std::uint8_t>(row[i] - row[i - step]);  // Paeth without a row above predicts left
+        }
+    }
+    std::uint64_t best_sum = UINT64_MAX;
+    int best = 0;
+    for (int f = 0; f < 5; ++f) {
+        const std::uint64_t sum = abs_sum(scratch.data() + f * n, n);
+        if (sum < best_sum) {
+            best_sum = sum;
+            best = f;
+        }
+    }
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(best));
+    out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
+}
+
+namespace {
 
 // The zlib stream of the filtered rows, cut into IDAT chunks as it comes.
 class Deflater {
@@ -690,17 +774,35 @@ std::FILE* open_for_writing(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba, std::int64_t width,
-                                              std::int64_t height) {
+namespace {
+
+// The size checks of the writer.
+Result<void> check_size(std::int64_t width, std::int64_t height) {
     if (width == 0 || height == 0) return fail("cannot encode an empty PNG image (" + size_text(width, height) + ")");
     if (width < 0 || height < 0) return fail("cannot encode a PNG image of " + size_text(width, height));
     if (width > max_dimension || height > max_dimension)
         return fail("cannot encode a PNG image of " + size_text(width, height) + ": larger than PNG allows");
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba, std::int64_t width,
+                                              std::int64_t height) {
+    TRY_VOID(check_size(width, height));
     const std::uint64_t needed = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
     if (rgba.size() != needed)
         return fail("cannot encode PNG: " + num(std::uint64_t{rgba.size()}) + " bytes of pixels for " +
                     size_text(width, height) + " RGBA, which needs " + num(needed));
+    const std::size_t line = static_cast<std::size_t>(width) * 4;
+    return encode_rows(width, height, [&](std::size_t y, std::uint8_t* row) {
+        std::memcpy(row, rgba.data() + y * line, line);
+    });
+}
 
+Result<std::vector<std::uint8_t>> encode_rows(std::int64_t width, std::int64_t height,
+                                              const std::function<void(std::size_t, std::uint8_t*)>& fill) {
+    TRY_VOID(check_size(width, height));
     std::vector<std::uint8_t> file(signature.begin(), signature.end());
     std::vector<std::uint8_t> ihdr;
     put_be32(ihdr, static_cast<std::uint32_t>(width));
@@ -711,15 +813,16 @@ Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba
     Deflater deflater(file);
     if (auto done = deflater.start(); !done) return fail(std::move(done).error());
     const std::size_t line = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> scratch, filtered;
+    std::vector<std::uint8_t> scratch, filtered, row(line), up(line);
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-        const std::uint8_t* row = rgba.data() + y * line;
-        filter_row(row, y > 0 ? row - line : nullptr, line, scratch, filtered);
+        fill(y, row.data());
+        filter_row(row.data(), y > 0 ? up.data() : nullptr, line, scratch, filtered);
         // A row of at most 2^33 bytes is fed in pieces that zlib's 32-bit counts can hold.
         for (std::size_t at = 0; at < filtered.size(); at += std::size_t{1} << 30) {
             const std::size_t n = std::min(filtered.size() - at, std::size_t{1} << 30);
             if (auto done = deflater.put(filtered.data() + at, n, false); !done) return fail(std::move(done).error());
         }
+        row.swap(up);
     }
     if (auto done = deflater.put(nullptr, 0, true); !done) return fail(std::move(done).error());
     put_chunk(file, "IEND", nullptr, 0);

@@ -122,10 +122,28 @@ Result<Decoded> read(std::FILE* file);
 Result<std::vector<std::uint8_t>> encode_rgba(std::span<const std::uint8_t> rgba, std::int64_t width,
                                               std::int64_t height);
 
+// Encodes like `encode_rgba` an image whose rows are given one at a time: `fill(y, row)` writes the
+// width x 4 bytes of row y (from the top) into `row`. Only two rows are held at once, so a large image
+// need never be put together whole.
+Result<std::vector<std::uint8_t>> encode_rows(std::int64_t width, std::int64_t height,
+                                              const std::function<void(std::size_t, std::uint8_t*)>& fill);
+
 // Encodes like `encode_rgba` and writes the bytes to `path` (created or truncated).
 // NOTE: the pixels are encoded before the file is touched, so a bad buffer leaves no file behind; a failed
 // write may leave the file cut short. Failures of the file are "{path}: {system error text}".
 Result<void> write_rgba(const std::filesystem::path& path, std::span<const std::uint8_t> rgba,
                         std::int64_t width, std::int64_t height);
+
+// ---------------------------------------------------------------------------------------------------
+// Row filters of the writer
+
+// Filters one row of `n` bytes of RGBA pixels (`up` the row above, nullptr for the first) with the
+// filter whose output has the smallest sum of absolute values read as signed bytes (ties to the lower
+// filter number); `out` gets the filter byte and the filtered row. `scratch` is working room.
+void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, std::vector<std::uint8_t>& scratch,
+                std::vector<std::uint8_t>& out);
+// The same, one byte at a time: the reference that `filter_row` is tested against.
+void filter_row_plain(const std::uint8_t* row, const std::uint8_t* up, std::size_t n,
+                      std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& out);
 
 }  // namespace png

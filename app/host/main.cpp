@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dev/commands.hpp"
 #include "app/host/arena_host.hpp"
 #include "app/assets/art.hpp"
 #include "app/host/audio.hpp"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (const std::optional<cli::DevCommand> c = a.dev_command())
-        return not_yet(std::string(cli::DEV_COMMANDS[static_cast<std::size_t>(*c)].prefix).c_str());
+        return commands::dispatch(*c, std::move(*assets), *a.dev[static_cast<std::size_t>(*c)]);
     if (Result<void> r = arena_host::run_window(std::move(*assets)); !r) {
         std::fprintf(stderr, "venster: %s (backend %s)\n", r.error().c_str(), a.backend.c_str());
         return 1;

@@ -14,6 +14,8 @@
 #endif
 #include <windows.h>
 #include <shellapi.h>
+#include <fcntl.h>
+#include <io.h>
 #else
 #include <pthread.h>
 #endif
@@ -34,7 +36,12 @@ std::string utf8_of(const wchar_t* w) {
 
 }  // namespace
 
-void attach_console() { AttachConsole(ATTACH_PARENT_PROCESS); }
+void attach_console() {
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    // Printed text goes out byte for byte, "\n" as "\n", as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
 
 std::vector<std::string> arguments(int, char**) {
     std::vector<std::string> out;

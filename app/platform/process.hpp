@@ -12,7 +12,8 @@
 namespace process {
 
 // Joins the console of the parent process, so that printed messages reach the terminal the program was
-// started from; does nothing where the system needs it not.
+// started from, and switches standard output and error to binary (no "\r" added before "\n"); does
+// nothing where the system needs it not.
 void attach_console();
 
 // The command line's arguments after the program's name, as UTF-8.

@@ -221,6 +221,10 @@ void World::change_ground_set(std::uint32_t stage_number) {
         prev_ground_set = set;
         return;
     }
+    start_ground_fade(set);
+}
+
+void World::start_ground_fade(std::uint8_t set) {
     prev_ground_set = ground_set;
     ground_set = set;
     fade = FADE_TICKS;

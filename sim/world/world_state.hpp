@@ -360,6 +360,9 @@ struct World {
     void spawn_wave();
     // Switches to the ground set of a stage, with a fade in a running world.
     void change_ground_set(std::uint32_t stage_number);
+    // Starts the fade from the ground set shown to `set` as a change of stage does: the raised
+    // platforms vanish for a while, and whoever and whatever stood on them falls.
+    void start_ground_fade(std::uint8_t set);
 
     // -- Keeping the lists and the player's fighter in step
 

@@ -472,3 +472,36 @@ TEST(PngReader, AnOpenFileIsReadFromWhereItStandsToItsEnd) {
 }
 
 }  // namespace
+
+TEST(PngWriter, TheFastRowFilterChoosesAndWritesAsThePlainOne) {
+    // Rows of every kind the writer meets: flat, smooth, noisy, short (under one pixel of history),
+    // with and without a row above.
+    std::uint32_t seed = 7;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (std::size_t n : {4u, 8u, 12u, 60u, 700u, 2100u}) {
+        for (int kind = 0; kind < 6; ++kind) {
+            std::vector<std::uint8_t> up(n), row(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                switch (kind) {
+                    case 0: up[i] = row[i] = 40; break;
+                    case 1: up[i] = static_cast<std::uint8_t>(i * 3); row[i] = static_cast<std::uint8_t>(i * 3 + 5); break;
+                    case 2: up[i] = next(); row[i] = next(); break;
+                    case 4: up[i] = row[i] = static_cast<std::uint8_t>(i % 8 < 4 ? 9 : 200); break;  // a repeated row
+                    case 5: up[i] = row[i] = 0; break;                                               // zeros, repeated
+                    default: up[i] = static_cast<std::uint8_t>(i % 8 < 4 ? 250 : 3); row[i] = next() & 0x0F; break;
+                }
+            }
+            const std::uint8_t* aboves[2] = {nullptr, up.data()};
+            for (const std::uint8_t* above : aboves) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " kind " << kind << (above ? " with" : " without"));
+                std::vector<std::uint8_t> scratch, fast, plain;
+                png::filter_row(row.data(), above, n, scratch, fast);
+                png::filter_row_plain(row.data(), above, n, scratch, plain);
+                EXPECT_EQ(fast, plain);
+            }
+        }
+    }
+}

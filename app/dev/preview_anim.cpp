@@ -1,0 +1,315 @@
+// preview (move and combo previews): `--anim` records every move and catalog combo as the player's
+// fighter performs it against a standing foe, and `--anim-sheets` draws every animation clip as a pose
+// sheet.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/assets/png.hpp"
+#include "app/dev/figures.hpp"
+#include "app/dev/jobs.hpp"
+#include "app/dev/outfile.hpp"
+#include "app/dev/preview.hpp"
+#include "app/dev/scenes.hpp"
+#include "app/dev/textfmt.hpp"
+#include "sim/catalog/combos.hpp"
+
+namespace preview {
+
+using moves::MoveId;
+using world::World;
+
+// =================================================================================================
+// Names and times
+// =================================================================================================
+
+std::string slug(std::string_view name) {
+    std::string out;
+    for (const char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 'A' && c <= 'Z') out.push_back(static_cast<char>(c - 'A' + 'a'));
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out.push_back(ch);
+        else if ((c == ' ' || c == '-') && (out.empty() || out.back() != '_')) out.push_back('_');
+    }
+    const std::size_t first = out.find_first_not_of('_');
+    if (first == std::string::npos) return {};
+    const std::size_t last = out.find_last_not_of('_');
+    return out.substr(first, last - first + 1);
+}
+
+std::string combo_preview_name(std::size_t number, std::string_view name) {
+    return textfmt::zeros(number, 2) + "_" + slug(name);
+}
+
+std::vector<float> default_times(float length) {
+    const float step = length <= 24.0f ? 2.0f : 3.0f;
+    const float pieces = length > 0.0f ? std::ceil(length / step) : 0.0f;
+    const int n = std::clamp(static_cast<int>(std::min(pieces, 1000.0f)) + 1, 1, 18);
+    std::vector<float> out;
+    for (int k = 0; k < n; ++k) out.push_back(static_cast<float>(k) * step);
+    return out;
+}
+
+std::vector<float> parse_times(std::string_view text) {
+    std::vector<float> out;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (out.size() < MAX_FRAME_TIMES) {
+        const std::size_t comma = text.find(',');
+        std::string_view piece = text.substr(0, comma);
+        while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
+        while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
+        if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+        float v = 0.0f;
+        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+        if (!piece.empty() && ec == std::errc{} && end == piece.data() + piece.size() && std::isfinite(v))
+            out.push_back(v);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+bool file_name_ok(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char ch) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' ||
+               c == '<' || c == '>' || c == '|';
+    });
+}
+
+namespace {
+
+// The file name "{prefix}{name}{suffix}" of an asset name, refused when the name could leave the folder.
+Result<std::string> file_of(std::string_view prefix, std::string_view name, std::string_view suffix) {
+    if (!file_name_ok(name)) return fail("clip name \"" + std::string(name) + "\" cannot be a file name");
+    std::string out(prefix);
+    out += name;
+    out += suffix;
+    return out;
+}
+
+float clamp_gap(float g) { return std::min(std::max(g, 14.0f), 30.0f); }
+
+}  // namespace
+
+// =================================================================================================
+// Recording a string of moves
+// =================================================================================================
+
+Result<std::uint64_t> run_string(paint::View& view, World& w, std::span<const MoveId> list, Gif& gif, Sheet& sheet,
+                                 std::uint32_t tail) {
+    std::size_t next = 0;      // the next move to ask for
+    std::uint32_t taken = 0;   // steps taken
+    std::uint32_t quiet = 0;   // idle steps after the last move
+    while (taken < MAX_STRING_STEPS) {
+        const fighter::Fighter& f = w.fighters[0];
+        bool ask = false;
+        if (f.state == fighter::FighterState::Attack) {
+            const moves::MoveDef def = moves::move_def(static_cast<MoveId>(f.state_arg));
+            const bool hit = f.state_flag == 1;
+            ask = next < list.size() && moves::in_cancel_window(def, f.frame) && (hit || def.hop_back > 0.0f);
+        } else {
+            ask = next == 0 && !list.empty();
+        }
+        w.forced[0] = ask ? scenes::move_input(list[next]) : scenes::idle_input();
+        const std::uint32_t begun = f.attack_serial;
+        TRY_VOID(step(view, w, gif, sheet));
+        ++taken;
+        const fighter::Fighter& after = w.fighters[0];
+        if (ask && after.attack_serial != begun) ++next;
+        if (taken >= MAX_STRING_STEPS) break;
+        if (!ask && next == list.size() && after.state != fighter::FighterState::Attack) {
+            ++quiet;
+            if (quiet > tail) break;
+        }
+    }
+    return static_cast<std::uint64_t>(w.hits[0]);
+}
+
+// =================================================================================================
+// `--anim`
+// =================================================================================================
+
+namespace {
+
+// Records one string of moves into "{name}.gif" in `dir` and "{name}.png" in `dir/sheets`; `prepare`
+// runs first on the fresh world with the GIF and sheet open.
+template <class Prepare>
+Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesystem::path& dir,
+                             const std::string& name, float gap, std::span<const MoveId> list, std::uint32_t tail,
+                             Prepare&& prepare) {
+    Gif gif = TRY(Gif::create(dir / (name + ".gif"), Crop{PREVIEW_CROP.x, PREVIEW_CROP.y, PREVIEW_CROP.width,
+                                                            PREVIEW_CROP.height, PREVIEW_GIF_SCALE}));
+    Sheet sheet{{}, Crop{PREVIEW_CROP.x, PREVIEW_CROP.y, PREVIEW_CROP.width, PREVIEW_CROP.height, PREVIEW_SHEET_SCALE}, 4};
+    Result<std::uint64_t> hits = [&]() -> Result<std::uint64_t> {
+        World w = duel(gap);
+        if (w.fighters.size() > 1) {
+            w.fighters[1].hp = 10000.0f;
+            w.fighters[1].stats.max_hp = 10000.0f;
+        }
+        TRY_VOID(prepare(w, gif, sheet));
+        return run_string(view, w, list, gif, sheet, tail);
+    }();
+    Result<void> closed = gif.close();
+    if (!hits) return hits;
+    if (!closed) return fail(closed.error());
+    // The sheet is written on the workers; a failure shows at the next settle.
+    saves.start_sheet(std::move(sheet), dir / "sheets" / (name + ".png"));
+    TRY_VOID(saves.settle(jobs::workers()));
+    return hits;
+}
+
+}  // namespace
+
+Result<void> run(paint::View& view, const std::filesystem::path& dir) {
+    TRY_VOID(outfile::make_dirs(dir));
+    TRY_VOID(outfile::make_dirs(dir / "sheets"));
+    std::string report;
+    Saves saves;
+
+    for (const MoveId m : moves::ALL) {
+        const std::string name = "move_" + std::string(moves::clip(m));
+        const float gap = clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
+        const MoveId one[1] = {m};
+        const std::uint64_t hits = TRY(record(view, saves, dir, name, gap, one, 22, [&](World& w, Gif& gif, Sheet& sheet) -> Result<void> {
+            if (m != MoveId::AirKick) return {};
+            // A kick that needs the air: jump first, and ask for it 13 steps later.
+            fighter::Input jump = scenes::idle_input();
+            jump.jump = 1;
+            w.forced[0] = jump;
+            TRY_VOID(step(view, w, gif, sheet));
+            w.forced[0] = scenes::idle_input();
+            for (int i = 0; i < 12; ++i) TRY_VOID(step(view, w, gif, sheet));
+            return {};
+        }));
+        report += std::string(moves::clip(m)) + ": hits " + textfmt::unum(hits) + "\n";
+    }
+
+    const std::optional<std::string> only = env_text("TAVVIK_PREVIEW_ONLY");
+    const std::span<const combos::ComboDef> list = combos::catalog();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const combos::ComboDef& c = list[k];
+        const std::string preview_name = combo_preview_name(k + 1, c.name);
+        if (only && !only->empty() && preview_name.find(*only) == std::string::npos) continue;
+        const float gap = clamp_gap(c.max_gap(static_cast<std::uint8_t>(std::min<std::size_t>(c.moves.size(), 255))) - 1.0f);
+        const std::uint64_t hits = TRY(record(view, saves, dir, "combo_" + preview_name, gap, c.moves, 30,
+                                              [](World&, Gif&, Sheet&) -> Result<void> { return {}; }));
+        report += c.name + ": hits " + textfmt::unum(hits) + "/" + textfmt::unum(c.moves.size()) + "\n";
+    }
+
+    TRY_VOID(saves.settle(0));
+    TRY_VOID(stance(view, dir));
+    TRY_VOID(clip_sheets(view, dir / "sheets"));
+    TRY_VOID(fight(view, dir));
+    return outfile::write_all(dir / "report.txt", report);
+}
+
+// =================================================================================================
+// Pose sheets
+// =================================================================================================
+
+namespace {
+
+constexpr std::int32_t SHEET_W = 960;
+constexpr std::int32_t CELL_W = 240;
+constexpr std::int32_t CELL_H = 228;
+constexpr std::int32_t BLOCK = 6;
+constexpr std::int32_t WINDOW_X0 = 67;  // figure columns 67..106 are shown
+constexpr std::int32_t WINDOW_X1 = 106;
+constexpr std::int32_t ANCHOR_BLOCK = 34;  // the anchor row lands on this block row
+constexpr std::int32_t BLOCK_ROWS = 38;
+
+void put(Pixels& px, std::int32_t width, std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = 255;
+}
+
+bool lies_down(std::string_view clip) { return clip == "dead" || clip == "getup" || clip == "tumble"; }
+
+}  // namespace
+
+Result<void> sheets_only(paint::View& view, const std::filesystem::path& dir) {
+    TRY_VOID(outfile::make_dirs(dir));
+    return clip_sheets(view, dir);
+}
+
+Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : view.assets.clips.clips) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    const std::optional<std::string> only = env_text("TAVVIK_CLIP");
+    const std::optional<std::string> frames = env_text("TAVVIK_FRAMES");
+    const std::vector<float> chosen = frames ? parse_times(*frames) : std::vector<float>{};
+    // Drawn here, encoded and written on the workers.
+    Saves saves;
+    for (const std::string& name : names) {
+        if (only && !only->empty() && name != *only) continue;
+        const anim::Clip* clip = view.assets.clips.get(name);
+        const std::vector<float> times = !chosen.empty() ? chosen : default_times(clip ? clip->length : 0.0f);
+        const std::string file = TRY(file_of("clip_", name, ".png"));
+        Pixels px = TRY(pose_sheet_pixels(view, name, times));
+        const std::uint32_t height = static_cast<std::uint32_t>(px.size() / 4 / SHEET_W);
+        saves.start_png(std::move(px), SHEET_W, height, dir / file);
+        TRY_VOID(saves.settle(jobs::workers()));
+    }
+    return saves.settle(0);
+}
+
+
+Result<Pixels> pose_sheet_pixels(paint::View& view, std::string_view clip, std::span<const float> times) {
+    const std::int32_t rows = (static_cast<std::int32_t>(times.size()) + 3) / 4;
+    const std::int32_t height = rows * CELL_H;
+    Pixels px(static_cast<std::size_t>(SHEET_W) * static_cast<std::size_t>(height) * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        px[i] = 32;
+        px[i + 1] = 36;
+        px[i + 2] = 40;
+        px[i + 3] = 255;
+    }
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        const std::int32_t cx = CELL_W * static_cast<std::int32_t>(j % 4);
+        const std::int32_t cy = CELL_H * static_cast<std::int32_t>(j / 4);
+        const anim::Pose pose = anim::sample(view.assets.clips, clip, times[j]);
+        const std::optional<std::string> only = env_text("TAVVIK_ONLY");
+        const figure::Figure fig = TRY(figures::figure_holding(
+            view, "player_male", pose, 1, std::nullopt,
+            only ? std::optional<std::string_view>(*only) : std::nullopt, figure::NOTHING));
+        const std::optional<std::int32_t> anchor = lies_down(clip) ? fig.rest_row : fig.feet_row;
+        const std::int32_t h = static_cast<std::int32_t>(std::round(pose.hip_dy));
+        const std::int32_t a = anchor.value_or(58);
+        for (std::int32_t y = 0; y < paint::ARENA_H; ++y) {
+            const std::int32_t d = y + ANCHOR_BLOCK - a - h;
+            if (d < 0 || d >= BLOCK_ROWS) continue;
+            for (std::int32_t x = WINDOW_X0; x <= WINDOW_X1; ++x) {
+                const std::uint8_t* p = &fig.pixels[(static_cast<std::size_t>(y) * paint::ARENA_W + static_cast<std::size_t>(x)) * 4];
+                if (p[3] == 0) continue;
+                for (std::int32_t by = 0; by < BLOCK; ++by)
+                    for (std::int32_t bx = 0; bx < BLOCK; ++bx)
+                        put(px, SHEET_W, cx + (x - WINDOW_X0) * BLOCK + bx, cy + d * BLOCK + by, p[0], p[1], p[2]);
+            }
+        }
+        for (std::int32_t x = 0; x < CELL_W; ++x) put(px, SHEET_W, cx + x, cy + 210, 90, 90, 110);
+        for (std::int32_t y = 0; y < CELL_H; ++y) put(px, SHEET_W, cx, cy + y, 0, 0, 0);
+        for (std::int32_t y = 0; y < CELL_H; ++y)
+            if (y % 6 < 2) put(px, SHEET_W, cx + 120, cy + y, 70, 70, 85);
+    }
+    return px;
+}
+
+Result<void> pose_sheet(paint::View& view, const std::filesystem::path& path, std::string_view clip,
+                        std::span<const float> times) {
+    const std::int32_t rows = (static_cast<std::int32_t>(times.size()) + 3) / 4;
+    // The file is made first, as every writer here does: a folder that cannot take it fails first.
+    outfile::File f = TRY(outfile::File::create(path));
+    const Pixels px = TRY(pose_sheet_pixels(view, clip, times));
+    const std::vector<std::uint8_t> bytes =
+        TRY(png::encode_rgba(px, SHEET_W, static_cast<std::int64_t>(rows) * CELL_H));
+    TRY_VOID(f.write(bytes));
+    return f.close();
+}
+
+}  // namespace preview

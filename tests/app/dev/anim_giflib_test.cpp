@@ -1,0 +1,147 @@
+// `--anim` end to end: the real executable on the shipped assets, with the combos filtered to a few and
+// one clip sheet, read back with giflib (the blocks of every file, the pixels of one) and our PNG reader: every file the command writes, the sizes,
+// frame counts, delays and loop of its GIFs, the sheets' sizes from the frame counts, the report's
+// lines, and the first frame of a move against the same frame painted here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/dev/preview.hpp"
+#include "sim/catalog/combos.hpp"
+#include "tests/app/dev/gif_reader.hpp"
+#include "tests/support/env.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/shipped.hpp"
+#include "tests/support/tavvik_exe.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::pair<std::uint32_t, std::uint32_t> png_size(const fs::path& p) {
+    // The size from the header (IHDR right after the signature), checked to be a PNG file.
+    const std::string b = test_support::read_all(p);
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return {0, 0};
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(b[at])} << 24 | std::uint32_t{static_cast<unsigned char>(b[at + 1])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(b[at + 2])} << 8 | std::uint32_t{static_cast<unsigned char>(b[at + 3])};
+    };
+    return {be32(16), be32(20)};
+}
+
+std::pair<std::uint32_t, std::uint32_t> sheet_size(std::size_t cells, std::uint32_t cw, std::uint32_t ch) {
+    const std::size_t n = std::max<std::size_t>(cells, 1);
+    const std::size_t c = std::min<std::size_t>(n, 4);
+    return {static_cast<std::uint32_t>(c * (cw + 2)), static_cast<std::uint32_t>((n + c - 1) / c * (ch + 2))};
+}
+
+void expect_gif(const gif_reader::Gif& g, int w, int h, int delay) {
+    ASSERT_TRUE(g.ok) << g.error;
+    EXPECT_EQ(g.width, w);
+    EXPECT_EQ(g.height, h);
+    EXPECT_EQ(g.loop, std::optional<int>(0));
+    for (const gif_reader::Frame& f : g.frames) {
+        ASSERT_EQ(f.width, w);
+        ASSERT_EQ(f.height, h);
+        ASSERT_EQ(f.delay, delay);
+        ASSERT_LE(f.palette_size, 256);
+        ASSERT_FALSE(f.transparent.has_value());
+    }
+}
+
+TEST(AnimCommand, WritesEveryMoveAndTheFilteredCombosWithTheirReport) {
+    test_support::TempDir dir;
+    test_support::EnvGuard env;
+    env.set("TAVVIK_ASSETS", test_support::utf8(fs::path(TAVVIK_SOURCE_DIR) / "assets"));
+    env.set("APPDATA", test_support::utf8(dir.path() / "appdata"));
+    env.set("TAVVIK_PREVIEW_ONLY", "one_two");
+    env.set("TAVVIK_CLIP", "jab");
+    env.set("TAVVIK_FRAMES", std::nullopt);
+    env.set("TAVVIK_ONLY", std::nullopt);
+    const fs::path out = dir.path() / "anim";
+    const test_support::Run run = test_support::run_tavvik({"--anim", test_support::utf8(out)}, 240);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+
+    // The files: one GIF and sheet per move and previewed combo, stance, fight, the one clip sheet,
+    // the report; nothing else.
+    std::set<std::string> want = {"fight.gif", "report.txt", "stance.gif", "stance.png", "sheets"};
+    std::set<std::string> want_sheets = {"clip_jab.png"};
+    std::vector<std::string> report_lines;
+    for (const moves::MoveId m : moves::ALL) {
+        want.insert("move_" + std::string(moves::clip(m)) + ".gif");
+        want_sheets.insert("move_" + std::string(moves::clip(m)) + ".png");
+    }
+    std::vector<std::pair<std::string, const combos::ComboDef*>> previewed;
+    const auto list = combos::catalog();
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const std::string name = preview::combo_preview_name(k + 1, list[k].name);
+        if (name.find("one_two") == std::string::npos) continue;
+        previewed.emplace_back(name, &list[k]);
+        want.insert("combo_" + name + ".gif");
+        want_sheets.insert("combo_" + name + ".png");
+    }
+    ASSERT_FALSE(previewed.empty());
+    const std::vector<std::string> names = test_support::names_in(out);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), want);
+    const std::vector<std::string> sheets = test_support::names_in(out / "sheets");
+    EXPECT_EQ(std::set<std::string>(sheets.begin(), sheets.end()), want_sheets);
+
+    // Every move and combo GIF: 432 x 324, delay 3, endless; its sheet holds one cell per frame.
+    std::vector<std::string> lines;
+    std::istringstream report(test_support::read_all(out / "report.txt"));
+    for (std::string line; std::getline(report, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), moves::MOVE_COUNT + previewed.size());
+    for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) {
+        const std::string clip(moves::clip(moves::ALL[i]));
+        SCOPED_TRACE(clip);
+        EXPECT_EQ(lines[i].rfind(clip + ": hits ", 0), 0u) << lines[i];
+        const gif_reader::Gif g = gif_reader::scan(out / ("move_" + clip + ".gif"));
+        expect_gif(g, 432, 324, 3);
+        EXPECT_GE(g.frames.size(), 24u);
+        EXPECT_LE(g.frames.size(), preview::MAX_STRING_STEPS);
+        EXPECT_EQ(png_size(out / "sheets" / ("move_" + clip + ".png")), sheet_size(g.frames.size(), 288, 216));
+    }
+    for (std::size_t i = 0; i < previewed.size(); ++i) {
+        const auto& [name, combo] = previewed[i];
+        SCOPED_TRACE(name);
+        const std::string head = combo->name + ": hits ";
+        ASSERT_EQ(lines[moves::MOVE_COUNT + i].rfind(head, 0), 0u) << lines[moves::MOVE_COUNT + i];
+        EXPECT_EQ(lines[moves::MOVE_COUNT + i].substr(lines[moves::MOVE_COUNT + i].find('/')),
+                  "/" + std::to_string(combo->moves.size()));
+        const gif_reader::Gif g = gif_reader::scan(out / ("combo_" + name + ".gif"));
+        expect_gif(g, 432, 324, 3);
+        EXPECT_EQ(png_size(out / "sheets" / ("combo_" + name + ".png")), sheet_size(g.frames.size(), 288, 216));
+    }
+
+    const gif_reader::Gif stance = gif_reader::scan(out / "stance.gif");
+    expect_gif(stance, 600, 168, 3);
+    EXPECT_EQ(stance.frames.size(), 245u);
+    EXPECT_EQ(png_size(out / "stance.png"), (std::pair<std::uint32_t, std::uint32_t>{2408, 3230}));
+    const gif_reader::Gif fight = gif_reader::scan(out / "fight.gif");
+    expect_gif(fight, 700, 360, 2);
+    EXPECT_EQ(fight.frames.size(), 720u);
+    EXPECT_EQ(png_size(out / "sheets" / "clip_jab.png").first, 960u);
+
+    // The jab's first frame is the duel one step on, as painted here, within the quantiser's error.
+    paint::View view = paint::View::create(test_support::shipped_assets());
+    const float gap = std::clamp(moves::reach(moves::move_def(moves::MoveId::Jab)) - 6.0f, 14.0f, 30.0f);
+    world::World w = preview::duel(gap);
+    w.fighters[1].hp = w.fighters[1].stats.max_hp = 10000.0f;
+    w.forced[0] = fighter::Input{};
+    w.forced[0]->attack = moves::MoveId::Jab;
+    (void)w.step();
+    const preview::Pixels want_px =
+        preview::crop_frame_wh(preview::arena_frame(view, w), preview::Crop{40, 32, 72, 54, 6}, 175, 90);
+    const gif_reader::Gif jab = gif_reader::read(out / "move_jab.gif");
+    ASSERT_TRUE(jab.ok && !jab.frames.empty());
+    EXPECT_LT(gif_reader::mean_error(jab.frames[0], want_px), 3.0);
+    EXPECT_LE(gif_reader::max_error(jab.frames[0], want_px), 64);
+}
+
+}  // namespace

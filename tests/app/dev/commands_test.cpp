@@ -1,0 +1,158 @@
+// The developer commands run by the real executable on the shipped assets into a temporary folder: the
+// order of precedence, the prefixed errors and exit codes, and the pose and ground sheets with their
+// file names, sizes and same bytes on a second run. (The GIF-writing commands are read back with giflib
+// in anim_giflib_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/env.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/tavvik_exe.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::EnvGuard;
+using test_support::TempDir;
+
+std::string path_arg(const fs::path& p) { return test_support::utf8(p); }
+
+// Width and height of a PNG file; (0, 0) when it does not read.
+std::pair<std::uint32_t, std::uint32_t> png_size(const fs::path& p) {
+    // The size from the header (IHDR right after the signature), checked to be a PNG file.
+    const std::string b = test_support::read_all(p);
+    if (b.size() < 24 || b.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || b.compare(12, 4, "IHDR") != 0) return {0, 0};
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(b[at])} << 24 | std::uint32_t{static_cast<unsigned char>(b[at + 1])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(b[at + 2])} << 8 | std::uint32_t{static_cast<unsigned char>(b[at + 3])};
+    };
+    return {be32(16), be32(20)};
+}
+
+// Every file under a folder with its content, by relative path.
+std::vector<std::pair<std::string, std::string>> tree(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.emplace_back(test_support::utf8(fs::relative(e.path(), dir)), test_support::read_all(e.path()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A test of the commands: the assets of this source tree, no save file of the user touched.
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.set("TAVVIK_ASSETS", path_arg(fs::path(TAVVIK_SOURCE_DIR) / "assets"));
+        env.set("APPDATA", path_arg(dir.path() / "appdata"));
+        for (const char* name : {"TAVVIK_CLIP", "TAVVIK_FRAMES", "TAVVIK_ONLY", "TAVVIK_PREVIEW_ONLY",
+                                 "TAVVIK_GROUND_FROM", "TAVVIK_GROUND_TO"})
+            env.set(name, std::nullopt);
+    }
+    EnvGuard env;
+    TempDir dir;
+};
+
+TEST_F(Commands, PoseSheetsOfOneClipAtChosenTimes) {
+    env.set("TAVVIK_CLIP", "jab");
+    env.set("TAVVIK_FRAMES", "0, 5,x,10");
+    const fs::path out = dir.path() / "a" / "b";
+    const test_support::Run run = test_support::run_tavvik({"--anim-sheets", path_arg(out)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(test_support::names_in(out), std::vector<std::string>{"clip_jab.png"});
+    EXPECT_EQ(png_size(out / "clip_jab.png"), (std::pair<std::uint32_t, std::uint32_t>{960, 228}));
+
+    // Default times: every clip gets its sheet; a second run writes the same bytes.
+    env.set("TAVVIK_FRAMES", std::nullopt);
+    env.set("TAVVIK_CLIP", "idle");
+    const fs::path again = dir.path() / "again";
+    ASSERT_EQ(test_support::run_tavvik({"--anim-sheets", path_arg(again)}).code, 0);
+    const std::string first = test_support::read_all(again / "clip_idle.png");
+    ASSERT_EQ(test_support::run_tavvik({"--anim-sheets", path_arg(again)}).code, 0);
+    EXPECT_EQ(test_support::read_all(again / "clip_idle.png"), first);
+    EXPECT_EQ(png_size(again / "clip_idle.png").first, 960u);
+
+    // A clip that does not exist writes nothing and succeeds.
+    env.set("TAVVIK_CLIP", "no_such_clip");
+    const fs::path none = dir.path() / "none";
+    ASSERT_EQ(test_support::run_tavvik({"--anim-sheets", path_arg(none)}).code, 0);
+    EXPECT_TRUE(test_support::names_in(none).empty());
+}
+
+TEST_F(Commands, PrecedenceNotTheOrderOnTheCommandLine) {
+    env.set("TAVVIK_CLIP", "idle");
+    const fs::path a = dir.path() / "dump", b = dir.path() / "sheets", c = dir.path() / "later";
+    // --anim-sheets comes before --dump whatever their order; a later value of an option wins.
+    const test_support::Run run = test_support::run_tavvik(
+        {"--dump", path_arg(a), "--anim-sheets", path_arg(b), "--anim-sheets", path_arg(c)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_EQ(test_support::names_in(c), std::vector<std::string>{"clip_idle.png"});
+}
+
+TEST_F(Commands, AFolderUnderAFileFailsWithThePrefixAndExitCode1) {
+    dir.write("file", "x");
+    struct Case {
+        const char* option;
+        const char* prefix;
+    };
+    const Case cases[] = {{"--anim", "anim: "}, {"--anim-sheets", "anim: "}, {"--ground-sheets", "ground: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const test_support::Run run = test_support::run_tavvik({c.option, path_arg(dir.path() / "file" / "sub")});
+        EXPECT_EQ(run.code, 1);
+        const std::string err = test_support::without_cr(run.err);
+        EXPECT_EQ(err.rfind(c.prefix, 0), 0u) << err;
+        EXPECT_GT(err.size(), std::string(c.prefix).size() + 1) << err;
+        EXPECT_EQ(err.back(), '\n');
+        EXPECT_EQ(err.find("file"), std::string::npos) << "no path in the message: " << err;
+    }
+}
+
+TEST_F(Commands, AssetsThatDoNotLoadStopEveryCommand) {
+    env.set("TAVVIK_ASSETS", path_arg(dir.path() / "nothing here"));
+    const test_support::Run run = test_support::run_tavvik({"--anim-sheets", path_arg(dir.path() / "out")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(test_support::without_cr(run.err).rfind("assets: ", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
+}
+
+TEST_F(Commands, GroundSheetsStillsAndSheet) {
+    env.set("TAVVIK_GROUND_TO", " 3 ");
+    const fs::path out = dir.path() / "ground";
+    const test_support::Run run = test_support::run_tavvik({"--ground-sheets", path_arg(out)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> want = {"swap.png",     "swap_000.png", "swap_015.png", "swap_030.png", "swap_045.png",
+                                           "swap_060.png", "swap_075.png", "swap_090.png", "swap_105.png", "swap_119.png",
+                                           "swap_120.png", "swap_135.png", "swap_150.png"};
+    EXPECT_EQ(test_support::names_in(out), want);
+    for (std::size_t i = 1; i < want.size(); ++i)
+        EXPECT_EQ(png_size(out / want[i]), (std::pair<std::uint32_t, std::uint32_t>{422, 270})) << want[i];
+    EXPECT_EQ(png_size(out / "swap.png"), (std::pair<std::uint32_t, std::uint32_t>{1278, 1096}));
+    // The change runs: the first and the last still differ; a second run gives the same files.
+    EXPECT_NE(test_support::read_all(out / "swap_000.png"), test_support::read_all(out / "swap_150.png"));
+    const auto first = tree(out);
+    ASSERT_EQ(test_support::run_tavvik({"--ground-sheets", path_arg(out)}).code, 0);
+    EXPECT_EQ(tree(out), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, PrintedLinesEndInALineFeedAloneOnEveryBuild) {
+    // Standard output is binary on Windows too: the same bytes as on Linux, no "\r" added.
+    const test_support::Run run = test_support::run_tavvik({"--gem-sheets", path_arg(dir.path() / "gems")});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4);
+    EXPECT_EQ(run.out.rfind("stage 1: ", 0), 0u) << run.out;
+}
+
+}  // namespace
