@@ -53,6 +53,8 @@ struct StageEditor {
     bool named = false;         // workshop mode, set once when the editor is made
     color::Picker picker;       // the terrain tab's drawing colour
     pixels::Tool tool = pixels::Tool::Pencil;
+    std::uint8_t active = 0;    // the image the keys, the undo button and the tools act on: 0 ground, 1 platform
+    std::uint64_t seed = 0;     // numbered: the seed of the random sets in the terrain tab's stage list; not saved
 
     // Opens numbered set `set` (the last set on disk when there are fewer; set 0 when there are none).
     // Fails with the image reader's text and then changes nothing.

@@ -11,6 +11,7 @@
 #include "app/dev/commands.hpp"
 #include "app/host/arena_host.hpp"
 #include "app/assets/art.hpp"
+#include "app/editor/run.hpp"
 #include "app/host/audio.hpp"
 #include "app/host/cli.hpp"
 #include "app/platform/process.hpp"
@@ -41,7 +42,17 @@ int main(int argc, char** argv) {
         case cli::Action::AudioTest: return audio::run_test(art::assets_dir().string());
         case cli::Action::Run: break;
     }
-    if (a.editor_mode(editor_bin)) return not_yet("editor");
+    if (a.editor_mode(editor_bin)) {
+        // The scripted screenshots are the developer outputs' (not in this build yet).
+        if (a.editor_shot) return not_yet("editor-shot");
+        const bool workshop = editor_bin || a.workshop;
+        if (Result<void> r = editor::start(art::assets_dir(), workshop, a.editor_open, editor::start_scale(a.editor_scale));
+            !r) {
+            std::fprintf(stderr, "editor: %s\n", r.error().c_str());
+            return 1;
+        }
+        return 0;
+    }
     Result<art::Assets> assets = art::load(art::assets_dir());
     if (!assets) {
         std::fprintf(stderr, "assets: %s\n", assets.error().c_str());

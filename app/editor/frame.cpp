@@ -1,0 +1,136 @@
+// editor, the frame: `Editor::event` folds one input event into the frame's input; `Editor::frame` draws
+// the whole canvas anew in immediate mode: the top band with the title, the tab buttons and the status
+// line, the current tab's body, the tooltip, and the open dialog over everything else. While a dialog is
+// open the tabs are drawn but see no input: the frame holds it back for the dialog.
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/content/chars.hpp"
+#include "app/content/chars_tab.hpp"
+#include "app/content/combotab.hpp"
+#include "app/content/terrain.hpp"
+#include "app/editor/editor.hpp"
+#include "app/pack/files.hpp"
+#include "app/pack/packages.hpp"
+
+namespace editor {
+
+namespace {
+
+constexpr std::uint32_t BACKGROUND = 0xFF26201E;
+constexpr std::uint32_t BAND = 0xFF1D1816;
+constexpr std::int32_t BAND_H = 16;
+constexpr std::uint32_t TITLE = 0xFFFF9D4F;
+constexpr std::uint32_t STATUS = 0xFFA0928C;
+constexpr std::uint32_t TIP_FILL = 0xE6141010;
+constexpr std::uint32_t TIP_LINE = 0xFF5C4F4A;
+constexpr std::uint32_t TIP_TEXT = 0xFFEEE8E6;
+constexpr std::int32_t TAB_X = 104;
+constexpr std::int32_t STATUS_END = 716;
+constexpr std::int32_t STATUS_LIMIT = 708;
+
+// The tab buttons; gives the right edge of the last one.
+std::int32_t tab_buttons(Editor& ed) {
+    std::vector<std::pair<Screen, std::string>> tabs = {
+        {Screen::Chars, std::string(i18n::shell_text(ed.texts, i18n::Shell::TabChars, ed.workshop))},
+        {Screen::Terrain, std::string(i18n::shell_text(ed.texts, i18n::Shell::TabTerrain, ed.workshop))},
+        {Screen::Combos, std::string(i18n::shell_text(ed.texts, i18n::Shell::TabCombos, ed.workshop))},
+    };
+    if (ed.workshop) tabs.emplace_back(Screen::Packages, std::string(ed.texts.t("tab_packages")));
+    const std::int32_t min = ed.workshop ? 70 : 62;
+    std::int32_t x = TAB_X, right = TAB_X;
+    for (const auto& [screen, label] : tabs) {
+        const ui::Rect r{x, 1, std::max(ui::text_width(label) + 8, min), 14};
+        if (ed.ui.button_ex(ed.canvas, r, label, ed.screen == screen, true)) ed.screen = screen;
+        right = r.x + r.w;
+        x = right + 2;
+    }
+    return right;
+}
+
+void status_line(Editor& ed, std::int32_t tabs_right) {
+    const std::string shown = chars::clip_text(ed.status, STATUS_LIMIT - tabs_right);
+    ed.canvas.text(STATUS_END - ui::text_width(shown), 4, shown, STATUS);
+}
+
+void tooltip(Editor& ed) {
+    if (!ed.ui.tooltip) return;
+    const std::string& tip = *ed.ui.tooltip;
+    const std::int32_t w = ui::text_width(tip);
+    const ui::Point m = ed.ui.input.mouse;
+    const ui::Rect box{std::min(m.x + 10, 712 - w), std::min(m.y + 12, 408), w + 6, 11};
+    ed.canvas.fill(box, TIP_FILL);
+    ed.canvas.frame(box, TIP_LINE);
+    ed.canvas.text(box.x + 3, box.y + 1, tip, TIP_TEXT);
+}
+
+void body(Editor& ed) {
+    switch (ed.screen) {
+        case Screen::Chars: {
+            const chars::Action a = chars::frame(ed.chars, ed.ui, ed.canvas, ed.view, ed.project, ed.texts);
+            switch (a.kind) {
+                case chars::Action::Kind::Open: ed.guard(Action::OpenEntry, a.index); break;
+                case chars::Action::Kind::New: ed.guard(Action::NewChar); break;
+                case chars::Action::Kind::Save: ed.save(ed.screen); break;
+                case chars::Action::Kind::None: break;
+            }
+            break;
+        }
+        case Screen::Terrain: {
+            const terrain::Request r = terrain::frame(ed.stages, ed.ui, ed.canvas, ed.view, ed.project);
+            switch (r.kind) {
+                case terrain::Request::Kind::Open: ed.guard(Action::OpenSet, r.index); break;
+                case terrain::Request::Kind::NewSet: ed.guard(Action::NewSet); break;
+                case terrain::Request::Kind::Save: ed.save(ed.screen); break;
+                case terrain::Request::Kind::None: break;
+            }
+            break;
+        }
+        case Screen::Combos:
+            if (combotab::frame(ed.combos, ed.ui, ed.canvas, ed.view)) ed.save(ed.screen);
+            break;
+        case Screen::Packages:
+            if (!ed.workshop) break;
+            packages::refill(ed.packages, ed.project.root, pack::packages_dir());
+            if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts))
+                ed.info(ed.texts.fmt("status_exported", {{"path", *path}}));
+            break;
+    }
+}
+
+}  // namespace
+
+void Editor::event(const EditorEvent& e) { ui.input.add(e); }
+
+void Editor::frame() {
+    ui.begin_frame();
+    const bool dialog = modal.has_value();
+    ui::Input held;
+    if (dialog) {
+        held = std::move(ui.input);
+        ui.input = ui::Input{};
+        ui.input.mouse = {-1000, -1000};
+        ui.input.down = held.down;
+    }
+
+    canvas.fill({0, 0, canvas.width, canvas.height}, BACKGROUND);
+    canvas.fill({0, 0, ui::CANVAS_W, BAND_H}, BAND);
+    canvas.text(4, 4, "TAVVIK EDITOR", TITLE);
+    const std::int32_t tabs_right = tab_buttons(*this);
+    status_line(*this, tabs_right);
+    body(*this);
+    tooltip(*this);
+
+    if (dialog) {
+        modal_frame(held);
+        ui.input = std::move(held);  // the mouse and the held buttons carry over to the next frame
+    }
+    ui.end_frame();
+}
+
+}  // namespace editor

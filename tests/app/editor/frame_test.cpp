@@ -1,0 +1,241 @@
+// The editor's frame: the input held back from the tabs while a dialog is open, the tab buttons, the
+// status line, a dialog opened by a tab appearing one frame later; the committed picture of every tab in
+// both modes and three languages; and no text running out of its room on any tab or dialog in any of the
+// ten languages.
+//
+// The pictures change only on purpose. After a deliberate change to a tab's layout, its texts or the art,
+// regenerate them with
+//     TAVVIK_REGEN_GOLDEN=1 build/test_app_editor_frame --gtest_filter='TabPictures*'
+// look at the new pictures (tests/app/golden/editor-*.png) and commit them with the change. A failing
+// comparison writes the canvas it got into the test's working folder as golden-editor-<name>.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "app/assets/art.hpp"
+#include "app/assets/png.hpp"
+#include "app/editor/editor.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/project_copy.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using editor::Editor;
+using editor::EditorEvent;
+using editor::Screen;
+using test_support::TempDir;
+
+const fs::path GOLDEN = fs::path(TAVVIK_SOURCE_DIR) / "tests" / "app" / "golden";
+
+// An editor in either mode; developer mode reads the shipped assets and writes into `scratch`.
+Editor open_editor(bool workshop, std::uint8_t lang, const TempDir& scratch) {
+    auto opened = workshop ? Editor::open(test_support::shipped_dir(), scratch.path() / "creations", std::nullopt, true, lang)
+                           : Editor::open(test_support::shipped_dir(), test_support::shipped_dir(), std::nullopt, false, lang);
+    EXPECT_TRUE(opened) << opened.error();
+    if (!opened) std::abort();
+    if (!workshop) opened->project.root = scratch.path();
+    return std::move(*opened);
+}
+
+// One frame after the events.
+void frame(Editor& ed, std::initializer_list<EditorEvent> events = {}) {
+    for (const EditorEvent& e : events) ed.event(e);
+    ed.frame();
+}
+
+void click(Editor& ed, int x, int y) {
+    frame(ed, {EditorEvent::mouse_canvas(x, y), EditorEvent::mouse_button(1, true), EditorEvent::mouse_button(1, false)});
+}
+
+std::uint32_t pixel(const editor::ui::Canvas& c, int x, int y) {
+    const std::uint8_t* p = &c.pixels[(static_cast<std::size_t>(y) * c.width + x) * 4];
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The frame's rules
+
+TEST(EditorFrame, TabButtonsSwitchAtOnceAndKeepTheWorkOfTheTabLeft) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(false, 1, scratch);
+    ed.chars.docs[0].dirty = true;
+    // Developer mode: "Karakters", "Stages", "Combo's", each at least 62 wide from x 104, 2 apart.
+    click(ed, 104 + 62 + 2 + 5, 6);
+    EXPECT_EQ(ed.screen, Screen::Terrain);
+    click(ed, 104 + 2 * 64 + 5, 6);
+    EXPECT_EQ(ed.screen, Screen::Combos);
+    EXPECT_FALSE(ed.modal);
+    EXPECT_TRUE(ed.chars.docs[0].dirty);
+    // No fourth tab outside workshop mode.
+    click(ed, 104 + 3 * 64 + 5, 6);
+    EXPECT_EQ(ed.screen, Screen::Combos);
+
+    Editor ws = open_editor(true, 0, scratch);
+    click(ws, 104 + 3 * 72 + 5, 6);
+    EXPECT_EQ(ws.screen, Screen::Packages);
+}
+
+TEST(EditorFrame, UnderADialogTheTabsSeeNoInputAndTheDialogGetsIt) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(false, 1, scratch);
+    ed.info("Iets.");
+    click(ed, 104 + 62 + 2 + 5, 6);  // the terrain tab's button, under the dialog
+    EXPECT_EQ(ed.screen, Screen::Chars);
+    // The mouse and held buttons carry over; the tab's tooltip does not show.
+    EXPECT_EQ(ed.ui.input.mouse, (editor::ui::Point{104 + 62 + 2 + 5, 6}));
+    EXPECT_FALSE(ed.ui.tooltip);
+    // Esc closes the info dialog (the dialog reacts to input the tabs did not see).
+    frame(ed, {EditorEvent::key(editor::key::ESCAPE)});
+    EXPECT_FALSE(ed.modal);
+}
+
+TEST(EditorFrame, ADialogOpenedByATabAppearsFromTheNextFrameAndThatClickDoesNotReachIt) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(true, 0, scratch);
+    ed.screen = Screen::Terrain;
+    frame(ed);
+    click(ed, 200, 24);  // the new-set button
+    ASSERT_TRUE(ed.modal);
+    EXPECT_EQ(ed.modal->index(), 1u);
+    const std::vector<std::uint8_t> before = ed.canvas.pixels;
+    frame(ed);  // now drawn over the darkened tab
+    EXPECT_TRUE(ed.modal);
+    EXPECT_NE(ed.canvas.pixels, before);
+}
+
+TEST(EditorFrame, TheStatusLineEndsAtX716AndIsCutToItsRoom) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(false, 1, scratch);
+    ed.status = "ok";
+    frame(ed);
+    // "ok" is 11 pixels wide: it spans x 705 to 715 in the grey of the status.
+    bool grey_at_end = false, grey_after = false;
+    for (int y = 4; y < 12; ++y) {
+        for (int x = 705; x < 716; ++x) grey_at_end |= pixel(ed.canvas, x, y) == 0xFFA0928Cu;
+        grey_after |= pixel(ed.canvas, 716, y) == 0xFFA0928Cu;
+    }
+    EXPECT_TRUE(grey_at_end);
+    EXPECT_FALSE(grey_after);
+    // A long status never reaches into the tab buttons.
+    ed.status = std::string(200, 'x');
+    frame(ed);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 104 + 3 * 64 - 2; x < 104 + 3 * 64 + 2; ++x) EXPECT_NE(pixel(ed.canvas, x, y), 0xFFA0928Cu) << x;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Pictures of the tabs
+
+struct Picture {
+    std::string name;
+    bool workshop;
+    std::uint8_t lang;
+    Screen screen;
+};
+
+std::vector<Picture> pictures() {
+    std::vector<Picture> out;
+    const std::pair<const char*, std::uint8_t> langs[] = {{"en", 0}, {"ja", 4}, {"ru", 8}};
+    const std::pair<const char*, Screen> tabs[] = {
+        {"chars", Screen::Chars}, {"terrain", Screen::Terrain}, {"combos", Screen::Combos}, {"packages", Screen::Packages}};
+    for (bool workshop : {false, true})
+        for (const auto& [lang, code] : langs)
+            for (const auto& [tab, screen] : tabs) {
+                if (!workshop && screen == Screen::Packages) continue;
+                out.push_back({std::string("editor-") + tab + (workshop ? "-ws-" : "-dev-") + lang, workshop, code, screen});
+            }
+    return out;
+}
+
+class TabPictures : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(TabPictures, MatchTheCommittedPictures) {
+    const Picture p = pictures()[GetParam()];
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(p.workshop, p.lang, scratch);
+    ed.screen = p.screen;
+    ed.status = "Status";  // the start's status names the asset folder, which differs from tree to tree
+    for (int i = 0; i < 3; ++i) frame(ed, {EditorEvent::mouse_canvas(-50, -50)});
+    const auto& canvas = ed.canvas;
+    const fs::path file = GOLDEN / (p.name + ".png");
+
+    const char* regen = std::getenv("TAVVIK_REGEN_GOLDEN");
+    if (regen != nullptr && std::string(regen) == "1") {
+        const auto written = png::write_rgba(file, canvas.pixels, canvas.width, canvas.height);
+        ASSERT_TRUE(written.has_value()) << written.error();
+        GTEST_SKIP() << "regenerated " << file.string();
+    }
+    const auto want = art::read_rgba(file);
+    ASSERT_TRUE(want.has_value()) << want.error() << " (regenerate: TAVVIK_REGEN_GOLDEN=1 test_app_editor_frame)";
+    ASSERT_EQ(want->width, canvas.width);
+    ASSERT_EQ(want->height, canvas.height);
+    std::size_t differ = 0, first = 0;
+    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4)
+        if (!std::equal(canvas.pixels.begin() + i, canvas.pixels.begin() + i + 4, want->pixels.begin() + i) &&
+            differ++ == 0)
+            first = i / 4;
+    if (differ != 0) {
+        const fs::path got = fs::current_path() / ("golden-" + p.name + ".png");
+        (void)png::write_rgba(got, canvas.pixels, canvas.width, canvas.height);
+        ADD_FAILURE() << differ << " pixels differ, the first at (" << first % canvas.width << ", "
+                      << first / canvas.width << "); the canvas drawn is in " << got.string();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, TabPictures, ::testing::Range<std::size_t>(0, pictures().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name = pictures()[info.param].name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------------------------------
+// Texts in their rooms
+
+// Every tab (the characters tab in each of its views) and every dialog, two frames each; the save
+// dialog last, as its set-up edits the terrain.
+std::vector<std::pair<std::string, std::function<void(Editor&)>>> scenes() {
+    using S = std::function<void(Editor&)>;
+    std::vector<std::pair<std::string, S>> out;
+    for (std::uint8_t view : {0, 1, 2})
+        out.push_back({"chars view " + std::to_string(view), [view](Editor& e) { e.chars.view = view; }});
+    out.push_back({"terrain", [](Editor& e) { e.screen = Screen::Terrain; }});
+    out.push_back({"combos", [](Editor& e) { e.screen = Screen::Combos; }});
+    out.push_back({"packages", [](Editor& e) { e.screen = e.workshop ? Screen::Packages : Screen::Chars; }});
+    out.push_back({"new character", [](Editor& e) { e.show(editor::Modal{editor::NewCharDialog{}}); }});
+    out.push_back({"new set", [](Editor& e) { e.show(editor::Modal{editor::NewSetDialog{}}); }});
+    out.push_back({"unsaved", [](Editor& e) { e.show(editor::Modal{editor::UnsavedDialog{}}); }});
+    out.push_back({"info", [](Editor& e) { e.info("x"); }});
+    out.push_back({"save", [](Editor& e) {
+                       e.screen = Screen::Terrain;
+                       e.stages.ground.image.pixels[3] ^= 0xFF;
+                       e.stages.ground.dirty = true;
+                       e.save(Screen::Terrain);
+                   }});
+    return out;
+}
+
+TEST(EditorTexts, NoTextRunsOutOfItsRoomOnAnyTabOrDialogInAnyLanguage) {
+    for (std::uint8_t lang = 0; lang < 10; ++lang)
+        for (bool workshop : {false, true}) {
+            TempDir scratch("tavvik_fit_");
+            Editor ed = open_editor(workshop, lang, scratch);
+            for (const auto& [name, setup] : scenes()) {
+                ed.modal.reset();
+                ed.screen = Screen::Chars;
+                ed.chars.view = 0;
+                editor::ui::fit_check_begin();
+                setup(ed);
+                frame(ed);
+                frame(ed);
+                for (const std::string& problem : editor::ui::fit_check_take())
+                    ADD_FAILURE() << "language " << int{lang} << (workshop ? " workshop, " : " developer, ") << name
+                                  << ": " << problem;
+            }
+        }
+}
+
+}  // namespace
