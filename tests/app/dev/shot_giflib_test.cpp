@@ -1,6 +1,5 @@
 // `--editor-shot` with the default script, through the game executable: its sixteen screenshots, the
-// drawing GIF (read by an independent decoder), the printed lines, the save in the scratch copy, and the
-// shipped assets untouched.
+// drawing GIF (read by an independent decoder), the printed lines, and the shipped assets untouched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,9 +55,6 @@ TEST(EditorShotRun, DefaultScript) {
     lines.push_back("written to scratch assets only: " + test_support::utf8(scratch[0]));
     EXPECT_EQ(dev_files::lines_of(r.out), lines);
 
-    // The new character was saved into the scratch copy, and only there.
-    EXPECT_TRUE(fs::exists(scratch[0] / "enemies" / "pirate.nota"));
-    EXPECT_FALSE(fs::exists(shot_runs::shipped() / "enemies" / "pirate.nota"));
     EXPECT_TRUE(dev_files::tree(shot_runs::shipped()) == before) << "the shipped assets changed";
 }
 

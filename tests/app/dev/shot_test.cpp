@@ -13,6 +13,7 @@
 #include "tests/app/dev/dev_files.hpp"
 #include "tests/app/dev/shot_runs.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/project_copy.hpp"
 
 namespace {
 
@@ -87,6 +88,36 @@ TEST(TempFolders, EachIsNewAndPrivate) {
         EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all);
 #endif
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The driver on an editor without a window
+
+// The driver's input reaches the editor as the window's would: a colour typed into the picker's code
+// field, a drag of one point as one stroke of one pixel, a drag of no points as nothing.
+TEST(Driver, FieldsAndDragsReachTheEditor) {
+    test_support::ShippedCopy copy;
+    Result<editor::Editor> ed = editor::Editor::open(copy.root(), copy.root(), std::string_view("enemy7"), false, 0);
+    ASSERT_TRUE(ed) << ed.error();
+    editor::shot::Driver d{std::move(*ed)};
+    d.frames(2);
+    d.set_field(30, 346, "#3050C0");  // the picker's code field
+    EXPECT_EQ(d.ed.chars.picker.colour, 0xFFC05030u) << std::hex << d.ed.chars.picker.colour;
+
+    const auto& v = d.ed.chars.pixel_view;
+    const editor::shot::Pt at{4 + v.pan.x + 15 * v.zoom + v.zoom / 2, 36 + v.pan.y + 8 * v.zoom + v.zoom / 2};
+    const std::uint64_t version = d.ed.chars.doc().version;
+    const std::size_t undo = d.ed.chars.doc().undo.size();
+    d.drag({});
+    EXPECT_EQ(d.ed.chars.doc().version, version);
+    d.drag(std::vector<editor::shot::Pt>{at});
+    EXPECT_EQ(d.ed.chars.doc().undo.size(), undo + 1) << "one stroke";
+    const art::Image& img = d.ed.chars.doc().image;
+    const std::size_t px = (8 * static_cast<std::size_t>(img.width) + 15) * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(img.pixels.begin() + static_cast<std::ptrdiff_t>(px),
+                                        img.pixels.begin() + static_cast<std::ptrdiff_t>(px) + 4),
+              (std::vector<std::uint8_t>{0x30, 0x50, 0xC0, 0xFF}));
+    EXPECT_FALSE(d.ed.ui.input.down[0]) << "the button is up again";
 }
 
 // ---------------------------------------------------------------------------------------------------
