@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Measures the running game: the share of one core it takes (user + system time over the interval) and
-# its resident memory, at 30 and 60 frames per second, each on a fresh profile in a scratch data folder.
+# Measures what the running game costs the user: the share of one core (user + system time over the
+# interval) of the game, of the X server that shows it and, under Wine, of wineserver and Wine's other
+# processes, and the game's resident memory; at 30 and 60 frames per second, each on a fresh profile in
+# a scratch data folder. The load average is printed with the figures: on a busy machine they say less.
 # Usage: scripts/measure_host.sh [--wine] [seconds]   (default 60 s; run from the repository)
 #   --wine: the Windows build (build-win/tavvik.exe) under Wine instead of build/tavvik.
 # Without a display it starts itself again inside xvfb-run.
@@ -14,12 +16,17 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 data=$(mktemp -d /tmp/tavvik-measure.XXXXXX)
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$data"; }
+cleanup() {
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+  [ $wine = 1 ] && wineserver -k 2>/dev/null
+  rm -rf "$data"
+}
 trap cleanup EXIT
 if [ $wine = 1 ]; then
   export WINEDEBUG=-all WINEPREFIX="$data/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
+  wineserver -p  # kept between the runs, so that each is measured with the same server
   run() { wine build-win/tavvik.exe 2>/dev/null & pid=$!; }
   save() { ls "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/tavvik/save.nota 2>/dev/null | head -1; }
 else
@@ -27,8 +34,40 @@ else
   save() { ls "$data/tavvik/save.nota" 2>/dev/null; }
 fi
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# The X server of $DISPLAY: an X server process whose command line names the display.
+xserver_pid() {
+  local n=${DISPLAY#*:}
+  n=":${n%%.*}"
+  for p in /proc/[0-9]*; do
+    local cmd
+    { cmd=$(tr '\0' ' ' <"$p/cmdline"); } 2>/dev/null || continue
+    case "$(basename "${cmd%% *}")" in Xvfb | Xorg | X | Xwayland) ;; *) continue ;; esac
+    [[ " $cmd " == *" $n "* ]] && { echo "${p#/proc/}"; return; }
+  done
+}
+# The processes of this Wine prefix, wineserver first, without the game.
+wine_pids() {
+  for p in /proc/[0-9]*; do
+    local q=${p#/proc/}
+    [ "$q" = "$pid" ] && continue
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) echo "S $q" ;; *) echo "O $q" ;; esac
+  done | sort | awk '{ print $2 }'
+}
+# Clock ticks of user + system time of processes (0 for those gone).
+ticks() {
+  local sum=0
+  for q in "$@"; do
+    local t
+    t=$(awk '{ print $14 + $15 }' "/proc/$q/stat" 2>/dev/null) || t=0
+    sum=$((sum + t))
+  done
+  echo "$sum"
+}
 hz=$(getconf CLK_TCK)
+xs=$(xserver_pid || true)
+[ -n "$xs" ] || echo "measure_host: the X server of $DISPLAY was not found; its share is left out" >&2
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # A fresh profile is saved at start; the frame rate is then set in it.
 run
@@ -40,12 +79,27 @@ for fps in 30 60; do
   sed -i -E "s/fps: [0-9]+,/fps: $fps,/" "$(save)"
   run
   sleep 10  # start-up and assets settle
-  t0=$(ticks "$pid"); s0=$(date +%s.%N)
+  ws=() others=()
+  if [ $wine = 1 ]; then
+    for q in $(wine_pids); do
+      case "$(cat "/proc/$q/comm" 2>/dev/null)" in wineserver*) ws+=("$q") ;; *) others+=("$q") ;; esac
+    done
+  fi
+  g0=$(ticks "$pid"); x0=$(ticks $xs); w0=$(ticks "${ws[@]}"); o0=$(ticks "${others[@]}"); s0=$(date +%s.%N)
   sleep "$seconds"
-  t1=$(ticks "$pid"); s1=$(date +%s.%N)
+  g1=$(ticks "$pid"); x1=$(ticks $xs); w1=$(ticks "${ws[@]}"); o1=$(ticks "${others[@]}"); s1=$(date +%s.%N)
   rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
   hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
-  awk -v f="$fps" -v t="$((t1 - t0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss" -v hwm="$hwm" \
-    'BEGIN { printf "%s fps: %.2f%% of one core over %.0f s, resident %.1f MB (peak %.1f MB)\n", f, 100 * t / hz / (s1 - s0), s1 - s0, rss / 1024, hwm / 1024 }'
+  awk -v f="$fps" -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v o="$((o1 - o0))" -v hz="$hz" \
+    -v s0="$s0" -v s1="$s1" -v rss="$rss" -v hwm="$hwm" -v wine="$wine" -v xs="$xs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
+    function share(t) { return 100 * t / hz / (s1 - s0) }
+    BEGIN {
+      line = sprintf("%s fps over %.0f s: game %.2f%% of one core", f, s1 - s0, share(g))
+      total = g
+      if (xs != "") { line = line sprintf(", X server %.2f%%", share(x)); total += x }
+      if (wine == 1) { line = line sprintf(", wineserver %.2f%%, other Wine processes %.2f%%", share(w), share(o)); total += w + o }
+      line = line sprintf(", together %.2f%%; resident %.1f MB (peak %.1f MB); load average %s", share(total), rss / 1024, hwm / 1024, load)
+      print line
+    }'
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 done

@@ -71,7 +71,7 @@ bool PixelDoc::put(std::int32_t x, std::int32_t y, std::uint32_t colour) {
     std::uint8_t* p = image.pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
     std::uint32_t old;
     std::memcpy(&old, p, 4);
-    if (old == colour) return false;
+    if (norm(old) == colour) return false;  // colour bytes under alpha 0 are no colour
     std::memcpy(p, &colour, 4);
     return true;
 }

@@ -51,7 +51,8 @@ struct PixelDoc {
     std::optional<std::uint32_t> get(std::int32_t x, std::int32_t y) const;
     // Whether the pixel may be changed: on the image and not locked by the mask.
     bool editable(std::int32_t x, std::int32_t y) const;
-    // Stores a colour (alpha 0 as 0); whether the pixel changed. Nothing outside the image or on a locked
+    // Stores a colour (alpha 0 as 0); whether the pixel changed (compared with alpha 0 as 0, so erasing a
+    // transparent pixel is no change). Nothing outside the image or on a locked
     // pixel. Neither `version` nor `dirty` moves: the callers count their changes.
     bool put(std::int32_t x, std::int32_t y, std::uint32_t colour);
     // Records the pixels before a change as one undo step (the oldest beyond 200 is dropped), empties

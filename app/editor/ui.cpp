@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "sim/base/utf8.hpp"
@@ -214,7 +215,8 @@ std::optional<std::size_t> Ui::list(Canvas& c, Rect r, std::span<const std::stri
     const std::size_t visible = static_cast<std::size_t>(std::max<std::int32_t>(1, (r.h - 2) / ROW_H));
     const std::size_t largest = n > visible ? n - visible : 0;
     if (hovered(r) && input.wheel != 0) {
-        const std::int64_t moved = static_cast<std::int64_t>(std::min(scroll, largest)) +
+        // From the caller's scroll as it is: a list that shrank is corrected by the clamp.
+        const std::int64_t moved = static_cast<std::int64_t>(std::min<std::size_t>(scroll, INT64_MAX / 2)) +
                                    std::int64_t{ROWS_PER_NOTCH} * input.wheel;
         scroll = static_cast<std::size_t>(std::clamp<std::int64_t>(moved, 0, static_cast<std::int64_t>(largest)));
     }

@@ -259,6 +259,7 @@ Outcome handle(Host& h, const arena_window::ArenaEvent& e) {
         case arena_window::Kind::Wheel: h.painter.scroll(h.loop.page, e.a); break;
         case arena_window::Kind::F3: h.painter.flip_debug(); break;
         case arena_window::Kind::Quit: return Outcome::Quit;
+        case arena_window::Kind::Leave: h.loop.hovered.reset(); break;
     }
     return Outcome::Go;
 }

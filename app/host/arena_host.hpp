@@ -122,7 +122,7 @@ struct Host {
     Painter& painter;
     Desktop& desktop;
     std::function<pacing::Nanos()> now;  // time since the host started, monotonic
-    std::function<void(pacing::Nanos)> sleep;
+    std::function<void(pacing::Nanos)> sleep;  // the wait between turns; the window's input may end it early
     std::function<void(const std::string&)> log;  // the pace line (standard error)
     LoopState loop;
 };

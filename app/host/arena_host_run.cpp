@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "app/host/arena_host.hpp"
 #include "app/assets/art.hpp"
@@ -110,7 +109,7 @@ Result<void> run_host(Painter& painter) {
            painter,
            desktop,
            [start] { return std::chrono::duration_cast<pacing::Nanos>(std::chrono::steady_clock::now() - start); },
-           [](pacing::Nanos d) { std::this_thread::sleep_for(d); },
+           [&window](pacing::Nanos d) { window->wait(d); },  // input ends the wait early
            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
            {}};
     h.loop = start_loop(w, painter, desktop, std::getenv("TAVVIK_PACE_LOG") != nullptr);

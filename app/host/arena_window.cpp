@@ -32,6 +32,8 @@ void EventQueue::f3_up() { f3_held = false; }
 
 void EventQueue::quit() { events.push_back({static_cast<std::uint8_t>(Kind::Quit), 0, 0, 0}); }
 
+void EventQueue::leave() { events.push_back({static_cast<std::uint8_t>(Kind::Leave), 0, 0, 0}); }
+
 std::vector<ArenaEvent> EventQueue::take() {
     std::vector<ArenaEvent> out;
     out.swap(events);
@@ -60,7 +62,15 @@ Reaction on_message(EventQueue& q, std::uint32_t message, std::uint64_t wparam, 
         if (wparam != msg::KEY_F3) return Reaction::Default;
         q.f3_up();
         return Reaction::Done;
-    case msg::MOUSEMOVE: q.move(low_word(lparam), high_word(lparam)); return Reaction::Done;
+    case msg::MOUSEMOVE:
+        q.move(low_word(lparam), high_word(lparam));
+        if (q.tracking_leave) return Reaction::Done;
+        q.tracking_leave = true;  // the system forgets the request once it has told of a leave
+        return Reaction::TrackLeave;
+    case msg::MOUSELEAVE:
+        q.tracking_leave = false;
+        q.leave();
+        return Reaction::Done;
     case msg::LBUTTONDOWN: q.button(true, low_word(lparam)); return Reaction::Capture;
     case msg::LBUTTONUP: q.button(false, low_word(lparam)); return Reaction::ReleaseCapture;
     case msg::MOUSEWHEEL: q.wheel(high_word(static_cast<std::int64_t>(wparam))); return Reaction::Done;
@@ -142,18 +152,20 @@ Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h)
                 std::to_string(w) + "x" + std::to_string(h) + ")");
 }
 
-std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t w, std::int32_t h) {
+std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_t w, std::int32_t h,
+                               std::uint8_t min_alpha) {
+    const std::uint8_t least = std::max<std::uint8_t>(min_alpha, 1);
     std::vector<Rect> out;
     std::vector<Rect> band;  // the runs of the rows merged so far, heights growing together
     std::vector<Rect> runs;
     const auto flush_band = [&] { out.insert(out.end(), band.begin(), band.end()); band.clear(); };
     for (std::int32_t y = 0; y < h; ++y) {
         runs.clear();
-        const std::uint8_t* row = bgra.data() + static_cast<std::size_t>(y) * w * 4;
+        const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * w * 4;
         for (std::int32_t x = 0; x < w;) {
-            if (row[x * 4 + 3] == 0) { ++x; continue; }
+            if (row[x * 4 + 3] < least) { ++x; continue; }
             const std::int32_t start = x;
-            while (x < w && row[x * 4 + 3] != 0) ++x;
+            while (x < w && row[x * 4 + 3] >= least) ++x;
             runs.push_back({start, y, x - start, 1});
         }
         const bool same = runs.size() == band.size() &&
@@ -169,6 +181,12 @@ std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t 
     }
     flush_band();
     return out;
+}
+
+std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
+    unsigned strongest = 0;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) strongest = std::max<unsigned>(strongest, rgba[i]);
+    return static_cast<std::uint8_t>((strongest + 3) / 2);
 }
 
 std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale) {

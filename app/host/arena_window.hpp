@@ -3,12 +3,14 @@
 //   - `on_message`: how a Windows message becomes events (the Windows layer's window procedure only
 //     carries out the `Reaction`); the X11 layer feeds the same queue operations;
 //   - `to_premultiplied_bgra`: the frame scaled and converted into the bytes a layered window shows;
-//   - `opaque_rects`: the pixels a window without a compositor must keep (the X11 window shape);
+//   - `opaque_rects` and `shape_alpha`: the pixels that make up the window's shape where the system
+//     needs one (X11: the input region, and without a compositor also the picture's outline);
 //   - `ArenaWindow` and `open`, `list_monitors`, `primary_work_area`, `place`: the platform edge,
 //     implemented by win32 on Windows and by x11 on Linux, chosen at build time.
 // When frames are made and what the events do belong to the host loop; where the window goes is host.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -24,10 +26,12 @@ namespace arena_window {
 // ---------------------------------------------------------------------------------------------------
 // Events
 
-enum class Kind : std::uint8_t { Move = 0, Button = 1, Wheel = 2, F3 = 3, Quit = 4 };
+enum class Kind : std::uint8_t { Move = 0, Button = 1, Wheel = 2, F3 = 3, Quit = 4, Leave = 5 };
 
 // One input event. Move: a, b = cursor x, y in client pixels. Button: pressed 1 down, 0 up, a = x.
-// Wheel: a = notches, +1 toward the user. F3 and Quit carry nothing. Fields a kind does not use stay 0.
+// Wheel: a = notches, +1 toward the user. F3 and Quit carry nothing. Leave: the cursor is no longer
+// over a painted pixel of the window (it left the window or went on through a transparent part, where
+// no more moves come); carries nothing. Fields a kind does not use stay 0.
 struct ArenaEvent {
     std::uint8_t kind = 0;
     std::uint8_t pressed = 0;
@@ -37,10 +41,11 @@ struct ArenaEvent {
 };
 
 // The events of the window since the host last drained them, plus whether F3 is held (so that key
-// repeat gives one event per press).
+// repeat gives one event per press) and whether the system was asked to tell when the cursor leaves.
 struct EventQueue {
     std::vector<ArenaEvent> events;
     bool f3_held = false;
+    bool tracking_leave = false;
 
     void move(std::int32_t x, std::int32_t y);
     void button(bool pressed, std::int32_t x);
@@ -51,6 +56,7 @@ struct EventQueue {
     void f3_down(bool repeat);
     void f3_up();
     void quit();
+    void leave();
     // The whole list, leaving the queue empty (F3 stays held or not).
     std::vector<ArenaEvent> take();
 };
@@ -60,13 +66,14 @@ struct EventQueue {
 namespace msg {
 inline constexpr std::uint32_t DESTROY = 0x0002, CLOSE = 0x0010, QUIT = 0x0012, KEYDOWN = 0x0100,
                                KEYUP = 0x0101, MOUSEMOVE = 0x0200, LBUTTONDOWN = 0x0201,
-                               LBUTTONUP = 0x0202, MOUSEWHEEL = 0x020A;
+                               LBUTTONUP = 0x0202, MOUSEWHEEL = 0x020A, MOUSELEAVE = 0x02A3;
 inline constexpr std::uint64_t KEY_F3 = 0x72;  // the virtual key of F3
 }  // namespace msg
 
 // What the window procedure does after `on_message`: hand the message to the default procedure, or
-// answer 0 after one system call (or none).
-enum class Reaction : std::uint8_t { Default, Done, Capture, ReleaseCapture, PostQuit, DestroyWindow };
+// answer 0 after one system call (or none). TrackLeave: ask for a message when the cursor leaves the
+// window (a layered window gets no move once the cursor is over one of its transparent pixels).
+enum class Reaction : std::uint8_t { Default, Done, Capture, ReleaseCapture, PostQuit, DestroyWindow, TrackLeave };
 
 // Queues the events of one window message and says what else the procedure must do.
 Reaction on_message(EventQueue& q, std::uint32_t msg, std::uint64_t wparam, std::int64_t lparam);
@@ -117,9 +124,16 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-// The pixels of a BGRA image whose alpha is above 0, as rectangles: runs of a row, with equal runs of
-// the following rows merged into one rectangle. Sorted by y, then x, bands not overlapping.
-std::vector<Rect> opaque_rects(std::span<const std::uint8_t> bgra, std::int32_t w, std::int32_t h);
+// The pixels of an image of 4-byte pixels (alpha last: RGBA or BGRA) whose alpha is at least
+// `min_alpha` (at least 1), as rectangles: runs of a row, with equal runs of the following rows merged
+// into one rectangle. Sorted by y, then x, bands not overlapping.
+std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_t w, std::int32_t h,
+                               std::uint8_t min_alpha = 1);
+// The least alpha of a pixel that a window without a compositor shows (it can show a pixel only fully
+// or not at all): more than half of the strongest alpha in the RGBA frame, so that the drop shadow
+// (at most half as strong as what casts it, whatever the window's opacity) and other faint pixels stay
+// out instead of showing as black blocks. At full opacity: 129.
+std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba);
 // Rectangles of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
 // this way are those of the enlarged frame, found at a fraction of the cost.
 std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale);
@@ -143,6 +157,9 @@ public:
     virtual Result<host::Area> rect() = 0;
     // Takes every waiting system message and gives the events they made, in order.
     virtual std::vector<ArenaEvent> pump() = 0;
+    // Waits until the window has an event for the host (`pump` gives it) or `timeout` has passed, doing
+    // the window's own work meanwhile (repaints the system asks for, and the like) without returning.
+    virtual void wait(std::chrono::nanoseconds timeout) = 0;
     // The system's handle of the window (HWND or X window id), for tests and tools.
     virtual std::uintptr_t handle() const = 0;
 };

@@ -79,9 +79,19 @@ std::optional<std::string> Pacer::log(Nanos now, std::uint32_t steps, bool frame
 }
 
 Nanos Pacer::sleep_for(Nanos now, bool paused) const {
-    Nanos wait = paused ? Nanos(std::chrono::milliseconds(250))
-                        : Nanos(static_cast<std::int64_t>((STEP_UNITS - std::min<std::uint64_t>(acc, STEP_UNITS - 1) + 59) / 60));
-    if (stepped || repaint) {
+    // The time until the accumulator holds `units` steps, rounded up to whole nanoseconds.
+    const auto until_steps = [&](std::uint64_t units) {
+        const std::uint64_t have = std::min<std::uint64_t>(acc, units - 1);
+        return Nanos(static_cast<std::int64_t>((units - have + 59) / 60));
+    };
+    Nanos wait(std::chrono::milliseconds(250));
+    if (!paused) {
+        wait = until_steps(std::uint64_t{MAX_STEPS_PER_TURN} * STEP_UNITS);
+        // A frame follows once a step has run, so without a pending one the first step comes first.
+        Nanos frame_at = next_frame;
+        if (!stepped && !repaint) frame_at = std::max(frame_at, now + until_steps(STEP_UNITS));
+        wait = std::min(wait, frame_at > now ? frame_at - now : Nanos(0));
+    } else if (stepped || repaint) {
         if (next_frame <= now)
             wait = Nanos(0);
         else if (next_frame - now < std::chrono::seconds(1))

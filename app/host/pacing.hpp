@@ -46,8 +46,11 @@ struct Pacer {
     // "pace: {steps/s} sim steps/s, {frames/s} frames/s" with one decimal.
     std::optional<std::string> log(Nanos now, std::uint32_t steps, bool framed);
 
-    // How long the loop sleeps before its next turn: until the next step (250 ms while paused), or
-    // until a pending frame is due when that comes sooner; at least 1 ms.
+    // How long the loop waits before its next turn, at least 1 ms. While the game runs: until the
+    // next frame is due (the steps that came due meanwhile run in that turn, so the loop wakes once a
+    // frame however the steps fall between frames), and no later than the moment a whole turn's worth
+    // of steps (5) is due, so that no step is dropped at low frame rates. While paused: 250 ms, or
+    // until a pending frame is due when that comes sooner. Input ends the wait early (the window's).
     Nanos sleep_for(Nanos now, bool paused) const;
 };
 

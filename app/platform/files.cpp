@@ -23,6 +23,9 @@ namespace {
 
 #ifdef _WIN32
 
+// Tries of a replacement that meets a sharing error, 10 ms apart and growing: about half a second in all.
+constexpr DWORD REPLACE_ATTEMPTS = 10;
+
 std::string last_error() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()).message(); }
 
 class WinWriter final : public Writer {
@@ -60,9 +63,15 @@ public:
         return std::unique_ptr<Writer>(std::make_unique<WinWriter>(h));
     }
     Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return fail(last_error());
-        return {};
+        // Another program reading the target for a moment (a backup tool, a virus scanner, the game's
+        // own reader) makes the replacement fail with a sharing error; it passes once that reader is done.
+        for (DWORD attempt = 0;; ++attempt) {
+            if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+            const DWORD error = GetLastError();
+            const bool shared = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+            if (!shared || attempt == REPLACE_ATTEMPTS - 1) return fail(last_error());
+            Sleep(10 * (attempt + 1));
+        }
     }
     void remove(const std::filesystem::path& path) override { DeleteFileW(path.c_str()); }
 };

@@ -6,6 +6,8 @@
 
 #include "app/platform/win32.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -22,7 +24,8 @@ static_assert(arena_window::msg::DESTROY == WM_DESTROY && arena_window::msg::CLO
               arena_window::msg::QUIT == WM_QUIT && arena_window::msg::KEYDOWN == WM_KEYDOWN &&
               arena_window::msg::KEYUP == WM_KEYUP && arena_window::msg::MOUSEMOVE == WM_MOUSEMOVE &&
               arena_window::msg::LBUTTONDOWN == WM_LBUTTONDOWN && arena_window::msg::LBUTTONUP == WM_LBUTTONUP &&
-              arena_window::msg::MOUSEWHEEL == WM_MOUSEWHEEL && arena_window::msg::KEY_F3 == VK_F3);
+              arena_window::msg::MOUSEWHEEL == WM_MOUSEWHEEL && arena_window::msg::MOUSELEAVE == WM_MOUSELEAVE &&
+              arena_window::msg::KEY_F3 == VK_F3);
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Class and window procedure
@@ -30,6 +33,9 @@ static_assert(arena_window::msg::DESTROY == WM_DESTROY && arena_window::msg::CLO
 namespace {
 
 constexpr const wchar_t* CLASS_NAME = L"TavvikArena";
+// A timer that wakes at its time rather than at the next clock tick (Windows 10 1803 on; the headers
+// here do not have the flag yet).
+constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
 constexpr const wchar_t* TITLE = L"Tavvik";
 
 }  // namespace
@@ -66,6 +72,11 @@ LRESULT CALLBACK wndproc(HWND window, UINT message, WPARAM wparam, LPARAM lparam
     case Reaction::ReleaseCapture: ReleaseCapture(); break;
     case Reaction::PostQuit: PostQuitMessage(0); break;
     case Reaction::DestroyWindow: DestroyWindow(window); break;
+    case Reaction::TrackLeave: {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
+        TrackMouseEvent(&track);
+        break;
+    }
     }
     return 0;
 }
@@ -105,6 +116,7 @@ public:
     // Teardown: the procedure lets go of the queue first, so the destroy below queues nothing and posts
     // no quit; then the surfaces, the window DC and the window.
     ~Win32Win() override {
+        if (timer) CloseHandle(timer);
         if (window) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (memory_dc && old_bitmap) SelectObject(memory_dc, old_bitmap);
         if (dib) DeleteObject(dib);
@@ -166,6 +178,36 @@ public:
     }
 
     std::vector<ArenaEvent> pump() override {
+        dispatch();
+        return queue->take();
+    }
+
+    // Sleeps on a timer and the thread's message queue together: the first message that makes an event
+    // ends the wait; other messages are dispatched and the wait goes on.
+    void wait(std::chrono::nanoseconds timeout) override {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            dispatch();
+            if (!queue->events.empty()) return;
+            const auto left = end - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return;
+            const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100;  // 100 ns units
+            DWORD result = WAIT_FAILED;
+            if (timer) {
+                LARGE_INTEGER due;
+                due.QuadPart = -std::max<long long>(ticks, 1);  // relative
+                if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE))
+                    result = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
+            if (result == WAIT_FAILED) {
+                const auto ms = static_cast<DWORD>((ticks + 9'999) / 10'000);  // whole milliseconds, rounded up
+                MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
+        }
+    }
+
+    // Every waiting message of the thread through the window procedure; a quit message queues a quit.
+    void dispatch() {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) {
@@ -175,7 +217,6 @@ public:
             TranslateMessage(&m);
             DispatchMessageW(&m);
         }
-        return queue->take();
     }
 
     std::uintptr_t handle() const override { return reinterpret_cast<std::uintptr_t>(window); }
@@ -189,6 +230,7 @@ public:
     void* bits = nullptr;
     std::int32_t width = 0, height = 0;
     arena_window::Shown shown;  // the frame in the DIB, as the painter gave it
+    HANDLE timer = nullptr;     // for waits finer than the system's clock tick, where the system has it
 };
 
 }  // namespace
@@ -229,6 +271,8 @@ Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, b
     win->height = h;
     win->old_bitmap = SelectObject(memory_dc, dib->first);
     win->queue = std::make_unique<EventQueue>();
+    win->timer = CreateWaitableTimerExW(nullptr, nullptr, HIGH_RESOLUTION_TIMER, TIMER_ALL_ACCESS);
+    if (!win->timer) win->timer = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(win->queue.get()));
     // Created topmost; this takes it out of the topmost band when the setting is off.
     win->place(at, scale, topmost);

@@ -13,13 +13,19 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace x11 {
@@ -160,12 +166,36 @@ namespace {
 std::int32_t frame_w(std::uint32_t scale) { return host::FRAME_W * host::scale_factor(scale); }
 std::int32_t frame_h(std::uint32_t scale) { return host::FRAME_H * host::scale_factor(scale); }
 
+std::vector<XRectangle> x_rects(const std::vector<arena_window::Rect>& rects) {
+    std::vector<XRectangle> out;
+    out.reserve(rects.size());
+    for (const arena_window::Rect& r : rects)
+        out.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                       static_cast<unsigned short>(r.h)});
+    return out;
+}
+
+// How the window is cut out of the screen. With a compositor the picture's alpha blends and the shape
+// only lets clicks through the transparent pixels; without one a pixel is shown fully or not at all,
+// so the window's outline is cut from the pixels strong enough to show (`arena_window::shape_alpha`).
+enum class Look : std::uint8_t { Unset, Blended, Cut };
+
+// The shared memory through which frames reach the X server, when it offers that (a local display).
+struct Shm {
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+    bool attached = false;
+    int completion = -1;  // the event type that tells that the server has read a put
+    int pending = 0;      // puts the server may still be reading
+};
+
 class X11Win final : public ArenaWindow {
 public:
     X11Win(Display* d, Window w, Colormap cmap, GC gc, Visual* visual, std::int32_t width, std::int32_t height)
         : d_(d), w_(w), cmap_(cmap), gc_(gc), visual_(visual), width_(width), height_(height) {
         wm_protocols_ = atom(d, "WM_PROTOCOLS");
         wm_delete_ = atom(d, "WM_DELETE_WINDOW");
+        frame_ = w;
     }
 
     X11Win(const X11Win&) = delete;
@@ -187,37 +217,39 @@ public:
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
         const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
         TRY_VOID(arena_window::check_frame_size(size, width_, height_));
-        if (shm_.image) {
-            XSync(d_, False);  // the server may still be reading the last frame out of the shared memory
-        } else {
-            pixels_.resize(size);
-        }
+        if (!shm_.image) pixels_.resize(size);
+        settle_shm();
         // Only the rows that differ from the frame on the screen are converted and sent again.
+        const bool first = shown_.rgba.empty();
         const arena_window::RowBand band = arena_window::update_surface(shown_, rgba, frame_w, scale, surface());
         if (band.empty()) return {};
-        // Without a compositor the ARGB window would show its transparent pixels black: the window's
-        // shape keeps only the pixels with some alpha (which also lets clicks through the others). The
-        // frame's own pixels give it (alpha is the same premultiplied or not), enlarged afterwards.
-        std::vector<arena_window::Rect> shape = arena_window::opaque_rects(
-            shown_.rgba, host::FRAME_W, static_cast<std::int32_t>(shown_.rgba.size() / (frame_w * 4)));
-        if (shape != frame_shape_) {
-            frame_shape_ = std::move(shape);
-            set_shape(arena_window::scale_rects(frame_shape_, scale));
-        }
         const std::int32_t s = host::scale_factor(scale);
-        draw(static_cast<std::int32_t>(band.first) * s, static_cast<std::int32_t>(band.end - band.first) * s);
+        const std::int32_t y = static_cast<std::int32_t>(band.first) * s,
+                           h = static_cast<std::int32_t>(band.end - band.first) * s;
+        if (first || look_ != wanted_look()) {
+            apply_look();  // shows the whole frame
+        } else if (look_ == Look::Blended) {
+            draw(0, y, width_, h);
+            set_input_shape();
+        } else {
+            cut_and_draw(y, h);
+        }
         XFlush(d_);
         return {};
     }
 
     Result<void> resize_surface(std::uint32_t scale) override {
         if (frame_w(scale) == width_ && frame_h(scale) == height_) return {};
+        settle_shm();
         width_ = frame_w(scale);
         height_ = frame_h(scale);
         pixels_.clear();  // the next present fills the new size
         shown_ = {};
-        frame_shape_.clear();
-        set_shape({});
+        shape_.clear();
+        look_ = Look::Unset;
+        // Nothing is shown until the next frame, as after opening.
+        XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+        frame_fits_ = false;  // until the window manager's frame has followed the new size
         if (shm_.image) {
             release_shm();
             attach_shm();
@@ -226,7 +258,8 @@ public:
     }
 
     // Frames go through memory shared with the X server when it offers that (a local display), instead
-    // of a megabyte through the socket each time.
+    // of a megabyte through the socket each time. The server tells when it has read a put, so that the
+    // memory is written again only then, without a round trip.
     void attach_shm() {
         if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
         XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(width_),
@@ -257,12 +290,29 @@ public:
         // Gone once both sides have let go of it, whatever happens to this process.
         shmctl(shm_.info.shmid, IPC_RMID, nullptr);
         shm_.image = image;
+        shm_.completion = XShmGetEventBase(d_) + ShmCompletion;
         if (shm_failed) {
             shm_.attached = false;
             release_shm();
             return;
         }
         shm_.attached = true;
+    }
+
+    // Asks to be told when a compositing manager comes or goes, and whether one runs now.
+    void watch_compositor() {
+        int error_base = 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(d_));
+        cm_selection_ = atom(d_, name);
+        if (XFixesQueryExtension(d_, &xfixes_events_, &error_base)) {
+            XFixesSelectSelectionInput(d_, DefaultRootWindow(d_), cm_selection_,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                           XFixesSelectionClientCloseNotifyMask);
+        } else {
+            xfixes_events_ = -1;
+        }
+        composited_ = XGetSelectionOwner(d_, cm_selection_) != None;
     }
 
     void place(host::Point at, std::uint32_t scale, bool topmost) override {
@@ -288,12 +338,22 @@ public:
     }
 
     std::vector<ArenaEvent> pump() override {
-        while (XPending(d_) > 0) {
-            XEvent e;
-            XNextEvent(d_, &e);
-            handle(e);
-        }
+        handle_queued();
         return queue_.take();
+    }
+
+    void wait(std::chrono::nanoseconds timeout) override {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            handle_queued();  // also sends what is buffered
+            if (!queue_.events.empty()) return;
+            const auto left = end - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return;
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+            pollfd p{ConnectionNumber(d_), POLLIN, 0};
+            if (ppoll(&p, 1, &ts, nullptr) < 0 && errno != EINTR) return;
+        }
     }
 
     std::uintptr_t handle() const override { return static_cast<std::uintptr_t>(w_); }
@@ -305,16 +365,44 @@ public:
     }
 
 private:
+    // Handles every event that has arrived, without waiting for more.
+    void handle_queued() {
+        while (XPending(d_) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            handle(e);
+        }
+    }
+
     void handle(const XEvent& e) {
+        if (shm_.image && e.type == shm_.completion) {
+            if (shm_.pending > 0) --shm_.pending;
+            return;
+        }
+        if (xfixes_events_ >= 0 && e.type == xfixes_events_ + XFixesSelectionNotify) {
+            const auto& n = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
+            if (n.selection == cm_selection_) {
+                composited_ = n.subtype == XFixesSetSelectionOwnerNotify && n.owner != None;
+                if (!shown_.rgba.empty() && look_ != wanted_look()) {
+                    apply_look();
+                    XFlush(d_);
+                }
+            }
+            return;
+        }
         switch (e.type) {
         case MotionNotify: queue_.move(e.xmotion.x, e.xmotion.y); break;
+        case LeaveNotify:
+            // Out of the window, or on through a part that is cut out of it.
+            if (e.xcrossing.window == w_ && e.xcrossing.detail != NotifyInferior) queue_.leave();
+            break;
         case ButtonPress:
             if (e.xbutton.button == Button1) {
                 queue_.button(true, e.xbutton.x);
                 // The press's own grab ends with the last button; an explicit one keeps the moves and
                 // the release coming while the cursor is outside, as mouse capture does.
-                XGrabPointer(d_, w_, False, PointerMotionMask | ButtonReleaseMask, GrabModeAsync, GrabModeAsync,
-                             None, None, e.xbutton.time);
+                XGrabPointer(d_, w_, False, PointerMotionMask | ButtonReleaseMask | LeaveWindowMask, GrabModeAsync,
+                             GrabModeAsync, None, None, e.xbutton.time);
             } else if (e.xbutton.button == Button4) {
                 queue_.wheel(120);  // rolled away from the user
             } else if (e.xbutton.button == Button5) {
@@ -346,12 +434,126 @@ private:
                 queue_.quit();
             }
             break;
+        case ReparentNotify:
+            if (e.xreparent.window == w_) find_frame();
+            break;
+        case ConfigureNotify:
+            if (e.xconfigure.window == frame_ && frame_ != w_)
+                frame_fits_ = frame_offset_ == host::Point{0, 0} && e.xconfigure.width == width_ &&
+                              e.xconfigure.height == height_;
+            break;
         case Expose:
-            // X keeps no copy of the window's pixels: show the last frame again.
-            if (e.xexpose.count == 0) draw();
+            // X keeps no copy of the window's pixels: show the frame again where the server asks, unless
+            // the new outline uncovered it and the picture drawn right after covers it already.
+            if (e.xexpose.serial >= redrawn_.first && e.xexpose.serial <= redrawn_.last &&
+                e.xexpose.y >= redrawn_.y && e.xexpose.y + e.xexpose.height <= redrawn_.end)
+                break;
+            draw(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
             break;
         default: break;
         }
+    }
+
+    // A window manager puts the window into a frame window of its own and gives that frame the
+    // window's shape when it hears of a change, a moment later: meanwhile the old shape would cut off
+    // what moved into the new one, and uncover the manager's black frame background where the picture
+    // left. When the frame is just the window's size, with the window in its corner (no decorations),
+    // the frame is given each new shape together with the window's own.
+    void find_frame() {
+        frame_ = w_;
+        frame_fits_ = false;
+        Window at = w_;
+        for (;;) {
+            Window root = None, parent = None, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d_, at, &root, &parent, &children, &n)) return;
+            if (children) XFree(children);
+            if (parent == root || parent == None) break;
+            at = parent;
+        }
+        if (at == w_) return;
+        frame_ = at;
+        XSelectInput(d_, frame_, StructureNotifyMask);  // its size, as the manager changes it
+        Window root = None, child = None;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(d_, frame_, &root, &x, &y, &w, &h, &border, &depth)) return;
+        if (!XTranslateCoordinates(d_, w_, frame_, 0, 0, &x, &y, &child)) return;
+        frame_offset_ = {x, y};
+        frame_fits_ = x == 0 && y == 0 && static_cast<std::int32_t>(w) == width_ &&
+                      static_cast<std::int32_t>(h) == height_;
+        if (look_ == Look::Cut && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
+    }
+
+    Look wanted_look() const { return composited_ ? Look::Blended : Look::Cut; }
+
+    // Cuts the window for the look it needs now and shows the whole frame.
+    void apply_look() {
+        look_ = wanted_look();
+        shape_.clear();
+        const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
+        if (look_ == Look::Blended) {
+            XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);  // the whole rectangle
+            if (frame_ != w_ && frame_fits_) XShapeCombineMask(d_, frame_, ShapeBounding, 0, 0, None, ShapeSet);
+            draw(0, 0, width_, height_);
+            set_input_shape();
+        } else {
+            XShapeCombineMask(d_, w_, ShapeInput, 0, 0, None, ShapeSet);  // input follows the outline
+            shape_ = arena_window::scale_rects(
+                arena_window::opaque_rects(shown_.rgba, host::FRAME_W, rows, arena_window::shape_alpha(shown_.rgba)),
+                static_cast<std::uint32_t>(width_ / host::FRAME_W));
+            set_shape(w_, ShapeBounding, ShapeSet);
+            if (frame_ != w_ && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
+            draw(0, 0, width_, height_);
+        }
+    }
+
+    // Blended: clicks pass through the pixels that show nothing, as through a layered window's.
+    void set_input_shape() {
+        const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
+        std::vector<arena_window::Rect> r = arena_window::scale_rects(
+            arena_window::opaque_rects(shown_.rgba, host::FRAME_W, rows), static_cast<std::uint32_t>(width_ / host::FRAME_W));
+        if (r == shape_) return;
+        shape_ = std::move(r);
+        set_shape(w_, ShapeInput, ShapeSet);
+    }
+
+    // Cut: the new outline and the changed rows y .. y + h. In the window manager's frame, the window
+    // first grows by the new outline (hidden by the frame), then the frame takes the new outline (what
+    // it uncovers is the window's, whose background is left alone), then the picture is drawn, then the
+    // window takes the outline too, and the frame once more in case the manager copied the grown one
+    // in between. So the frame's outline never reaches past the window's, and the screen shows the old
+    // frame or the new one, pixel by pixel, at every moment.
+    void cut_and_draw(std::int32_t y, std::int32_t h) {
+        std::vector<arena_window::Rect> r = arena_window::scale_rects(
+            arena_window::opaque_rects(shown_.rgba, host::FRAME_W,
+                                       static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4)),
+                                       arena_window::shape_alpha(shown_.rgba)),
+            static_cast<std::uint32_t>(width_ / host::FRAME_W));
+        if (r == shape_) {
+            draw(0, y, width_, h);
+            return;
+        }
+        shape_ = std::move(r);
+        const bool framed = frame_ != w_ && frame_fits_;
+        redrawn_ = {NextRequest(d_), 0, y, y + h};
+        if (framed) {
+            set_shape(w_, ShapeBounding, ShapeUnion);
+            set_shape(frame_, ShapeBounding, ShapeSet);
+        } else {
+            set_shape(w_, ShapeBounding, ShapeSet);
+        }
+        draw(0, y, width_, h);
+        redrawn_.last = NextRequest(d_) - 1;
+        if (framed) {
+            set_shape(w_, ShapeBounding, ShapeSet);
+            set_shape(frame_, ShapeBounding, ShapeSet);
+        }
+    }
+
+    void set_shape(Window w, int kind, int op) {
+        std::vector<XRectangle> rects = x_rects(shape_);
+        XShapeCombineRectangles(d_, w, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), op, YXBanded);
     }
 
     // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one.
@@ -360,23 +562,37 @@ private:
             return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(width_) * height_ * 4};
         return pixels_;
     }
-    // The frame shown; empty before the first.
-    std::span<const std::uint8_t> pixels() { return shown_.rgba.empty() ? std::span<const std::uint8_t>{} : surface(); }
 
-    // Shows rows y .. y + h of the frame (all of them by default).
-    void draw(std::int32_t y = 0, std::int32_t h = -1) {
-        if (destroyed_ || pixels().empty()) return;
-        if (h < 0) h = height_;
+    // Waits until the server has read every put out of the shared memory, so that it may be written.
+    // The completions normally came long before (between frames); a server that is slow to send them
+    // is asked once with a round trip, after which nothing of the memory is being read.
+    void settle_shm() {
+        if (!shm_.image || shm_.pending == 0) return;
+        handle_queued();
+        if (shm_.pending == 0) return;
+        XSync(d_, False);
+        handle_queued();
+        shm_.pending = 0;
+    }
+
+    // Shows the rectangle x, y, w, h of the frame shown; nothing before the first frame.
+    void draw(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
+        if (destroyed_ || shown_.rgba.empty()) return;
+        x = std::clamp(x, 0, width_);
+        y = std::clamp(y, 0, height_);
+        w = std::min(w, width_ - x);
+        h = std::min(h, height_ - y);
+        if (w <= 0 || h <= 0) return;
         if (shm_.image) {
-            XShmPutImage(d_, w_, gc_, shm_.image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h),
-                         False);
+            XShmPutImage(d_, w_, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+            ++shm_.pending;
             return;
         }
         XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
                                      static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
         if (!image) return;
         image->byte_order = LSBFirst;  // the bytes are B, G, R, A: 0xAARRGGBB read little-endian
-        XPutImage(d_, w_, gc_, image, 0, y, 0, y, static_cast<unsigned>(width_), static_cast<unsigned>(h));
+        XPutImage(d_, w_, gc_, image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
         image->data = nullptr;  // the pixels belong to this window, not to the image
         XDestroyImage(image);
     }
@@ -391,16 +607,6 @@ private:
         shm_.image->data = nullptr;  // the shared memory, not the image's own
         XDestroyImage(shm_.image);
         shm_ = {};
-    }
-
-    void set_shape(const std::vector<arena_window::Rect>& shape) {
-        std::vector<XRectangle> rects;
-        rects.reserve(shape.size());
-        for (const arena_window::Rect& r : shape)
-            rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
-                             static_cast<unsigned short>(r.h)});
-        XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
-                                YXBanded);
     }
 
     void set_size_hints(host::Point at, std::int32_t w, std::int32_t h) {
@@ -455,12 +661,22 @@ private:
     EventQueue queue_;
     std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
     arena_window::Shown shown_;         // the frame shown as the painter gave it
-    std::vector<arena_window::Rect> frame_shape_;  // its opaque rectangles, unscaled
-    struct Shm {
-        XShmSegmentInfo info{};
-        XImage* image = nullptr;
-        bool attached = false;
-    } shm_;
+    Shm shm_;
+    // The look and the shape given to the window for the frame shown (bounding for Cut, input for
+    // Blended), in window pixels.
+    Look look_ = Look::Unset;
+    std::vector<arena_window::Rect> shape_;
+    // The requests from a new outline to the picture drawn after it, and the rows drawn.
+    struct Redrawn {
+        unsigned long first = 1, last = 0;
+        std::int32_t y = 0, end = 0;
+    } redrawn_;
+    Atom cm_selection_ = None;  // owned by the compositing manager of the screen
+    int xfixes_events_ = -1;
+    bool composited_ = false;
+    Window frame_;  // the window manager's frame around the window, or the window itself
+    host::Point frame_offset_{0, 0};
+    bool frame_fits_ = false;  // the frame is the window's size with the window in its corner
 };
 
 }  // namespace
@@ -501,12 +717,14 @@ Result<std::unique_ptr<X11Win>> create_window(const Screen& s, host::Point at, s
     XSetWindowAttributes attrs{};
     attrs.colormap = cmap;
     attrs.border_pixel = 0;
-    attrs.background_pixel = 0;
+    // No background: what the server uncovers of the window (its outline grown, a window moved off it)
+    // keeps what the screen showed there until the picture is drawn, instead of flashing black.
+    attrs.background_pixmap = None;
     attrs.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                       StructureNotifyMask | ExposureMask;
+                       StructureNotifyMask | ExposureMask | LeaveWindowMask;
     const Window win = XCreateWindow(s.d, s.root, at.x, at.y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
                                      32, InputOutput, s.vi.visual,
-                                     CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attrs);
+                                     CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
     if (!win) {
         XFreeColormap(s.d, cmap);
         XCloseDisplay(s.d);
@@ -550,6 +768,7 @@ Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, b
     const Window win = window->id();
     describe_window(s.d, win);
     window->attach_shm();
+    window->watch_compositor();
     window->set_initial_state(topmost);
     window->place(at, scale, topmost);
     // Nothing is shown until the first frame: the shape starts empty, as a layered window starts blank.

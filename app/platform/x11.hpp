@@ -1,8 +1,13 @@
 // x11: the arena window on Linux under X11 (compiled only there), answering the same calls as win32.
-//   - the window: a 32-bit ARGB visual; its shape cut from the frame's alpha (XShape) so that it looks
-//     right without a compositor and blends with one; `_NET_WM_STATE_ABOVE` for topmost; a utility
-//     window kept off the taskbar and pager; not focused when shown; a pointer grab during a press in
-//     the place of mouse capture; F3 with detectable auto-repeat;
+//   - the window: a 32-bit ARGB visual without a background; with a compositing manager the frame's
+//     alpha blends and the input shape lets clicks through the pixels that show nothing; without one
+//     the window's shape is cut from the pixels strong enough to show (XShape), kept in step with a
+//     window manager's frame; the look follows a compositor that comes or goes (XFixes);
+//     `_NET_WM_STATE_ABOVE` for topmost; a utility window kept off the taskbar and pager; not focused
+//     when shown; a pointer grab during a press in the place of mouse capture; F3 with detectable
+//     auto-repeat; a leave event when the cursor leaves the shape;
+//   - frames through shared memory, written again once the server has said it read the last;
+//   - waiting for events on the connection with a deadline (the host's sleep);
 //   - monitors from XRandR, work areas from `_NET_WORKAREA` (the whole screen when no window manager
 //     gives one).
 // All decisions are in arena_window and host; this file only talks to the X server.

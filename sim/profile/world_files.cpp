@@ -214,9 +214,15 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
         return give_up(message);
     }
     if (!CloseHandle(file)) return give_up(last_error());
-    if (!MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return give_up(last_error());
-    return {};
+    // A reader holding the save for a moment (a backup tool, a virus scanner) makes the replacement
+    // fail with a sharing error; it passes once that reader is done: ten tries, about half a second.
+    for (DWORD attempt = 0;; ++attempt) {
+        if (MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 9)
+            return give_up(last_error());
+        Sleep(10 * (attempt + 1));
+    }
 #else
     const std::string temp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
     const auto give_up = [&](int error) -> Result<void> {

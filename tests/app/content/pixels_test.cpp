@@ -70,6 +70,34 @@ TEST(PixelDoc, PutStoresTransparentAsZeroAndReportsOnlyRealChanges) {
     EXPECT_FALSE(d.get(3, 0));
 }
 
+TEST(PixelDoc, ATransparentPixelCountsAsZeroWhateverItsColourBytes) {
+    // Images read from files may hold colour bytes under alpha 0; erasing such a pixel changes nothing.
+    constexpr std::uint32_t HIDDEN_RED = 0x000000FF;
+    PixelDoc d(image_of(2, 1, {HIDDEN_RED, RED}));
+    EXPECT_FALSE(d.put(0, 0, CLEAR));
+    EXPECT_FALSE(d.put(0, 0, 0x00FF0000)) << "another transparent colour is the same pixel";
+    EXPECT_EQ(*d.get(0, 0), HIDDEN_RED) << "the stored bytes stay";
+    EXPECT_TRUE(d.put(0, 0, RED));
+
+    // A stroke of the eraser over such a pixel makes no undo step and leaves the doc clean.
+    PixelDoc e(image_of(2, 1, {HIDDEN_RED, RED}));
+    pixels::PixelView view;
+    view.zoom = 10;
+    ui::Ui u;
+    ui::Canvas canvas(40, 20);
+    auto frame = [&](std::initializer_list<EditorEvent> events) {
+        u.begin_frame();
+        for (const EditorEvent& ev : events) u.input.add(ev);
+        pixels::canvas(u, canvas, {0, 0, 40, 20}, e, view, Tool::Eraser, RED, {});
+        u.end_frame();
+    };
+    frame({EditorEvent::mouse_canvas(5, 5), EditorEvent::mouse_button(1, true)});
+    frame({EditorEvent::mouse_button(1, false)});
+    EXPECT_TRUE(e.undo.empty());
+    EXPECT_EQ(e.version, 0u);
+    EXPECT_FALSE(e.dirty);
+}
+
 TEST(PixelDoc, LimitsMakeExactlyThePixelsOfTheAreasEditable) {
     PixelDoc d = PixelDoc(image_of(4, 3, {})).with_limits(std::vector<pixels::Area>{{-1, -1, 2, 2}, {3, 1, 5, 5}, {1, 1, 0, 3}, {2, 0, 1, -1}});
     std::string got;

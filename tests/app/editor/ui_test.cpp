@@ -373,6 +373,8 @@ TEST(List, ScrollIsCorrectedAndMovedTwoRowsANotch) {
         {"past the top stops at 0", 10, 1, {at(20, 20), EditorEvent::wheel(-1)}, 0},
         {"the wheel outside the list does nothing", 10, 3, {at(5, 5), EditorEvent::wheel(1)}, 3},
         {"a scroll of 9 for 5 items becomes 1", 5, 9, {}, 1},
+        {"a notch away from a scroll of 9 for 5 items moves from 9: 7, corrected to 1", 5, 9,
+         {at(20, 20), EditorEvent::wheel(-1)}, 1},
         {"fewer items than rows keep scroll at 0", 3, 2, {at(20, 20), EditorEvent::wheel(1)}, 0},
     };
     for (const Case& c : cases) {

@@ -52,6 +52,7 @@ struct FakeWindow final : arena_window::ArenaWindow {
         return e;
     }
     std::uintptr_t handle() const override { return 0; }
+    void wait(std::chrono::nanoseconds) override {}
 };
 
 struct FakePainter final : arena_host::Painter {
@@ -536,6 +537,23 @@ TEST_F(Rig, EventsOfATurn) {
     EXPECT_EQ(painter.scrolls.size(), 1u);
     EXPECT_EQ(painter.debug, 1);  // the F3 after the quit is never handled
     EXPECT_TRUE(h.loop.pacer.repaint);
+}
+
+// The window tells when the cursor is no longer over a painted pixel (no more moves come then): the
+// hover, and with it a tooltip, ends; a later release there does not click.
+TEST_F(Rig, TheCursorLeavingEndsTheHover) {
+    painter.zones = {zone(Kind::Pause, 0, 0)};
+    const auto [cx, cy] = client(1, 1);
+    using arena_window::ArenaEvent;
+    window.events.push_back({ArenaEvent{0, 0, cx, cy}});
+    ASSERT_TRUE(arena_host::turn(h));
+    EXPECT_EQ(h.loop.hovered, (Hot{Kind::Pause, 0, 0}));
+    window.events.push_back({ArenaEvent{1, 1, cx, 0}, ArenaEvent{5, 0, 0, 0}, ArenaEvent{1, 0, cx, 0}});
+    h.loop.pacer.repaint = false;
+    ASSERT_TRUE(arena_host::turn(h));
+    EXPECT_EQ(h.loop.hovered, std::nullopt);
+    EXPECT_FALSE(w.profile.options.paused) << "released after the leave: no click";
+    EXPECT_TRUE(h.loop.pacer.repaint) << "the picture without the tooltip";
 }
 
 TEST_F(Rig, AFailedPresentEndsTheLoopWithItsText) {

@@ -27,6 +27,7 @@ ArenaEvent button(bool down, int x) { return {1, static_cast<std::uint8_t>(down)
 ArenaEvent notches(int n) { return {2, 0, n, 0}; }
 constexpr ArenaEvent F3{3, 0, 0, 0};
 constexpr ArenaEvent QUIT{4, 0, 0, 0};
+constexpr ArenaEvent LEAVE{5, 0, 0, 0};
 
 struct Message {
     std::uint32_t msg;
@@ -44,11 +45,13 @@ TEST(WindowMessages, BecomeEventsAndTellTheProcedureWhatElseToDo) {
         std::vector<ArenaEvent> events;
     };
     const std::vector<Case> cases = {
-        {"a move", {msg::MOUSEMOVE, 0, at(10, 20)}, Reaction::Done, {move(10, 20)}},
-        {"a move left of and above the window keeps its sign", {msg::MOUSEMOVE, 1, at(-5, -300)}, Reaction::Done,
-         {move(-5, -300)}},
+        {"a move (the first asks to hear of the leave)", {msg::MOUSEMOVE, 0, at(10, 20)}, Reaction::TrackLeave,
+         {move(10, 20)}},
+        {"a move left of and above the window keeps its sign", {msg::MOUSEMOVE, 1, at(-5, -300)},
+         Reaction::TrackLeave, {move(-5, -300)}},
         {"the high bits of lparam are not part of the position", {msg::MOUSEMOVE, 0, at(7, 8) | (std::int64_t{0x1234} << 32)},
-         Reaction::Done, {move(7, 8)}},
+         Reaction::TrackLeave, {move(7, 8)}},
+        {"the cursor left", {msg::MOUSELEAVE, 0, 0}, Reaction::Done, {LEAVE}},
         {"a press captures the mouse and carries x only", {msg::LBUTTONDOWN, 1, at(-2, 40)}, Reaction::Capture,
          {button(true, -2)}},
         {"a release lets it go", {msg::LBUTTONUP, 0, at(600, 40)}, Reaction::ReleaseCapture, {button(false, 600)}},
@@ -95,6 +98,24 @@ TEST(WindowMessages, ClosingGivesQuitForTheCloseAndTheDestroyInOrderWithTheRest)
     arena_window::on_message(q, msg::DESTROY, 0, 0);
     q.quit();  // the pump's quit message
     EXPECT_EQ(q.take(), (std::vector<ArenaEvent>{move(3, 4), QUIT, QUIT, QUIT}));
+}
+
+// A layered window gets no move once the cursor is over a pixel that shows nothing, so the hover would
+// stay; the system is asked once per visit to tell of the leave.
+TEST(WindowMessages, TheLeaveIsAskedForOncePerVisitAndEndsIt) {
+    EventQueue q;
+    const std::vector<std::pair<Message, Reaction>> visit = {
+        {{msg::MOUSEMOVE, 0, at(1, 1)}, Reaction::TrackLeave},
+        {{msg::MOUSEMOVE, 0, at(2, 1)}, Reaction::Done},
+        {{msg::MOUSEMOVE, 0, at(3, 1)}, Reaction::Done},
+        {{msg::MOUSELEAVE, 0, 0}, Reaction::Done},
+        {{msg::MOUSEMOVE, 0, at(4, 1)}, Reaction::TrackLeave},  // back again: asked again
+    };
+    for (const auto& [m, reaction] : visit) {
+        SCOPED_TRACE(m.lparam);
+        EXPECT_EQ(arena_window::on_message(q, m.msg, m.wparam, m.lparam), reaction);
+    }
+    EXPECT_EQ(q.take(), (std::vector<ArenaEvent>{move(1, 1), move(2, 1), move(3, 1), LEAVE, move(4, 1)}));
 }
 
 TEST(FrameBytes, PremultipliedBgraRoundsEachChannelToNearest) {
@@ -159,6 +180,36 @@ TEST(FrameBytes, TheOpaquePixelsBecomeBandsOfRectangles) {
     EXPECT_EQ(arena_window::opaque_rects(bgra, 5, 4),
               (std::vector<Rect>{{0, 0, 1, 2}, {2, 0, 2, 2}, {2, 2, 3, 1}}));
     EXPECT_TRUE(arena_window::opaque_rects(std::vector<std::uint8_t>(5 * 4 * 4, 0), 5, 4).empty());
+}
+
+// Without a compositor the window shows a pixel fully or not at all: the faint ones (the drop shadow,
+// at most half as strong as what casts it) stay out of the outline at every opacity of the window.
+TEST(FrameBytes, WithoutACompositorTheOutlineKeepsThePixelsStrongerThanHalfTheStrongest) {
+    struct Case {
+        const char* name;
+        std::uint8_t strongest, shadow, kept;  // a picture pixel, the strongest shadow pixel, one kept
+    };
+    // The painter's shadow is at most 128 at full opacity; the opacities scale every alpha down.
+    const auto at = [](std::uint8_t a, float opacity) { return static_cast<std::uint8_t>(a * opacity); };
+    const std::vector<Case> cases = {
+        {"full opacity", 255, 128, 200},
+        {"0.92", at(255, 0.92f), at(128, 0.92f), at(255, 0.92f)},
+        {"0.75", at(255, 0.75f), at(128, 0.75f), at(200, 0.75f)},
+        {"0.55", at(255, 0.55f), at(128, 0.55f), at(235, 0.55f)},
+        {"0.35", at(255, 0.35f), at(128, 0.35f), at(255, 0.35f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One row: strongest, shadow, a kept partial pixel, nothing.
+        const std::vector<std::uint8_t> rgba = {9, 9, 9, c.strongest, 0, 0, 0, c.shadow, 9, 9, 9, c.kept, 0, 0, 0, 0};
+        const std::uint8_t cut = arena_window::shape_alpha(rgba);
+        EXPECT_GT(cut, c.shadow);
+        EXPECT_LE(cut, c.kept);
+        EXPECT_EQ(arena_window::opaque_rects(rgba, 4, 1, cut), (std::vector<Rect>{{0, 0, 1, 1}, {2, 0, 1, 1}}));
+    }
+    EXPECT_EQ(arena_window::shape_alpha(std::vector<std::uint8_t>{0, 0, 0, 255}), 129);
+    EXPECT_EQ(arena_window::opaque_rects(std::vector<std::uint8_t>{0, 0, 0, 1}, 1, 1, 0).size(), 1u)
+        << "at least alpha 1";
 }
 
 namespace {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -77,13 +79,40 @@ TEST(Pacer, FramesOnlyWhenDueAndSomethingChanged) {
     EXPECT_EQ(late.next_frame, 120ms + 16'666'666ns) << "20 ms late: starts afresh from now";
 }
 
-TEST(Pacer, SleepsUntilTheNextStepOrAPendingFrame) {
+// The loop wakes once a frame while the game runs: the steps that came due meanwhile run in that turn.
+TEST(Pacer, WaitsForTheNextFrameAndNoLongerThanFiveStepsWhileRunning) {
+    struct Case {
+        const char* name;
+        std::uint8_t fps;
+        std::uint64_t acc;
+        bool stepped, repaint;
+        Nanos next_frame, now, wait;
+    };
+    const std::vector<Case> cases = {
+        {"60 fps: until the frame", 60, 0, true, false, 16'666'666ns, 0ns, 16'666'666ns},
+        {"30 fps: until the frame, two steps away", 30, 0, true, false, 33'333'333ns, 0ns, 33'333'333ns},
+        {"15 fps: four steps, still one turn", 15, 300'000'000, true, false, 66'666'666ns, 0ns, 66'666'666ns},
+        {"1 fps: woken when five steps are due", 1, 0, true, false, 1s, 0ns, 83'333'334ns},
+        {"five steps less a bit", 1, 4'999'999'999, true, false, 1s, 0ns, 1ms},
+        {"an overdue frame: at once, but a millisecond", 30, 0, true, false, 10ms, 20ms, 1ms},
+        {"no step since the last frame: the first step comes first", 60, 0, false, false, 5ms, 0ns, 16'666'667ns},
+        {"no step, but an event asked for a frame", 60, 0, false, true, 5ms, 0ns, 5ms},
+        {"the first step is due before the frame", 60, 999'999'400, false, false, 16'666'666ns, 0ns, 16'666'666ns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pacer p = Pacer::start(c.fps, false);
+        p.acc = c.acc;
+        p.stepped = c.stepped;
+        p.repaint = c.repaint;
+        p.next_frame = c.next_frame;
+        EXPECT_EQ(p.sleep_for(c.now, false), c.wait);
+    }
+}
+
+TEST(Pacer, WhilePausedWaitsAQuarterSecondOrForAPendingFrame) {
     Pacer p = Pacer::start(60, false);
     p.repaint = false;
-    EXPECT_EQ(p.sleep_for(0ns, false), 16'666'667ns) << "a whole step away, rounded up";
-    p.acc = 999'999'999;
-    EXPECT_EQ(p.sleep_for(0ns, false), 1ms) << "at least a millisecond";
-    p.acc = 0;
     EXPECT_EQ(p.sleep_for(0ns, true), 250ms);
     p.repaint = true;
     p.next_frame = 5ms;
@@ -91,6 +120,27 @@ TEST(Pacer, SleepsUntilTheNextStepOrAPendingFrame) {
     EXPECT_EQ(p.sleep_for(6ms, true), 1ms) << "an overdue frame: no wait, but a millisecond";
     p.next_frame = 2s;
     EXPECT_EQ(p.sleep_for(0ns, true), 250ms) << "a frame a second or more away does not shorten the wait";
+}
+
+// Turns at the wait the pacer asks for, each a little late as on a busy machine: the steps keep to 60
+// a second and the frames to the rate, with one turn per frame.
+TEST(Pacer, WakingOncePerFrameKeepsSixtyStepsASecondAtEveryRate) {
+    for (std::uint8_t fps : {15, 30, 60}) {
+        SCOPED_TRACE(static_cast<int>(fps));
+        Pacer p = Pacer::start(fps, false);
+        Nanos now{0}, last{0};
+        std::uint64_t steps = 0, frames = 0, turns = 0;
+        while (now < 10s) {
+            steps += p.advance(now, false);
+            if (p.frame(now)) ++frames;
+            ++turns;
+            last = now;
+            now += p.sleep_for(now, false) + 300us;  // woken a little late
+        }
+        EXPECT_NEAR(static_cast<double>(steps), static_cast<double>(last.count()) * 60e-9, 1.0);
+        EXPECT_NEAR(static_cast<double>(frames), fps * 10.0, fps * 0.5);
+        EXPECT_LE(turns, frames + 2) << "a turn that neither steps into a frame nor makes one";
+    }
 }
 
 TEST(Pacer, PaceLogOncePerSecond) {

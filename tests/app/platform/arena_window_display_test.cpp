@@ -143,6 +143,9 @@ public:
 
     // Quit events that closing gives: the close, the destroy and the quit message.
     static constexpr std::size_t QUITS_ON_CLOSE = 3;
+    // Wine (without a compositor) counts a layered window's transparent pixels as the window's: the
+    // cursor there still moves in it, where Windows would tell of a leave.
+    static constexpr bool MOVES_OVER_TRANSPARENT_PIXELS = true;
 
 private:
     static HWND hwnd(const ArenaWindow& w) { return reinterpret_cast<HWND>(w.handle()); }
@@ -281,6 +284,7 @@ public:
     Display* display() { return d_; }
 
     static constexpr std::size_t QUITS_ON_CLOSE = 2;  // the close and the destroy
+    static constexpr bool MOVES_OVER_TRANSPARENT_PIXELS = false;
 
 private:
     void button(unsigned b, bool down) {
@@ -412,6 +416,11 @@ TEST(ArenaWindowOnScreen, OpensAtACornerAndShowsTheFrameOverTheBackdrop) {
     const auto frame = test_frame();
     ASSERT_TRUE(w->present(frame, 3));
     EXPECT_EQ(shows(desk, *w, *at, 3, frame), "");
+#ifndef _WIN32
+    // Without a compositor a pixel shows fully or not at all: the half-transparent block, less than half
+    // as strong as the opaque one, is left out (the desktop shows), not drawn as a black block.
+    EXPECT_EQ(compare(desk, *at, 3, frame, Desktop::BACKDROP), "");
+#endif
     const auto rect = w->rect();
     ASSERT_TRUE(rect) << rect.error();
     EXPECT_EQ(*rect, (Area{at->x, at->y, at->x + 633, at->y + 405}));
@@ -526,11 +535,26 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
     });
     EXPECT_EQ(f3, 2);
 
+    // On through a pixel that shows nothing, where the window gets no more moves: it tells of the
+    // leave, so that a hover (a tooltip) can end.
+    const Point hole = screen_of(at, 3, 20, 100);  // transparent, left of the opaque block
+    desk.pointer_to(p.x + 6, p.y);
+    pump_until(*w, desk, seen, [&](const ArenaEvent& e) {
+        return e == ArenaEvent{static_cast<std::uint8_t>(Kind::Move), 0, cx + 6, cy};
+    });
+    desk.pointer_to(hole.x, hole.y);
+    EXPECT_TRUE(pump_until(*w, desk, seen, [&](const ArenaEvent& e) {
+        return e.kind == static_cast<std::uint8_t>(Kind::Leave) ||
+               (Desktop::MOVES_OVER_TRANSPARENT_PIXELS &&
+                e == ArenaEvent{static_cast<std::uint8_t>(Kind::Move), 0, hole.x - at.x, hole.y - at.y});
+    })) << "neither a leave nor a move over a transparent pixel";
+
     desk.close(*w);
-    std::vector<ArenaEvent> after;
+    std::vector<ArenaEvent> after;  // the quits (the window going from under the cursor may add a leave)
     EXPECT_TRUE(wait_for([&] {
         desk.serve();
-        for (const ArenaEvent& e : w->pump()) after.push_back(e);
+        for (const ArenaEvent& e : w->pump())
+            if (e.kind != static_cast<std::uint8_t>(Kind::Leave)) after.push_back(e);
         return after.size() >= Desktop::QUITS_ON_CLOSE;
     }));
     EXPECT_EQ(after, std::vector<ArenaEvent>(Desktop::QUITS_ON_CLOSE, ArenaEvent{4, 0, 0, 0}));

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "sim/profile/device.hpp"
@@ -79,6 +83,25 @@ TEST(WriteAtomic, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(world::write_atomic(utf8(target), ""));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(read_all(target), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
+}
+
+// A reader that holds the save open for a moment (on Windows, an open file cannot be replaced) delays
+// the save instead of failing it.
+TEST(WriteAtomic, AReaderHoldingTheTargetForAMomentDelaysTheReplacement) {
+    TempDir dir;
+    const fs::path target = dir.path() / "save.nota";
+    write_plain(target, "old");
+    auto reader = std::make_unique<std::ifstream>(target, std::ios::binary);
+    ASSERT_TRUE(reader->is_open());
+    std::thread closer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        reader.reset();
+    });
+    const auto written = world::write_atomic(utf8(target), "new");
+    closer.join();
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(read_all(target), "new");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
 }
 
