@@ -120,6 +120,24 @@ TEST(Driver, FieldsAndDragsReachTheEditor) {
     EXPECT_FALSE(d.ed.ui.input.down[0]) << "the button is up again";
 }
 
+// A GIF whose writes fail, its last frames and trailer included, fails when it is finished: the run does
+// not report a broken file as written.
+TEST(GifRec, AFailedWriteOfTheEndIsAFailure) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a device that refuses every write";
+#else
+    Result<editor::shot::GifRec> rec = editor::shot::GifRec::create("/dev/full");
+    if (!rec) return;  // the head's write failed at once: a failure as well
+    const std::vector<std::uint8_t> canvas(720 * 420 * 4, 0x80);
+    Result<void> pushed = rec->push(canvas);
+    Result<void> closed = rec->close();
+    EXPECT_FALSE(pushed && closed);
+    if (!closed) {
+        EXPECT_FALSE(closed.error().empty());
+    }
+#endif
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The runner's choice and its failures, through the executable
 
