@@ -16,6 +16,7 @@
 
 #include "app/content/chars.hpp"
 #include "app/editor/i18n.hpp"
+#include "app/editor/panel.hpp"
 #include "app/paint/paint.hpp"
 
 namespace editor::combotab {
@@ -54,28 +55,6 @@ bool ctrl_s(const ui::Ui& ui) {
 }
 
 std::int32_t button_width(std::string_view label, std::int32_t min) { return std::max(min, ui::text_width(label) + 8); }
-
-// Words of the hint on lines of at most `width` pixels (stand-in until the dialogs' wrap lands).
-std::vector<std::string> wrap(std::string_view text, std::int32_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string word(text.substr(at, end - at));
-        const std::string joined = line.empty() ? word : line + " " + word;
-        if (!line.empty() && ui::text_width(joined) > width) {
-            lines.push_back(line);
-            line = word;
-        } else {
-            line = joined;
-        }
-        at = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
 
 bool has_row(const combos::ComboEditor& ed) { return ed.selected < ed.rows.size(); }
 

@@ -191,6 +191,127 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
         blit(canvas, tiles.right, static_cast<std::int32_t>(cursor), top, 100);
 }
 
+namespace {
+
+using V4f = float __attribute__((vector_size(16)));
+using V4i = std::int32_t __attribute__((vector_size(16)));
+
+// std::round of four values as indices below `limit` (under 2^22) into `out`, and a mask of the lanes
+// that land inside 0..limit-1 (all bits set) or not (0): the truncation is exact below 2^22, and so is
+// the fraction left over.
+inline V4i rounded_indices(V4f v, std::int32_t limit, V4i& out) {
+    const V4f magnitude = v < 0.0f ? -v : v;
+    const V4i sane = magnitude < 4194304.0f;  // false for what is not a number
+    const V4f kept = sane ? v : V4f{};          // no conversion of what is out of range
+    V4i i = __builtin_convertvector(kept, V4i);
+    const V4f frac = kept - __builtin_convertvector(i, V4f);
+    i -= frac >= 0.5f;  // a true comparison is -1
+    i += frac <= -0.5f;
+    out = i;
+    return sane & (i >= 0) & (i < limit);
+}
+
+// The pixel loop of `blit_scaled`, its divisions by a stretch of exactly 1 left out (x / 1 is x).
+template <bool ALONG_ONE, bool ACROSS_ONE>
+void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int32_t pivot_x, std::int32_t pivot_y,
+                 float cx, float cy, float s, float c, std::uint8_t brightness, bool mirror, bool pale, float A,
+                 float S, std::int32_t ax, std::int32_t ay, std::int32_t split, std::uint8_t clip_mode,
+                 std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1, Scaled& out) {
+    const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+    const float fpx = static_cast<float>(pivot_x), fpy = static_cast<float>(pivot_y);
+    const float flip = mirror ? -1.0f : 1.0f;  // times -1 is the negation, times 1 the value itself
+    const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
+    const std::int32_t iw = img.width, ih = img.height;
+    // Where the place and the stretches are sane, each row visits only the columns whose source point
+    // lies within a pixel of the image, found from the map taken as exact (in doubles). The floats of the
+    // loop stray from it by far less than a pixel there, so no column that can draw is left out.
+    const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
+                        c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
+    const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
+    // The source point (sx, sy) of a pixel dx, dy from the centre, less the pivot.
+    const auto source = [&](double dx, double dy, double& sx, double& sy) {
+        const double u = mir * (dc * dx - ds * dy), v = ds * dx + dc * dy;
+        const double al = u * dfax + v * dfay;
+        sx = al / dA * dfax + (u - al * dfax) / dS;
+        sy = al / dA * dfay + (v - al * dfay) / dS;
+    };
+    // Narrows [lo, hi] (offsets from the centre) to where a * d + b lies in [from, to].
+    const auto keep = [](double a, double b, double from, double to, double& lo, double& hi) {
+        if (std::fabs(a) < 1e-9) {
+            if (b < from || b > to) lo = 1.0, hi = 0.0;
+            return;
+        }
+        double d0 = (from - b) / a, d1 = (to - b) / a;
+        if (d0 > d1) std::swap(d0, d1);
+        lo = std::max(lo, d0), hi = std::min(hi, d1);
+    };
+    for (std::int64_t y = r0; y <= r1; ++y) {
+        const float dy = static_cast<float>(y) - cy;
+        const float sdy = s * dy, cdy = c * dy;
+        const bool row_in = y >= 0 && y < ARENA_H;
+        std::int64_t x_from = c0, x_to = c1;
+        if (narrow) {
+            const double ddy = static_cast<double>(y) - static_cast<double>(cy);
+            double bx = 0.0, by = 0.0, ex = 0.0, ey = 0.0;
+            source(0.0, ddy, bx, by);
+            source(1.0, ddy, ex, ey);
+            double lo = -1e9, hi = 1e9;
+            keep(ex - bx, bx + pivot_x, -1.5, iw + 0.5, lo, hi);
+            keep(ey - by, by + pivot_y, -1.5, ih + 0.5, lo, hi);
+            if (lo > hi) continue;
+            const double ccx = static_cast<double>(cx);
+            x_from = std::max(x_from, static_cast<std::int64_t>(std::floor(ccx + lo)) - 1);
+            x_to = std::min(x_to, static_cast<std::int64_t>(std::ceil(ccx + hi)) + 1);
+        }
+        // Four columns at a time: the same float operations on four lanes round exactly as on one.
+        for (std::int64_t x4 = x_from; x4 <= x_to; x4 += 4) {
+            const auto xi = static_cast<std::int32_t>(x4);
+            const V4i cols = {xi, xi + 1, xi + 2, xi + 3};
+            const V4f dx = __builtin_convertvector(cols, V4f) - cx;
+            const V4f u = (c * dx - sdy) * flip;
+            const V4f v = s * dx + cdy;
+            const V4f al_len = u * fax + v * fay;
+            const V4f along = ALONG_ONE ? al_len : al_len / A;
+            const V4f ex = u - al_len * fax, ey = v - al_len * fay;
+            const V4f fsx = along * fax + (ACROSS_ONE ? ex : ex / S) + fpx;
+            const V4f fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
+            V4i sxs, sys;
+            const V4i inside = rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys);
+            const std::int32_t lanes = static_cast<std::int32_t>(std::min<std::int64_t>(4, x_to - x4 + 1));
+            for (std::int32_t lane = 0; lane < lanes; ++lane) {
+                if (inside[lane] == 0) continue;
+                const std::int64_t x = x4 + lane;
+                const std::int32_t sx = sxs[lane], sy = sys[lane];
+                if (clip_mode != 2) {
+                    const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
+                    if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
+                }
+                const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
+                if (px[3] == 0) continue;
+                std::uint8_t r = px[0], g = px[1], b = px[2];
+                if (pale) {
+                    r = static_cast<std::uint8_t>((r + 255) >> 1);
+                    g = static_cast<std::uint8_t>((g + 255) >> 1);
+                    b = static_cast<std::uint8_t>((b + 255) >> 1);
+                } else if (brightness <= 99) {
+                    r = static_cast<std::uint8_t>(r * brightness / 100);
+                    g = static_cast<std::uint8_t>(g * brightness / 100);
+                    b = static_cast<std::uint8_t>(b * brightness / 100);
+                }
+                if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
+                out.drawn = true;
+                if (row_in && x >= 0 && x < ARENA_W) {
+                    const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y);
+                    if (at + 4 > canvas.size()) continue;
+                    over(canvas.data() + at, r, g, b, px[3]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
                    std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
                    bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
@@ -242,6 +363,86 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     // the canvas: visit them all when the reach is sane, else only a window around the canvas.
     const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };
     const std::int64_t r0 = lim(y_lo), r1 = lim(y_hi), c0 = lim(x_lo), c1 = lim(x_hi);
+    // Every pixel blended lies in the visited window's part on the canvas.
+    if (r0 < ARENA_H && r1 >= 0 && c0 < ARENA_W && c1 >= 0)
+        out.painted = {static_cast<std::int32_t>(std::max<std::int64_t>(c0, 0)),
+                       static_cast<std::int32_t>(std::max<std::int64_t>(r0, 0)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(c1, ARENA_W - 1)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(r1, ARENA_H - 1))};
+    const float A1 = A, S1 = S;
+    if (A1 == 1.0f && S1 == 1.0f)
+        scaled_rows<true, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
+                                split, clip_mode, r0, r1, c0, c1, out);
+    else if (A1 == 1.0f)
+        scaled_rows<true, false>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
+                                 split, clip_mode, r0, r1, c0, c1, out);
+    else if (S1 == 1.0f)
+        scaled_rows<false, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
+                                 split, clip_mode, r0, r1, c0, c1, out);
+    else
+        scaled_rows<false, false>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
+                                  split, clip_mode, r0, r1, c0, c1, out);
+    return out;
+}
+
+
+Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode) {
+    Scaled out;
+    const art::Image& img = sprite.image;
+    if (img.width <= 0 || img.height <= 0 ||
+        img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
+        return out;
+    const float theta = std::round(angle / 15.0f) * 15.0f * 0.017453292f;
+    const float s = fmath::sin(theta), c = fmath::cos(theta);
+    // A scale that is not a number counts as the other one.
+    const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
+    const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
+    const float A = std::fmax(along, 0.05f), S = std::fmax(across, 0.05f);
+    const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
+    float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
+    float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
+    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+    // Only the canvas pixels whose source lies in the image draw: the corners of the image taken back
+    // through the stretch and the turn bound them (the stretch is linear, so its inverse maps the image's
+    // box onto a parallelogram spanned by the corners). Two pixels of slack cover the float rounding.
+    {
+        const float k = 1.0f / A - 1.0f / S;
+        const float den = 1.0f + S * k * (fax * fax + fay * fay);
+        float lo_x = 0.0f, hi_x = 0.0f, lo_y = 0.0f, hi_y = 0.0f;
+        bool first = true;
+        for (const float qx : {-0.5f - static_cast<float>(pivot_x), static_cast<float>(img.width) - 0.5f - static_cast<float>(pivot_x)})
+            for (const float qy : {-0.5f - static_cast<float>(pivot_y), static_cast<float>(img.height) - 0.5f - static_cast<float>(pivot_y)}) {
+                const float t = S * S * k * (fax * qx + fay * qy) / den;
+                float u = S * qx - t * fax;
+                const float v = S * qy - t * fay;
+                if (mirror) u = -u;
+                const float dx = c * u + s * v, dy = -s * u + c * v;
+                lo_x = first ? dx : std::min(lo_x, dx), hi_x = first ? dx : std::max(hi_x, dx);
+                lo_y = first ? dy : std::min(lo_y, dy), hi_y = first ? dy : std::max(hi_y, dy);
+                first = false;
+            }
+        const float tx_lo = std::floor(cx + lo_x) - 2.0f, tx_hi = std::ceil(cx + hi_x) + 2.0f;
+        const float ty_lo = std::floor(cy + lo_y) - 2.0f, ty_hi = std::ceil(cy + hi_y) + 2.0f;
+        if (std::isfinite(den) && den != 0.0f && std::isfinite(tx_lo) && std::isfinite(tx_hi) &&
+            std::isfinite(ty_lo) && std::isfinite(ty_hi)) {
+            x_lo = std::max(x_lo, tx_lo), x_hi = std::min(x_hi, tx_hi);
+            y_lo = std::max(y_lo, ty_lo), y_hi = std::min(y_hi, ty_hi);
+            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+        }
+    }
+    // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
+    // the canvas: visit them all when the reach is sane, else only a window around the canvas.
+    const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };
+    const std::int64_t r0 = lim(y_lo), r1 = lim(y_hi), c0 = lim(x_lo), c1 = lim(x_hi);
+    // Every pixel blended lies in the visited window's part on the canvas.
+    if (r0 < ARENA_H && r1 >= 0 && c0 < ARENA_W && c1 >= 0)
+        out.painted = {static_cast<std::int32_t>(std::max<std::int64_t>(c0, 0)),
+                       static_cast<std::int32_t>(std::max<std::int64_t>(r0, 0)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(c1, ARENA_W - 1)),
+                       static_cast<std::int32_t>(std::min<std::int64_t>(r1, ARENA_H - 1))};
     const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
     for (std::int64_t y = r0; y <= r1; ++y) {
         for (std::int64_t x = c0; x <= c1; ++x) {

@@ -39,6 +39,7 @@ if [ $wine = 1 ]; then
   editor_exe=$work/tavvik-editor.exe
   cp "$exe" "$editor_exe"
   appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+  [ -n "$appdata" ] || { echo "FAIL: Wine gave no APPDATA" >&2; exit 1; }
   workshop=$(winepath -u "$appdata" 2>/dev/null)/tavvik/workshop
 else
   editor_exe=$work/tavvik-editor

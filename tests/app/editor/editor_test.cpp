@@ -49,6 +49,12 @@ TEST(EditorOpen, AFreshWorkshopGetsItsFoldersBlankAtlasesAndTheBaseTiles) {
     EXPECT_EQ(ed->stages.picker.colour, 0xFF3C5A78u);
     EXPECT_TRUE(ed->combos.workshop);
     EXPECT_FALSE(ed->unsaved());
+    // The packages tab starts on a package of its own when the workshop has none.
+    if (editor::packages::list_slugs(editor::pack::packages_dir()).empty()) {
+        EXPECT_EQ(ed->packages.id, "my_pack");
+        EXPECT_EQ(ed->packages.spec.title, "My pack");
+    }
+    EXPECT_TRUE(ed->packages.skins.empty());
 }
 
 TEST(EditorOpen, DeveloperModeOpensTheNamedEntryThePlayerOrEntryZero) {
