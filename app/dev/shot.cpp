@@ -70,6 +70,9 @@ Result<void> copy_dir(const fs::path& from, const fs::path& to) {
         switch (kind) {
             case links::EntryKind::Folder: TRY_VOID(copy_dir(src, to / name)); break;
             case links::EntryKind::File:
+                // A file of that name is replaced: removed first, since the Windows build's library
+                // refuses to copy over an existing file.
+                if (fs::exists(fs::symlink_status(to / name, ec))) TRY_VOID(links::remove_entry(to / name));
                 fs::copy_file(src, to / name, fs::copy_options::overwrite_existing, ec);
                 if (ec) return fail(ec.message());
                 break;

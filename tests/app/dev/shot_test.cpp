@@ -48,7 +48,8 @@ TEST(CopyDir, CopiesFilesAndFoldersButNoBackupsAndNoLinks) {
     fs::create_symlink(outside / "secret.txt", src / "file_link");
 #endif
 
-    ASSERT_TRUE(editor::shot::copy_dir(src, dst));
+    const Result<void> copied = editor::shot::copy_dir(src, dst);
+    ASSERT_TRUE(copied) << copied.error();
     EXPECT_EQ(dev_files::names(dev_files::tree(dst)),
               (std::vector<std::string>{"a/b/deep.txt", "extra.txt", "top.txt"}));
     EXPECT_EQ(read_all(dst / "top.txt"), "top");
