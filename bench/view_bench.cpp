@@ -1,23 +1,12 @@
 // The painter's whole window frame as the host shows it: painting a world into the 211 x 135 frame and
-// converting it into the window's premultiplied pixels at scale 3 the way both window layers do
-// (`update_surface`: the rows that changed, into the surface kept from the last frame). The goal is
-// under 1% of a 60 Hz frame's budget (167 microseconds) for the quiet frame and 400 microseconds for
-// the busy one. The *WholeCopy variants convert the whole frame into a new buffer instead, as this
-// benchmark once did.
-//
-// As in the game, each frame shows the next tick of its world: the painter keeps what did not change
-// from frame to frame (the drop shadow), so painting one world over and over would measure less than
-// the game pays. The quiet frames are a fresh world's first second; the busy frames, a second of the
-// busy scene.
-//
-//   build/tavvik_bench --benchmark_filter='WindowFrame|ArenaScene'
+// converting it to the window's premultiplied pixels at scale 3. The goal is under 1% of a 60 Hz frame's
+// budget (167 microseconds) for the quiet and the busy frame alike.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <vector>
 
 #include "app/host/arena_window.hpp"
 #include "app/assets/art.hpp"
@@ -25,8 +14,6 @@
 #include "tests/support/scenes.hpp"
 
 namespace {
-
-constexpr std::size_t TICKS = 60;
 
 paint::View& shipped_view() {
     static std::unique_ptr<paint::View> view = [] {
@@ -40,72 +27,25 @@ paint::View& shipped_view() {
     return *view;
 }
 
-// A fresh world's first second, tick by tick.
-const std::vector<world::World>& quiet_worlds() {
-    static const std::vector<world::World> list = [] {
-        std::vector<world::World> out{scenes::quiet_world()};
-        while (out.size() < TICKS) {
-            out.push_back(out.back());
-            out.back().step();
-        }
-        return out;
-    }();
-    return list;
-}
-
-// A second of the busy scene (ticks 17 to 76).
-const std::vector<world::World>& busy_worlds() {
-    static const std::vector<world::World> list = [] {
-        std::vector<world::World> out;
-        for (std::size_t t = 0; t < TICKS; ++t) out.push_back(scenes::busy_world(17 + t));
-        return out;
-    }();
-    return list;
-}
-
-void window_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
+void window_frame(benchmark::State& state, const world::World& w) {
     paint::View& view = shipped_view();
-    arena_window::Shown shown;
-    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
-    std::size_t at = 0;
     for (auto _ : state) {
-        const paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
-        benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
-        at = (at + 1) % worlds.size();
-    }
-}
-
-void whole_copy_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
-    paint::View& view = shipped_view();
-    std::size_t at = 0;
-    for (auto _ : state) {
-        const paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
+        const paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
         benchmark::DoNotOptimize(arena_window::to_premultiplied_bgra(frame.pixels, paint::WINDOW_W, 3));
-        at = (at + 1) % worlds.size();
     }
 }
 
-void WindowFrameQuiet(benchmark::State& state) { window_frames(state, quiet_worlds()); }
+void WindowFrameQuiet(benchmark::State& state) { window_frame(state, scenes::quiet_world()); }
 BENCHMARK(WindowFrameQuiet)->Unit(benchmark::kMicrosecond);
 
-void WindowFrameBusy(benchmark::State& state) { window_frames(state, busy_worlds()); }
+void WindowFrameBusy(benchmark::State& state) { window_frame(state, scenes::busy_world(17)); }
 BENCHMARK(WindowFrameBusy)->Unit(benchmark::kMicrosecond);
 
-void WindowFrameQuietWholeCopy(benchmark::State& state) { whole_copy_frames(state, quiet_worlds()); }
-BENCHMARK(WindowFrameQuietWholeCopy)->Unit(benchmark::kMicrosecond);
-
-void WindowFrameBusyWholeCopy(benchmark::State& state) { whole_copy_frames(state, busy_worlds()); }
-BENCHMARK(WindowFrameBusyWholeCopy)->Unit(benchmark::kMicrosecond);
-
-// The painting of the busy arena frame alone, without the margins, the finish and the conversion.
+// The painting alone, without the conversion.
 void ArenaSceneBusy(benchmark::State& state) {
     paint::View& view = shipped_view();
-    const std::vector<world::World>& worlds = busy_worlds();
-    std::size_t at = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(view.scene(worlds[at], 0, std::nullopt, false));
-        at = (at + 1) % worlds.size();
-    }
+    const world::World w = scenes::busy_world(17);
+    for (auto _ : state) benchmark::DoNotOptimize(view.scene(w, 0, std::nullopt, false));
 }
 BENCHMARK(ArenaSceneBusy)->Unit(benchmark::kMicrosecond);
 

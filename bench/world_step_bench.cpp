@@ -1,11 +1,8 @@
-// The world step on the AI alone, in three worlds (see bench_worlds.hpp). Each round steps the prepared
-// world for one full minute of game time (3600 steps). When the player's fighter is knocked out the
-// defeat and the restart at stage 1 would measure another world: the round then goes on from a fresh
-// copy of the prepared world (copies are made outside the measurement), so that every round is a
-// minute of the world it names.
+// The world step on the AI alone, in three worlds (see bench_worlds.hpp). Each round steps a copy of the
+// prepared world for one minute of game time (3600 steps); the copy is made outside the measurement. A
+// round ends early when the player's fighter is knocked out: the defeat and the restart at stage 1 would
+// measure another world. Waves and stages that end go on as the game goes on.
 // steps/s is items_per_second; x_real_time is that over 60.
-//
-//   build/tavvik_bench --benchmark_filter=Step --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -20,7 +17,6 @@ void step_rounds(benchmark::State& state, const world::World& prepared) {
     std::optional<world::World> w;
     std::int64_t steps = 0;
     std::int64_t fighters = 0;
-    std::int64_t restarts = 0;
     for (auto _ : state) {
         state.PauseTiming();
         w = prepared;
@@ -29,17 +25,11 @@ void step_rounds(benchmark::State& state, const world::World& prepared) {
             benchmark::DoNotOptimize(w->step());
             ++steps;
             fighters += static_cast<std::int64_t>(w->fighters.size());
-            if (w->phase == world::FightPhase::Defeated) {
-                state.PauseTiming();
-                w = prepared;
-                ++restarts;
-                state.ResumeTiming();
-            }
+            if (w->phase == world::FightPhase::Defeated) break;
         }
     }
     state.SetItemsProcessed(steps);
     state.counters["fighters"] = steps == 0 ? 0.0 : static_cast<double>(fighters) / static_cast<double>(steps);
-    state.counters["restarts"] = static_cast<double>(restarts) / static_cast<double>(state.iterations());
     state.counters["x_real_time"] = benchmark::Counter(static_cast<double>(steps) / 60.0, benchmark::Counter::kIsRate);
 }
 

@@ -14,7 +14,6 @@
 #include "app/assets/i18n.hpp"
 #include "app/assets/png.hpp"
 #include "app/platform/process.hpp"
-#include "sim/anim/rig.hpp"
 #include "sim/base/nota.hpp"
 
 
@@ -203,13 +202,12 @@ Result<Assets> load(const std::filesystem::path& root) {
     // 1. Characters, with the dressed ones.
     out.characters = TRY(load_characters(root));
     // 2. The skeleton.
-    const std::string skeleton_text = TRY(world::read_file(root / "characters" / "skeleton.nota"));
-    out.skeleton = TRY(parse_skeleton(skeleton_text));
-    // 3. The clips, with the skeleton's rest angles. Texts equal to the built-in ones share the clip set
-    // the built-in rig has read (the world needs it anyway) instead of being parsed a second time.
+    const std::filesystem::path skeleton_path = root / "characters" / "skeleton.nota";
+    out.skeleton = TRY(parse_skeleton(TRY(world::read_file(skeleton_path))));
+    // 3. The clips, with the skeleton's rest angles (its text read once more).
     const std::string clips_text = TRY(world::read_file(root / "anim" / "clips.nota"));
-    if (const anim::Clips* builtin = rig::builtin_clips_of(clips_text, skeleton_text)) out.clips = *builtin;
-    else out.clips = TRY(anim::Clips::parse(clips_text, skeleton_text));
+    const std::string skeleton_text = TRY(world::read_file(skeleton_path));
+    out.clips = TRY(anim::Clips::parse(clips_text, skeleton_text));
     // 4. Where the tiles lie; the images are read at step 9.
     const TilesFile tiles = TRY(load_tiles_def(root));
     // 5. Coin sheets.

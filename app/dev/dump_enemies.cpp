@@ -10,6 +10,7 @@
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
+#include "app/host/arena_host.hpp"
 #include "sim/catalog/campaign.hpp"
 
 namespace dump {
@@ -17,6 +18,7 @@ namespace dump {
 using hot::Hot;
 using hot::Kind;
 using world::World;
+using arena_host::PAGE_OUTFITS;
 
 namespace {
 
@@ -25,7 +27,6 @@ constexpr std::uint32_t LINEUP_H = 80;
 constexpr std::uint32_t LINEUP_SCALE = 6;
 constexpr std::int32_t UPPER = 37;
 constexpr std::int32_t LOWER = 77;
-constexpr std::uint8_t PAGE_OUTFITS = 7;
 
 Result<void> save_lineup(const std::filesystem::path& path, const Pixels& canvas, std::uint32_t slots) {
     return save_png_sized(path, preview::opaque(scale_any(canvas, SLOT * slots, LINEUP_H, LINEUP_SCALE)),

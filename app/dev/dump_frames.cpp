@@ -7,6 +7,7 @@
 #include "app/dev/dump.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
+#include "app/host/arena_host.hpp"
 #include "sim/catalog/combos.hpp"
 
 namespace dump {
@@ -15,16 +16,11 @@ using hot::Hot;
 using hot::Kind;
 using world::Lang;
 using world::World;
-
-namespace {
-
-constexpr std::uint8_t PAGE_MENU = 1;
-constexpr std::uint8_t PAGE_SHOP = 2;
-constexpr std::uint8_t PAGE_COMBOS = 3;
-constexpr std::uint8_t PAGE_SOUND = 4;
-constexpr std::uint8_t PAGE_LANGUAGE = 5;
-
-}  // namespace
+using arena_host::PAGE_MENU;
+using arena_host::PAGE_SHOP;
+using arena_host::PAGE_SHOP_2;
+using arena_host::PAGE_SOUND;
+using arena_host::PAGE_LANGUAGE;
 
 Result<void> dump_frames(paint::View& view, const std::filesystem::path& dir) {
     const auto still = [&](const char* name, const World& w, std::uint8_t page) {
@@ -52,15 +48,15 @@ Result<void> dump_frames(paint::View& view, const std::filesystem::path& dir) {
     w.profile.coins = 400;
     w.profile.best_stage = 5;
     w.profile.combos = {{"One-Two", 2}, {"Double Jab", 1}, {"Body Shot", 1}};
-    TRY_VOID(render("combos.png", w, PAGE_COMBOS, Hot{Kind::BuyCombo, 0, 2}));
+    TRY_VOID(render("combos.png", w, PAGE_SHOP_2, Hot{Kind::BuyCombo, 0, 2}));
     view.combo_scroll = 0;
     view.scroll_combos(15);
-    TRY_VOID(render("combos-scrolled.png", w, PAGE_COMBOS, Hot{Kind::BuyCombo, 0, 17}));
+    TRY_VOID(render("combos-scrolled.png", w, PAGE_SHOP_2, Hot{Kind::BuyCombo, 0, 17}));
     const std::size_t n = combos::catalog().size();
     view.scroll_combos(static_cast<std::int32_t>(n > 0 ? n - 1 : 0));
-    TRY_VOID(render("combos-end.png", w, PAGE_COMBOS, Hot{Kind::BuyCombo, 0, n > 0 ? n - 1 : 0}));
+    TRY_VOID(render("combos-end.png", w, PAGE_SHOP_2, Hot{Kind::BuyCombo, 0, n > 0 ? n - 1 : 0}));
     w.profile.options.lang = Lang::Ja;
-    TRY_VOID(render("combos-ja.png", w, PAGE_COMBOS, std::nullopt));
+    TRY_VOID(render("combos-ja.png", w, PAGE_SHOP_2, std::nullopt));
     TRY_VOID(render("shop-ja.png", w, PAGE_SHOP, std::nullopt));
     w.profile.options.lang = Lang::En;
     view.combo_scroll = 0;

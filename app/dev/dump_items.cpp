@@ -10,6 +10,7 @@
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
+#include "app/host/arena_host.hpp"
 
 namespace dump {
 
@@ -17,11 +18,10 @@ using hot::Hot;
 using hot::Kind;
 using items::ItemKind;
 using world::World;
+using arena_host::PAGE_SHOP;
+using arena_host::PAGE_ITEMS;
 
 namespace {
-
-constexpr std::uint8_t PAGE_STATS = 2;
-constexpr std::uint8_t PAGE_ITEMS = 6;
 
 world::Profile item_scene_profile() {
     world::Profile p = scenes::plain_profile(7);
@@ -216,7 +216,7 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
 
     for (const world::Lang l : {world::Lang::En, world::Lang::Nl, world::Lang::Ru, world::Lang::Ja}) {
         const World w = World::create(7, stats_profile(l));
-        TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_STATS), GIF_BG)));
+        TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_SHOP), GIF_BG)));
     }
     {
         world::Profile prof = stats_profile(world::Lang::En);

@@ -9,6 +9,7 @@
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
+#include "app/host/arena_host.hpp"
 #include "sim/profile/world.hpp"
 
 namespace dump {
@@ -17,13 +18,12 @@ using hot::Hot;
 using hot::Kind;
 using world::Lang;
 using world::World;
+using arena_host::PAGE_MENU;
+using arena_host::PAGE_SHOP;
+using arena_host::PAGE_PRESTIGE;
+using arena_host::PAGE_POSITION;
 
 namespace {
-
-constexpr std::uint8_t PAGE_MENU = 1;
-constexpr std::uint8_t PAGE_STATS = 2;
-constexpr std::uint8_t PAGE_PRESTIGE = 8;
-constexpr std::uint8_t PAGE_POSITION = 9;
 
 std::string code_of(Lang l) { return std::string(world::code(l)); }
 
@@ -126,7 +126,7 @@ Result<void> dump_tweaks(paint::View& view, const std::filesystem::path& dir) {
     }
     for (const Lang l : {Lang::En, Lang::Nl, Lang::Ru, Lang::Ja}) {
         const World w = World::create(7, tweaks_stats_profile(l));
-        TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_STATS), GIF_BG)));
+        TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_SHOP), GIF_BG)));
         if (l == Lang::En) TRY_VOID(save_png(dir / "pool-15.png", on_bg(shot(view, w, paint::PAGE_NONE), GIF_BG)));
     }
     return {};

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
 #include "app/editor/panel.hpp"
 #include "sim/base/utf8.hpp"
@@ -63,7 +64,7 @@ void Editor::guard(Action action, std::size_t payload) {
         case Action::OpenEntry:
         case Action::NewChar: unsaved_work = chars.changed(); break;
         case Action::OpenSet:
-        case Action::NewSet: unsaved_work = terrain_unsaved(stages); break;
+        case Action::NewSet: unsaved_work = terrain::unsaved(stages); break;
         // Quitting loses the work of every tab.
         case Action::Quit: unsaved_work = unsaved(); break;
     }

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/content/terrain.hpp"
 #include "app/pack/files.hpp"
 
 namespace editor {
@@ -143,10 +144,6 @@ Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::o
     return ed;
 }
 
-bool terrain_unsaved(const stages::StageEditor& st) {
-    return st.is_new || st.ground.dirty || st.platform.dirty || (st.named && st.after != st.saved_after);
-}
-
-bool Editor::unsaved() const { return chars.changed() || terrain_unsaved(stages) || combos.changed(); }
+bool Editor::unsaved() const { return chars.changed() || terrain::unsaved(stages) || combos.changed(); }
 
 }  // namespace editor

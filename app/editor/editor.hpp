@@ -153,8 +153,4 @@ struct Editor {
     bool unsaved() const;
 };
 
-// The terrain editor's unsaved-changes rule: a new set or environment, a changed image, or an
-// environment's after value other than the saved one.
-bool terrain_unsaved(const stages::StageEditor& stages);
-
 }  // namespace editor

@@ -346,13 +346,6 @@ Result<Outcome> turn(Host& h) {
         Frame f = h.painter.render_window(w, l.page, l.hovered, l.press.pressed.has_value());
         l.zones = std::move(f.zones);
         TRY_VOID(h.window.present(f.pixels, s));
-        if (l.first_frame_exit) {
-            // For scripts/first_frame.sh, which compares this wall-clock time with the program's start.
-            const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::system_clock::now().time_since_epoch());
-            h.log("first frame presented at " + std::to_string(us.count()) + " us since the epoch");
-            return Outcome::Quit;
-        }
     }
 
     for (const arena_window::ArenaEvent& e : h.window.pump())

@@ -110,7 +110,6 @@ struct LoopState {
     pacing::Nanos last_scan{0};
     std::int32_t mouse_x = 0, mouse_y = 0;
     std::int32_t drag_x = 0, drag_y = 0;  // the client position of the press that started the drag
-    bool first_frame_exit = false;  // TAVVIK_FIRST_FRAME: log the first presented frame's time, then quit
 };
 
 // Everything a turn touches, borrowed from the run.

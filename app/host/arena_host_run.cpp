@@ -113,7 +113,6 @@ Result<void> run_host(Painter& painter) {
            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
            {}};
     h.loop = start_loop(w, painter, desktop, std::getenv("TAVVIK_PACE_LOG") != nullptr);
-    h.loop.first_frame_exit = std::getenv("TAVVIK_FIRST_FRAME") != nullptr;
 
     const Result<void> result = host_loop(h);
 

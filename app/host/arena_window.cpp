@@ -95,53 +95,14 @@ std::size_t premultiplied_size(std::size_t rgba_bytes, std::uint32_t width, std:
     return rgba_bytes / (std::size_t{width} * 4) * s * std::size_t{width} * s * 4;
 }
 
-namespace {
-
-// One pixel as premultiplied B, G, R, A in one word (the bytes in memory order): a clear pixel is 0
-// and an opaque one its channels swapped, (c * 255 + 127) / 255 being c.
-inline std::uint32_t premultiplied_word(const std::uint8_t* rgba) {
-    const unsigned a = rgba[3];
-    std::uint8_t px[4] = {0, 0, 0, 0};
-    if (a == 255) {
-        px[0] = rgba[2], px[1] = rgba[1], px[2] = rgba[0], px[3] = 255;
-    } else if (a != 0) {
-        px[0] = static_cast<std::uint8_t>((rgba[2] * a + 127) / 255);
-        px[1] = static_cast<std::uint8_t>((rgba[1] * a + 127) / 255);
-        px[2] = static_cast<std::uint8_t>((rgba[0] * a + 127) / 255);
-        px[3] = static_cast<std::uint8_t>(a);
-    }
-    std::uint32_t word;
-    std::memcpy(&word, px, 4);
-    return word;
-}
-
-// The row's pixels enlarged S times across into `out` (S = 0: `s` times).
-template <std::size_t S>
-void premultiply_across_by(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
-    const std::size_t n = S == 0 ? s : S;
-    for (std::size_t x = 0; x < width; ++x) {
-        const std::uint32_t word = premultiplied_word(rgba + x * 4);
-        std::uint8_t* to = out + x * n * 4;
-        for (std::size_t k = 0; k < n; ++k) std::memcpy(to + k * 4, &word, 4);
-    }
-}
-
-void premultiply_across(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
-    switch (s) {
-        case 1: premultiply_across_by<1>(rgba, width, s, out); break;
-        case 2: premultiply_across_by<2>(rgba, width, s, out); break;
-        case 3: premultiply_across_by<3>(rgba, width, s, out); break;
-        case 4: premultiply_across_by<4>(rgba, width, s, out); break;
-        default: premultiply_across_by<0>(rgba, width, s, out); break;
-    }
-}
-
-}  // namespace
-
 void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t scale, std::uint8_t* out) {
     const std::size_t s = scale < 1 ? 1 : scale;
     const std::size_t out_row = std::size_t{width} * s * 4;
-    premultiply_across(rgba, width, s, out);
+    for (std::size_t x = 0; x < width; ++x) {
+        std::uint8_t px[4] = {0, 0, 0, 0};
+        if (rgba[x * 4 + 3] != 0) premultiply_to_bgra(rgba + x * 4, px);
+        for (std::size_t k = 0; k < s; ++k) std::memcpy(out + (x * s + k) * 4, px, 4);
+    }
     for (std::size_t k = 1; k < s; ++k) std::memcpy(out + k * out_row, out, out_row);
 }
 
@@ -157,18 +118,8 @@ void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t wid
 
 std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                                 std::uint32_t scale) {
-    // Built row by row onto reserved storage, so that the bytes are written once and never cleared first.
-    const std::size_t size = premultiplied_size(rgba.size(), width, scale);
-    std::vector<std::uint8_t> out;
-    if (size == 0) return out;
-    out.reserve(size);
-    const std::size_t s = scale < 1 ? 1 : scale;
-    const std::size_t out_row = std::size_t{width} * s * 4;
-    std::vector<std::uint8_t> row(out_row);
-    for (std::size_t y = 0; y < size / (out_row * s); ++y) {
-        premultiply_across(rgba.data() + y * width * 4, width, s, row.data());
-        for (std::size_t k = 0; k < s; ++k) out.insert(out.end(), row.begin(), row.end());
-    }
+    std::vector<std::uint8_t> out(premultiplied_size(rgba.size(), width, scale));
+    to_premultiplied_bgra(rgba, width, scale, std::span<std::uint8_t>(out));
     return out;
 }
 

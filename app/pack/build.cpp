@@ -125,7 +125,7 @@ std::int32_t lying_sink_of(std::string_view text) {
 
 Result<Package> build(const std::filesystem::path& work, const PackageSpec& spec, std::string_view id,
                       const std::filesystem::path& assets, const std::set<std::string>& builtin_combos) {
-    // What the spec says alone, before any file is read.
+    // What the package spec settles by itself, before any file is read.
     if (!mods::valid_slug(id)) return fail(quoted("bad package id", id));
     if (!mods::valid_title(spec.title)) return fail("title must be 1..=48 characters, no control chars");
     if (chars_in(spec.description) > MAX_DESCRIPTION) return fail("description too long");

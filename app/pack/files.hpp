@@ -10,7 +10,7 @@
 // unknown field are errors (unknown fields are read and dropped in `PackageSpec` and in `IconSrc::Head`
 // only); only blanks and comments may follow the record; values nest at most 128 levels deep.
 //
-// The written form of the spec, the manifest, the combos and the names file is nota's pretty form: CR LF
+// The written form of the package spec, the manifest, the combos and the names file is nota's pretty form: CR LF
 // line breaks, four blanks per level, a comma after every field and element, "[]" for an empty list, map
 // keys in ascending byte order, no line break after the closing ")". The environment and the reduced
 // character file are fixed LF texts that end with a line break.

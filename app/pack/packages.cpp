@@ -250,7 +250,7 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
     const std::string spec_text = pack::write_spec(st.spec);
     TRY_VOID(write_bytes(f.packages / (st.id + ".nota"),
                          std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
-    // From here the spec on disk is this package's, whatever follows.
+    // From here the package spec on disk is this package's, whatever follows.
     st.opened = st.id;
 
     const std::set<std::string> builtin = pack::builtin_combo_names();

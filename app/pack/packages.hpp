@@ -1,7 +1,7 @@
 // editor::packages: the Packages tab of workshop mode, where the user makes packages of the work folder's
 // content. It lists the package specs of the workshop's "packages" folder, edits one spec at a time (id,
 // title, the ticked skins, environments and combos, the icon), checks it by building it in memory, and
-// exports it: the spec saved, the package built, its files written to the staging folder, read back and
+// exports it: the package spec saved, the package built, its files written to the staging folder, read back and
 // checked again, and only then the ZIP file "<id>.zip" written into the "exports" folder.
 //
 // The tab is immediate-mode: `frame` draws it into the editor's canvas and acts on this frame's input.
@@ -12,7 +12,7 @@
 // NOTE: unlike a bare reading of the rules this tab
 //   - shows the green "ok" mark only under a status that reports success (a failed export's status is
 //     never marked ok), and names the first error of a failed report in the status, not a warning;
-//   - asks before an export overwrites the spec and ZIP file of another package that exists on disk
+//   - asks before an export overwrites the package spec and ZIP file of another package that exists on disk
 //     (a second press of Export under the same id confirms);
 //   - removes an old staging folder without following links or junctions out of it.
 #pragma once
@@ -37,7 +37,7 @@ namespace editor::packages {
 // State
 
 struct PackageEditor {
-    std::string id;                         // names the spec file, the staging folder and the ZIP file
+    std::string id;                         // names the package spec file, the staging folder and the ZIP file
     pack::PackageSpec spec;                 // edited in memory; saved only by an export
     std::vector<std::string> package_ids;   // the packages on disk (`list_slugs` of the packages folder)
     std::vector<std::string> skins;         // the work folder's enemy ids
@@ -59,7 +59,7 @@ struct PackageEditor {
     // else the id "my_pack" with a fresh spec titled "My pack".
     static PackageEditor create(const std::filesystem::path& packages_folder);
 
-    // Opens the package `id` from "<id>.nota" in `packages_folder`; a spec that cannot be read or parsed
+    // Opens the package `id` from "<id>.nota" in `packages_folder`; a package spec that cannot be read or parsed
     // gives a fresh spec titled with the id, without a message. Empties the status and the report.
     void open(std::string_view id, const std::filesystem::path& packages_folder);
     // The same on the workshop's packages folder.
@@ -102,7 +102,7 @@ struct Folders {
     static Folders workshop();
 };
 
-// Saves the spec, builds, stages, checks the staged files again and writes "<id>.zip" into the exports
+// Saves the package spec, builds, stages, checks the staged files again and writes "<id>.zip" into the exports
 // folder. Gives the ZIP file's path as text on success; otherwise the status says why.
 std::optional<std::string> export_package(PackageEditor& st, const std::filesystem::path& work,
                                           const std::filesystem::path& assets, const Folders& folders);

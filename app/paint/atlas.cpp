@@ -46,7 +46,6 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
     const art::Character* c = character_or_fallback(p.assets, atlas);
     if (c == nullptr) {
         out.pixels.assign(paint::ARENA_BYTES, 0);
-        out.painted = {};
         out.weapon.reset();
         out.feet_row.reset();
         out.bottom_row.reset();
@@ -122,22 +121,23 @@ void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f
 
 }  // namespace
 
-Posed posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
-               std::size_t index) {
-    Posed out;
-    out.pose = anim::pose_of(p.assets.clips, f.track);
+void place_at(Place& p, Placed& out, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
+              std::size_t index) {
+    const std::int32_t idle_offset = offset_of(p, atlas);
+    anim::Pose pose = anim::pose_of(p.assets.clips, f.track);
+    std::optional<figure::Impact> impact;
     if (attacking(f)) {
         const auto m = static_cast<MoveId>(f.state_arg);
         if (f.held && (f.held->kind == ItemKind::Knife || f.held->kind == ItemKind::Bottle) &&
             items::has_cut(*f.held, m))
-            anim::add_weapon_reach(out.pose, p.assets.clips, moves::clip(m), static_cast<float>(f.frame));
+            anim::add_weapon_reach(pose, p.assets.clips, moves::clip(m), static_cast<float>(f.frame));
         const auto def = moves::move_def(m);
         const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
-        out.impact = figure::Impact{std::string(pose::strike_bone(m)), p.impact && active ? 1.08f : 1.0f};
+        impact = figure::Impact{std::string(pose::strike_bone(m)), p.impact && active ? 1.08f : 1.0f};
     }
-    if (!p.margin_pass) swing_nunchucks(p, atlas, f, index, out.pose);
+    if (!p.margin_pass) swing_nunchucks(p, atlas, f, index, pose);
 
-    figure::HeldLook& look = out.look;
+    figure::HeldLook look;
     if (f.held) {
         auto sw = p.swings.find(index);
         look.swing = sw == p.swings.end() ? 0.0f : sw->second.angle;
@@ -154,11 +154,9 @@ Posed posed_of(Place& p, const world::World& world, std::string_view atlas, cons
         look.in_hand = world.potion_flight;
         look.bottle_broken = 0;
     }
-    return out;
-}
+    compose_atlas(p, out.figure, atlas, pose, f.facing, impact, std::nullopt, look);
 
-std::int32_t root_row_of(const Place& p, const figure::Figure& fig, const fighter::Fighter& f,
-                         std::int32_t idle_offset, const anim::Pose& pose) {
+    const figure::Figure& fig = out.figure;
     std::optional<std::int32_t> row;
     const bool lying = f.state == FighterState::Fallen || f.state == FighterState::Dead ||
                        f.state == FighterState::Down;
@@ -166,16 +164,8 @@ std::int32_t root_row_of(const Place& p, const figure::Figure& fig, const fighte
     else if (f.knockdown != 0 && f.present) row = f.on_ground ? fig.feet_row : fig.rest_row;
     else if (f.on_ground) row = fig.feet_row;
     const std::int32_t offset = row ? *row - figure::ROOT_Y : idle_offset;
-    return p.y_shift + 89 - static_cast<std::int32_t>(std::lround(f.y)) - offset -
-           static_cast<std::int32_t>(std::lround(pose.hip_dy));
-}
-
-void place_at(Place& p, Placed& out, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
-              std::size_t index) {
-    const std::int32_t idle_offset = offset_of(p, atlas);
-    const Posed posed = posed_of(p, world, atlas, f, index);
-    compose_atlas(p, out.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt, posed.look);
-    out.root_row = root_row_of(p, out.figure, f, idle_offset, posed.pose);
+    out.root_row = p.y_shift + 89 - static_cast<std::int32_t>(std::lround(f.y)) - offset -
+                   static_cast<std::int32_t>(std::lround(pose.hip_dy));
 }
 
 }  // namespace atlas

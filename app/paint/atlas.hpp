@@ -70,24 +70,6 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
 // The idle feet offset of an atlas, measured on first use.
 std::int32_t offset_of(Place& p, std::string_view atlas);
 
-// What a fighter's figure is composed from, besides its atlas and facing: the pose with the weapon's
-// reach, the strike's impact bone and what the hand shows.
-struct Posed {
-    anim::Pose pose;
-    std::optional<figure::Impact> impact;
-    figure::HeldLook look;
-};
-
-// The pose, impact and held look of the fighter; `index` is its place in the world's fighter list.
-// Outside margin passes this advances the swing of held nunchucks.
-Posed posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
-               std::size_t index);
-
-// The arena row on which the root row of the fighter's composed figure lands, its atlas's idle feet
-// offset given.
-std::int32_t root_row_of(const Place& p, const figure::Figure& fig, const fighter::Fighter& f,
-                         std::int32_t idle_offset, const anim::Pose& pose);
-
 // The fighter's figure placed in the arena; `index` is its place in the world's fighter list. The
 // placed figure is written into `out`, whose buffers are reused.
 void place_at(Place& p, Placed& out, const world::World& world, std::string_view atlas, const fighter::Fighter& f,

@@ -8,8 +8,6 @@
 #include "sim/world/combat.hpp"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstdlib>
@@ -41,84 +39,15 @@ namespace {
 constexpr std::int32_t W = paint::ARENA_W;
 constexpr std::int32_t H = paint::ARENA_H;
 
-// A ghost figure of an afterimage: the clip's figure at a time, nothing held.
-struct Ghost {
-    bool valid = false;
-    MoveId move = MoveId{};
-    std::uint32_t time = 0;  // the time's bits
-    figure::Figure figure;
-    paint::Box opaque;  // the box of its opaque pixels
-};
-
-// The weights of the mastered-link glow around a figure, spread from the striking limb.
-struct Spread {
-    bool valid = false;
-    anim::Pose pose;  // the fighter's pose without the weapon's reach
-    MoveId move = MoveId{};
-    float impact = 1.0f;
-    bool from_limb = false;  // false: no bone to start from, the plain halo glows instead
-    figure::Area lit;        // where the weights lie
-    std::vector<float> weights;
-};
-
-// Where NoseWhip's whip leaves the head.
-struct Nose {
-    bool valid = false;
-    anim::Pose pose;       // the fighter's pose without the weapon's reach
-    std::int32_t col = -1;  // -1: the head draws nothing
-    std::int32_t row = 0;
-};
-
-// One fighter's figure with what is worked out from it, kept so that the window's margin passes
-// stamp what the arena pass composed. Each part holds the inputs it was made from: a pass whose
-// inputs differ composes afresh, and the arena pass always does.
-struct Slot {
-    bool valid = false;
-    const art::Character* character = nullptr;
-    anim::Pose pose;
-    std::int8_t facing = 1;
-    std::optional<figure::Impact> impact;
-    figure::HeldLook look;
-    figure::Switches switches;
-    figure::Figure figure;
-
-    bool halo_done = false;
-    std::vector<std::int32_t> halo;  // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
-    bool weapon_halo_done = false;
-    std::vector<std::int32_t> weapon_halo;
-    bool opaque_done = false;
-    paint::Box opaque;  // the box of the figure's opaque pixels
-    std::array<Ghost, 2> ghosts;
-    Spread spread;
-    Nose nose;
-
-    // Whether the figure was composed from these inputs.
-    bool made_from(const art::Character* c, const atlas::Posed& p, std::int8_t face, figure::Switches sw) const {
-        const bool same_impact = impact.has_value() == p.impact.has_value() &&
-                                 (!impact || (impact->bone == p.impact->bone && impact->scale == p.impact->scale));
-        return valid && character == c && facing == face && switches.squish == sw.squish &&
-               switches.reach == sw.reach && look == p.look && same_impact && pose == p.pose;
-    }
-    // Takes the inputs of a new figure and forgets what was worked out from the last one.
-    void remake(const art::Character* c, const atlas::Posed& p, std::int8_t face, figure::Switches sw) {
-        valid = true;
-        character = c;
-        pose = p.pose;
-        facing = face;
-        impact = p.impact;
-        look = p.look;
-        switches = sw;
-        halo_done = weapon_halo_done = opaque_done = false;
-        for (Ghost& g : ghosts) g.valid = false;
-        spread.valid = false;
-        nose.valid = false;
-    }
-};
-
 // Buffers reused from frame to frame on the painting thread.
 struct Buffers {
-    std::vector<Slot> slots;  // by fighter index
+    figure::Composer composer;
+    atlas::Placed placed;
+    figure::Figure ghost;
     std::vector<figure::Figure> bones;
+    std::vector<float> weights;
+    std::vector<std::int32_t> halo;        // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
+    std::vector<std::int32_t> weapon_halo;
 };
 
 Buffers& buffers() {
@@ -131,61 +60,38 @@ std::uint8_t alpha_at(std::span<const std::uint8_t> layer, std::int32_t x, std::
     return layer[4u * static_cast<std::size_t>(x + W * y) + 3];
 }
 
+std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    return r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::uint32_t{a} << 24);
+}
+
 // The area grown by n pixels on every side, clipped to the canvas.
 figure::Area grown(figure::Area a, std::int32_t n) {
     if (a.x1 < a.x0) return a;
     return {std::max(a.x0 - n, 0), std::max(a.y0 - n, 0), std::min(a.x1 + n, W - 1), std::min(a.y1 + n, H - 1)};
 }
 
-// The smallest box holding the figure's opaque pixels within its area (empty when it has none). Only
-// its painted box can hold any.
-paint::Box opaque_box(const figure::Figure& fig) {
-    paint::Box box;
-    const std::int32_t x0 = std::max(fig.area.x0, fig.painted.x0), x1 = std::min(fig.area.x1, fig.painted.x1);
-    const std::int32_t y0 = std::max(fig.area.y0, fig.painted.y0), y1 = std::min(fig.area.y1, fig.painted.y1);
-    for (std::int32_t y = y0; y <= y1; ++y) {
-        const std::uint8_t* row = &fig.pixels[4u * static_cast<std::size_t>(W * y) + 3];
-        std::int32_t first = x0;
-        while (first <= x1 && row[4 * first] == 0) ++first;
-        if (first > x1) continue;
-        std::int32_t last = x1;
-        while (row[4 * last] == 0) --last;
-        box.add(first, y);
-        box.add(last, y);
-    }
-    return box;
-}
-
-// Calls draw(source pixel, canvas pixel) for every opaque pixel of the figure inside `box` that lands on
-// the canvas shifted by (dx, dy), row by row.
-template <typename Draw>
-void each_opaque(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-                 std::int32_t dy, Draw draw) {
-    if (box.empty() || canvas.size() < paint::ARENA_BYTES) return;
-    const std::int32_t y0 = std::max(box.y0, -dy), y1 = std::min(box.y1, H - 1 - dy);
-    const std::int32_t x0 = std::max(box.x0, -dx), x1 = std::min(box.x1, W - 1 - dx);
-    for (std::int32_t y = y0; y <= y1; ++y) {
-        const std::uint8_t* s = &fig.pixels[4u * static_cast<std::size_t>(W * y)];
-        std::uint8_t* d = &canvas[4u * static_cast<std::size_t>(W * (y + dy) + dx)];
-        for (std::int32_t x = x0; x <= x1; ++x)
-            if (s[4 * x + 3] != 0) draw(s + 4 * x, d + 4 * x);
-    }
-}
-
 // Every opaque pixel of the layer as ((r + R) / 2, (g + G) / 2, (b + B) / 2) at alpha × f.
-void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-          std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
-    auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
-    each_opaque(canvas, fig, box, dx, dy, [&](const std::uint8_t* s, std::uint8_t* d) {
-        paint::over(d, ch(static_cast<float>((s[0] + R) / 2)), ch(static_cast<float>((s[1] + G) / 2)),
-                    ch(static_cast<float>((s[2] + B) / 2)), ch(static_cast<float>(s[3]) * f));
-    });
+void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy,
+          std::int32_t R, std::int32_t G, std::int32_t B, float f) {
+    const auto& layer = fig.pixels;
+    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
+            const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
+            if (s[3] == 0) continue;
+            auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
+            paint::plot(canvas, x + dx, y + dy,
+                        rgba(ch(static_cast<float>((s[0] + R) / 2)), ch(static_cast<float>((s[1] + G) / 2)),
+                             ch(static_cast<float>((s[2] + B) / 2)), ch(static_cast<float>(s[3]) * f)));
+        }
 }
 
-void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-           std::int32_t dy) {
-    each_opaque(canvas, fig, box, dx, dy,
-                [](const std::uint8_t* s, std::uint8_t* d) { paint::over(d, s[0], s[1], s[2], s[3]); });
+void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, std::int32_t dx, std::int32_t dy) {
+    const auto& layer = fig.pixels;
+    for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+        for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
+            const std::uint8_t* s = &layer[4u * static_cast<std::size_t>(x + W * y)];
+            if (s[3] != 0) paint::plot(canvas, x + dx, y + dy, rgba(s[0], s[1], s[2], s[3]));
+        }
 }
 
 void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g,
@@ -271,40 +177,18 @@ struct Ctx {
     const world::World& world;
     const fighter::Fighter& f;
     const std::string& atlas;
-    Slot& slot;
     const figure::Figure& fig;
-    bool fresh = true;  // the arena pass: everything is worked out afresh
     std::int32_t dx = 0;
     std::int32_t dy = 0;
 };
 
 // A figure of the atlas from a clip at a time, nothing held, for afterimages.
-const Ghost& ghost_of(Ctx& c, MoveId m, float t, std::size_t k) {
-    Ghost& g = c.slot.ghosts[k];
-    const auto bits = std::bit_cast<std::uint32_t>(t);
-    if (!c.fresh && g.valid && g.move == m && g.time == bits) return g;
+const figure::Figure& ghost_of(Ctx& c, MoveId m, float t) {
+    Buffers& b = buffers();
     const anim::Pose pose = anim::sample(c.pass.place.assets.clips, moves::clip(m), t);
-    atlas::compose_atlas(c.pass.place, g.figure, c.atlas, pose, c.f.facing, std::nullopt, std::nullopt,
+    atlas::compose_atlas(c.pass.place, b.ghost, c.atlas, pose, c.f.facing, std::nullopt, std::nullopt,
                          figure::NOTHING);
-    g.valid = true;
-    g.move = m;
-    g.time = bits;
-    g.opaque = opaque_box(g.figure);
-    return g;
-}
-
-// The box of the fighter's opaque pixels.
-const paint::Box& opaque(Ctx& c) {
-    if (c.fresh || !c.slot.opaque_done) {
-        c.slot.opaque = opaque_box(c.fig);
-        c.slot.opaque_done = true;
-    }
-    return c.slot.opaque;
-}
-
-// The fighter's figure tinted, shifted by (dx, dy) from its place.
-void tint_figure(Ctx& c, std::int32_t dx, std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
-    tint(c.canvas, c.fig, opaque(c), c.dx + dx, c.dy + dy, R, G, B, f);
+    return b.ghost;
 }
 
 void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
@@ -315,27 +199,26 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
         case MoveId::Flurry:
             if (active) {
                 const float t = fr % 3 == 0 ? static_cast<float>(fr) + 1.5f : static_cast<float>(fr) - 1.5f;
-                const Ghost& g = ghost_of(c, m, t, 0);
-                tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f);
+                tint(c.canvas, ghost_of(c, m, t), c.dx, c.dy, 255, 236, 210, 0.45f);
             }
             break;
         case MoveId::RushPunch:
         case MoveId::DashKick:
             if (s <= fr + 2 && fr < s + a + 3) {
-                tint_figure(c, -5 * face, 0, 200, 228, 255, 0.42f);
-                tint_figure(c, -10 * face, 0, 200, 228, 255, 0.2f);
+                tint(c.canvas, c.fig, c.dx - 5 * face, c.dy, 200, 228, 255, 0.42f);
+                tint(c.canvas, c.fig, c.dx - 10 * face, c.dy, 200, 228, 255, 0.2f);
             }
             break;
         case MoveId::RisingUpper:
             if (active) {
-                tint_figure(c, 0, 3, 255, 230, 160, 0.4f);
-                tint_figure(c, 0, 6, 255, 230, 160, 0.2f);
+                tint(c.canvas, c.fig, c.dx, c.dy + 3, 255, 230, 160, 0.4f);
+                tint(c.canvas, c.fig, c.dx, c.dy + 6, 255, 230, 160, 0.2f);
             }
             break;
         case MoveId::DiveKick:
             if (s <= fr + 3 && fr < s + a) {
-                tint_figure(c, -4 * face, -4, 255, 220, 180, 0.4f);
-                tint_figure(c, -8 * face, -8, 255, 220, 180, 0.2f);
+                tint(c.canvas, c.fig, c.dx - 4 * face, c.dy - 4, 255, 220, 180, 0.4f);
+                tint(c.canvas, c.fig, c.dx - 8 * face, c.dy - 8, 255, 220, 180, 0.2f);
             }
             break;
         case MoveId::Tornado:
@@ -343,10 +226,9 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
             if (active) {
                 const std::vector<float> at = m == MoveId::Tornado ? std::vector<float>{1.5f}
                                                                    : std::vector<float>{1.0f, 2.0f};
-                for (std::size_t k = 0; k < at.size(); ++k) {
-                    const Ghost& g = ghost_of(c, m, static_cast<float>(fr) + at[k], k);
-                    tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f - 0.15f * static_cast<float>(k));
-                }
+                for (std::size_t k = 0; k < at.size(); ++k)
+                    tint(c.canvas, ghost_of(c, m, static_cast<float>(fr) + at[k]), c.dx, c.dy, 255, 236, 210,
+                         0.45f - 0.15f * static_cast<float>(k));
             }
             break;
         default: break;
@@ -388,15 +270,8 @@ void charge_glow(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
         }
 }
 
-// The weights of the mastered-link glow: from the striking limb along the skeleton, each bone's
-// weight around its opaque pixels.
-void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale) {
-    Spread& out = c.slot.spread;
-    out.valid = true;
-    out.pose = pose;
-    out.move = m;
-    out.impact = impact_scale;
-    out.lit = {};
+// The mastered-link glow, spreading from the striking limb along the skeleton.
+void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
     const auto& assets = c.pass.place.assets;
     const auto& bones = assets.skeleton.bones;
     const std::string_view strike = pose::strike_bone(m);
@@ -409,8 +284,10 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
             queue.push_back(i);
         }
     }
-    out.from_limb = !queue.empty();
-    if (!out.from_limb) return;
+    if (queue.empty()) {
+        glow(c.canvas, buffers().halo, c.dx, c.dy, 0xFFA05Au, strength);
+        return;
+    }
     while (!queue.empty()) {
         const std::size_t i = queue.front();
         queue.pop_front();
@@ -423,11 +300,12 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
         }
     }
     Buffers& b = buffers();
-    out.weights.assign(static_cast<std::size_t>(W * H), 0.0f);
-    const figure::Impact impact{std::string(strike), impact_scale};
+    b.weights.assign(static_cast<std::size_t>(W * H), 0.0f);
+    const anim::Pose pose = anim::pose_of(assets.clips, c.f.track);
+    const figure::Impact impact{std::string(strike), c.pass.place.impact && active ? 1.08f : 1.0f};
     const float step = paint::glow_spread_step();
     std::size_t used = 0;
-    figure::Area& lit = out.lit;
+    figure::Area lit;  // where the weights lie
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (dist[i] < 0) continue;
         const float weight = dist[i] == 0 ? 1.25f : std::pow(step, static_cast<float>(dist[i] - 1)) * 0.9375f;
@@ -445,7 +323,7 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
                 if (alpha_at(img.pixels, x, y) == 0) continue;
                 auto raise = [&](std::int32_t px, std::int32_t py, float v) {
                     if (px < 0 || py < 0 || px >= W || py >= H) return;
-                    float& cell = out.weights[static_cast<std::size_t>(px + W * py)];
+                    float& cell = b.weights[static_cast<std::size_t>(px + W * py)];
                     cell = std::max(cell, v);
                 };
                 raise(x + 1, y, weight);
@@ -463,31 +341,9 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
                 raise(x - 1, y - 1, far);
             }
     }
-}
-
-const std::vector<std::int32_t>& halo(Ctx& c) {
-    if (c.fresh || !c.slot.halo_done) {
-        halo_of(c.slot.halo, c.fig.pixels, c.fig.area);
-        c.slot.halo_done = true;
-    }
-    return c.slot.halo;
-}
-
-// The mastered-link glow, spreading from the striking limb along the skeleton.
-void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
-    const anim::Pose pose = anim::pose_of(c.pass.place.assets.clips, c.f.track);
-    const float impact_scale = c.pass.place.impact && active ? 1.08f : 1.0f;
-    const Spread& sp = c.slot.spread;
-    if (c.fresh || !sp.valid || sp.move != m || sp.impact != impact_scale || !(sp.pose == pose))
-        spread_weights(c, m, pose, impact_scale);
-    if (!sp.from_limb) {
-        glow(c.canvas, halo(c), c.dx, c.dy, 0xFFA05Au, strength);
-        return;
-    }
-    const figure::Area& lit = sp.lit;
     for (std::int32_t y = lit.y0; y <= lit.y1; ++y)
         for (std::int32_t x = lit.x0; x <= lit.x1; ++x) {
-            const float v = sp.weights[static_cast<std::size_t>(x + W * y)];
+            const float v = b.weights[static_cast<std::size_t>(x + W * y)];
             if (!(v > 0.0f) || alpha_at(c.fig.pixels, x, y) != 0) continue;
             const auto a = static_cast<std::uint8_t>(std::clamp(v * strength, 0.0f, 1.0f) * 255.0f);
             blend_at(c.canvas, x + c.dx, y + c.dy, 90, 160, 255, a);
@@ -496,10 +352,12 @@ void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
 
 void glows(Ctx& c, float pulse) {
     const auto& f = c.f;
+    Buffers& b = buffers();
+    halo_of(b.halo, c.fig.pixels, c.fig.area);
     if (f.strength_ticks > 0)
-        glow(c.canvas, halo(c), c.dx, c.dy, 0x2424EBu, std::min(static_cast<float>(f.strength_ticks) / 60.0f, 1.0f) * pulse);
+        glow(c.canvas, b.halo, c.dx, c.dy, 0x2424EBu, std::min(static_cast<float>(f.strength_ticks) / 60.0f, 1.0f) * pulse);
     if (f.speed_ticks > 0)
-        glow(c.canvas, halo(c), c.dx, c.dy, 0xFF30A0u, std::min(static_cast<float>(f.speed_ticks) / 60.0f, 1.0f) * pulse);
+        glow(c.canvas, b.halo, c.dx, c.dy, 0xFF30A0u, std::min(static_cast<float>(f.speed_ticks) / 60.0f, 1.0f) * pulse);
     if (f.link_glow > 0) {
         const float t = static_cast<float>(f.link_glow) / 12.0f;
         const float strength = (2.0f - t) * t * 0.45f;
@@ -509,55 +367,38 @@ void glows(Ctx& c, float pulse) {
             const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
             spreading_glow(c, m, strength, active);
         } else {
-            glow(c.canvas, halo(c), c.dx, c.dy, 0xFFA05Au, strength);
+            glow(c.canvas, b.halo, c.dx, c.dy, 0xFFA05Au, strength);
         }
     }
     if (f.mastery_glow > 0 && c.fig.weapon) {
         const float t = static_cast<float>(f.mastery_glow) / 12.0f;
         const bool dot = f.mastery_dot == 1;
-        if (c.fresh || !c.slot.weapon_halo_done) {
-            halo_of(c.slot.weapon_halo, *c.fig.weapon, c.fig.area);
-            c.slot.weapon_halo_done = true;
-        }
-        glow(c.canvas, c.slot.weapon_halo, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au,
-             (2.0f - t) * t * (dot ? 0.27f : 0.45f));
+        halo_of(b.weapon_halo, *c.fig.weapon, c.fig.area);
+        glow(c.canvas, b.weapon_halo, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au, (2.0f - t) * t * (dot ? 0.27f : 0.45f));
     }
 }
 
-// Where the whip leaves the head: the head's foremost column and the middle of its opaque rows there.
-void find_nose(Ctx& c, const anim::Pose& pose) {
-    Nose& n = c.slot.nose;
-    n.valid = true;
-    n.pose = pose;
-    n.col = -1;
-    thread_local figure::Figure head;
-    atlas::compose_atlas(c.pass.place, head, c.atlas, pose, c.f.facing, std::nullopt, "head", figure::NOTHING);
+void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
+    const std::int32_t fr = c.f.frame;
+    if (fr < s) return;
+    const auto& assets = c.pass.place.assets;
+    const anim::Pose pose = anim::pose_of(assets.clips, c.f.track);
+    Buffers& b = buffers();
+    atlas::compose_atlas(c.pass.place, b.ghost, c.atlas, pose, c.f.facing, std::nullopt, "head", figure::NOTHING);
     const std::int32_t F = c.f.facing;
     const std::int32_t eff = pose.turn ? -F : F;
     std::int32_t col = -1;
     for (std::int32_t x = 0; x < W; ++x)
         for (std::int32_t y = 0; y < H; ++y)
-            if (alpha_at(head.pixels, x, y) != 0) {
+            if (alpha_at(b.ghost.pixels, x, y) != 0) {
                 if (col < 0 || (eff > 0 ? x > col : x < col)) col = x;
                 break;
             }
     if (col < 0) return;
     std::vector<std::int32_t> rows;
     for (std::int32_t y = 0; y < H; ++y)
-        if (alpha_at(head.pixels, col, y) != 0) rows.push_back(y);
-    n.col = col;
-    n.row = rows[rows.size() / 2];
-}
-
-void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
-    const std::int32_t fr = c.f.frame;
-    if (fr < s) return;
-    const anim::Pose pose = anim::pose_of(c.pass.place.assets.clips, c.f.track);
-    if (c.fresh || !c.slot.nose.valid || !(c.slot.nose.pose == pose)) find_nose(c, pose);
-    const std::int32_t F = c.f.facing;
-    const std::int32_t col = c.slot.nose.col;
-    if (col < 0) return;
-    const std::int32_t nose_row = c.slot.nose.row;
+        if (alpha_at(b.ghost.pixels, col, y) != 0) rows.push_back(y);
+    const std::int32_t nose_row = rows[rows.size() / 2];
     const auto box = moves::move_def(MoveId::NoseWhip).hitbox;
     const float L = (box.x + box.w) - static_cast<float>((col - figure::ROOT_X) * F);
     float q = 0.0f;
@@ -609,8 +450,13 @@ void bars(Ctx& c, std::int32_t shift, std::int32_t root_row) {
                       f.stamina < f.stats.max_stamina || f.exhausted;
     if (!f.present || f.reentering || !show) return;
     const std::int32_t left = static_cast<std::int32_t>(std::lround(f.x)) + shift - 7;
-    const paint::Box& box = opaque(c);
-    const std::int32_t first = box.empty() ? -1 : box.y0;
+    std::int32_t first = -1;
+    for (std::int32_t y = c.fig.area.y0; y <= c.fig.area.y1 && first < 0; ++y)
+        for (std::int32_t x = c.fig.area.x0; x <= c.fig.area.x1; ++x)
+            if (alpha_at(c.fig.pixels, x, y) != 0) {
+                first = y;
+                break;
+            }
     std::int32_t top = (first >= 0 ? first + c.dy : root_row - 30) - 4;
     top = std::max(top, c.pass.place.y_shift - c.pass.window_offset + 1);
     auto width = [](float v, float max) {
@@ -661,7 +507,6 @@ void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
 void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World& world, bool back,
                  std::int32_t shift) {
     Buffers& b = buffers();
-    const bool fresh = !pass.place.margin_pass || !pass.keep_figures;
     const float pulse = 0.8f + 0.2f * fmath::sin(static_cast<float>(world.tick) * 0.25f);
     for (const std::size_t i : depth_order(world)) {
         const auto& f = world.fighters[i];
@@ -680,20 +525,10 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             }
             pass.charges.insert_or_assign(i, c);
         }
-        // The figure: composed by the arena pass, stamped again by the margin passes that show it.
-        if (b.slots.size() <= i) b.slots.resize(i + 1);
-        Slot& slot = b.slots[i];
-        const std::int32_t idle_offset = atlas::offset_of(pass.place, atlas);
-        const atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
-        const art::Character* character = atlas::character_or_fallback(pass.place.assets, atlas);
-        if (fresh || !slot.made_from(character, posed, f.facing, pass.place.switches)) {
-            atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
-                                 posed.look);
-            slot.remake(character, posed, f.facing, pass.place.switches);
-        }
-        const figure::Figure& fig = slot.figure;
-        const std::int32_t root_row = atlas::root_row_of(pass.place, fig, f, idle_offset, posed.pose);
-        Ctx c{pass, canvas, world, f, atlas, slot, fig, fresh,
+        atlas::place_at(pass.place, b.placed, world, atlas, f, i);
+        const figure::Figure& fig = b.placed.figure;
+        const std::int32_t root_row = b.placed.root_row;
+        Ctx c{pass, canvas, world, f, atlas, fig,
               static_cast<std::int32_t>(std::lround(f.x)) + shift - figure::ROOT_X, root_row - figure::ROOT_Y};
 
         const bool attack = f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT;
@@ -708,8 +543,8 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         bool vanish_white = false;
         bool figure_done = false;
         if (attack && m == MoveId::Vanish && fr >= 3 && fr <= 5) {
-            if (fr == 3) tint_figure(c, 0, 0, 235, 245, 255, 0.6f);
-            if (fr == 4) tint_figure(c, 0, 0, 235, 245, 255, 0.3f);
+            if (fr == 3) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.6f);
+            if (fr == 4) tint(canvas, fig, c.dx, c.dy, 235, 245, 255, 0.3f);
             figure_done = true;
         }
         if (!figure_done) {
@@ -717,14 +552,19 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             if (attack) charge_glow(c, m, s, a);
             vanish_white = attack && m == MoveId::Vanish && fr >= 6 && fr <= 8;
             glows(c, pulse);
-            stamp(canvas, fig, opaque(c), c.dx, c.dy);
-            if (vanish_white) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
-            else if (f.flash.kind == 1) tint_figure(c, 0, 0, 255, 48, 48, 0.55f);
-            else if (f.flash.kind != 0) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
+            stamp(canvas, fig, c.dx, c.dy);
+            if (vanish_white) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
+            else if (f.flash.kind == 1) tint(canvas, fig, c.dx, c.dy, 255, 48, 48, 0.55f);
+            else if (f.flash.kind != 0) tint(canvas, fig, c.dx, c.dy, 255, 255, 255, 0.55f);
             else if (f.exhausted)
-                each_opaque(canvas, fig, opaque(c), c.dx, c.dy, [](const std::uint8_t* p, std::uint8_t* d) {
-                    paint::over(d, p[0] / 2, p[1] / 2, p[2] / 2, static_cast<std::uint8_t>(static_cast<float>(p[3]) * 0.22f));
-                });
+                for (std::int32_t y = fig.area.y0; y <= fig.area.y1; ++y)
+                    for (std::int32_t x = fig.area.x0; x <= fig.area.x1; ++x) {
+                        const std::uint8_t* p = &fig.pixels[4u * static_cast<std::size_t>(x + W * y)];
+                        if (p[3] == 0) continue;
+                        paint::plot(canvas, x + c.dx, y + c.dy,
+                                    rgba(p[0] / 2, p[1] / 2, p[2] / 2,
+                                         static_cast<std::uint8_t>(static_cast<float>(p[3]) * 0.22f)));
+                    }
         }
         if (attack && m == MoveId::NoseWhip) nose_whip(c, s, a);
         if (attack && m == MoveId::AuraBurst && fr - s >= 0 && fr - s <= 8) aura_ring(c, fr - s, shift, root_row);

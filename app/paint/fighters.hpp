@@ -4,11 +4,8 @@
 // glow that spreads along the skeleton from the striking limb, hit and block tints, the whip of
 // NoseWhip, the ring of AuraBurst, and the health and stamina bars.
 //
-// The pass owns the per-fighter saber charge (advanced once per frame outside margin passes). Each
-// fighter's figure, with what is worked out from it (halos, afterimage figures, the spreading glow's
-// weights, the nose of NoseWhip), is composed by the arena pass and kept for the window's margin
-// passes, which stamp it at their own offsets; a pass whose inputs differ from the kept ones composes
-// afresh. The kept figures and buffers live on the painting thread.
+// The pass owns the per-fighter saber charge (advanced once per frame outside margin passes); its
+// figure and per-bone glow buffers are reused from frame to frame on the painting thread.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +22,6 @@ struct Pass {
     atlas::Charges& charges;  // the same map `place` reads, written here
     bool debug = false;
     std::int32_t window_offset = 0;
-    bool keep_figures = true;  // off: margin passes compose their own figures too
 };
 
 // Draws every fighter of one layer (`back`: those rising back in from below) into the arena canvas,

@@ -48,7 +48,7 @@ std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switc
 std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
                                       const art::Character& character, const Joints& joints,
                                       const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                      std::int8_t facing, Area* area, paint::Box* painted) {
+                                      std::int8_t facing, Area* area) {
     const art::Sprite* sprite = sprite_of(character, bone.part);
     auto j = joints.find(bone.id);
     if (sprite == nullptr || j == joints.end()) return std::nullopt;
@@ -77,10 +77,6 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
         const auto end = paint::blit_scaled(canvas, *sprite, base.x, base.y, cx + off.x, cy + off.y, angle,
                                             bone.shade, left, false, m * k, k, tip->dir_x, tip->dir_y,
                                             tip->start, 1);
-        if (painted != nullptr) {
-            painted->merge(body.painted);
-            painted->merge(end.painted);
-        }
         std::optional<std::int32_t> row;
         if (body.drawn) fold_max(row, body.lowest);
         if (end.drawn) fold_max(row, end.lowest);
@@ -110,7 +106,6 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
     }
     const auto whole =
         paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, ax, ay, 0, 2);
-    if (painted != nullptr) painted->merge(whole.painted);
     if (!whole.drawn) return std::nullopt;
     return whole.lowest;
 }
@@ -121,22 +116,8 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
 
 namespace {
 
-constexpr paint::Box WHOLE{0, 0, paint::ARENA_W - 1, paint::ARENA_H - 1};
-
-// Clears `box` of an arena canvas of `bytes_per_pixel` (a canvas of the wrong size is made anew, all
-// clear), then empties the box.
-void clear(std::vector<std::uint8_t>& buf, paint::Box& box, std::size_t bytes_per_pixel = 4) {
-    const std::size_t size = bytes_per_pixel * paint::ARENA_W * paint::ARENA_H;
-    if (buf.size() != size) {
-        buf.assign(size, 0);
-    } else if (!box.empty()) {
-        const std::size_t row = bytes_per_pixel * paint::ARENA_W;
-        const std::size_t from = bytes_per_pixel * static_cast<std::size_t>(box.x0);
-        const std::size_t count = bytes_per_pixel * static_cast<std::size_t>(box.x1 - box.x0 + 1);
-        for (std::int32_t y = box.y0; y <= box.y1; ++y)
-            std::memset(buf.data() + static_cast<std::size_t>(y) * row + from, 0, count);
-    }
-    box = {};
+void clear(std::vector<std::uint8_t>& buf) {
+    buf.assign(paint::ARENA_BYTES, 0);
 }
 
 }  // namespace
@@ -144,15 +125,7 @@ void clear(std::vector<std::uint8_t>& buf, paint::Box& box, std::size_t bytes_pe
 void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
                             std::optional<std::string_view> only, const HeldLook& held) {
-    // The figure's canvases were clear outside its painted box; the whole-canvas mode forgets the box.
-    paint::Box was = whole_canvas_ ? WHOLE : out.painted;
-    if (out.weapon) {
-        paint::Box weapon_box = was;
-        clear(*out.weapon, weapon_box);
-        spare_weapon_ = std::move(*out.weapon);
-    }
-    clear(out.pixels, was);
-    out.painted = {};
+    clear(out.pixels);
     out.area = {};
     out.weapon.reset();
     out.feet_row.reset();
@@ -181,55 +154,38 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         if (bone == nullptr || sprite_of(character, bone->part) == nullptr) continue;
 
         if (id == "arm_u_f" && held.holds() && !only && grip) {
-            held::held_item(assets, out.pixels, *grip, face, held, &out.painted);
+            held::held_item(assets, out.pixels, *grip, face, held);
             const float gx = face < 0 ? static_cast<float>(ROOT_X) - grip->x : static_cast<float>(ROOT_X) + grip->x;
             out.area.add(gx, static_cast<float>(ROOT_Y) + grip->y, held::held_reach(assets, held));
             if (held.in_hand == 4 && held::is_melee(static_cast<items::ItemKind>(held.kind))) {
-                if (spare_weapon_.size() == paint::ARENA_BYTES) out.weapon.emplace(std::move(spare_weapon_));
-                else out.weapon.emplace(paint::ARENA_BYTES, 0);
-                held::held_item(assets, *out.weapon, *grip, face, held, &out.painted);
+                out.weapon.emplace(paint::ARENA_BYTES, 0);
+                held::held_item(assets, *out.weapon, *grip, face, held);
             }
             const art::BoneDef* lead = find_bone(bones, "arm_l_b");
             if (wrist && lead != nullptr) {
-                if (whole_canvas_) fist_box_ = WHOLE;
-                clear(fist_, fist_box_);
-                draw_bone(fist_, *lead, character, js, scales, impact, face, nullptr, &fist_box_);
+                clear(fist_);
+                draw_bone(fist_, *lead, character, js, scales, impact, face);
                 const float wx = face < 0 ? static_cast<float>(ROOT_X) - wrist->x : static_cast<float>(ROOT_X) + wrist->x;
                 const float wy = static_cast<float>(ROOT_Y) + wrist->y;
-                // Only pixel centres within 2 of the wrist are taken: a few rows and columns around it.
-                paint::Box near = whole_canvas_ ? WHOLE : paint::Box{};
-                if (!whole_canvas_ && std::isfinite(wx) && std::isfinite(wy) && std::fabs(wx) < 1e6f &&
-                    std::fabs(wy) < 1e6f) {
-                    const auto lo = [](float v) { return static_cast<std::int32_t>(std::floor(v - 3.0f)); };
-                    const auto hi = [](float v) { return static_cast<std::int32_t>(std::ceil(v + 3.0f)); };
-                    near = {std::max({lo(wx), fist_box_.x0, 0}), std::max({lo(wy), fist_box_.y0, 0}),
-                            std::min({hi(wx), fist_box_.x1, paint::ARENA_W - 1}),
-                            std::min({hi(wy), fist_box_.y1, paint::ARENA_H - 1})};
-                }
-                for (std::int32_t y = near.y0; y <= near.y1; ++y)
-                    for (std::int32_t x = near.x0; x <= near.x1; ++x) {
+                for (std::int32_t y = 0; y < paint::ARENA_H; ++y)
+                    for (std::int32_t x = 0; x < paint::ARENA_W; ++x) {
                         const std::size_t at = 4u * static_cast<std::size_t>(x + paint::ARENA_W * y);
                         if (fist_[at + 3] == 0) continue;
                         const float dx = static_cast<float>(x) + 0.5f - wx;
                         const float dy = static_cast<float>(y) + 0.5f - wy;
-                        if (dx * dx + dy * dy <= 4.0f) {
-                            std::memcpy(&out.pixels[at], &fist_[at], 4);
-                            out.painted.add(x, y);
-                        }
+                        if (dx * dx + dy * dy <= 4.0f) std::memcpy(&out.pixels[at], &fist_[at], 4);
                     }
             }
         }
 
         if (id == "arm_u_f" && strength > 0.0f && have_mask) {
-            if (whole_canvas_) arm_box_ = WHOLE;
-            clear(arm_, arm_box_);
+            clear(arm_);
             for (std::string_view part : {std::string_view("arm_u_f"), std::string_view("arm_l_f")})
                 if (const art::BoneDef* b = find_bone(bones, part))
-                    draw_bone(arm_, *b, character, js, scales, impact, face, nullptr, &arm_box_);
-            const paint::Box seek = whole_canvas_ ? WHOLE : arm_box_;
+                    draw_bone(arm_, *b, character, js, scales, impact, face);
             std::int32_t l = paint::ARENA_W, t = paint::ARENA_H, r = -1, btm = -1;
-            for (std::int32_t y = seek.y0; y <= seek.y1; ++y)
-                for (std::int32_t x = seek.x0; x <= seek.x1; ++x)
+            for (std::int32_t y = 0; y < paint::ARENA_H; ++y)
+                for (std::int32_t x = 0; x < paint::ARENA_W; ++x)
                     if (arm_[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3] != 0) {
                         l = std::min(l, x);
                         r = std::max(r, x);
@@ -265,35 +221,12 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         }
 
         const bool is_torso = id == "torso";
-        // The torso's pixels are those its drawing changes. Outside what was painted before it the canvas
-        // is clear, so only that box needs keeping to compare with.
-        const paint::Box before_box = whole_canvas_ ? WHOLE : out.painted;
-        const std::size_t before_w = before_box.empty() ? 0 : static_cast<std::size_t>(before_box.x1 - before_box.x0 + 1);
-        if (is_torso && !before_box.empty()) {
-            before_.resize(4u * before_w * static_cast<std::size_t>(before_box.y1 - before_box.y0 + 1));
-            for (std::int32_t y = before_box.y0; y <= before_box.y1; ++y)
-                std::memcpy(&before_[4u * before_w * static_cast<std::size_t>(y - before_box.y0)],
-                            &out.pixels[4u * static_cast<std::size_t>(before_box.x0 + paint::ARENA_W * y)], 4u * before_w);
-        }
-        paint::Box torso_box;
-        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face, &out.area, &torso_box);
-        out.painted.merge(torso_box);
+        if (is_torso) before_ = out.pixels;
+        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face, &out.area);
         if (is_torso) {
-            if (whole_canvas_) mask_box_ = WHOLE;
-            clear(mask_, mask_box_, 1);
-            const paint::Box changed = whole_canvas_ ? WHOLE : torso_box;
-            for (std::int32_t y = changed.y0; y <= changed.y1; ++y)
-                for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
-                    const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(x + paint::ARENA_W * y)];
-                    static constexpr std::uint8_t CLEAR[4] = {0, 0, 0, 0};
-                    const bool kept = x >= before_box.x0 && x <= before_box.x1 && y >= before_box.y0 && y <= before_box.y1;
-                    const std::uint8_t* then =
-                        kept ? &before_[4u * (static_cast<std::size_t>(x - before_box.x0) +
-                                              before_w * static_cast<std::size_t>(y - before_box.y0))]
-                             : CLEAR;
-                    mask_[static_cast<std::size_t>(x + paint::ARENA_W * y)] = std::memcmp(then, now, 4) != 0 ? 1 : 0;
-                }
-            mask_box_ = changed;
+            mask_.assign(paint::ARENA_BYTES / 4, 0);
+            for (std::size_t i = 0; i < mask_.size(); ++i)
+                mask_[i] = std::memcmp(&before_[4 * i], &out.pixels[4 * i], 4) != 0 ? 1 : 0;
             have_mask = true;
         }
         fold_max(out.bottom_row, row);

@@ -9,8 +9,7 @@
 // arena, in `atlas`.
 //
 // NOTE: composition is the painter's hot spot; `Composer` keeps its scratch canvases between calls and
-// `compose_into` refills a caller's `Figure` without allocating once its buffers exist. Every canvas is
-// cleared and searched only inside the box where something was drawn into it.
+// `compose_into` refills a caller's `Figure` without allocating once its buffers exist.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,6 @@
 
 #include "app/assets/art.hpp"
 #include "app/paint/figure_joints.hpp"
-#include "app/paint/paint.hpp"
 #include "sim/anim/anim.hpp"
 
 namespace figure {
@@ -37,8 +35,6 @@ struct Figure {
     std::optional<std::int32_t> bottom_row;            // lowest row of any part
     std::optional<std::int32_t> rest_row;              // where a lying figure rests
     Area area;                                         // holds every painted pixel (of `weapon` too)
-    paint::Box painted;  // every byte of `pixels` and `weapon` that is not 0 lies in it; the next
-                         // composition into this figure clears only this box
 };
 
 // The bone drawn enlarged during a strike, and by how much.
@@ -59,11 +55,6 @@ std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switc
 // Composes figures, keeping its scratch canvases between calls.
 class Composer {
 public:
-    Composer() = default;
-    // `whole_canvas`: every canvas is cleared and searched whole, as the rules read, instead of inside
-    // the boxes drawn into. The pictures are the same; the tests compare the two.
-    explicit Composer(bool whole_canvas) : whole_canvas_(whole_canvas) {}
-
     // The figure of `pose` for `character` into `out` (whose buffers are reused). `facing` is +1 or −1
     // (flipped once more by the pose's turn); `only` draws that single bone and nothing else.
     void compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
@@ -75,21 +66,18 @@ public:
                    const HeldLook& held);
 
 private:
-    bool whole_canvas_ = false;
     std::vector<std::uint8_t> arm_;     // the front arm alone, for its shadow
-    std::vector<std::uint8_t> before_;  // the canvas before the torso, inside what was painted before it
+    std::vector<std::uint8_t> before_;  // the canvas before the torso
     std::vector<std::uint8_t> mask_;    // torso pixels
     std::vector<std::uint8_t> grid_;    // alpha of the arm's box
     std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
-    std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
-    paint::Box arm_box_, mask_box_, fist_box_;  // where arm_, mask_ and fist_ are not clear
 };
 
 // Draws one bone of a composition into `canvas`; the lowest canvas row painted, if any.
-// `area`, when given, grows to hold what the bone may paint; `painted`, to hold every pixel it blended.
+// `area`, when given, grows to hold what the bone may paint.
 std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
                                       const art::Character& character, const Joints& joints,
                                       const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                      std::int8_t facing, Area* area = nullptr, paint::Box* painted = nullptr);
+                                      std::int8_t facing, Area* area = nullptr);
 
 }  // namespace figure

@@ -139,7 +139,7 @@ std::optional<HeldArt> held_art(const art::Assets& assets, const figure::HeldLoo
 // =================================================================================================
 
 void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Point pivot, float cx, float cy,
-               float angle, bool mirrored, std::int32_t first, std::int32_t end, paint::Box* painted) {
+               float angle, bool mirrored, std::int32_t first, std::int32_t end) {
     const std::int32_t w = image.width;
     const std::int32_t h = image.height;
     if (w <= 0 || h <= 0) return;
@@ -157,10 +157,6 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
     const std::int32_t x1 = std::min(static_cast<std::int32_t>(std::ceil(cx + r)), paint::ARENA_W - 1);
     const float px = static_cast<float>(pivot.x);
     const float py = static_cast<float>(pivot.y);
-    if (painted != nullptr && x0 <= x1 && y0 <= y1) {
-        painted->add(x0, y0);
-        painted->add(x1, y1);
-    }
     for (std::int32_t row = y0; row <= y1; ++row) {
         const float qy = static_cast<float>(row) + 0.5f - cy;
         for (std::int32_t col = x0; col <= x1; ++col) {
@@ -192,7 +188,7 @@ float held_reach(const art::Assets& assets, const figure::HeldLook& held) {
 }
 
 void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip grip, std::int8_t facing,
-               const figure::HeldLook& held, paint::Box* painted) {
+               const figure::HeldLook& held) {
     const bool mirror = facing < 0;
     const float cx = mirror ? static_cast<float>(figure::ROOT_X) - grip.x : static_cast<float>(figure::ROOT_X) + grip.x;
     const float cy = static_cast<float>(figure::ROOT_Y) + grip.y;
@@ -200,7 +196,7 @@ void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip g
         const art::Image* potions[4] = {&assets.potion, &assets.potion_energy, &assets.potion_strength,
                                         &assets.potion_speed};
         const art::Image& img = *potions[held.in_hand];
-        draw_item(canvas, img, {img.width / 2, 2 * img.height / 3}, cx, cy, 90.0f, mirror, 0, img.width, painted);
+        draw_item(canvas, img, {img.width / 2, 2 * img.height / 3}, cx, cy, 90.0f, mirror, 0, img.width);
         return;
     }
     if (held.in_hand != 4) return;
@@ -217,10 +213,8 @@ void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip g
             s2 = -s2;
         }
         auto dot = [&](float x, float y, std::uint32_t colour) {
-            const auto px = static_cast<std::int32_t>(std::floor(x)), py = static_cast<std::int32_t>(std::floor(y));
-            paint::plot(canvas, px, py, colour);
-            if (painted != nullptr && px >= 0 && py >= 0 && px < paint::ARENA_W && py < paint::ARENA_H)
-                painted->add(px, py);
+            paint::plot(canvas, static_cast<std::int32_t>(std::floor(x)), static_cast<std::int32_t>(std::floor(y)),
+                        colour);
         };
         constexpr std::uint32_t WOOD = 0xFF0D3052u;
         const float bx = cx - s1;
@@ -252,7 +246,7 @@ void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip g
         first = 5;
         end = 27;
     }
-    draw_item(canvas, it.image, it.grip, cx, cy, ha->throwable ? 90.0f : grip.angle, mirror, first, end, painted);
+    draw_item(canvas, it.image, it.grip, cx, cy, ha->throwable ? 90.0f : grip.angle, mirror, first, end);
 }
 
 // =================================================================================================

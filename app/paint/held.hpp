@@ -14,7 +14,6 @@
 
 #include "app/assets/art.hpp"
 #include "app/paint/figure_joints.hpp"
-#include "app/paint/paint.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace held {
@@ -49,16 +48,14 @@ std::optional<HeldArt> held_art(const art::Assets& assets, const figure::HeldLoo
 // How far from the grip what the hand shows may paint.
 float held_reach(const art::Assets& assets, const figure::HeldLook& held);
 
-// Draws what the hand shows into a figure canvas at the grip. `painted`, when given, grows to hold
-// every pixel blended.
+// Draws what the hand shows into a figure canvas at the grip.
 void held_item(const art::Assets& assets, std::span<std::uint8_t> canvas, Grip grip, std::int8_t facing,
-               const figure::HeldLook& held, paint::Box* painted = nullptr);
+               const figure::HeldLook& held);
 
 // Draws an image rotated about its pivot, which lands on (cx, cy), limited to image columns
 // first <= x < end. At angle 90 the image is drawn as stored; mirroring reflects it about the centre.
-// `painted`, when given, grows to hold every pixel blended.
 void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Point pivot, float cx, float cy,
-               float angle, bool mirrored, std::int32_t first, std::int32_t end, paint::Box* painted = nullptr);
+               float angle, bool mirrored, std::int32_t first, std::int32_t end);
 
 // An image point (p, q) of an item held at `grip` (its own grip point `item_grip`), in figure space.
 pose::Vec2 item_point(Grip grip, art::Point item_grip, float p, float q);

@@ -69,34 +69,10 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
 // Whether the i-th middle tile of a strip with this seed is the second middle tile.
 bool span_alternate(std::uint64_t seed, std::uint64_t i);
 
-// A rectangle of canvas pixels, both ends included; empty when x1 < x0.
-struct Box {
-    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    bool empty() const { return x1 < x0; }
-    // Grows to hold pixel (x, y).
-    void add(std::int32_t x, std::int32_t y) {
-        if (empty()) {
-            *this = {x, y, x, y};
-            return;
-        }
-        x0 = x < x0 ? x : x0, x1 = x > x1 ? x : x1;
-        y0 = y < y0 ? y : y0, y1 = y > y1 ? y : y1;
-    }
-    // Grows to hold the other box.
-    void merge(const Box& o) {
-        if (o.empty()) return;
-        add(o.x0, o.y0);
-        add(o.x1, o.y1);
-    }
-    friend bool operator==(const Box&, const Box&) = default;
-};
-
-// What `blit_scaled` drew: whether any source pixel was kept, the lowest canvas row among them, and a
-// box of the canvas holding every pixel it blended into.
+// What `blit_scaled` drew: whether any source pixel was kept, and the lowest canvas row among them.
 struct Scaled {
     bool drawn = false;
     std::int32_t lowest = 0;
-    Box painted;
 };
 
 // Draws a body part's sprite rotated (in 15-degree steps) and scaled about its pivot, which lands on
@@ -107,12 +83,6 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
                    std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
                    bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
                    std::uint8_t clip_mode);
-// The same written out plainly, one division and one std::round per coordinate: the reference that
-// `blit_scaled` is held equal to.
-Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                         std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                         bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                         std::uint8_t clip_mode);
 
 // The pure colour of a hue byte (six sectors of 256 steps over 0..255 * 6), as R, G, B.
 struct Rgb {

@@ -16,12 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
-#include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "app/paint/energy.hpp"
 #include "app/assets/font.hpp"
@@ -439,60 +434,13 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
     side(false);
 
     window_offset = 0;
-    finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
+    finish(shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
     return frame;
 }
 
 // =================================================================================================
 // [SECTION] Finishing
 // =================================================================================================
-
-namespace {
-
-// The step of the drop shadow toward the corner.
-std::pair<std::int32_t, std::int32_t> shadow_step(world::Corner corner) {
-    switch (corner) {
-        case world::Corner::BottomRight: return {1, 1};
-        case world::Corner::BottomLeft: return {-1, 1};
-        case world::Corner::TopRight: return {1, -1};
-        case world::Corner::TopLeft: return {-1, -1};
-    }
-    return {1, 1};
-}
-
-// The alpha of each pixel of a row of `width` RGBA pixels into `out`, sixteen pixels at a time where
-// the processor has SSE2 (every x86-64 one).
-void alpha_row(const std::uint8_t* rgba, std::int32_t width, std::uint8_t* out) {
-    std::int32_t x = 0;
-#if defined(__SSE2__)
-    for (; x + 16 <= width; x += 16) {
-        const auto* at = reinterpret_cast<const __m128i*>(rgba + 4 * x);
-        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(at), 24), b = _mm_srli_epi32(_mm_loadu_si128(at + 1), 24);
-        const __m128i c = _mm_srli_epi32(_mm_loadu_si128(at + 2), 24), d = _mm_srli_epi32(_mm_loadu_si128(at + 3), 24);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-    }
-#endif
-    for (; x < width; ++x) out[x] = rgba[4 * x + 3];
-}
-
-// The shadow's alpha of a cover value: round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
-std::uint8_t shadow_alpha(std::uint32_t cover) {
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover * 255u + 4080u) / 8160u, 255u));
-}
-
-// The window opacity: each alpha times the opacity, rounded down, by a table of the 256 values.
-void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
-    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
-    if (f >= 0.999f) return;
-    std::array<std::uint8_t, 256> scaled{};
-    for (std::size_t v = 0; v < 256; ++v)
-        scaled[v] = static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * f), 0.0f, 255.0f));
-    const std::size_t pixels = canvas.size() / 4;
-    for (std::size_t i = 0; i < pixels; ++i) canvas[4 * i + 3] = scaled[canvas[4 * i + 3]];
-}
-
-}  // namespace
 
 void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                   float opacity) {
@@ -503,164 +451,27 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
         const std::size_t n = static_cast<std::size_t>(width) * height;
         std::vector<std::uint8_t> mask(n);
         for (std::size_t i = 0; i < n; ++i) mask[i] = canvas[4 * i + 3];
-        const auto [dx, dy] = shadow_step(corner);
+        std::int32_t dx = 1, dy = 1;
+        switch (corner) {
+            case world::Corner::BottomRight: dx = 1, dy = 1; break;
+            case world::Corner::BottomLeft: dx = -1, dy = 1; break;
+            case world::Corner::TopRight: dx = 1, dy = -1; break;
+            case world::Corner::TopLeft: dx = -1, dy = -1; break;
+        }
         const std::vector<std::uint32_t> cover = shadow_cover(mask, width, height, dx, dy, 3);
         for (std::size_t i = 0; i < n; ++i) {
             if (mask[i] != 0 || cover[i] == 0) continue;
-            const std::uint8_t a = shadow_alpha(cover[i]);
+            // round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
+            const std::uint32_t a = std::min<std::uint32_t>((cover[i] * 255u + 4080u) / 8160u, 255u);
             if (a == 0) continue;
             canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
-            canvas[4 * i + 3] = a;
+            canvas[4 * i + 3] = static_cast<std::uint8_t>(a);
         }
     }
-    apply_opacity(canvas, opacity);
-}
-
-void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                       world::Corner corner, float opacity) {
-    if (width <= 0) return;
-    const std::size_t pixels = canvas.size() / 4;
-    const auto height = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width));
-    if (shadow_on && height > 0) {
-        const std::size_t n = static_cast<std::size_t>(width) * height;
-        const auto [dx, dy] = shadow_step(corner);
-        constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
-        // The mask has a clear border wide enough that every sum read below needs no checks: the points
-        // read lie at most K pixels off the canvas and their sums reach one pixel further.
-        constexpr std::int32_t B = K + 1;
-        const std::int32_t stride = width + 2 * B;
-        const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
-        const auto cell = [&](std::int32_t x, std::int32_t y) {
-            return static_cast<std::size_t>(y + B) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x + B);
-        };
-        const bool fresh = kept.width != width || kept.height != height || kept.corner != corner ||
-                           kept.mask.size() != padded || kept.shade.size() != n;
-        if (fresh) {
-            kept.width = width, kept.height = height, kept.corner = corner;
-            kept.mask.assign(padded, 0);
-            kept.shade.assign(n, 0);
-        }
-        // The columns of each row whose alpha changed, first and last (none: first > last); a new size or
-        // corner counts every pixel changed.
-        kept.first.assign(static_cast<std::size_t>(height), fresh ? 0 : width);
-        kept.last.assign(static_cast<std::size_t>(height), fresh ? width - 1 : -1);
-        std::int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;  // the rectangle of all changes
-        if (fresh) x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
-        kept.row.resize(static_cast<std::size_t>(width));
-        for (std::int32_t y = 0; y < height; ++y) {
-            std::uint8_t* was = kept.mask.data() + cell(0, y);
-            const std::uint8_t* px = canvas.data() + 4u * static_cast<std::size_t>(y) * width;
-            std::uint8_t* now = kept.row.data();
-            alpha_row(px, width, now);
-            if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
-            std::int32_t first = 0, last = width - 1;
-            while (now[first] == was[first]) ++first;
-            while (now[last] == was[last]) --last;
-            std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
-            kept.first[static_cast<std::size_t>(y)] = std::min(kept.first[static_cast<std::size_t>(y)], first);
-            kept.last[static_cast<std::size_t>(y)] = std::max(kept.last[static_cast<std::size_t>(y)], last);
-            x0 = std::min(x0, first), x1 = std::max(x1, last);
-            y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        if (x1 >= 0) {
-            // A pixel's shadow reads the mask within one pixel of the points one and K steps back, and
-            // its own alpha: row by row, the columns to work out again are those changed in the row, and
-            // those changed in the three rows around each point read, grown by one and carried forward.
-            const auto range_of = [&](std::int32_t y, std::int32_t& lo, std::int32_t& hi) {
-                lo = width, hi = -1;
-                const auto take = [&](std::int32_t row, std::int32_t shift, std::int32_t grow) {
-                    if (row < 0 || row >= height) return;
-                    const std::int32_t f = kept.first[static_cast<std::size_t>(row)];
-                    const std::int32_t l = kept.last[static_cast<std::size_t>(row)];
-                    if (f > l) return;
-                    lo = std::min(lo, f - grow + shift), hi = std::max(hi, l + grow + shift);
-                };
-                take(y, 0, 0);
-                for (std::int32_t j = -1; j <= 1; ++j) {
-                    take(y - dy + j, dx, 1);
-                    take(y - K * dy + j, K * dx, 1);
-                }
-                lo = std::max(lo, 0), hi = std::min(hi, width - 1);
-            };
-            const std::int32_t uy0 = std::max(std::min({y0, y0 - 1 + dy, y0 - 1 + K * dy}), 0);
-            const std::int32_t uy1 = std::min(std::max({y1, y1 + 1 + dy, y1 + 1 + K * dy}), height - 1);
-            std::int64_t work = 0;
-            for (std::int32_t y = uy0; y <= uy1; ++y) {
-                std::int32_t lo = 0, hi = 0;
-                range_of(y, lo, hi);
-                work += std::max(hi - lo + 1, 0);
-            }
-            const std::uint8_t* mask = kept.mask.data();
-            const std::int32_t ux0 = std::max(std::min({x0, x0 - 1 + dx, x0 - 1 + K * dx}), 0);
-            const std::int32_t ux1 = std::min(std::max({x1, x1 + 1 + dx, x1 + 1 + K * dx}), width - 1);
-            if (work * 2 < std::int64_t{ux1 - ux0 + 1} * (uy1 - uy0 + 1)) {
-                // Few pixels: the sums one at a time, straight from the mask.
-                const auto sum = [&](const std::uint8_t* m) -> std::uint32_t {
-                    const std::uint8_t* up = m - stride;
-                    const std::uint8_t* down = m + stride;
-                    return 4u * m[0] + 2u * (m[-1] + m[1] + up[0] + down[0]) + up[-1] + up[1] + down[-1] + down[1];
-                };
-                for (std::int32_t y = uy0; y <= uy1; ++y) {
-                    std::int32_t lo = 0, hi = 0;
-                    range_of(y, lo, hi);
-                    std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
-                    for (std::int32_t x = lo; x <= hi; ++x)
-                        shade[x] = mask[cell(x, y)] != 0
-                                       ? 0
-                                       : shadow_alpha((sum(mask + cell(x - dx, y - dy)) +
-                                                       sum(mask + cell(x - K * dx, y - K * dy))) /
-                                                      2);
-                }
-            } else {
-                // Many: the sums S of `shadow_cover` over the whole rectangle, as [1 2 1] across, then down.
-                const std::int32_t qx0 = std::min(ux0 - dx, ux0 - K * dx), qx1 = std::max(ux1 - dx, ux1 - K * dx);
-                const std::int32_t qy0 = std::min(uy0 - dy, uy0 - K * dy), qy1 = std::max(uy1 - dy, uy1 - K * dy);
-                const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
-                kept.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
-                kept.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
-                for (std::int32_t r = 0; r < qh + 2; ++r) {
-                    const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
-                    std::uint32_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
-                    for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
-                }
-                for (std::int32_t r = 0; r < qh; ++r) {
-                    const std::uint32_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
-                    std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
-                    for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
-                }
-                for (std::int32_t y = uy0; y <= uy1; ++y) {
-                    const std::uint8_t* m = mask + cell(0, y);
-                    std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
-                    // Row starts of the sums one and K steps back, as offsets to add to x.
-                    const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
-                    const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
-                    const std::uint32_t* sums = kept.sums.data();
-                    for (std::int32_t x = ux0; x <= ux1; ++x)
-                        shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
-                }
-            }
-        }
-        // Lay the shadow: eight cells at a time are skipped while they are all clear.
-        const std::uint8_t* shade = kept.shade.data();
-        std::size_t i = 0;
-        while (i < n) {
-            if (i + 8 <= n) {
-                std::uint64_t word;
-                std::memcpy(&word, shade + i, 8);
-                if (word == 0) {
-                    i += 8;
-                    continue;
-                }
-            }
-            const std::size_t end = std::min(i + 8, n);
-            for (; i < end; ++i) {
-                if (shade[i] == 0) continue;
-                canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
-                canvas[4 * i + 3] = shade[i];
-            }
-        }
-    }
-    apply_opacity(canvas, opacity);
+    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
+    if (f >= 0.999f) return;
+    for (std::size_t i = 0; i < pixels; ++i)
+        canvas[4 * i + 3] = static_cast<std::uint8_t>(std::clamp(std::floor(canvas[4 * i + 3] * f), 0.0f, 255.0f));
 }
 
 std::uint64_t outfit_count_of(const world::World& w) { return w.outfits().size(); }

@@ -69,22 +69,6 @@ struct Frame {
     std::vector<hot::Zone> zones;
 };
 
-// The window's drop shadow kept from frame to frame: the alpha of the last frame finished and the
-// shadow's alpha over each pixel (0 where it draws none). Only the pixels that an alpha change can
-// reach are worked out again.
-struct KeptShadow {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    world::Corner corner = world::Corner::BottomRight;
-    std::vector<std::uint8_t> mask;     // with a clear border of three pixels
-    std::vector<std::uint8_t> shade;
-    std::vector<std::uint8_t> row;      // scratch: one row's alpha
-    std::vector<std::int32_t> first;    // scratch: the changed columns of each row
-    std::vector<std::int32_t> last;
-    std::vector<std::uint32_t> across;  // scratch of the sums
-    std::vector<std::uint32_t> sums;
-};
-
 // The swing of a dangling held item: its angle in degrees and its angular speed per tick.
 struct Swing {
     float angle = 0.0f;
@@ -111,9 +95,6 @@ struct View {
     bool reach = true;               // with squish: the pose's drawn limb scales and shoulder shifts
     bool shadow = true;              // the drop shadow of finish
     bool margin_pass = false;        // a window margin is being painted: caches stay as they are
-    bool keep_figures = true;        // margin passes stamp the figures the arena pass composed; off, every
-                                     // pass composes its own (the same pictures; the tests compare them)
-    KeptShadow window_shadow;        // the drop shadow of the last window frame
 
     // A View owning the assets, every other field at its default.
     static View create(art::Assets assets);
@@ -131,10 +112,6 @@ struct View {
     // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                        float opacity);
-    // The same, the shadow worked out only where the alpha changed since the frame `kept` remembers;
-    // the pixels are those of `finish`.
-    static void finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                            world::Corner corner, float opacity);
 
     // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
     // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.

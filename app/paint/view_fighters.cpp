@@ -19,7 +19,7 @@ figure::Composer& composer() {
 void View::fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bool back, std::int32_t shift) {
     atlas::Place place{assets, {squish, reach}, impact, margin_pass, y_shift, atlas_offsets, swing, charge,
                        composer()};
-    fighters::Pass pass{place, charge, debug, window_offset, keep_figures};
+    fighters::Pass pass{place, charge, debug, window_offset};
     fighters::fighters_at(pass, canvas, w, back, shift);
 }
 

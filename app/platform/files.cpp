@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "sim/profile/world.hpp"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -22,9 +24,6 @@ namespace files {
 namespace {
 
 #ifdef _WIN32
-
-// Tries of a replacement that meets a sharing error, 10 ms apart and growing: about half a second in all.
-constexpr DWORD REPLACE_ATTEMPTS = 10;
 
 std::string last_error() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()).message(); }
 
@@ -63,15 +62,7 @@ public:
         return std::unique_ptr<Writer>(std::make_unique<WinWriter>(h));
     }
     Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        // Another program reading the target for a moment (a backup tool, a virus scanner, the game's
-        // own reader) makes the replacement fail with a sharing error; it passes once that reader is done.
-        for (DWORD attempt = 0;; ++attempt) {
-            if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
-            const DWORD error = GetLastError();
-            const bool shared = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
-            if (!shared || attempt == REPLACE_ATTEMPTS - 1) return fail(last_error());
-            Sleep(10 * (attempt + 1));
-        }
+        return world::replace_file(from, to);
     }
     void remove(const std::filesystem::path& path) override { DeleteFileW(path.c_str()); }
 };
@@ -116,8 +107,7 @@ public:
         return std::unique_ptr<Writer>(std::make_unique<PosixWriter>(fd));
     }
     Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        if (::rename(from.c_str(), to.c_str()) != 0) return fail(errno_text(errno));
-        return {};
+        return world::replace_file(from, to);
     }
     void remove(const std::filesystem::path& path) override { ::unlink(path.c_str()); }
 };

@@ -134,6 +134,9 @@ public:
         const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), bytes);
         const arena_window::RowBand band = arena_window::update_surface(shown, rgba, frame_w, scale, surface);
         if (band.empty()) return {};
+        // A close handled while the loop waited has already destroyed the window; its queued event ends
+        // the loop at the next pump, so there is nothing to show.
+        if (!IsWindow(window)) return {};
         RECT r;
         if (!GetWindowRect(window, &r)) return fail("GetWindowRect failed");
         POINT dst{r.left, r.top};

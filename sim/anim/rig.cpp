@@ -160,11 +160,6 @@ const Rig& rig() {
     return built;
 }
 
-const anim::Clips* builtin_clips_of(std::string_view clips_text, std::string_view skeleton_text) {
-    if (clips_text != embedded::clips_nota() || skeleton_text != embedded::skeleton_nota()) return nullptr;
-    return &rig().clips;
-}
-
 std::optional<IPoint> find_pivot(const Part& part, std::string_view name) {
     for (const Pivot& p : part.pivots)
         if (p.name == name) return p.at;
@@ -289,24 +284,20 @@ void turn_of(Joint& j) {
     j.turned = true;
 }
 
-// The plan run on the angles and length factors that `angle_of(i)`, `scale_of(i)` and
-// `parent_scale_of(i)` give for step i (by default 0, 1 and 1).
-template <class Angle, class Scale, class ParentScale>
-std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of, ParentScale parent_scale_of,
-                               const anim::ShiftMap& offsets) {
+std::vector<Segment> run_plan(const Plan& plan, const anim::BoneMap& angles, const anim::BoneMap& scales,
+                              const anim::ShiftMap& offsets) {
     thread_local std::vector<Joint> joints;
     joints.assign(plan.slots, Joint{});
     std::vector<Segment> out;
     out.reserve(plan.steps.size());
-    for (std::size_t i = 0; i < plan.steps.size(); ++i) {
-        const BoneStep& step = plan.steps[i];
+    for (const BoneStep& step : plan.steps) {
         const Bone& bone = *step.bone;
-        const float own = angle_of(i);
+        const float own = value_or(angles, bone.id, 0.0f);
         Joint j;
         j.world = own;
         if (step.parent_slot) {
             Joint& parent = joints[*step.parent_slot];
-            const float sp = parent_scale_of(i);
+            const float sp = value_or(scales, *bone.parent, 1.0f);
             const Vec2 v = std::abs(step.dx) > std::abs(step.dy)
                                ? Vec2{sp * static_cast<float>(step.dx), static_cast<float>(step.dy)}
                                : Vec2{static_cast<float>(step.dx), sp * static_cast<float>(step.dy)};
@@ -323,7 +314,7 @@ std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of,
         }
         joints[step.slot] = j;
         if (!step.drawn) continue;
-        const float s = scale_of(i);
+        const float s = value_or(scales, bone.id, 1.0f);
         Joint& placed = joints[step.slot];
         turn_of(placed);
         const Vec2 along = rotate_by(placed, {0.0f, s * step.len});
@@ -332,25 +323,15 @@ std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of,
     return out;
 }
 
-std::vector<Segment> run_plan(const Plan& plan, const anim::BoneMap& angles, const anim::BoneMap& scales,
-                              const anim::ShiftMap& offsets) {
-    return run_steps(
-        plan, [&](std::size_t i) { return value_or(angles, plan.steps[i].bone->id, 0.0f); },
-        [&](std::size_t i) { return value_or(scales, plan.steps[i].bone->id, 1.0f); },
-        [&](std::size_t i) { return value_or(scales, *plan.steps[i].bone->parent, 1.0f); }, offsets);
-}
-
-const Plan& built_in_plan() {
-    static const Plan plan = plan_of(rig());
-    return plan;
-}
-
 }  // namespace
 
 std::vector<Segment> local_drawn(const Rig& r, const anim::BoneMap& angles, const anim::BoneMap& scales,
                                  const anim::ShiftMap& offsets) {
     // The built-in rig's fixed part is worked out once; any other rig (the editor's) is planned afresh.
-    if (&r == &rig()) return run_plan(built_in_plan(), angles, scales, offsets);
+    if (&r == &rig()) {
+        static const Plan built_in = plan_of(r);
+        return run_plan(built_in, angles, scales, offsets);
+    }
     return run_plan(plan_of(r), angles, scales, offsets);
 }
 
@@ -497,201 +478,12 @@ bool same_pose(const PoseKey& k, const anim::Track& t) {
            k.prev.has_value() == t.prev.has_value() && same_sel(k.cur, t.cur) && (!k.prev || same_sel(*k.prev, *t.prev));
 }
 
-// A pose on the built-in rig in rig space, with what placing it needs and where its torso and head
-// segments lie in the list (the first of each; none: the list's size).
+// A pose on the built-in rig in rig space, with what placing it needs.
 struct LocalPose {
     std::vector<Segment> segments;
     bool turn = false;
     float hip_dy = 0.0f;
-    std::size_t torso = 0;
-    std::size_t head = 0;
 };
-
-// The built-in clip set by bone index, for the poses the world's rules ask for each step: the same
-// sampling, fading and breathing as `anim::pose_of` and the same kinematics as `local`, on arrays of
-// the bones the rig's plan reads instead of maps by bone name. It holds when every bone a key names
-// has a rest angle, so that every sampled pose has the same bones (the rest bones) and a fade mixes
-// each of them; otherwise, or with more bones than it has room for, the maps are used.
-constexpr std::size_t INDEXED_BONES = 40;
-
-struct IndexedPose {
-    std::array<float, INDEXED_BONES> angles{};  // 0 for a bone without one
-    std::array<float, INDEXED_BONES> squish{};  // 1 for a bone without one (as a map keeps it)
-    float hip_dy = 0.0f;
-    bool turn = false;
-};
-
-struct IndexedKey {
-    std::array<float, INDEXED_BONES> angles{};  // the key's first entry, else the rest angle
-    std::array<float, INDEXED_BONES> squish{};  // the key's first entry, else 1
-};
-
-struct IndexedClip {
-    const anim::Clip* clip = nullptr;
-    std::vector<float> frames;
-    std::vector<IndexedKey> keys;
-};
-
-struct IndexedClips {
-    bool usable = false;
-    std::vector<std::string_view> names;           // the bones the plan reads
-    std::array<bool, INDEXED_BONES> at_rest{};     // whether the bone has a rest angle
-    IndexedPose rest;                              // the rest pose: what an unknown clip samples to
-    std::map<std::string_view, IndexedClip, std::less<>> clips;
-    std::vector<std::array<std::size_t, 2>> steps;  // each plan step's bone and parent (or 0)
-    std::optional<std::size_t> torso, head, arm_u_f, arm_u_b;
-};
-
-const IndexedClips& indexed_clips() {
-    static const IndexedClips built = [] {
-        IndexedClips ix;
-        const anim::Clips& clips = rig().clips;
-        const Plan& plan = built_in_plan();
-        auto index = [&](std::string_view bone) {
-            const auto it = std::find(ix.names.begin(), ix.names.end(), bone);
-            if (it != ix.names.end()) return static_cast<std::size_t>(it - ix.names.begin());
-            ix.names.push_back(bone);
-            return ix.names.size() - 1;
-        };
-        for (const BoneStep& step : plan.steps) {
-            const std::size_t own = index(step.bone->id);
-            ix.steps.push_back({own, step.bone->parent ? index(*step.bone->parent) : 0});
-        }
-        if (ix.names.size() > INDEXED_BONES) return ix;
-        for (const auto& [name, clip] : clips.clips)
-            for (const anim::Key& k : clip.keys)
-                for (const anim::BoneValue& b : k.bones)
-                    if (!clips.rest.contains(b.bone)) return ix;
-        auto find = [&](std::string_view bone) -> std::optional<std::size_t> {
-            const auto it = std::find(ix.names.begin(), ix.names.end(), bone);
-            if (it == ix.names.end()) return std::nullopt;
-            return static_cast<std::size_t>(it - ix.names.begin());
-        };
-        ix.torso = find("torso");
-        ix.head = find("head");
-        ix.arm_u_f = find("arm_u_f");
-        ix.arm_u_b = find("arm_u_b");
-        ix.rest.squish.fill(1.0f);
-        for (std::size_t n = 0; n < ix.names.size(); ++n) {
-            const auto it = clips.rest.find(ix.names[n]);
-            ix.at_rest[n] = it != clips.rest.end();
-            if (ix.at_rest[n]) ix.rest.angles[n] = it->second;
-        }
-        for (const auto& [name, clip] : clips.clips) {
-            IndexedClip& c = ix.clips[name];
-            c.clip = &clip;
-            for (const anim::Key& k : clip.keys) {
-                c.frames.push_back(k.frame);
-                IndexedKey& x = c.keys.emplace_back();
-                x.squish.fill(1.0f);
-                for (std::size_t n = 0; n < ix.names.size(); ++n) {
-                    x.angles[n] = ix.rest.angles[n];
-                    for (const anim::BoneValue& b : k.bones)
-                        if (b.bone == ix.names[n]) {
-                            x.angles[n] = b.value;
-                            break;
-                        }
-                    for (const anim::BoneValue& b : k.squish)
-                        if (b.bone == ix.names[n]) {
-                            x.squish[n] = b.value;
-                            break;
-                        }
-                }
-            }
-        }
-        ix.usable = true;
-        return ix;
-    }();
-    return built;
-}
-
-// A squish factor as a pose keeps it: only when it differs from 1 by more than 0.001.
-float kept_squish(float s) { return std::fabs(s - 1.0f) > 0.001f ? s : 1.0f; }
-
-// `anim::sample` of the clip at time t, as far as the rig's limbs in rig space need it.
-void sample_indexed(const IndexedClips& ix, std::string_view name, float t, IndexedPose& out) {
-    out = ix.rest;
-    const auto it = ix.clips.find(name);
-    if (it == ix.clips.end() || it->second.keys.empty()) return;
-    const anim::Clip& clip = *it->second.clip;
-    if (clip.looped && clip.length > 0.0f) {
-        t = std::fmod(t, clip.length);
-        if (t < 0.0f) t += clip.length;
-    }
-    const pose::Blend b = pose::key_blend(it->second.frames, t, clip.length, clip.looped);
-    const anim::Key& ki = clip.keys[b.i];
-    const anim::Key& kj = clip.keys[b.j];
-    const IndexedKey& xi = it->second.keys[b.i];
-    const IndexedKey& xj = it->second.keys[b.j];
-    const float w = anim::apply(ki.ease, b.factor);
-    for (std::size_t n = 0; n < ix.names.size(); ++n) {
-        if (ix.at_rest[n]) out.angles[n] = xi.angles[n] + (xj.angles[n] - xi.angles[n]) * w;
-        out.squish[n] = kept_squish(xi.squish[n] + (xj.squish[n] - xi.squish[n]) * w);
-    }
-    out.hip_dy = ki.hip_dy + (kj.hip_dy - ki.hip_dy) * w;
-    out.turn = ki.turn;
-}
-
-// `anim::blend` of two poses.
-void blend_indexed(const IndexedClips& ix, const IndexedPose& a, IndexedPose& b, float x) {
-    x = std::clamp(x, 0.0f, 1.0f);
-    auto mix = [x](float u, float v) { return u + (v - u) * x; };
-    for (std::size_t n = 0; n < ix.names.size(); ++n) {
-        if (ix.at_rest[n]) b.angles[n] = mix(a.angles[n], b.angles[n]);
-        b.squish[n] = kept_squish(mix(a.squish[n], b.squish[n]));
-    }
-    b.hip_dy = mix(a.hip_dy, b.hip_dy);
-    b.turn = x < 0.5f ? a.turn : b.turn;
-}
-
-void sample_sel_indexed(const IndexedClips& ix, const anim::Sel& sel, IndexedPose& out) {
-    sample_indexed(ix, sel.clip, sel.time, out);
-    if (!sel.overlay || !(sel.weight > 0.001f)) return;
-    IndexedPose over;
-    sample_indexed(ix, *sel.overlay, sel.overlay_time, over);
-    IndexedPose main = out;
-    out = over;
-    blend_indexed(ix, main, out, sel.weight);
-}
-
-// `anim::pose_of`: the current selection, faded from the one before, breathing.
-void pose_of_indexed(const IndexedClips& ix, const anim::Track& t, IndexedPose& pose) {
-    sample_sel_indexed(ix, t.cur, pose);
-    if (t.prev && t.since < t.blend) {
-        IndexedPose before;
-        sample_sel_indexed(ix, *t.prev, before);
-        const auto done = static_cast<std::uint8_t>(t.since + 1);
-        const auto span = static_cast<std::uint8_t>(t.blend + 1);
-        const float x = std::fmin(static_cast<float>(done) / static_cast<float>(span), 1.0f);
-        blend_indexed(ix, before, pose, x * x * (3.0f - 2.0f * x));
-    }
-    if (t.pant == 0) return;
-    const float c = static_cast<float>(t.tick) * 6.2831855f / 18.0f;
-    const float d = fmath::sin(c);
-    const float g = static_cast<float>(t.pant) / 12.0f;
-    if (ix.torso) pose.angles[*ix.torso] += (2.5f * d - 5.0f) * g;
-    if (ix.head) pose.angles[*ix.head] += (2.5f * fmath::sin(c + 0.7f) + 3.0f) * g;
-    for (const std::optional<std::size_t>& arm : {ix.arm_u_f, ix.arm_u_b})
-        if (arm && ix.at_rest[*arm]) pose.angles[*arm] -= 2.0f * g * d;
-    pose.hip_dy += (d + 1.0f) * (-0.5f * g);
-}
-
-// `local` of the pose: the limbs in rig space.
-std::vector<Segment> local_indexed(const IndexedClips& ix, const IndexedPose& pose) {
-    std::array<float, INDEXED_BONES> scales{};
-    for (std::size_t n = 0; n < ix.names.size(); ++n) scales[n] = pose::clamp_squish(pose.squish[n]);
-    return run_steps(
-        built_in_plan(), [&](std::size_t i) { return pose.angles[ix.steps[i][0]]; },
-        [&](std::size_t i) { return scales[ix.steps[i][0]]; }, [&](std::size_t i) { return scales[ix.steps[i][1]]; },
-        {});
-}
-
-// The place of the first segment of that bone, or the list's size.
-std::size_t index_of(std::span<const Segment> segments, std::string_view bone) {
-    std::size_t i = 0;
-    while (i < segments.size() && segments[i].bone != bone) ++i;
-    return i;
-}
 
 // The pose of a track in rig space. Several rules of one step ask for the same fighter's limbs (the
 // aim of each shot at it, a drink at its mouth): the last poses sampled on this thread are kept.
@@ -704,6 +496,7 @@ const LocalPose& local_pose(const anim::Track& t) {
     thread_local std::size_t next = 0;
     for (const std::optional<Kept>& k : kept)
         if (k && same_pose(k->key, t)) return k->pose;
+    const anim::Pose pose = anim::pose_of(rig().clips, t);
     PoseKey key;
     key.cur = sel_key(t.cur);
     if (t.prev) key.prev = sel_key(*t.prev);
@@ -713,16 +506,7 @@ const LocalPose& local_pose(const anim::Track& t) {
     key.pant = t.pant;
     std::optional<Kept>& slot = kept[next];
     next = (next + 1) % kept.size();
-    if (const IndexedClips& ix = indexed_clips(); ix.usable) {
-        IndexedPose pose;
-        pose_of_indexed(ix, t, pose);
-        slot = Kept{std::move(key), LocalPose{local_indexed(ix, pose), pose.turn, pose.hip_dy, 0, 0}};
-    } else {
-        const anim::Pose pose = anim::pose_of(rig().clips, t);
-        slot = Kept{std::move(key), LocalPose{local(pose.angles, pose.squish), pose.turn, pose.hip_dy, 0, 0}};
-    }
-    slot->pose.torso = index_of(slot->pose.segments, "torso");
-    slot->pose.head = index_of(slot->pose.segments, "head");
+    slot = Kept{std::move(key), LocalPose{local(pose.angles, pose.squish), pose.turn, pose.hip_dy}};
     return slot->pose;
 }
 
@@ -734,13 +518,7 @@ std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
 
 namespace {
 
-// How a local pose is put where the fighter stands: x becomes x * g + f.x and y becomes h - y.
-struct Placing {
-    float g = 1.0f;
-    float h = 0.0f;
-};
-
-Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, const fighter::Fighter& f) {
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
     // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
     // compares false and never wins.
     float floor = 0.0f;
@@ -749,35 +527,23 @@ Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, cons
         if (s.end.y > floor) floor = s.end.y;
     };
     if (is_down(f)) {
-        for (const Segment& s : local) compete(s);
+        for (const Segment& s : out) compete(s);
     } else if (f.on_ground) {
-        for (const Segment& s : local)
+        for (const Segment& s : out)
             if (is_leg(s)) compete(s);
     } else if (f.knockdown != 0 && f.present) {  // tumbling through the air
-        for (const Segment& s : local) compete(s);
+        for (const Segment& s : out) compete(s);
     } else {
         for (const Segment& s : standing_legs()) compete(s);
     }
-    return {turn ? -sign_of(f.facing) : sign_of(f.facing), (floor + f.y) + hip_dy};
-}
 
-void place_segment(Segment& s, Placing p, const fighter::Fighter& f) {
-    s.start = {s.start.x * p.g + f.x, p.h - s.start.y};
-    s.end = {s.end.x * p.g + f.x, p.h - s.end.y};
-}
-
-std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
-    const Placing p = placing_of(out, turn, hip_dy, f);
-    for (Segment& s : out) place_segment(s, p, f);
+    const float g = turn ? -sign_of(f.facing) : sign_of(f.facing);
+    const float h = (floor + f.y) + hip_dy;
+    for (Segment& s : out) {
+        s.start = {s.start.x * g + f.x, h - s.start.y};
+        s.end = {s.end.x * g + f.x, h - s.end.y};
+    }
     return out;
-}
-
-// The segment at `index` of the fighter's kept local pose, placed; none when there is none.
-std::optional<Segment> placed_at(const LocalPose& p, std::size_t index, const fighter::Fighter& f) {
-    if (index >= p.segments.size()) return std::nullopt;
-    Segment s = p.segments[index];
-    place_segment(s, placing_of(p.segments, p.turn, p.hip_dy, f), f);
-    return s;
 }
 
 }  // namespace
@@ -801,22 +567,9 @@ Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
     return {f.x, f.y + 26.0f};
 }
 
-// The two points of the fighter's own body, from its kept pose: only the segment asked for is placed.
-Vec2 torso(const fighter::Fighter& f) {
-    const LocalPose& p = local_pose(f.track);
-    if (const std::optional<Segment> s = placed_at(p, p.torso, f)) return along(*s, 0.55f);
-    return {f.x, f.y + 16.0f};
-}
+Vec2 torso(const fighter::Fighter& f) { return torso_in(segments(f), f); }
 
-Vec2 mouth(const fighter::Fighter& f) {
-    const LocalPose& p = local_pose(f.track);
-    if (const std::optional<Segment> s = placed_at(p, p.head, f)) {
-        Vec2 at = along(*s, 0.35f);
-        at.x += 1.5f * sign_of(f.facing);
-        return at;
-    }
-    return {f.x, f.y + 26.0f};
-}
+Vec2 mouth(const fighter::Fighter& f) { return mouth_in(segments(f), f); }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Fist references

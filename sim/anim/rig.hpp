@@ -108,10 +108,6 @@ Result<Rig> build(std::string_view skeleton_text, std::string_view layout_text, 
 // with the message of `build`.
 const Rig& rig();
 
-// The built-in rig's clip set when the clips and skeleton texts are the compiled-in ones, so that a
-// reader of the same texts shares it instead of parsing them again; null for any other texts.
-const anim::Clips* builtin_clips_of(std::string_view clips_text, std::string_view skeleton_text);
-
 // The first pivot of that name in a part.
 std::optional<IPoint> find_pivot(const Part& part, std::string_view name);
 

@@ -446,14 +446,6 @@ bool ComboBook::opens(MoveId move) const {
     return false;
 }
 
-std::bitset<256> ComboBook::openers() const {
-    std::bitset<256> out;
-    const auto list = catalog();
-    for (std::size_t i = 0; i < book_places(list); ++i)
-        if (steps[i] >= 2 && !list[i].moves.empty()) out.set(static_cast<std::size_t>(list[i].moves.front()));
-    return out;
-}
-
 bool ComboBook::mastered_link(std::optional<std::size_t> place, std::span<const MoveId> chain) const {
     if (chain.empty()) return false;
     const auto list = catalog();

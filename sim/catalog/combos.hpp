@@ -199,8 +199,6 @@ struct ComboBook {
     bool can_cancel(std::span<const moves::MoveId> chain, moves::MoveId move) const;
     // Whether some combo known to 2 steps or more starts with `move`.
     bool opens(moves::MoveId move) const;
-    // `opens` of every move at once, by move value: for a caller that asks of many moves.
-    std::bitset<256> openers() const;
     // Whether the chain is a mastered link: of the hinted place when it qualifies, else of any place.
     bool mastered_link(std::optional<std::size_t> place, std::span<const moves::MoveId> chain) const;
     bool knows_move(moves::MoveId move) const;

@@ -167,6 +167,11 @@ Result<Profile> read_profile(std::string_view text);
 // NOTE: two writes of the same target by one process must not overlap (they share the temporary name).
 Result<void> write_atomic(std::string_view path, std::string_view text);
 
+// Moves the file `from` onto `to` in one step, replacing `to`. On Windows a sharing error (a reader
+// holding `to` for a moment) is tried again for about half a second. The error is the system's
+// description, without the paths.
+Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // The whole content of the file, byte for byte. The error is the system's description of the failure
 // (a missing file, a folder, a read error), without the path.
 Result<std::string> read_file(const std::filesystem::path& path);

@@ -214,15 +214,8 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
         return give_up(message);
     }
     if (!CloseHandle(file)) return give_up(last_error());
-    // A reader holding the save for a moment (a backup tool, a virus scanner) makes the replacement
-    // fail with a sharing error; it passes once that reader is done: ten tries, about half a second.
-    for (DWORD attempt = 0;; ++attempt) {
-        if (MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
-        const DWORD error = GetLastError();
-        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 9)
-            return give_up(last_error());
-        Sleep(10 * (attempt + 1));
-    }
+    if (Result<void> moved = replace_file(temp, native); !moved) return give_up(moved.error());
+    return {};
 #else
     const std::string temp = std::string(path) + "." + std::to_string(getpid()) + ".tmp";
     const auto give_up = [&](int error) -> Result<void> {
@@ -254,7 +247,27 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
         return give_up(error);
     }
     if (close(fd) != 0) return give_up(errno);
-    if (rename(temp.c_str(), std::string(path).c_str()) != 0) return give_up(errno);
+    if (Result<void> moved = replace_file(temp, native); !moved) {
+        unlink(temp.c_str());  // a failed removal is not reported
+        return moved;
+    }
+    return {};
+#endif
+}
+
+Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef _WIN32
+    // A reader holding the target for a moment (a backup tool, a virus scanner) makes the replacement
+    // fail with a sharing error; it passes once that reader is done: ten tries, about half a second.
+    for (DWORD attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 9)
+            return fail(system_message(error));
+        Sleep(10 * (attempt + 1));
+    }
+#else
+    if (rename(from.c_str(), to.c_str()) != 0) return fail(errno_message(errno));
     return {};
 #endif
 }

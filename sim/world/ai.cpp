@@ -489,7 +489,6 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
     const std::bitset<moves::MOVE_COUNT> usable = f.usable_moves();
     const MoveTables& t = tables();
     const std::size_t hand = kind_index(f);
-    const std::bitset<256> openers = f.mind.book.openers();
     for (MoveId m : t.pick_order[hand]) {
         const std::size_t i = moves::index(m);
         if (!usable.test(i)) continue;
@@ -513,7 +512,7 @@ MoveId pick_attack(Fighter& f, const Fighter& foe, bool big, Lean lean, std::uin
         if (m == MoveId::StoneThrow) p *= throw_weight(f, dx);
         if (moves::is_gun(m) && dx < 14.0f) p *= 0.25f;
         if (m != MoveId::Special && m != MoveId::Roundhouse && dy > 10.0f) p *= 0.15f;
-        if (openers.test(static_cast<std::size_t>(m))) p += 0.35f;
+        if (f.mind.book.opens(m)) p += 0.35f;
         if (big) p += 0.08f * md.damage;
 
         cand[n] = m;

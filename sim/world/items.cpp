@@ -236,11 +236,6 @@ void World::step_items(StepEvents& ev) {
 
 std::vector<ItemSpot> World::item_spots(std::size_t i) const {
     std::vector<ItemSpot> spots;
-    add_item_spots(spots, i);
-    return spots;
-}
-
-void World::add_item_spots(std::vector<ItemSpot>& spots, std::size_t i) const {
     for (const GroundItem& it : items) {
         const bool pickable = takeable_by(it, i);
         const bool in_air = !it.resting && !sinking(it) && !it.spent && !it.thrower;
@@ -248,19 +243,16 @@ void World::add_item_spots(std::vector<ItemSpot>& spots, std::size_t i) const {
         spots.push_back({it.x, it.y, static_cast<std::uint16_t>(it.kind == ItemKind::Grenade ? it.fuse : 0), it.kind,
                          pickable});
     }
+    return spots;
 }
 
 std::vector<fighter::Spot> World::own_peels(std::size_t i) const {
     std::vector<fighter::Spot> out;
-    add_own_peels(out, i);
-    return out;
-}
-
-void World::add_own_peels(std::vector<fighter::Spot>& out, std::size_t i) const {
     for (const GroundItem& it : items) {
         if (it.peel && it.owner && *it.owner == i && it.resting && !sinking(it) && it.rest_age <= PEEL_FRESH)
             out.push_back({it.x, it.y});
     }
+    return out;
 }
 
 bool World::weapon_to_fetch() const {

@@ -194,12 +194,10 @@ void World::fill_sight(Sight& s, std::size_t i, std::size_t foe, bool with_coins
     s.coin_spots.clear();
     if (with_coins)
         for (const GroundCoin& c : coins) s.coin_spots.push_back({c.x, c.y, c.age});
-    s.item_spots.clear();
-    add_item_spots(s.item_spots, i);
+    s.item_spots = item_spots(i);
     s.wanted_potions.clear();
     if (with_potions) add_wanted_potions(s.wanted_potions, i);
-    s.own_peels.clear();
-    add_own_peels(s.own_peels, i);
+    s.own_peels = own_peels(i);
     s.standing = 0;
     s.near = 0;
     if (i == 0) {

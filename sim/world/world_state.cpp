@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <optional>
 #include <utility>
 
 #include "sim/catalog/combos.hpp"
@@ -290,18 +289,8 @@ void World::sync_weapon_mastery() {
         return;
     }
     const items::ItemKind k = f.held->kind;
-    const auto found = profile.weapon_xp.find(k);
-    const u128 xp = found == profile.weapon_xp.end() ? 0 : found->second;
-    // Asked every step, answered again only when the weapon or its experience changed (the last
-    // answer on this thread is kept).
-    thread_local std::optional<std::pair<items::ItemKind, u128>> asked;
-    thread_local std::vector<std::uint8_t> dots;
-    if (!asked || asked->first != k || asked->second != xp) {
-        dots = mastery::by_combo(k, xp);
-        asked = std::pair{k, xp};
-    }
-    if (f.weapon_mastery && f.weapon_mastery->kind == k && f.weapon_mastery->dots == dots) return;
-    f.weapon_mastery = fighter::WeaponMastery{k, dots};
+    const auto xp = profile.weapon_xp.find(k);
+    f.weapon_mastery = fighter::WeaponMastery{k, mastery::by_combo(k, xp == profile.weapon_xp.end() ? 0 : xp->second)};
 }
 
 void World::push_fighter(Fighter f) {

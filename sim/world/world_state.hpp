@@ -408,10 +408,8 @@ struct World {
     void step_items(StepEvents& ev);
     // What fighter i sees of the ground items.
     std::vector<ItemSpot> item_spots(std::size_t i) const;
-    void add_item_spots(std::vector<ItemSpot>& out, std::size_t i) const;
     // The banana peels fighter i threw that lie in wait, fresh.
     std::vector<fighter::Spot> own_peels(std::size_t i) const;
-    void add_own_peels(std::vector<fighter::Spot>& out, std::size_t i) const;
     // Whether the player's fighter has an item worth picking up.
     bool weapon_to_fetch() const;
     // The passes of the item tick that belong to grenades, peels and glass (hazards.cpp): fuses,

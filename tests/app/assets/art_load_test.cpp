@@ -9,7 +9,6 @@
 #include <system_error>
 
 #include "app/assets/art.hpp"
-#include "sim/anim/rig.hpp"
 #include "sim/catalog/campaign.hpp"
 #include "tests/support/asset_tree.hpp"
 #include "tests/support/env.hpp"
@@ -35,34 +34,6 @@ std::uint32_t pixel(const art::Image& image, std::int32_t x, std::int32_t y) {
 }
 
 const std::string no_such_file = std::generic_category().message(ENOENT);
-
-TEST(AssetLoad, ClipsOfTheBuiltInTextsAreSharedAndOthersParsed) {
-    // The minimal tree holds the built-in skeleton and clips: its clip set is the built-in rig's,
-    // equal to what parsing gives. A changed clips text is read on its own.
-    struct Case {
-        const char* name;
-        std::string clips_tail;  // appended to the built-in clips text
-    };
-    for (const Case& c : {Case{"the built-in texts", ""}, Case{"a changed clips text", "\n// changed\n"}}) {
-        SCOPED_TRACE(c.name);
-        AssetTree tree = AssetTree::minimal();
-        const auto text_of = [&](const std::string& path) {
-            const std::vector<std::uint8_t>& b = tree.files.at(path);
-            return std::string(b.begin(), b.end());
-        };
-        const std::string clips = text_of("anim/clips.nota") + c.clips_tail;
-        const std::string skeleton = text_of("characters/skeleton.nota");
-        tree.text("anim/clips.nota", clips);
-        test_support::TempDir dir;
-        const auto assets = load_tree(tree, dir);
-        ASSERT_TRUE(assets) << assets.error();
-        const auto parsed = anim::Clips::parse(clips, skeleton);
-        ASSERT_TRUE(parsed) << parsed.error();
-        EXPECT_EQ(assets->clips.clips, parsed->clips);
-        EXPECT_EQ(assets->clips.rest, parsed->rest);
-        EXPECT_EQ(rig::builtin_clips_of(clips, skeleton) != nullptr, c.clips_tail.empty());
-    }
-}
 
 TEST(AssetLoad, TheMinimalTreeLoadsWhole) {
     test_support::TempDir dir;

@@ -89,4 +89,21 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     return out;
 }
 
+// Runs a command twice into one folder: the files of the first run, checked to be written again alike.
+struct Dumped {
+    test_support::Run run;
+    std::map<std::string, std::string> files;
+};
+
+inline Dumped twice(Runner& runner, const std::string& option, const fs::path& out) {
+    Dumped d{runner.run(option, out), {}};
+    EXPECT_EQ(d.run.code, 0) << d.run.err;
+    d.files = tree(out);
+    const test_support::Run again = runner.run(option, out);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, d.run.out);
+    EXPECT_TRUE(tree(out) == d.files) << option << ": a second run wrote other bytes";
+    return d;
+}
+
 }  // namespace dev_files

@@ -12,6 +12,9 @@
 
 namespace {
 
+using dev_files::Dumped;
+using dev_files::twice;
+
 namespace fs = std::filesystem;
 using dev_files::Size;
 
@@ -20,23 +23,6 @@ std::size_t frames_of(const fs::path& p) {
     EXPECT_TRUE(g.ok) << p << ": " << g.error;
     EXPECT_EQ(g.loop, std::optional<int>(0)) << p;
     return g.frames.size();
-}
-
-// Runs a dump twice into one folder: the files of the first run, checked to be written again alike.
-struct Dumped {
-    test_support::Run run;
-    std::map<std::string, std::string> files;
-};
-
-Dumped twice(dev_files::Runner& runner, const std::string& option, const fs::path& out) {
-    Dumped d{runner.run(option, out), {}};
-    EXPECT_EQ(d.run.code, 0) << d.run.err;
-    d.files = dev_files::tree(out);
-    const test_support::Run again = runner.run(option, out);
-    EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, d.run.out);
-    EXPECT_TRUE(dev_files::tree(out) == d.files) << option << ": a second run wrote other bytes";
-    return d;
 }
 
 class MenuDumps : public ::testing::Test {

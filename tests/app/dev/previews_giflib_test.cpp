@@ -12,23 +12,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using dev_files::Dumped;
 using dev_files::Size;
-
-struct Dumped {
-    test_support::Run run;
-    std::map<std::string, std::string> files;
-};
-
-Dumped twice(dev_files::Runner& runner, const std::string& option, const fs::path& out) {
-    Dumped d{runner.run(option, out), {}};
-    EXPECT_EQ(d.run.code, 0) << d.run.err;
-    d.files = dev_files::tree(out);
-    const test_support::Run again = runner.run(option, out);
-    EXPECT_EQ(again.code, 0) << again.err;
-    EXPECT_EQ(again.out, d.run.out);
-    EXPECT_TRUE(dev_files::tree(out) == d.files) << option << ": a second run wrote other bytes";
-    return d;
-}
+using dev_files::twice;
 
 gif_reader::Gif gif_of(const fs::path& p, int w, int h, int delay) {
     gif_reader::Gif g = gif_reader::scan(p);

@@ -8,14 +8,12 @@
 // comparison writes the canvas it got into the test's working folder as golden-dialog-<name>.png.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
-#include "app/assets/art.hpp"
-#include "app/assets/png.hpp"
 #include "app/editor/editor.hpp"
 #include "app/editor/panel.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
 
 namespace {
@@ -326,30 +324,8 @@ TEST_P(DialogPictures, MatchTheCommittedPictures) {
     ed.canvas.fill({0, 0, editor::CANVAS_W, editor::CANVAS_H}, 0xFF26201E);
     dialog_frame(ed, {});
     ASSERT_TRUE(ed.modal) << "the dialog closed";
-    const auto& canvas = ed.canvas;
-    const fs::path file = GOLDEN / ("dialog-" + std::string(p.name) + ".png");
-
-    const char* regen = std::getenv("TAVVIK_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        const auto written = png::write_rgba(file, canvas.pixels, canvas.width, canvas.height);
-        ASSERT_TRUE(written.has_value()) << written.error();
-        GTEST_SKIP() << "regenerated " << file.string();
-    }
-    const auto want = art::read_rgba(file);
-    ASSERT_TRUE(want.has_value()) << want.error() << " (regenerate: TAVVIK_REGEN_GOLDEN=1 test_app_editor_dialogs)";
-    ASSERT_EQ(want->width, canvas.width);
-    ASSERT_EQ(want->height, canvas.height);
-    std::size_t differ = 0, first = 0;
-    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4)
-        if (!std::equal(canvas.pixels.begin() + i, canvas.pixels.begin() + i + 4, want->pixels.begin() + i) &&
-            differ++ == 0)
-            first = i / 4;
-    if (differ != 0) {
-        const fs::path got = fs::current_path() / ("golden-dialog-" + std::string(p.name) + ".png");
-        (void)png::write_rgba(got, canvas.pixels, canvas.width, canvas.height);
-        ADD_FAILURE() << differ << " pixels differ, the first at (" << first % canvas.width << ", "
-                      << first / canvas.width << "); the canvas drawn is in " << got.string();
-    }
+    const std::string name = "dialog-" + std::string(p.name) + ".png";
+    test_support::expect_golden_canvas(ed.canvas, GOLDEN / name, "golden-" + name, "test_app_editor_dialogs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogPictures, ::testing::Range<std::size_t>(0, pictures().size()),

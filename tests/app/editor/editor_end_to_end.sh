@@ -11,21 +11,7 @@
 set -euo pipefail
 
 exe=$1
-src=$(cd "$(dirname "$0")/../../.." && pwd)
-here=$src/tests/app/platform
-wine=0
-[[ $exe == *.exe ]] && wine=1
-
-py=python3
-[ -x /usr/bin/python3 ] && py=/usr/bin/python3
-
-work=$(mktemp -d /tmp/tavvik_editor_e2e.XXXXXX)
-pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work_name=tavvik_editor_e2e
 
 failures=0
 fail() {
@@ -33,41 +19,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-export LC_ALL=C.UTF-8 LANG=C.UTF-8  # English editor texts
-unset TAVVIK_ASSETS
-if [ $wine = 1 ]; then
-  editor_exe=$work/tavvik-editor.exe
-  cp "$exe" "$editor_exe"
-  appdata=$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
-  [ -n "$appdata" ] || { echo "FAIL: Wine gave no APPDATA" >&2; exit 1; }
-  workshop=$(winepath -u "$appdata" 2>/dev/null)/tavvik/workshop
-else
-  editor_exe=$work/tavvik-editor
-  ln -s "$(readlink -f "$exe")" "$editor_exe"
-  export XDG_DATA_HOME=$work/data
-  unset APPDATA LOCALAPPDATA
-  workshop=$XDG_DATA_HOME/tavvik/workshop
-fi
-rm -rf "$workshop"
-creations=$workshop/creations
+# shellcheck source=../../support/editor_window.sh
+source "$(dirname "$0")/../../support/editor_window.sh"
 
-# Starts the program in the background ($@: its arguments after the executable) and finds its window.
-start() {
-  local program=$1
-  shift
-  if [ $wine = 1 ]; then
-    wine "$program" "$@" >"$work/out" 2>"$work/err" &
-  else
-    "$program" "$@" >"$work/out" 2>"$work/err" &
-  fi
-  pid=$!
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavvik editor$' | head -1) || true
-  [ -n "$win" ] || { fail "no window named 'Tavvik editor'"; cat "$work/err" >&2; exit 1; }
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
-  wx=$X
-  wy=$Y
-}
+creations=$workshop/creations
 
 # Canvas pixel (x, y) at scale 1 is window pixel (x, y).
 move() { xdotool mousemove --window "$win" "$1" "$2"; sleep 0.1; }
@@ -106,15 +61,6 @@ verify_pixels() {
   checks=()
 }
 
-# Waits up to 10 s for the program to end; sets rc to its exit code ("still running" when it runs on).
-ended() {
-  for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then rc="still running"; return; fi
-  rc=0
-  wait "$pid" || rc=$?
-  pid=
-}
-
 BAND=22,24,29        # 0xFF1D1816, the top band
 BACK=30,32,38        # 0xFF26201E, the canvas behind the tabs
 ACCENT=79,157,255    # 0xFFFF9D4F, the active tab
@@ -122,7 +68,7 @@ FACE=42,45,53        # 0xFF352D2A, an inactive tab
 
 # ---------------------------------------------------------------------------------------------------
 # 1. Workshop mode under the editor's name, on a fresh workshop.
-start "$editor_exe" --editor-scale 1
+start_editor "$editor_exe" --editor-scale 1
 [ "$WIDTH" = 720 ] && [ "$HEIGHT" = 420 ] || fail "workshop: the window is ${WIDTH}x${HEIGHT}, want 720x420"
 for folder in enemies characters tiles combos i18n; do
   [ -d "$creations/$folder" ] || fail "workshop: the folder $folder was not made"
@@ -180,7 +126,7 @@ if [ $wine = 1 ]; then
 else
   export TAVVIK_ASSETS=$work/assets
 fi
-start "$exe" --editor --editor-scale 1
+start_editor "$exe" --editor --editor-scale 1
 click $((104 + 62 + 2 + 5)) 6  # "Stages"
 expect_pixel $((104 + 62 + 2 + 5)) 2 $ACCENT "developer mode: the terrain tab, active"
 verify_pixels

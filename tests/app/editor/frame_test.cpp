@@ -10,13 +10,11 @@
 // comparison writes the canvas it got into the test's working folder as golden-editor-<name>.png.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
-#include "app/assets/art.hpp"
-#include "app/assets/png.hpp"
 #include "app/editor/editor.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
 
 namespace {
@@ -158,30 +156,8 @@ TEST_P(TabPictures, MatchTheCommittedPictures) {
     ed.screen = p.screen;
     ed.status = "Status";  // the start's status names the asset folder, which differs from tree to tree
     for (int i = 0; i < 3; ++i) frame(ed, {EditorEvent::mouse_canvas(-50, -50)});
-    const auto& canvas = ed.canvas;
-    const fs::path file = GOLDEN / (p.name + ".png");
-
-    const char* regen = std::getenv("TAVVIK_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        const auto written = png::write_rgba(file, canvas.pixels, canvas.width, canvas.height);
-        ASSERT_TRUE(written.has_value()) << written.error();
-        GTEST_SKIP() << "regenerated " << file.string();
-    }
-    const auto want = art::read_rgba(file);
-    ASSERT_TRUE(want.has_value()) << want.error() << " (regenerate: TAVVIK_REGEN_GOLDEN=1 test_app_editor_frame)";
-    ASSERT_EQ(want->width, canvas.width);
-    ASSERT_EQ(want->height, canvas.height);
-    std::size_t differ = 0, first = 0;
-    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4)
-        if (!std::equal(canvas.pixels.begin() + i, canvas.pixels.begin() + i + 4, want->pixels.begin() + i) &&
-            differ++ == 0)
-            first = i / 4;
-    if (differ != 0) {
-        const fs::path got = fs::current_path() / ("golden-" + p.name + ".png");
-        (void)png::write_rgba(got, canvas.pixels, canvas.width, canvas.height);
-        ADD_FAILURE() << differ << " pixels differ, the first at (" << first % canvas.width << ", "
-                      << first / canvas.width << "); the canvas drawn is in " << got.string();
-    }
+    const std::string name = p.name + ".png";
+    test_support::expect_golden_canvas(ed.canvas, GOLDEN / name, "golden-" + name, "test_app_editor_frame");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, TabPictures, ::testing::Range<std::size_t>(0, pictures().size()),

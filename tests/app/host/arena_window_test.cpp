@@ -162,28 +162,6 @@ TEST(FrameBytes, TheScaledCopyRepeatsEachPixelScaleTimesBothWays) {
     EXPECT_EQ(arena_window::to_premultiplied_bgra(std::vector<std::uint8_t>(8 * 3 + 4, 9), 2, 2).size(), 4u * 6 * 4);
 }
 
-TEST(FrameBytes, EveryPixelOfTheCopyIsThePixelConvertedAlone) {
-    // Every channel value under every alpha, in rows of 256 pixels, against the one-pixel conversion
-    // (the copy stores clear and opaque pixels without arithmetic).
-    std::vector<std::uint8_t> frame;
-    for (int a = 0; a < 256; ++a)
-        for (int c = 0; c < 256; ++c)
-            for (const int v : {c, 255 - c, (c * 7) % 256, a}) frame.push_back(static_cast<std::uint8_t>(v));
-    for (const std::uint32_t scale : {1u, 2u}) {
-        SCOPED_TRACE(scale);
-        const auto out = arena_window::to_premultiplied_bgra(frame, 256, scale);
-        for (std::size_t i = 0; i < frame.size() / 4; ++i) {
-            std::uint8_t want[4];
-            arena_window::premultiply_to_bgra(&frame[4 * i], want);
-            const std::size_t x = i % 256, y = i / 256;
-            for (std::uint32_t k = 0; k < scale * scale; ++k) {
-                const std::uint8_t* got = &out[4 * ((y * scale + k / scale) * 256 * scale + x * scale + k % scale)];
-                ASSERT_TRUE(std::equal(want, want + 4, got)) << "pixel " << i;
-            }
-        }
-    }
-}
-
 TEST(FrameBytes, AFrameOfTheWrongSizeIsRefusedWithBothSizes) {
     // A 211x134 frame at scale 1 for a 211x135 window.
     const auto bytes = arena_window::to_premultiplied_bgra(std::vector<std::uint8_t>(211 * 134 * 4), 211, 1);

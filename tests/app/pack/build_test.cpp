@@ -1,4 +1,4 @@
-// The package build: which files a spec gathers from the work folder, in which order, with which bytes;
+// The package build: which files a package spec gathers from the work folder, in which order, with which bytes;
 // the refusals in their order; the lying sink read from any character file.
 #include "app/pack/build.hpp"
 
@@ -115,7 +115,7 @@ TEST(Build, AllKindsOfContentInPathOrderWithTheirExactBytes) {
               "(\r\n    format: 1,\r\n    title: \"My pack\",\r\n    workshop_id: Some(99),\r\n)");
     EXPECT_EQ(text_of(*find(*p, "characters/brawler_male/character.nota")), "(\n    lying_sink: 2,\n)\n");
     EXPECT_EQ(text_of(*find(*p, "characters/kicker_female/character.nota")), "(\n    lying_sink: 3,\n)\n");
-    // The combos in the spec's order, each the first of its id; names of the chosen types only.
+    // The combos in the package spec's order, each the first of its id; names of the chosen types only.
     EXPECT_EQ(text_of(*find(*p, "combos/combos.nota")),
               write_combos({{ModCombo{"two", "Second", {moves::MoveId::Jab, moves::MoveId::Heavy, moves::MoveId::Cross},
                                       combos::Unlock::buy()},
@@ -207,7 +207,7 @@ TEST(Build, TheSpecIsJudgedInOrderBeforeAnyFileIsRead) {
     struct Case {
         std::string name, id, title, description;
         bool ticked;
-        std::string error;  // empty: gets past the spec (and fails on the missing work folder's files)
+        std::string error;  // empty: gets past the package spec (and fails on the missing work folder's files)
     };
     const Case cases[] = {
         {"a bad id before a bad title", "Bad Id", "", "", false, "bad package id 'Bad Id'"},

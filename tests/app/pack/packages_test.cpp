@@ -368,7 +368,7 @@ TEST(PackagesTab, AFailedExportIsNeverMarkedOkAndNamesItsFirstError) {
     EXPECT_EQ(t.st.status, "select at least one skin, environment or combo");
     EXPECT_TRUE(t.st.report_lines.empty());
     EXPECT_FALSE(t.shows(OK_GREEN));
-    EXPECT_TRUE(fs::exists(spec_path(t, "p")));  // the spec is saved before the build
+    EXPECT_TRUE(fs::exists(spec_path(t, "p")));  // the package spec is saved before the build
     t.run();
     EXPECT_FALSE(t.shows(OK_GREEN));
 

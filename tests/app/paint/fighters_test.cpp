@@ -9,10 +9,8 @@
 #include "app/paint/fighters.hpp"
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
-#include "bench/bench_worlds.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/catalog/outfits.hpp"
-#include "tests/support/scenes.hpp"
 
 namespace {
 
@@ -309,51 +307,6 @@ TEST(Fighters, NunchuckSwingHoldsStillDuringMarginPasses) {
     s.world.fighters[0].held.reset();
     s.draw(false);
     EXPECT_FALSE(s.view.swing.contains(0));
-}
-
-TEST(Fighters, MarginPassesStampingTheArenaPassFiguresPaintWhatComposingTheirOwnPaints) {
-    // Window frames of running fights (the busy scene and the benchmark worlds, stepped) and of every
-    // move at its frames on fighters at both edges and high up, with every glow, tint and whip on:
-    // painted with the kept figures and with every pass composing its own, frame after frame.
-    paint::View kept = paint::View::create(shipped());
-    paint::View own = paint::View::create(shipped());
-    own.keep_figures = false;
-    std::size_t frames = 0;
-    const auto same = [&](const world::World& w) {
-        const paint::Frame a = kept.render_window(w, 0, std::nullopt, false);
-        const paint::Frame b = own.render_window(w, 0, std::nullopt, false);
-        ++frames;
-        return a.pixels == b.pixels;
-    };
-    for (world::World w : {scenes::busy_world(0), bench_worlds::mid_stage_world(), bench_worlds::stage_200_world()})
-        for (int t = 0; t < 240; ++t) {
-            w.step();
-            if (t % 2 == 0) {
-                ASSERT_TRUE(same(w)) << "tick " << t;
-            }
-        }
-    for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
-        const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
-        for (int fr = 0; fr < def.startup + def.active + 8; fr += 2) {
-            world::World w = scenes::busy_world(m + static_cast<std::size_t>(fr));
-            for (std::size_t i = 0; i < w.fighters.size(); ++i) {
-                fighter::Fighter& f = w.fighters[i];
-                f.state = FighterState::Attack;
-                f.state_arg = static_cast<std::uint8_t>(m);
-                f.frame = static_cast<std::uint8_t>(fr + static_cast<int>(i % 2));
-                f.facing = i % 2 == 0 ? 1 : -1;
-                f.link_glow = static_cast<std::uint8_t>(1 + (fr + i) % 12);
-                f.mastery_glow = static_cast<std::uint8_t>(1 + (fr + 2 * i) % 12);
-                f.mastery_dot = static_cast<std::uint8_t>(i % 2);
-                f.strength_ticks = static_cast<std::uint16_t>(i % 3 == 0 ? 40 : 0);
-                f.speed_ticks = static_cast<std::uint16_t>(i % 3 == 1 ? 40 : 0);
-                f.flash.kind = static_cast<std::uint8_t>((fr / 2 + i) % 3);
-                f.exhausted = i % 4 == 3;
-            }
-            ASSERT_TRUE(same(w)) << "move " << m << " frame " << fr;
-        }
-    }
-    EXPECT_GT(frames, 1000u);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <random>
-#include <tuple>
 
 #include "app/assets/art.hpp"
 #include "tests/support/shipped.hpp"
@@ -57,61 +55,6 @@ figure::HeldLook holding(ItemKind k, std::uint8_t move = figure::NO_MOVE, std::u
     h.lowered = lowered;
     h.bottle_broken = 0;
     return h;
-}
-
-TEST(Figure, ComposingInsideTheDrawnBoxesGivesTheWholeCanvasPicture) {
-    // One composer and one figure reused for every case (their canvases cleared only where the last
-    // figure drew) against a whole-canvas composer and a new figure each time: every character, clips
-    // at many times, both facings, strikes, single bones, every held item and potion, the switches.
-    std::mt19937 rng(46);
-    const auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-    std::vector<const art::Character*> characters;
-    for (const auto& [id, c] : shipped().characters) characters.push_back(&c);
-    std::vector<std::string> clips;
-    for (const auto& [name, c] : shipped().clips.clips) clips.push_back(name);
-    const auto& bones = shipped().skeleton.bones;
-    figure::Composer boxed;
-    figure::Figure reused;
-    for (int n = 0; n < 1500; ++n) {
-        SCOPED_TRACE(n);
-        const art::Character& who = *characters[below(characters.size())];
-        const std::string& name = clips[below(clips.size())];
-        anim::Pose pose = clip(name, static_cast<float>(below(400)) * 0.25f);
-        if (below(4) == 0) pose.turn = !pose.turn;
-        const std::int8_t facing = below(2) == 0 ? 1 : -1;
-        std::optional<figure::Impact> impact;
-        if (below(3) == 0) impact = figure::Impact{bones[below(bones.size())].id, below(2) == 0 ? 1.08f : 1.0f};
-        std::optional<std::string_view> only;
-        if (below(8) == 0) only = bones[below(bones.size())].id;
-        figure::HeldLook look;
-        if (below(4) != 0) {
-            look = holding(static_cast<ItemKind>(below(items::ITEM_KIND_COUNT)),
-                           below(2) == 0 ? figure::NO_MOVE : static_cast<std::uint8_t>(below(moves::MOVE_COUNT)),
-                           static_cast<std::uint8_t>(below(4)), below(3) == 0);
-            look.swing = static_cast<float>(below(360)) - 180.0f;
-            look.bottle_broken = static_cast<std::uint8_t>(below(2));
-            if (below(5) == 0) look.in_hand = static_cast<std::uint8_t>(below(4));
-        }
-        const figure::Switches sw{below(5) != 0, below(5) != 0};
-        boxed.compose_into(reused, shipped(), sw, who, pose, facing, impact, only, look);
-        figure::Composer whole(true);
-        const figure::Figure want = whole.compose(shipped(), sw, who, pose, facing, impact, only, look);
-        ASSERT_EQ(reused.pixels, want.pixels) << who.id << " " << name;
-        ASSERT_EQ(reused.weapon, want.weapon) << who.id << " " << name;
-        ASSERT_EQ(reused.feet_row, want.feet_row);
-        ASSERT_EQ(reused.bottom_row, want.bottom_row);
-        ASSERT_EQ(reused.rest_row, want.rest_row);
-        ASSERT_EQ(std::tie(reused.area.x0, reused.area.y0, reused.area.x1, reused.area.y1),
-                  std::tie(want.area.x0, want.area.y0, want.area.x1, want.area.y1));
-        for (std::size_t i = 0; i < want.pixels.size(); ++i)
-            if (want.pixels[i] != 0 || (want.weapon && (*want.weapon)[i] != 0)) {
-                const auto x = static_cast<std::int32_t>(i / 4 % paint::ARENA_W);
-                const auto y = static_cast<std::int32_t>(i / 4 / paint::ARENA_W);
-                ASSERT_TRUE(x >= reused.painted.x0 && x <= reused.painted.x1 && y >= reused.painted.y0 &&
-                            y <= reused.painted.y1)
-                    << "painted pixel (" << x << ", " << y << ") outside the box";
-            }
-    }
 }
 
 TEST(Figure, ATurnedPoseFacingRightDrawsAsThePoseFacingLeft) {

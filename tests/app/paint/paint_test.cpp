@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -210,66 +208,6 @@ TEST(ScaledSprite, SnapsAnglesToFifteenDegreesAndScalesAlongTheAxis) {
     canvas = paint::arena_canvas();
     EXPECT_EQ(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 120.0f, -90.0f, 100, false, false, 1, 1, 1, 0, 0, 2).lowest, 126);
     EXPECT_FALSE(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 40.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 0).drawn);
-}
-
-TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
-    // Random sprites drawn over a busy canvas at every kind of place, angle, stretch, axis, split and
-    // clip mode, stretches of exactly 1 (the loops without divisions) most often; each must give the
-    // pixels and the report of the plain loop.
-    std::mt19937 rng(4646);
-    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
-    const auto stretch = [&]() {
-        switch (below(8)) {
-            case 0: return uniform(0.0f, 3.0f);
-            case 1: return std::array{0.0f, -1.0f, 0.05f, 1.08f, 1.4f, 0.4f, std::nanf(""), 5.0f}[below(8)];
-            case 2: return uniform(0.3f, 1.6f);
-            default: return 1.0f;
-        }
-    };
-    std::vector<std::uint8_t> base = paint::arena_canvas();
-    for (std::size_t i = 0; i < base.size(); ++i) base[i] = below(3) == 0 ? static_cast<std::uint8_t>(rng()) : 0;
-    for (int n = 0; n < 20000; ++n) {
-        SCOPED_TRACE(n);
-        const int w = 1 + below(14), h = 1 + below(14);
-        art::Sprite sprite{art::Image{std::vector<std::uint8_t>(4u * w * h), w, h}, {}, {}};
-        for (auto& b : sprite.image.pixels) b = static_cast<std::uint8_t>(rng());
-        for (std::size_t i = 3; i < sprite.image.pixels.size(); i += 4)
-            if (below(4) == 0) sprite.image.pixels[i] = 0;
-            else if (below(2) == 0) sprite.image.pixels[i] = 255;
-        const std::int32_t px = below(w + 2) - 1, py = below(h + 2) - 1;
-        // Centres on whole and half pixels and square angles bring source coordinates onto exact halves.
-        const auto centre = [&](float lo, float hi) {
-            if (below(20) == 0) return uniform(-1e8f, 1e8f);
-            if (below(2) == 0) return std::floor(uniform(lo, hi)) + 0.5f * static_cast<float>(below(2));
-            return uniform(lo, hi);
-        };
-        const float cx = centre(-20.0f, 195.0f), cy = centre(-20.0f, 110.0f);
-        const float angle = below(3) == 0 ? static_cast<float>(90 * below(8)) : below(4) == 0 ? static_cast<float>(15 * below(48)) : uniform(-720.0f, 720.0f);
-        const auto bright = static_cast<std::uint8_t>(below(3) == 0 ? below(256) : 100);
-        const bool mirror = below(2) == 0, pale = below(6) == 0;
-        const float along = stretch(), across = stretch();
-        const std::int32_t ax = below(3) - 1, ay = below(3) - 1, split = below(12) - 2;
-        const auto mode = static_cast<std::uint8_t>(below(3));
-        std::vector<std::uint8_t> fast = base, plain = base;
-        const paint::Scaled a = paint::blit_scaled(fast, sprite, px, py, cx, cy, angle, bright, mirror, pale, along,
-                                                   across, ax, ay, split, mode);
-        const paint::Scaled b = paint::blit_scaled_plain(plain, sprite, px, py, cx, cy, angle, bright, mirror, pale,
-                                                         along, across, ax, ay, split, mode);
-        ASSERT_EQ(fast, plain) << "at (" << cx << ", " << cy << ") angle " << angle << " along " << along
-                               << " across " << across;
-        ASSERT_EQ(a.drawn, b.drawn);
-        if (a.drawn) {
-            ASSERT_EQ(a.lowest, b.lowest);
-        }
-        ASSERT_EQ(a.painted, b.painted);
-        // Every pixel blended lies in the reported box.
-        for (int y = 0; y < 90; ++y)
-            for (int x = 0; x < 175; ++x)
-                if (pixel(fast, x, y) != pixel(base, x, y)) {
-                    ASSERT_TRUE(x >= a.painted.x0 && x <= a.painted.x1 && y >= a.painted.y0 && y <= a.painted.y1);
-                }
-    }
 }
 
 TEST(DrawRight, TextEndsAtTheRightColumn) {

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <vector>
 
 #include "app/paint/energy.hpp"
@@ -349,47 +348,6 @@ TEST(Finish, OpacityScalesAlphaFromThirtyFivePercent) {
         std::vector<std::uint8_t> canvas = {10, 20, 30, 255, 1, 2, 3, 0};
         paint::View::finish(false, canvas, 2, world::Corner::BottomRight, c.opacity);
         EXPECT_EQ(canvas, (std::vector<std::uint8_t>{10, 20, 30, c.alpha, 1, 2, 3, 0}));
-    }
-}
-
-TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
-    // Frames that change a little (a blob moves, a pixel appears, a strip fades), a lot (a new picture),
-    // not at all, at the window's edges, with the corner, the size, the switch and the opacity changing.
-    std::mt19937 rng(46);
-    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    paint::KeptShadow kept;
-    int width = 211, height = 135;
-    std::vector<std::uint8_t> canvas(4u * width * height, 0);
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
-                                     world::Corner::TopLeft};
-    world::Corner corner = world::Corner::BottomRight;
-    const auto put = [&](int x, int y, std::uint8_t a) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        std::uint8_t* p = &canvas[4u * (static_cast<std::size_t>(y) * width + x)];
-        p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y), p[2] = 7, p[3] = a;
-    };
-    for (int frame = 0; frame < 400; ++frame) {
-        SCOPED_TRACE(frame);
-        const int what = below(20);
-        if (what == 0) {
-            corner = corners[below(4)];
-        } else if (what == 1) {
-            width = 5 + below(220), height = 3 + below(140);
-            canvas.assign(4u * width * height, 0);
-        } else if (what == 2) {
-            for (std::size_t i = 3; i < canvas.size(); i += 4) canvas[i] = below(3) == 0 ? static_cast<std::uint8_t>(rng()) : 0;
-        } else if (what < 12) {
-            const int x = below(width + 6) - 3, y = below(height + 6) - 3, w = 1 + below(9), h = 1 + below(9);
-            const auto a = static_cast<std::uint8_t>(below(4) == 0 ? 0 : 1 + below(255));
-            for (int j = 0; j < h; ++j)
-                for (int i = 0; i < w; ++i) put(x + i, y + j, a);
-        }  // else: the same picture again
-        std::vector<std::uint8_t> plain = canvas, fast = canvas;
-        const bool on = below(10) != 0;
-        const float opacity = below(4) == 0 ? 0.35f + 0.1f * static_cast<float>(below(7)) : 1.0f;
-        paint::View::finish(on, plain, width, corner, opacity);
-        paint::View::finish_kept(kept, on, fast, width, corner, opacity);
-        ASSERT_EQ(fast, plain) << width << " x " << height << " corner " << int(corner) << " on " << on;
     }
 }
 

@@ -1,7 +1,6 @@
 // A fighter's limb segments in the arena: floor offset, hip lift, mirroring, torso and mouth points.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -183,94 +182,6 @@ TEST(FighterPoints, FallBackAboveTheFeetWithoutTorsoOrHead) {
     const std::vector<Segment> none;
     EXPECT_EQ(rig::torso_in(none, f), (Vec2{30, 27}));
     EXPECT_EQ(rig::mouth_in(none, f), (Vec2{30, 37}));
-}
-
-TEST(RigFighter, TorsoAndMouthOfTheKeptPoseArePointsOfTheFightersPlacedSegments) {
-    // The two points placed alone, from the kept pose, against the same points on the whole list of
-    // placed segments: every clip at many times, fading, breathing, every state that chooses the floor,
-    // both facings, on the ground and in the air.
-    const anim::Clips& clips = rig::rig().clips;
-    const FighterState states[] = {FighterState::Idle, FighterState::Fallen, FighterState::Down, FighterState::Dead,
-                                   FighterState::Attack};
-    std::size_t n = 0;
-    for (const auto& [name, clip] : clips.clips)
-        for (int k = 0; k < 24; ++k, ++n) {
-            Fighter f = standing_at(30.0f + static_cast<float>(n % 90), 11.0f + static_cast<float>(n % 7) * 9.5f,
-                                    n % 2 == 0 ? 1 : -1);
-            f.track.cur.clip = name;
-            f.track.cur.time = static_cast<float>(k) * 1.75f;
-            if (k % 3 == 0) {
-                f.track.prev = anim::Sel{};
-                f.track.prev->time = static_cast<float>(k);
-                f.track.since = static_cast<std::uint8_t>(k % 5);
-                f.track.blend = 6;
-            }
-            f.track.pant = static_cast<std::uint8_t>(k % 13);
-            f.track.tick = static_cast<std::uint32_t>(n * 7);
-            f.state = states[n % 5];
-            f.on_ground = n % 3 != 0;
-            f.knockdown = static_cast<std::uint8_t>(n % 4 == 0 ? 10 : 0);
-            SCOPED_TRACE(testing::Message() << name << " at " << f.track.cur.time);
-            const std::vector<Segment> placed = rig::segments(f);
-            const Vec2 torso = rig::torso_in(placed, f), mouth = rig::mouth_in(placed, f);
-            const Vec2 t = rig::torso(f), m = rig::mouth(f);
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(t), std::bit_cast<std::uint64_t>(torso));
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(m), std::bit_cast<std::uint64_t>(mouth));
-        }
-    EXPECT_GT(n, 100u);
-}
-
-
-TEST(RigFighter, KeptPoseLimbsAreThoseOfTheSampledPose) {
-    // The limbs the world's rules read (worked out by bone index) against the pose sampled by bone name
-    // and placed: every clip at many times, with overlays, fades from other clips, breathing, both
-    // facings, every state that chooses the floor. Bit for bit.
-    const anim::Clips& clips = rig::rig().clips;
-    std::vector<std::string_view> names;
-    for (const auto& [name, clip] : clips.clips) names.push_back(name);
-    names.push_back("no such clip");
-    const FighterState states[] = {FighterState::Idle, FighterState::Fallen, FighterState::Down, FighterState::Dead,
-                                   FighterState::Attack};
-    auto bits = [](const Vec2& v) { return std::bit_cast<std::uint64_t>(v); };
-    std::size_t n = 0;
-    for (std::size_t c = 0; c < names.size(); ++c)
-        for (int k = 0; k < 20; ++k, ++n) {
-            Fighter f = standing_at(20.0f + static_cast<float>(n % 70), 9.0f + static_cast<float>(n % 5) * 7.5f,
-                                    n % 2 == 0 ? 1 : -1);
-            f.track.cur.clip = names[c];
-            f.track.cur.time = static_cast<float>(k) * 1.3f - 2.0f;
-            if (k % 4 == 1) {
-                f.track.cur.overlay = names[(c + 3 + k) % names.size()];
-                f.track.cur.overlay_time = static_cast<float>(k) * 0.7f;
-                f.track.cur.weight = static_cast<float>(k % 6) * 0.25f;
-            }
-            if (k % 3 == 0) {
-                f.track.prev = anim::Sel{};
-                f.track.prev->clip = names[(c + 1 + k) % names.size()];
-                f.track.prev->time = static_cast<float>(k) * 2.1f;
-                if (k % 2 == 0) {
-                    f.track.prev->overlay = names[(c + 7) % names.size()];
-                    f.track.prev->weight = 0.6f;
-                }
-                f.track.since = static_cast<std::uint8_t>(k % 7);
-                f.track.blend = static_cast<std::uint8_t>(2 + k % 5);
-            }
-            f.track.pant = static_cast<std::uint8_t>(k % 13);
-            f.track.tick = static_cast<std::uint32_t>(n * 5 + 3);
-            f.state = states[n % 5];
-            f.on_ground = n % 3 != 0;
-            f.knockdown = static_cast<std::uint8_t>(n % 4 == 0 ? 10 : 0);
-            SCOPED_TRACE(testing::Message() << names[c] << " at " << f.track.cur.time);
-            const std::vector<Segment> kept = rig::segments(f);
-            const std::vector<Segment> sampled = rig::place(anim::pose_of(clips, f.track), f);
-            ASSERT_EQ(kept.size(), sampled.size());
-            for (std::size_t i = 0; i < kept.size(); ++i) {
-                ASSERT_EQ(kept[i].bone, sampled[i].bone);
-                ASSERT_EQ(bits(kept[i].start), bits(sampled[i].start)) << kept[i].bone;
-                ASSERT_EQ(bits(kept[i].end), bits(sampled[i].end)) << kept[i].bone;
-            }
-        }
-    EXPECT_GT(n, 100u);
 }
 
 }  // namespace

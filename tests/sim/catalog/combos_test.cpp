@@ -622,8 +622,7 @@ TEST(ComboBook, SetClampsAndNeverForgetsMoves) {
 }
 
 // The built-in catalog answers `opens` from a table of its places by first move; a substitute list is
-// searched place by place. The same list must give the same answers either way, and `openers` the same
-// answers for every move at once.
+// searched place by place. The same list must give the same answers either way.
 TEST(ComboBook, OpensTheSameFromTheBuiltInTableAsFromTheList) {
     ComboBook some = ComboBook::basic();
     some.set(0, 2);
@@ -634,13 +633,9 @@ TEST(ComboBook, OpensTheSameFromTheBuiltInTableAsFromTheList) {
     for (const ComboBook& book : books) {
         std::vector<bool> built_in;
         for (std::size_t m = 0; m <= moves::MOVE_COUNT; ++m) built_in.push_back(book.opens(static_cast<MoveId>(m)));
-        const std::bitset<256> openers = book.openers();
-        for (std::size_t m = 0; m < 256; ++m)
-            EXPECT_EQ(openers.test(m), m <= moves::MOVE_COUNT && built_in[m]) << m;
         combos::with_catalog(copy, [&] {
             for (std::size_t m = 0; m <= moves::MOVE_COUNT; ++m)
                 EXPECT_EQ(book.opens(static_cast<MoveId>(m)), built_in[m]) << m;
-            EXPECT_EQ(book.openers(), openers);
         });
         EXPECT_EQ(std::count(built_in.begin(), built_in.end(), true) > 0, book.total_steps() > 0);
     }
