@@ -8,6 +8,7 @@
 // [SECTION] Default script: the character editor, a new character, the terrain editor, the drawing GIF
 // [SECTION] Combos script: the combos tab
 // [SECTION] Workshop script: every tab in workshop mode, the texts that do not fit
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ void say(const std::string& line) {
 // The centre of image pixel (c, r) of a pixel view whose canvas area starts at `area`.
 Pt pixel_centre(const pixels::PixelView& v, Pt area, std::int32_t c, std::int32_t r) {
     return {area.x + v.pan.x + c * v.zoom + v.zoom / 2, area.y + v.pan.y + r * v.zoom + v.zoom / 2};
+}
+
+// The first tier from 11 up that no type of the project holds: the new character must save without a
+// clash (the shipped types hold tiers 1 to 12), or the save is refused and the chapters after it show
+// the refusal instead of the saved character and the terrain editor.
+std::uint32_t free_tier(const project::Project& project) {
+    std::uint32_t tier = 11;
+    while (std::any_of(project.enemies.begin(), project.enemies.end(),
+                       [&](const campaign::EnemyDef& d) { return d.tier == tier; }))
+        ++tier;
+    return tier;
 }
 
 // The top-left corners of the characters tab's and the terrain tab's pixel canvas areas.
@@ -133,7 +145,7 @@ Result<void> run_default(Driver& d, const fs::path& dir, const fs::path& scratch
     d.frames(5);
     TRY_VOID(shot(d, dir, "09-nieuw-gegevens.png"));
 
-    d.set_field(430, 69, "11");       // tier
+    d.set_field(430, 69, std::to_string(free_tier(d.ed.project)));  // tier
     d.set_field(400, 221, "Pirate");  // English name
     d.set_field(578, 221, "Piraat");  // Dutch name
     d.frames(2);

@@ -54,6 +54,10 @@ TEST(EditorShotRun, DefaultScript) {
     for (const std::string& p : shot_runs::expected_paths(out, names)) lines.push_back(p);
     lines.push_back("written to scratch assets only: " + test_support::utf8(scratch[0]));
     EXPECT_EQ(dev_files::lines_of(r.out), lines);
+    // The new character is saved into the scratch copy on a tier no shipped type holds (a clash would
+    // leave the save refused and the last chapters showing the refusal).
+    EXPECT_TRUE(fs::exists(scratch[0] / "enemies" / "pirate.nota"));
+    EXPECT_TRUE(fs::exists(scratch[0] / "characters" / "pirate_male" / "atlas.png"));
 
     EXPECT_TRUE(dev_files::tree(shot_runs::shipped()) == before) << "the shipped assets changed";
 }
