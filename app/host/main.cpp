@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/dev/commands.hpp"
+#include "app/dev/shot.hpp"
 #include "app/host/arena_host.hpp"
 #include "app/assets/art.hpp"
 #include "app/editor/run.hpp"
@@ -24,11 +25,6 @@ bool is_editor_bin(int argc, char** argv) {
     return exe && cli::is_editor_path(*exe);
 }
 
-int not_yet(const char* what) {
-    std::fprintf(stderr, "%s: not in this build yet\n", what);
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,9 +38,15 @@ int main(int argc, char** argv) {
         case cli::Action::AudioTest: return audio::run_test(art::assets_dir().string());
         case cli::Action::Run: break;
     }
+    // The scripted editor screenshots run before any asset loading: the editor loads its own.
+    if (a.editor_shot) {
+        if (Result<void> r = editor::shot::run(*a.editor_shot); !r) {
+            std::fprintf(stderr, "editor: %s\n", r.error().c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (a.editor_mode(editor_bin)) {
-        // The scripted screenshots are the developer outputs' (not in this build yet).
-        if (a.editor_shot) return not_yet("editor-shot");
         const bool workshop = editor_bin || a.workshop;
         if (Result<void> r = editor::start(art::assets_dir(), workshop, a.editor_open, editor::start_scale(a.editor_scale));
             !r) {
