@@ -962,7 +962,7 @@ Vec2 punch_extent_with(moves::MoveId m, float stretch, float shift) {
     }
     auto half_pixels = [&](float v) {
         if (v == NONE) return 0.0f;
-        return std::round(std::max(v, 0.0f) * 2.0f) * 0.5f;
+        return fmath::round(std::max(v, 0.0f) * 2.0f) * 0.5f;
     };
     return {half_pixels(lx), half_pixels(ly)};
 }

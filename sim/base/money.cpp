@@ -40,7 +40,7 @@ u128 from_double(double d) {
 double to_double(u128 v) { return static_cast<double>(v); }
 
 u128 grown(double base, double growth, double count) {
-    const double value = std::round(base * fmath::pow(growth, count));  // std::round: halves away from zero
+    const double value = fmath::round(base * fmath::pow(growth, count));  // fmath::round: halves away from zero
     const u128 n = from_double(value);
     return n < 1 ? 1 : n;
 }

@@ -336,8 +336,8 @@ std::uint32_t base_price(Good g) {
 money::u128 item_price(std::uint32_t base, std::uint32_t best_stage) {
     const std::uint32_t n = std::min<std::uint32_t>(std::max<std::uint32_t>(best_stage, 1) - 1, 600);
     const double growth = static_cast<double>(1.13f);
-    // std::round: halves away from zero; from_double saturates at 2^128.
-    return money::from_double(std::round(static_cast<double>(base) * fmath::pow(growth, static_cast<double>(n))));
+    // fmath::round: halves away from zero; from_double saturates at 2^128.
+    return money::from_double(fmath::round(static_cast<double>(base) * fmath::pow(growth, static_cast<double>(n))));
 }
 
 DpsPart move_dps_part(ItemKind k, std::size_t i, MoveId m) {

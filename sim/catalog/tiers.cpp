@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/base/fmath.hpp"
+
 namespace tiers {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr std::uint32_t U32_MAX = std::numeric_limits<std::uint32_t>::max();
 
 // Rounds half away from zero to a step of 1 / scale, in single precision.
-float round_to(float v, float scale) { return std::round(v * scale) / scale; }
+float round_to(float v, float scale) { return fmath::round(v * scale) / scale; }
 
 // A rounded float as a byte: clamped to 0..255 first.
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); }
@@ -41,8 +43,8 @@ TierValues for_tier(std::uint32_t tier) {
     auto lerp = [c](float av, float bv) { return c == 0.0f ? av : (bv - av) * c + av; };
 
     TierValues out;
-    out.stats.max_hp = std::round(lerp(a.max_hp, b.max_hp));
-    out.stats.max_stamina = std::round(lerp(a.max_stamina, b.max_stamina));
+    out.stats.max_hp = fmath::round(lerp(a.max_hp, b.max_hp));
+    out.stats.max_stamina = fmath::round(lerp(a.max_stamina, b.max_stamina));
     out.stats.attack = round_to(lerp(a.attack, b.attack), 100.0f);
     out.stats.speed = round_to(lerp(a.speed, b.speed), 100.0f);
     out.stats.weight = round_to(lerp(a.weight, b.weight), 100.0f);
@@ -50,8 +52,8 @@ TierValues for_tier(std::uint32_t tier) {
     out.mind.error_chance = std::max(round_to(lerp(a.error_chance, b.error_chance), 1000.0f), 0.02f);
     out.mind.dodge_bias = std::min(round_to(lerp(a.dodge_bias, b.dodge_bias), 100.0f), 0.75f);
     out.mind.block_bias = std::min(round_to(lerp(a.block_bias, b.block_bias), 100.0f), 0.8f);
-    out.mind.reaction_delay = to_byte(std::max(std::round(lerp(a.reaction_delay, b.reaction_delay)), 2.0f));
-    out.combo_len = to_byte(std::clamp(std::round(lerp(a.combo_len, b.combo_len)), 1.0f, 12.0f));
+    out.mind.reaction_delay = to_byte(std::max(fmath::round(lerp(a.reaction_delay, b.reaction_delay)), 2.0f));
+    out.combo_len = to_byte(std::clamp(fmath::round(lerp(a.combo_len, b.combo_len)), 1.0f, 12.0f));
     out.min_stage = twice_less(t1, 1);
     out.combo_ahead = t1 < 3 ? 0 : twice_less(t1, 6);
     return out;

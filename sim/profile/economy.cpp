@@ -32,7 +32,7 @@ u128 coin_drop(std::uint32_t stage, float u) {
     const double n = static_cast<double>(drop_exponent(stage));
     const float x = u > 1.0f ? 1.0f : (u > 0.0f ? u : 0.0f);
     const double f = (2.0 * static_cast<double>(x) - 1.0) * DROP_SPREAD + 1.0;
-    double v = std::round((fmath::pow(DROP_GROWTH, n) * DROP_BASE) * f);  // halves away from zero
+    double v = fmath::round((fmath::pow(DROP_GROWTH, n) * DROP_BASE) * f);  // halves away from zero
     v = std::max(v, 1.0);
     if (v >= MAX_DROP_F64) return MAX_DROP;
     return money::from_double(v);
