@@ -183,9 +183,24 @@ Result<void> shot(const Driver& d, const fs::path& dir, std::string_view name) {
     return {};
 }
 
+namespace {
+
+// The last named component of a folder path: a trailing separator or "." names no folder of its own
+// ("shots/combos/" ends in "combos"); empty when there is none (a root, "." alone).
+fs::path last_component(fs::path p) {
+    while (!p.empty() && (p.filename().empty() || p.filename() == fs::path("."))) {
+        fs::path parent = p.parent_path();
+        if (parent == p) break;
+        p = std::move(parent);
+    }
+    return p.filename();
+}
+
+}  // namespace
+
 Result<void> run(const fs::path& dir) {
     TRY_VOID(outfile::make_dirs(dir));
-    const fs::path last = dir.filename();
+    const fs::path last = last_component(dir);
     if (last == fs::path("combos")) {
         const fs::path scratch = TRY(scratch_assets("combos"));
         say("scratch assets: " + world::path_text(scratch));

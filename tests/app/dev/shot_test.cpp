@@ -155,6 +155,8 @@ TEST(EditorShotRun, TheFoldersLastNameChoosesTheScript) {
     const Case cases[] = {
         {"combos", "tavvik-editor-combos-"}, {"Combos", "tavvik-editor-shot-"}, {"combos2", "tavvik-editor-shot-"},
         {"shot", "tavvik-editor-shot-"},     {"workshop", "tavvik-editor-workshop-"},
+        // A trailing separator (as a shell's completion leaves it) or "." names no other folder.
+        {"combos/", "tavvik-editor-combos-"}, {"workshop/./", "tavvik-editor-workshop-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
