@@ -61,6 +61,20 @@ TEST(CopyDir, CopiesFilesAndFoldersButNoBackupsAndNoLinks) {
 #endif
 }
 
+TEST(CopyDir, ATargetInsideTheSourceIsNotCopiedIntoItself) {
+    TempDir t;
+    const fs::path src = t.path() / "assets";
+    const fs::path dst = src / "tmp" / "scratch";
+    fs::create_directories(src / "a");
+    write_plain(src / "a" / "one.txt", "one");
+    fs::create_directories(dst);
+    const Result<void> copied = editor::shot::copy_dir(src, dst);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_EQ(dev_files::names(dev_files::tree(dst)), std::vector<std::string>{"a/one.txt"});
+    EXPECT_TRUE(fs::is_directory(dst / "tmp"));
+    EXPECT_FALSE(fs::exists(dst / "tmp" / "scratch"));
+}
+
 TEST(CopyDir, AMissingSourceIsTheSystemsMessage) {
     TempDir t;
     const Result<void> r = editor::shot::copy_dir(t.path() / "missing", t.path() / "dst");
