@@ -56,7 +56,12 @@ constexpr EditorEvent BACKSPACE = EditorEvent::key(key::BACKSPACE);
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Folders
 
-Result<void> copy_dir(const fs::path& from, const fs::path& to) {
+namespace {
+
+// The copy of `from` into `to`, passing over the folder `top`: the target when it lies inside the tree
+// being copied (a temporary folder inside the asset folder), which would otherwise be copied into
+// itself without end.
+Result<void> copy_tree(const fs::path& from, const fs::path& to, const fs::path& top) {
     TRY_VOID(outfile::make_dirs(to));
     std::error_code ec;
     fs::directory_iterator it(from, ec);
@@ -68,7 +73,11 @@ Result<void> copy_dir(const fs::path& from, const fs::path& to) {
         if (name == fs::path(BACKUPS)) continue;
         const links::EntryKind kind = TRY(links::entry_kind(src));
         switch (kind) {
-            case links::EntryKind::Folder: TRY_VOID(copy_dir(src, to / name)); break;
+            case links::EntryKind::Folder: {
+                std::error_code same_ec;
+                if (!fs::equivalent(src, top, same_ec)) TRY_VOID(copy_tree(src, to / name, top));
+                break;
+            }
             case links::EntryKind::File:
                 // A file of that name is replaced: removed first, since the Windows build's library
                 // refuses to copy over an existing file.
@@ -83,6 +92,12 @@ Result<void> copy_dir(const fs::path& from, const fs::path& to) {
     }
     if (ec) return fail(ec.message());
     return {};
+}
+
+}  // namespace
+
+Result<void> copy_dir(const fs::path& from, const fs::path& to) {
+    return copy_tree(from, to, to);
 }
 
 Result<fs::path> scratch_assets(std::string_view tag) {
@@ -183,9 +198,24 @@ Result<void> shot(const Driver& d, const fs::path& dir, std::string_view name) {
     return {};
 }
 
+namespace {
+
+// The last named component of a folder path: a trailing separator or "." names no folder of its own
+// ("shots/combos/" ends in "combos"); empty when there is none (a root, "." alone).
+fs::path last_component(fs::path p) {
+    while (!p.empty() && (p.filename().empty() || p.filename() == fs::path("."))) {
+        fs::path parent = p.parent_path();
+        if (parent == p) break;
+        p = std::move(parent);
+    }
+    return p.filename();
+}
+
+}  // namespace
+
 Result<void> run(const fs::path& dir) {
     TRY_VOID(outfile::make_dirs(dir));
-    const fs::path last = dir.filename();
+    const fs::path last = last_component(dir);
     if (last == fs::path("combos")) {
         const fs::path scratch = TRY(scratch_assets("combos"));
         say("scratch assets: " + world::path_text(scratch));

@@ -77,7 +77,7 @@ Result<void> run(const std::filesystem::path& dir);
 Result<std::filesystem::path> scratch_assets(std::string_view tag);
 // Copies a folder's files and folders into `to` (made with its parents), replacing files there. Skips
 // every folder named ".editor-backups", and every link (never followed) and entry that is neither a
-// file nor a folder.
+// file nor a folder; and `to` itself when it lies inside `from`.
 Result<void> copy_dir(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The shot step of the scripts: saves the canvas as DIR/name and prints the path.

@@ -61,6 +61,20 @@ TEST(CopyDir, CopiesFilesAndFoldersButNoBackupsAndNoLinks) {
 #endif
 }
 
+TEST(CopyDir, ATargetInsideTheSourceIsNotCopiedIntoItself) {
+    TempDir t;
+    const fs::path src = t.path() / "assets";
+    const fs::path dst = src / "tmp" / "scratch";
+    fs::create_directories(src / "a");
+    write_plain(src / "a" / "one.txt", "one");
+    fs::create_directories(dst);
+    const Result<void> copied = editor::shot::copy_dir(src, dst);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_EQ(dev_files::names(dev_files::tree(dst)), std::vector<std::string>{"a/one.txt"});
+    EXPECT_TRUE(fs::is_directory(dst / "tmp"));
+    EXPECT_FALSE(fs::exists(dst / "tmp" / "scratch"));
+}
+
 TEST(CopyDir, AMissingSourceIsTheSystemsMessage) {
     TempDir t;
     const Result<void> r = editor::shot::copy_dir(t.path() / "missing", t.path() / "dst");
@@ -155,6 +169,8 @@ TEST(EditorShotRun, TheFoldersLastNameChoosesTheScript) {
     const Case cases[] = {
         {"combos", "tavvik-editor-combos-"}, {"Combos", "tavvik-editor-shot-"}, {"combos2", "tavvik-editor-shot-"},
         {"shot", "tavvik-editor-shot-"},     {"workshop", "tavvik-editor-workshop-"},
+        // A trailing separator (as a shell's completion leaves it) or "." names no other folder.
+        {"combos/", "tavvik-editor-combos-"}, {"workshop/./", "tavvik-editor-workshop-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.last);
