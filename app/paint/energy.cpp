@@ -44,8 +44,6 @@ Palette palette_of(std::uint8_t side) { return side == 0 ? Palette{PLAYER_OUTER,
 // A float coordinate rounded down to a pixel; what is not a number or far away lands off the canvas.
 std::int32_t cell(float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(std::floor(v), -1e6f, 1e6f)); }
 
-std::int32_t nearest(float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(std::round(v), -1e6f, 1e6f)); }
-
 // An alpha made from a float, truncated to a byte.
 std::uint8_t alpha_of(float a) { return static_cast<std::uint8_t>(std::clamp(a, 0.0f, 255.0f)); }
 
@@ -92,7 +90,7 @@ void gun_shot(std::span<std::uint8_t> canvas, const shot::Projectile& s, float r
         disc(canvas, mx, my, 0.9f, 0xE6FFFFu, 255);
     }
     if (laser) {
-        const std::int32_t n = nearest(s.w);
+        const std::int32_t n = paint::nearest(s.w);
         for (std::int32_t i = 0; i < n && i < 4096; ++i) {
             const float px = s.x - static_cast<float>(i) * dx, py = row - static_cast<float>(i) * dy;
             disc(canvas, px, py, 1.4f, 0x00FF00u, 90);
@@ -123,10 +121,10 @@ void beam(std::span<std::uint8_t> canvas, const shot::Projectile& s, float row, 
     if (!(s.length >= 1.0f)) return;
     const float x0 = s.x, x1 = s.x + s.length * static_cast<float>(s.facing);
     const float m = s.h / 2.0f + (s.age % 2 == 0 ? 0.5f : 0.0f);
-    const std::int32_t v0 = std::max(cell(std::min(x0, x1)), -1), v1 = std::min(nearest(std::ceil(std::max(x0, x1))), paint::ARENA_W);
+    const std::int32_t v0 = std::max(cell(std::min(x0, x1)), -1), v1 = std::min(paint::nearest(std::ceil(std::max(x0, x1))), paint::ARENA_W);
     const auto fill = [&](std::int32_t v, float hw, std::uint32_t colour, std::uint8_t alpha) {
-        const std::int32_t end = std::min(nearest(row + hw), paint::ARENA_H);
-        for (std::int32_t y = std::max(nearest(row - hw), 0); y < end; ++y) plot(canvas, v, y, colour, alpha);
+        const std::int32_t end = std::min(paint::nearest(row + hw), paint::ARENA_H);
+        for (std::int32_t y = std::max(paint::nearest(row - hw), 0); y < end; ++y) plot(canvas, v, y, colour, alpha);
     };
     for (std::int32_t v = v0; v <= v1; ++v) {
         fill(v, (v + s.age) % 4 == 0 ? m + 0.5f : m, p.outer, 120);
@@ -142,7 +140,7 @@ void wave(std::span<std::uint8_t> canvas, const shot::Projectile& s, float row) 
     const float hh = s.h / 2.0f;
     const float f = std::sqrt(std::clamp(1.0f - static_cast<float>(s.age) / static_cast<float>(std::max<std::uint8_t>(s.life, 1)), 0.0f, 1.0f));
     const float facing = static_cast<float>(s.facing);
-    const std::int32_t rows = std::min(nearest(2.0f * hh), 4096);
+    const std::int32_t rows = std::min(paint::nearest(2.0f * hh), 4096);
     for (std::int32_t i = 0; i <= rows; ++i) {
         const float u = static_cast<float>(i) - hh;
         const std::int32_t y = cell(row + u);

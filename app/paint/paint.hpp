@@ -15,6 +15,8 @@
 //   [SECTION] Prices
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "app/assets/art.hpp"
 #include "app/assets/blend.hpp"
+#include "sim/base/fmath.hpp"
 #include "sim/base/money.hpp"
 
 namespace paint {
@@ -34,6 +37,12 @@ namespace paint {
 inline constexpr std::int32_t ARENA_W = 175;
 inline constexpr std::int32_t ARENA_H = 90;
 inline constexpr std::size_t ARENA_BYTES = 4u * ARENA_W * ARENA_H;  // 63000
+
+// The whole pixel nearest to a coordinate, halves away from zero (fmath::round, so the same on every
+// build); what is not a number or lies far off lands far off the canvas, at most a million pixels out.
+inline std::int32_t nearest(float v) {
+    return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(fmath::round(v), -1e6f, 1e6f));
+}
 
 // A fresh, fully transparent arena canvas.
 std::vector<std::uint8_t> arena_canvas();

@@ -14,11 +14,6 @@ namespace paint {
 
 namespace {
 
-// Rounds halves away from zero to a canvas-safe integer; what is not a number lands far off the canvas.
-std::int32_t iround(float v) {
-    return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(std::round(v), -1e6f, 1e6f));
-}
-
 std::uint32_t rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint32_t a) {
     return r | (std::uint32_t{g} << 8) | (std::uint32_t{b} << 16) | (std::min<std::uint32_t>(a, 255) << 24);
 }
@@ -57,8 +52,8 @@ void View::coins(std::span<std::uint8_t> canvas, const std::vector<world::Ground
     for (const world::GroundCoin& c : ground) {
         const art::Image* img = c.kind < 4 ? potion_image(assets, c.kind) : coin_picture(assets, c.value, c.age, c.spin);
         if (img == nullptr) continue;
-        const std::int32_t left = iround(c.x) - img->width / 2;
-        const std::int32_t top = y_shift + 90 - iround(c.y) - img->height;
+        const std::int32_t left = nearest(c.x) - img->width / 2;
+        const std::int32_t top = y_shift + 90 - nearest(c.y) - img->height;
         if (c.kind == 4 && c.from_rain == 1 && world::denom_index(c.value) <= 2)
             blit_rainbow(canvas, *img, left, top, c.rain_spin);
         else
@@ -68,7 +63,7 @@ void View::coins(std::span<std::uint8_t> canvas, const std::vector<world::Ground
 
 void View::coin_flights(std::span<std::uint8_t> canvas, const std::vector<world::CoinFlight>& flights) const {
     for (const world::CoinFlight& f : flights) {
-        const std::int32_t r = y_shift + 89 - iround(f.y), c = iround(f.x);
+        const std::int32_t r = y_shift + 89 - nearest(f.y), c = nearest(f.x);
         const std::int32_t s = f.x < f.from_x ? 1 : -1;
         Rgb trail{255, 215, 110};
         if (f.from_rain != 0) trail = hue_colour(f.rain_spin);
@@ -88,7 +83,7 @@ void View::potion_flight(std::span<std::uint8_t> canvas, const world::World& w) 
     const art::Image* img = potion_image(assets, w.potion_flight);
     if (img == nullptr) return;
     const float x = w.drink_at[0], y = w.drink_at[1], from = w.drink_from[0];
-    const std::int32_t c = iround(x), r0 = y_shift - iround(y);
+    const std::int32_t c = nearest(x), r0 = y_shift - nearest(y);
     const std::int32_t s = std::isnan(x - from) ? 0 : (x < from ? 1 : -1);
     const std::int32_t b = w.drink_tick % 2;
     static constexpr std::array<Rgb, 4> TRAIL = {{{255, 200, 210}, {190, 255, 190}, {255, 240, 170}, {220, 190, 255}}};
@@ -103,8 +98,8 @@ void View::heal_sparkles(std::int32_t row_shift, std::span<std::uint8_t> canvas,
     const std::uint32_t h = w.heal_glow;
     if (h == 0 || w.fighters.empty()) return;
     const fighter::Fighter& player = w.fighters[0];
-    const std::int32_t c = iround(player.x);
-    const std::int32_t b = row_shift - iround(player.y) - static_cast<std::int32_t>(((30 - h) % 256) / 2);
+    const std::int32_t c = nearest(player.x);
+    const std::int32_t b = row_shift - nearest(player.y) - static_cast<std::int32_t>(((30 - h) % 256) / 2);
     const std::uint32_t alpha = 255 * h / 30;
     static constexpr std::array<std::array<std::int32_t, 2>, 5> CENTRES = {{{-7, 83}, {6, 78}, {-3, 73}, {8, 68}, {-8, 67}}};
     for (const auto& [dx, dy] : CENTRES) {
@@ -121,7 +116,7 @@ void View::heal_sparkles(std::int32_t row_shift, std::span<std::uint8_t> canvas,
 void View::blasts(std::int32_t row_shift, std::span<std::uint8_t> canvas, const std::vector<world::Blast>& list) {
     const auto mod = [](std::int32_t v, std::int32_t m) { return ((v % m) + m) % m; };
     for (const world::Blast& blast : list) {
-        const std::int32_t cx = iround(blast.x), cy = row_shift + 89 - iround(blast.y);
+        const std::int32_t cx = nearest(blast.x), cy = row_shift + 89 - nearest(blast.y);
         const std::int32_t a = blast.age;
         const float t = static_cast<float>(a) / 22.0f, e = 1.0f - t;
         const auto A = static_cast<std::uint32_t>(std::floor(std::clamp(255.0f * e, 0.0f, 255.0f)));
@@ -152,7 +147,7 @@ void View::blasts(std::int32_t row_shift, std::span<std::uint8_t> canvas, const 
             const float theta = static_cast<float>(30 * k + 11 * (k % 3)) * 0.017453292f;
             const float cs = fmath::cos(theta), sn = fmath::sin(theta);
             for (const float q : {s, s + 1.0f, s + 2.0f})
-                plot(canvas, cx + iround(cs * q), cy + iround(sn * q), rgba(255, 230, 120, A));
+                plot(canvas, cx + nearest(cs * q), cy + nearest(sn * q), rgba(255, 230, 120, A));
         }
     }
 }
@@ -162,7 +157,7 @@ void View::shards(std::span<std::uint8_t> canvas, const std::vector<world::Shard
         const float f = std::clamp((1.0f - static_cast<float>(s.age) / 22.0f) * 255.0f, 0.0f, 255.0f);
         const auto alpha = static_cast<std::uint32_t>(std::floor(f));
         const Rgb c = s.variant == 0 ? Rgb{176, 91, 0} : s.variant == 1 ? Rgb{15, 105, 15} : Rgb{190, 230, 190};
-        plot(canvas, iround(s.x), y_shift + 89 - iround(s.y), rgba(c.r, c.g, c.b, alpha));
+        plot(canvas, nearest(s.x), y_shift + 89 - nearest(s.y), rgba(c.r, c.g, c.b, alpha));
     }
 }
 

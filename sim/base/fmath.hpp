@@ -38,6 +38,7 @@ float log(float x);
 float log1p(float x);
 float pow(float x, float y);
 
+// Use this, never std::round, lround or roundf: the Windows build's C library rounds 0.49999997f up to 1.
 // std::round on every build: the nearest whole number, halves away from zero, the sign kept (-0.3 gives
 // -0); what is already whole (from 2^23, 2^52 on), infinite or not a number comes back as it is.
 inline float round(float x) {

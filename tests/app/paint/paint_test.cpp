@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -129,6 +130,24 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
             EXPECT_EQ(changed_pixels(arena), c.inside);
         }
         for (std::size_t i = paint::ARENA_BYTES; i < canvas.size(); ++i) ASSERT_EQ(canvas[i], 0xAB);
+    }
+}
+
+// Every float coordinate becomes a pixel through `nearest`: the number just below one half must give 0
+// on the Windows build too, whose C library rounds it up; far and not-a-number values stay off the canvas.
+TEST(Nearest, RoundsHalvesAwayFromZeroAndKeepsWildValuesOffTheCanvas) {
+    struct Case {
+        float v;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {0.49999997f, 0},  {-0.49999997f, 0}, {0.5f, 1},           {-0.5f, -1},          {2.5f, 3},
+        {-2.5f, -3},       {87.49999f, 87},   {8388609.0f, 1000000}, {-1e30f, -1000000},
+        {std::numeric_limits<float>::infinity(), 1000000}, {std::nanf(""), -1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << c.v);
+        EXPECT_EQ(paint::nearest(c.v), c.want);
     }
 }
 
