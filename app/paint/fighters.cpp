@@ -564,14 +564,13 @@ void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
     if (fr < s + a) q = std::min(static_cast<float>(fr - s + 1) * 0.5f, 1.0f);
     else q = 1.0f - static_cast<float>(fr - s - a + 1) / 6.0f;
     if (q <= 0.0f) return;
-    const std::int32_t n = std::max(static_cast<std::int32_t>(std::lround(q * L)), 1);
+    const std::int32_t n = std::max(paint::nearest(q * L), 1);
     const float amp = 3.5f * q;
     const float phase = static_cast<float>(fr) * 0.9f;
     std::int32_t prev = nose_row + c.dy;
     for (std::int32_t i = 0; i <= n; ++i) {
         const float along = std::min(static_cast<float>(i) / std::max(L, 1.0f), 1.0f);
-        const auto off = static_cast<std::int32_t>(
-            std::lround(fmath::sin(0.38f * static_cast<float>(i) - phase) * amp * along));
+        const std::int32_t off = paint::nearest(fmath::sin(0.38f * static_cast<float>(i) - phase) * amp * along);
         const std::int32_t row = nose_row + c.dy + off;
         const std::int32_t x = col + c.dx + i * F;
         for (std::int32_t y = std::min(prev, row); y <= std::max(prev, row); ++y)
@@ -585,7 +584,7 @@ void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
 }
 
 void aura_ring(Ctx& c, std::int32_t k, std::int32_t shift, std::int32_t root_row) {
-    const float cx = static_cast<float>(std::lround(c.f.x) + shift) + 0.5f;
+    const float cx = static_cast<float>(paint::nearest(c.f.x) + shift) + 0.5f;
     const float cy = static_cast<float>(root_row) + 0.5f;
     const auto alpha = static_cast<std::uint8_t>(230 - 26 * k);
     const float rings[2] = {static_cast<float>(3 * k + 6), static_cast<float>(3 * k + 5)};
@@ -595,11 +594,9 @@ void aura_ring(Ctx& c, std::int32_t k, std::int32_t shift, std::int32_t root_row
         const float th = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
         const float co = fmath::cos(th);
         const float si = fmath::sin(th);
-        energy::plot(c.canvas, static_cast<std::int32_t>(std::lround(cx + co * r)),
-                     static_cast<std::int32_t>(std::lround(cy + si * r * 0.8f)), 0xF0FFFFu, alpha);
-        energy::plot(c.canvas, static_cast<std::int32_t>(std::lround(cx + co * rings[1])),
-                     static_cast<std::int32_t>(std::lround(cy + si * rings[1] * 0.8f)), 0x5AD6FFu,
-                     static_cast<std::uint8_t>(alpha >> 1));
+        energy::plot(c.canvas, paint::nearest(cx + co * r), paint::nearest(cy + si * r * 0.8f), 0xF0FFFFu, alpha);
+        energy::plot(c.canvas, paint::nearest(cx + co * rings[1]), paint::nearest(cy + si * rings[1] * 0.8f),
+                     0x5AD6FFu, static_cast<std::uint8_t>(alpha >> 1));
     }
 }
 
@@ -608,14 +605,14 @@ void bars(Ctx& c, std::int32_t shift, std::int32_t root_row) {
     const bool show = f.track.guard_weight() >= 0.5f || f.hp < f.stats.max_hp || f.state == FighterState::Block ||
                       f.stamina < f.stats.max_stamina || f.exhausted;
     if (!f.present || f.reentering || !show) return;
-    const std::int32_t left = static_cast<std::int32_t>(std::lround(f.x)) + shift - 7;
+    const std::int32_t left = paint::nearest(f.x) + shift - 7;
     const paint::Box& box = opaque(c);
     const std::int32_t first = box.empty() ? -1 : box.y0;
     std::int32_t top = (first >= 0 ? first + c.dy : root_row - 30) - 4;
     top = std::max(top, c.pass.place.y_shift - c.pass.window_offset + 1);
     auto width = [](float v, float max) {
         const float r = max > 0.0f ? v / max : 0.0f;
-        return static_cast<std::int32_t>(std::lround(std::clamp(r, 0.0f, 1.0f) * 14.0f));
+        return paint::nearest(std::clamp(r, 0.0f, 1.0f) * 14.0f);
     };
     paint::rect(c.canvas, left, top, 14, 2, 0xDC121014u);
     paint::rect(c.canvas, left, top, width(f.hp, f.stats.max_hp), 2, f.side == 1 ? 0xFF4048D2u : 0xFF60C460u);
@@ -643,7 +640,7 @@ namespace {
 void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     const std::optional<combat::WorldBox> box = combat::hitbox_of(f);
     if (!box) return;
-    const auto col = [](float v) { return static_cast<std::int32_t>(std::lround(v)); };
+    const auto col = paint::nearest;
     const std::int32_t x0 = col(box->x), x1 = col(box->x + box->w);
     const std::int32_t y0 = 89 - col(box->y + box->h), y1 = 89 - col(box->y);
     const auto put = [&](std::int32_t x, std::int32_t y) {
@@ -694,7 +691,7 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         const figure::Figure& fig = slot.figure;
         const std::int32_t root_row = atlas::root_row_of(pass.place, fig, f, idle_offset, posed.pose);
         Ctx c{pass, canvas, world, f, atlas, slot, fig, fresh,
-              static_cast<std::int32_t>(std::lround(f.x)) + shift - figure::ROOT_X, root_row - figure::ROOT_Y};
+              paint::nearest(f.x) + shift - figure::ROOT_X, root_row - figure::ROOT_Y};
 
         const bool attack = f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT;
         const auto m = static_cast<MoveId>(attack ? f.state_arg : 0);

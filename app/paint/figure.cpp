@@ -258,7 +258,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                         const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
                         for (std::size_t c = 0; c < 3; ++c) {
                             std::uint8_t& px = out.pixels[4 * cell + c];
-                            px = static_cast<std::uint8_t>(std::clamp(std::lround(px * f), 0L, 255L));
+                            px = static_cast<std::uint8_t>(std::clamp(fmath::round(px * f), 0.0f, 255.0f));
                         }
                     }
             }

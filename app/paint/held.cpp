@@ -372,8 +372,8 @@ void ground_items(const art::Assets& assets, std::span<std::uint8_t> canvas,
         const std::int32_t h = img.height;
         const float cx = item.x;
         const float cy = 89.0f + static_cast<float>(y_shift) - item.y + 0.5f;
-        const std::int32_t left = static_cast<std::int32_t>(std::lround(item.x)) - w / 2;
-        const std::int32_t top = 90 + y_shift - static_cast<std::int32_t>(std::lround(item.y)) - h;
+        const std::int32_t left = paint::nearest(item.x) - w / 2;
+        const std::int32_t top = 90 + y_shift - paint::nearest(item.y) - h;
         if (item.boomerang) {
             draw_item(canvas, img, {w / 2, h / 2}, cx, cy, 60.0f * static_cast<float>(item.ground_age % 6), false, 0,
                       w);

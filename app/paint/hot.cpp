@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/base/fmath.hpp"
+
 namespace hot {
 
 bool has_param(Kind kind) {
@@ -67,7 +69,7 @@ std::optional<float> volume_at(std::span<const Zone> zones, std::uint8_t channel
     for (const Zone& z : zones) {
         if (z.hot.kind != Kind::Volume || z.hot.param != channel) continue;
         const float fraction = static_cast<float>(std::int64_t{px} - z.x) / static_cast<float>(std::max(z.w, 1));
-        return std::round(std::clamp(fraction, 0.0f, 1.0f) * 20.0f) / 20.0f;
+        return fmath::round(std::clamp(fraction, 0.0f, 1.0f) * 20.0f) / 20.0f;
     }
     return std::nullopt;
 }

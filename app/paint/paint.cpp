@@ -117,8 +117,8 @@ void blit_rainbow(std::span<std::uint8_t> canvas, const art::Image& image, std::
             std::uint8_t out[3];
             for (int i = 0; i < 3; ++i) {
                 const float h = pure_c[i];
-                const float c = m < 0.5f ? std::round(h * (0.6f + 0.4f * 2.0f * m))
-                                         : std::round(h + (255.0f - h) * 0.45f * 2.0f * (m - 0.5f));
+                const float c = m < 0.5f ? fmath::round(h * (0.6f + 0.4f * 2.0f * m))
+                                         : fmath::round(h + (255.0f - h) * 0.45f * 2.0f * (m - 0.5f));
                 out[i] = static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
             }
             over(canvas.data() + at, out[0], out[1], out[2], p[3]);
@@ -169,7 +169,7 @@ bool span_alternate(std::uint64_t seed, std::uint64_t i) {
 void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::int32_t x, std::int32_t width,
                float y, std::uint64_t seed) {
     // Wide enough that no strip position can overflow; a float far off the canvas lands far off it.
-    const double row = 89.0 - std::round(static_cast<double>(y)) - tiles.surface_row;
+    const double row = 89.0 - fmath::round(static_cast<double>(y)) - tiles.surface_row;
     if (std::isnan(row)) return;
     const auto top = static_cast<std::int32_t>(std::clamp(row, -1e6, 1e6));
     blit(canvas, tiles.left, x, top, 100);

@@ -27,6 +27,7 @@
 #include "app/assets/font.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/paint/paint.hpp"
+#include "sim/base/fmath.hpp"
 #include "sim/profile/mastery.hpp"
 
 namespace paint {
@@ -220,7 +221,7 @@ void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
         std::uint8_t* px = canvas.data() + 4u * (85u * ARENA_W + x);
         px[0] = 0x34, px[1] = 0x2E, px[2] = 0x2C, px[3] = 0xFF;
     }
-    const auto f = static_cast<std::int32_t>(std::round(progress.fill() * 27.0f));
+    const auto f = static_cast<std::int32_t>(fmath::round(progress.fill() * 27.0f));
     if (f > 0) rect(canvas, 82, 85, f, 1, progress.level > progress.count ? 0xFFBA6B30 : 0xFF30A3BA);
 }
 

@@ -108,7 +108,7 @@ TEST(Atlas, RootRowFollowsTheFeetAndTheShift) {
     atlas::place_at(place, placed, s.world, "player_male", f, 0);
     ASSERT_TRUE(placed.figure.feet_row.has_value());
     const std::int32_t offset = *placed.figure.feet_row - 45;
-    const auto hip = static_cast<std::int32_t>(std::lround(anim::pose_of(shipped().clips, f.track).hip_dy));
+    const auto hip = paint::nearest(anim::pose_of(shipped().clips, f.track).hip_dy);
     EXPECT_EQ(placed.root_row, 89 - 11 - offset - hip);
     // The idle offset is measured once per atlas and again after it is forgotten.
     ASSERT_TRUE(s.view.atlas_offsets.contains("player_male"));

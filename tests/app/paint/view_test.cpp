@@ -13,6 +13,7 @@
 #include "app/paint/energy.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/paint/paint.hpp"
+#include "sim/base/fmath.hpp"
 #include "sim/profile/economy.hpp"
 #include "sim/profile/mastery.hpp"
 
@@ -228,7 +229,7 @@ TEST_F(ViewTest, GroundSetChangeSinksPlatformsAndCrossFadesTheGround) {
         if (p.raised) raised = &p;
     ASSERT_NE(raised, nullptr);
     const int x0 = static_cast<int>(raised->x0);
-    const auto row_of = [&](float top) { return 89 - static_cast<int>(std::round(top)); };
+    const auto row_of = [&](float top) { return 89 - static_cast<int>(fmath::round(top)); };
 
     // Steady: the current set's platform at its top, the ground strip's top row at 78.
     w.ground_set = 1, w.prev_ground_set = 0, w.fade = 0;
@@ -272,7 +273,7 @@ TEST_F(ViewTest, EmptyWorldPaintsStageGroundAndHudOnly) {
     // Nothing above the highest platform's top.
     float highest = 0.0f;
     for (const stage::Platform& p : w.arena.platforms) highest = std::max(highest, p.raised ? p.top : 0.0f);
-    const int top_row = 89 - static_cast<int>(std::round(highest));
+    const int top_row = 89 - static_cast<int>(fmath::round(highest));
     EXPECT_EQ(painted(std::span(f.pixels).first(4u * 175 * top_row)), 0);
 }
 
