@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "sim/base/fmath.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace editor::color {
@@ -23,7 +24,7 @@ std::uint32_t channel(std::uint32_t c, int i) { return (c >> (8 * i)) & 0xFF; }
 
 // A unit value to a byte: rounded, halves away from zero, clamped.
 std::uint32_t to_byte(float unit) {
-    const float b = std::round(unit * 255.0f);
+    const float b = fmath::round(unit * 255.0f);
     return static_cast<std::uint32_t>(std::clamp(b, 0.0f, 255.0f));
 }
 
@@ -195,7 +196,7 @@ std::optional<double> slider_row(ui::Ui& ui, ui::Canvas& c, std::int32_t cx, std
     shown = std::clamp(shown, 0.0, row.maximum);
     c.text(cx, ry + 2, row.label, ui::TEXT_GREY);
     const ui::Rect track{cx + TRACK_X, ry + 2, TRACK_W, 6};
-    const std::int32_t f = static_cast<std::int32_t>(std::round(std::clamp(shown / row.maximum, 0.0, 1.0) * TRACK_STEPS));
+    const std::int32_t f = static_cast<std::int32_t>(fmath::round(std::clamp(shown / row.maximum, 0.0, 1.0) * TRACK_STEPS));
     c.fill(track, ui::FACE);
     c.fill({track.x, track.y, f + 1, 6}, row.bar);
     c.frame(track, ui::BORDER);
@@ -220,7 +221,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
         for (std::int32_t i = 0; i < SQUARE; ++i)
             c.fill({x + i, y + j, 1, 1}, hsv_to_rgb(p.h, static_cast<float>(i) / SPAN, 1.0f - static_cast<float>(j) / SPAN));
     c.frame({x, y, SQUARE, SQUARE}, ui::BORDER);
-    c.frame({x + static_cast<std::int32_t>(std::round(p.s * SPAN)) - 2, y + static_cast<std::int32_t>(std::round((1.0f - p.v) * SPAN)) - 2, 5, 5},
+    c.frame({x + static_cast<std::int32_t>(fmath::round(p.s * SPAN)) - 2, y + static_cast<std::int32_t>(fmath::round((1.0f - p.v) * SPAN)) - 2, 5, 5},
             p.v > 0.5f ? BLACK : WHITE);
     if (ui.clicked({x, y, SQUARE, SQUARE})) ui.drag = SQUARE_ID;
     if (ui.drag == SQUARE_ID && left_down) {
@@ -233,7 +234,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
     for (std::int32_t j = 0; j < SQUARE; ++j)
         c.fill({x + BAR_X, y + j, BAR_W, 1}, hsv_to_rgb(static_cast<float>(j) / SPAN * 360.0f, 1.0f, 1.0f));
     c.frame({x + BAR_X, y, BAR_W, SQUARE}, ui::BORDER);
-    c.fill({x + 65, y + static_cast<std::int32_t>(std::round(p.h / 360.0f * SPAN)), 12, 1}, WHITE);
+    c.fill({x + 65, y + static_cast<std::int32_t>(fmath::round(p.h / 360.0f * SPAN)), 12, 1}, WHITE);
     if (ui.clicked({x + BAR_X, y, BAR_W, SQUARE})) ui.drag = BAR_ID;
     if (ui.drag == BAR_ID && left_down) {
         p.h = std::clamp(static_cast<float>(mouse.y - y) / SPAN * 360.0f, 0.0f, MAX_HUE);
@@ -253,7 +254,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
         case 2: p.v = std::clamp(static_cast<float>(*next / 100.0), 0.0f, 1.0f); break;
         default: {
             if ((p.colour >> 24) == 0) break;  // a fully transparent colour has no channels to set
-            const auto byte = static_cast<std::uint32_t>(std::clamp(std::round(*next), 0.0, 255.0));
+            const auto byte = static_cast<std::uint32_t>(std::clamp(fmath::round(*next), 0.0, 255.0));
             const int shift = 8 * (k - 3);
             p.set_rgb((p.colour & ~(0xFFu << shift)) | (byte << shift));
             break;

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/editor/i18n.hpp"
+#include "app/paint/paint.hpp"
 
 namespace editor::live {
 
@@ -255,7 +256,7 @@ std::vector<std::uint8_t> Live::render(paint::View& view, std::int32_t w, std::i
     const paint::Frame frame = view.render(world, 0, std::nullopt);
     std::int32_t c = CENTRE;
     if ((anim.kind == Kind::Walk || anim.kind == Kind::Run) && world.fighters.size() > SHOWN)
-        c = static_cast<std::int32_t>(std::lround(world.fighters[SHOWN].x));
+        c = paint::nearest(world.fighters[SHOWN].x);
     const std::int32_t ww = std::max(w, 0), hh = std::max(h, 0);
     std::vector<std::uint8_t> out(static_cast<std::size_t>(ww) * static_cast<std::size_t>(hh) * 4, 0);
     for (std::int32_t r = 0; r < hh; ++r) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "sim/base/fmath.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace editor::ui {
@@ -200,7 +201,7 @@ NumberResult Ui::number(Canvas& c, WidgetId field, Rect r, double value, double 
     else if (committed)
         next = parse_number(*committed);
     if (!next) return {false, value};
-    const double v = std::round(std::clamp(*next, min, max));
+    const double v = fmath::round(std::clamp(*next, min, max));
     return {std::abs(v - value) > SAME_VALUE, v};
 }
 

@@ -17,6 +17,7 @@
 #include "app/paint/paint.hpp"
 #include "app/assets/text_keys.hpp"
 #include "app/paint/view.hpp"
+#include "sim/base/fmath.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/economy.hpp"
 
@@ -66,7 +67,7 @@ std::string joined(std::string_view a, std::string_view b) {
 // round(v) as a signed 32-bit value, saturating; not-a-number gives 0.
 std::int32_t round_i32(float v) {
     if (std::isnan(v)) return 0;
-    const double r = std::round(static_cast<double>(v));
+    const double r = fmath::round(static_cast<double>(v));
     if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
     if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(r);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/editor/i18n.hpp"
+#include "app/paint/paint.hpp"
 #include "tests/support/shipped.hpp"
 
 using editor::live::Anim;
@@ -197,7 +198,7 @@ TEST(LivePreview, TheViewFollowsTheWalkerAndLeavesWhatLiesOutsideTheArenaClear) 
     Live l = with(Anim::walk());
     // Walk to the right end.
     for (int i = 0; i < 1000 && l.dir > 0; ++i) l.step();
-    const std::int32_t c = static_cast<std::int32_t>(std::lround(l.world.fighters[1].x));
+    const std::int32_t c = paint::nearest(l.world.fighters[1].x);
     ASSERT_GT(c, 120);
     const auto px = l.render(view, 120, 60);
     ASSERT_EQ(px.size(), 120u * 60u * 4u);
