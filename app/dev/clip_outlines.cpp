@@ -103,7 +103,7 @@ std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& cl
     figure::Composer composer;
     const figure::Figure fig = composer.compose(assets, figure::Switches{}, body->second, pose, 1, impact, std::nullopt, held);
     const std::optional<std::int32_t> feet = fig.feet_row ? fig.feet_row : fig.bottom_row;
-    const std::int32_t shift = feet ? FLOOR_ROW - *feet - static_cast<std::int32_t>(std::lround(pose.hip_dy)) : 0;
+    const std::int32_t shift = feet ? FLOOR_ROW - *feet - paint::nearest(pose.hip_dy) : 0;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(4 * W * H), 0);
     for (std::int32_t y = 0; y < H; ++y) {
         const std::int32_t to = y + shift;

@@ -10,6 +10,7 @@
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
+#include "sim/base/fmath.hpp"
 
 namespace dump {
 
@@ -22,7 +23,7 @@ using world::World;
 
 std::int32_t whole(float v) {
     if (std::isnan(v)) return 0;
-    const float r = std::round(v);  // halves away from zero
+    const float r = fmath::round(v);  // halves away from zero
     if (r >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
     if (r <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(r);

@@ -12,6 +12,7 @@
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
 #include "app/dev/textfmt.hpp"
+#include "app/paint/paint.hpp"
 #include "sim/catalog/combos.hpp"
 
 namespace preview {
@@ -279,7 +280,7 @@ Result<Pixels> pose_sheet_pixels(paint::View& view, std::string_view clip, std::
             view, "player_male", pose, 1, std::nullopt,
             only ? std::optional<std::string_view>(*only) : std::nullopt, figure::NOTHING));
         const std::optional<std::int32_t> anchor = lies_down(clip) ? fig.rest_row : fig.feet_row;
-        const std::int32_t h = static_cast<std::int32_t>(std::round(pose.hip_dy));
+        const std::int32_t h = paint::nearest(pose.hip_dy);
         const std::int32_t a = anchor.value_or(58);
         for (std::int32_t y = 0; y < paint::ARENA_H; ++y) {
             const std::int32_t d = y + ANCHOR_BLOCK - a - h;

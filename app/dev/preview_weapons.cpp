@@ -11,6 +11,7 @@
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
+#include "sim/base/fmath.hpp"
 
 namespace preview {
 
@@ -135,10 +136,10 @@ Result<void> weapon_cell(paint::View& view, ItemKind kind, const Cell& cell, Pix
         const std::int32_t frame = static_cast<std::int32_t>(std::clamp(cell.time, 0.0f, 255.0f));
         if (frame >= def.startup && frame < def.startup + def.active) {
             const moves::Box& b = def.hitbox;
-            const std::int64_t left = static_cast<std::int64_t>(std::round(b.x)) + 87;
-            const std::int64_t right = static_cast<std::int64_t>(std::round(b.x + b.w)) + 87;
-            const std::int64_t top = d.feet - static_cast<std::int64_t>(std::round(b.y + b.h));
-            const std::int64_t bottom = d.feet - static_cast<std::int64_t>(std::round(b.y));
+            const std::int64_t left = static_cast<std::int64_t>(fmath::round(b.x)) + 87;
+            const std::int64_t right = static_cast<std::int64_t>(fmath::round(b.x + b.w)) + 87;
+            const std::int64_t top = d.feet - static_cast<std::int64_t>(fmath::round(b.y + b.h));
+            const std::int64_t bottom = d.feet - static_cast<std::int64_t>(fmath::round(b.y));
             for (std::int64_t x = left; x <= right; ++x) {
                 put_in_figure(d.image, x, top, HITBOX);
                 put_in_figure(d.image, x, bottom, HITBOX);
