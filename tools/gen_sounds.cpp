@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/base/fmath.hpp"
 #include "sim/base/rng.hpp"
 
 namespace {
@@ -266,7 +267,10 @@ void finish(Wave& w, double peak) {
 std::vector<std::int16_t> quantise(const Wave& w) {
     std::vector<std::int16_t> out;
     out.reserve(w.size());
-    for (double v : w) out.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0)));
+    for (double v : w) {
+        const double c = std::isnan(v) ? 0.0 : std::clamp(v, -1.0, 1.0);
+        out.push_back(static_cast<std::int16_t>(fmath::round(c * 32767.0)));
+    }
     return out;
 }
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "sim/base/fmath.hpp"
+
 namespace gen {
 
 using pix::Image;
@@ -91,7 +93,7 @@ Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Hel
         const float px = static_cast<float>(piv->x - part.rect.x);
         const float py = static_cast<float>(piv->y - part.rect.y);
         const int shade = std::string_view(id).ends_with("_b") ? 62 : 100;
-        const float theta = std::round(ji->second.a / 15.0f) * 15.0f * pose::DEG_TO_RAD;
+        const float theta = fmath::round(ji->second.a / 15.0f) * 15.0f * pose::DEG_TO_RAD;
         const float s = std::sin(theta), c = std::cos(theta);
         const float cx = 87.0f + ji->second.x, cy = 45.0f + ji->second.y;
         const int k = sprite.w + sprite.h;
@@ -99,7 +101,7 @@ Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Hel
             for (int x = static_cast<int>(std::floor(cx - k)); x <= static_cast<int>(std::ceil(cx + k)); ++x) {
                 const float dx = x - cx, dy = y - cy;
                 const float u = c * dx - s * dy, v = s * dx + c * dy;
-                const int sx = static_cast<int>(std::lround(u + px)), sy = static_cast<int>(std::lround(v + py));
+                const int sx = static_cast<int>(fmath::round(u + px)), sy = static_cast<int>(fmath::round(v + py));
                 const Rgba p = sprite.get(sx, sy);
                 if (p.a != 0) canvas.over(x, y, pix::shade(p, shade));
             }

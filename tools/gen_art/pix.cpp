@@ -8,6 +8,7 @@
 
 #include "app/assets/art.hpp"
 #include "app/assets/png.hpp"
+#include "sim/base/fmath.hpp"
 
 namespace pix {
 
@@ -45,7 +46,7 @@ Rgba hsv(float h, float s, float v) {
         case 4: r = x, b = c; break;
         default: r = c, b = x; break;
     }
-    auto q = [m](float f) { return static_cast<int>(std::lround((f + m) * 255.0f)); };
+    auto q = [m](float f) { return static_cast<int>(fmath::round((f + m) * 255.0f)); };
     return rgb(q(r), q(g), q(b));
 }
 
