@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -663,15 +664,62 @@ bool matches(const ClipMatch& m, std::string_view name) {
     return false;
 }
 
+// The length a row gives for the clip entered.
+std::uint8_t ticks_of(const BlendRule& rule, std::string_view entered) {
+    if (!rule.by_startup) return rule.ticks;
+    const int startup = moves::move_def(*weapon_move_of_clip(entered)).startup;
+    return static_cast<std::uint8_t>(std::clamp(startup - 1, 2, 4));
+}
+
+// The rows whose tests a clip name passes: bit r of `entered` when row r's `entered` test, of `left`
+// when its `left` test.
+struct ClipRows {
+    std::uint32_t entered = 0;
+    std::uint32_t left = 0;
+};
+static_assert(std::size(BLEND_RULES) <= 32);
+
+ClipRows rows_of(std::string_view name) {
+    ClipRows r;
+    for (std::size_t i = 0; i < std::size(BLEND_RULES); ++i) {
+        if (matches(BLEND_RULES[i].entered, name)) r.entered |= std::uint32_t{1} << i;
+        if (matches(BLEND_RULES[i].left, name)) r.left |= std::uint32_t{1} << i;
+    }
+    return r;
+}
+
+// `rows_of`, kept for the last names asked about on this thread (by their text, copied): a world's
+// fighters change between a few dozen clips.
+ClipRows kept_rows_of(std::string_view name) {
+    struct Kept {
+        std::string name;
+        ClipRows rows;
+    };
+    thread_local std::array<Kept, 48> kept;
+    thread_local std::size_t used = 0;
+    thread_local std::size_t next = 0;
+    for (std::size_t i = 0; i < used; ++i)
+        if (kept[i].name == name) return kept[i].rows;
+    const ClipRows rows = rows_of(name);
+    kept[next].name.assign(name);
+    kept[next].rows = rows;
+    next = (next + 1) % kept.size();
+    used = std::max(used, next == 0 ? kept.size() : next);
+    return rows;
+}
+
 }  // namespace
 
 std::uint8_t blend_frames(const Sel& left, const Sel& entered) {
-    for (const BlendRule& rule : BLEND_RULES) {
-        if (!matches(rule.entered, entered.clip) || !matches(rule.left, left.clip)) continue;
-        if (!rule.by_startup) return rule.ticks;
-        const int startup = moves::move_def(*weapon_move_of_clip(entered.clip)).startup;
-        return static_cast<std::uint8_t>(std::clamp(startup - 1, 2, 4));
-    }
+    // The first row both names pass; the last row passes every name.
+    const std::uint32_t both = kept_rows_of(entered.clip).entered & kept_rows_of(left.clip).left;
+    if (both == 0) return 4;
+    return ticks_of(BLEND_RULES[static_cast<std::size_t>(std::countr_zero(both))], entered.clip);
+}
+
+std::uint8_t blend_frames_by_rows(const Sel& left, const Sel& entered) {
+    for (const BlendRule& rule : BLEND_RULES)
+        if (matches(rule.entered, entered.clip) && matches(rule.left, left.clip)) return ticks_of(rule, entered.clip);
     return 4;
 }
 

@@ -222,6 +222,8 @@ void update_stance(fighter::Fighter& f, std::optional<Vec2> foe);
 
 // The cross-fade length in ticks when the clip of `left` gives way to that of `entered`.
 std::uint8_t blend_frames(const Sel& left, const Sel& entered);
+// The same, every row's tests asked again on each call (`blend_frames` keeps which rows a name passes).
+std::uint8_t blend_frames_by_rows(const Sel& left, const Sel& entered);
 
 // The pose of a selection: the main clip, with the overlay blended over it when it weighs above 0.001.
 Pose sample_sel(const Clips& clips, const Sel& sel);

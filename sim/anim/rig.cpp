@@ -290,14 +290,15 @@ void turn_of(Joint& j) {
 
 // The plan run on the angles and length factors that `angle_of(i)`, `scale_of(i)` and
 // `parent_scale_of(i)` give for step i (by default 0, 1 and 1).
-template <class Angle, class Scale, class ParentScale>
-std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of, ParentScale parent_scale_of,
-                               const anim::ShiftMap& offsets) {
+// `emit(i, start, end)` receives the segment of each drawn step; with `wanted`, only the steps it marks
+// are run (each with the steps its joint hangs from marked too).
+template <class Angle, class Scale, class ParentScale, class Emit>
+void walk_steps(const Plan& plan, Angle angle_of, Scale scale_of, ParentScale parent_scale_of,
+                const anim::ShiftMap& offsets, const std::vector<bool>* wanted, Emit emit) {
     thread_local std::vector<Joint> joints;
     joints.assign(plan.slots, Joint{});
-    std::vector<Segment> out;
-    out.reserve(plan.steps.size());
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+        if (wanted && !(*wanted)[i]) continue;
         const BoneStep& step = plan.steps[i];
         const Bone& bone = *step.bone;
         const float own = angle_of(i);
@@ -326,8 +327,17 @@ std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of,
         Joint& placed = joints[step.slot];
         turn_of(placed);
         const Vec2 along = rotate_by(placed, {0.0f, s * step.len});
-        out.push_back({bone.id, placed.at, {placed.at.x + along.x, placed.at.y + along.y}});
+        emit(i, placed.at, Vec2{placed.at.x + along.x, placed.at.y + along.y});
     }
+}
+
+template <class Angle, class Scale, class ParentScale>
+std::vector<Segment> run_steps(const Plan& plan, Angle angle_of, Scale scale_of, ParentScale parent_scale_of,
+                               const anim::ShiftMap& offsets) {
+    std::vector<Segment> out;
+    out.reserve(plan.steps.size());
+    walk_steps(plan, angle_of, scale_of, parent_scale_of, offsets, nullptr,
+               [&](std::size_t i, Vec2 start, Vec2 end) { out.push_back({plan.steps[i].bone->id, start, end}); });
     return out;
 }
 
@@ -725,6 +735,62 @@ const LocalPose& local_pose(const anim::Track& t) {
     return slot->pose;
 }
 
+// One point of the body (the torso's or the mouth's) worked out alone: the first drawn step of its bone
+// and the steps it needs, alone (in the air, where the floor comes from the standing legs) or with the
+// drawn leg steps that the floor of a fighter on the ground is found from. Each step comes with the
+// steps its joint hangs from.
+struct PointPlan {
+    std::optional<std::size_t> target;
+    std::vector<bool> alone;
+    std::vector<bool> with_legs;
+    std::vector<bool> leg;  // the drawn leg steps
+};
+
+PointPlan point_plan(std::string_view bone) {
+    const Plan& plan = built_in_plan();
+    PointPlan pp;
+    pp.alone.assign(plan.steps.size(), false);
+    pp.with_legs.assign(plan.steps.size(), false);
+    pp.leg.assign(plan.steps.size(), false);
+    auto need = [&](std::vector<bool>& marks, std::size_t i) {
+        while (true) {
+            marks[i] = true;
+            const std::optional<std::size_t> parent = plan.steps[i].parent_slot;
+            if (!parent) return;
+            std::size_t j = i;  // the last step before this one that places the parent's joint
+            while (j > 0 && plan.steps[j - 1].slot != *parent) --j;
+            if (j == 0) return;
+            i = j - 1;
+        }
+    };
+    for (std::size_t i = 0; i < plan.steps.size(); ++i)
+        if (plan.steps[i].drawn && plan.steps[i].bone->id == bone) {
+            pp.target = i;
+            break;
+        }
+    if (!pp.target) return pp;
+    need(pp.alone, *pp.target);
+    need(pp.with_legs, *pp.target);
+    for (std::size_t i = 0; i < plan.steps.size(); ++i)
+        if (plan.steps[i].drawn && plan.steps[i].bone->id.starts_with("leg_")) {
+            pp.leg[i] = true;
+            need(pp.with_legs, i);
+        }
+    return pp;
+}
+
+const PointPlan& torso_plan() {
+    static const PointPlan pp = point_plan("torso");
+    return pp;
+}
+
+const PointPlan& head_plan() {
+    static const PointPlan pp = point_plan("head");
+    return pp;
+}
+
+
+
 }  // namespace
 
 std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
@@ -738,6 +804,8 @@ struct Placing {
     float g = 1.0f;
     float h = 0.0f;
 };
+
+Placing placing_with_floor(float floor, bool turn, float hip_dy, const fighter::Fighter& f);
 
 Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, const fighter::Fighter& f) {
     // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
@@ -757,7 +825,24 @@ Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, cons
     } else {
         for (const Segment& s : standing_legs()) compete(s);
     }
+    return placing_with_floor(floor, turn, hip_dy, f);
+}
+
+Placing placing_with_floor(float floor, bool turn, float hip_dy, const fighter::Fighter& f) {
     return {turn ? -sign_of(f.facing) : sign_of(f.facing), (floor + f.y) + hip_dy};
+}
+
+// The floor offset of an airborne fighter that is not tumbling: that of the standing legs.
+float standing_floor() {
+    static const float floor = [] {
+        float low = 0.0f;
+        for (const Segment& s : standing_legs()) {
+            if (s.start.y > low) low = s.start.y;
+            if (s.end.y > low) low = s.end.y;
+        }
+        return low;
+    }();
+    return floor;
 }
 
 void place_segment(Segment& s, Placing p, const fighter::Fighter& f) {
@@ -777,6 +862,52 @@ std::optional<Segment> placed_at(const LocalPose& p, std::size_t index, const fi
     Segment s = p.segments[index];
     place_segment(s, placing_of(p.segments, p.turn, p.hip_dy, f), f);
     return s;
+}
+
+// The placed segment of the point's bone, worked out without the limbs neither it nor the floor needs
+// and without naming any segment, when the bone-index clips hold the fighter's pose (else `applies` is
+// false and the kept pose is used); `has` is false when the rig has no such segment.
+struct Alone {
+    bool applies = false;
+    bool has = false;
+    Vec2 start;
+    Vec2 end;
+};
+
+Alone point_alone(const PointPlan& pp, const fighter::Fighter& f) {
+    Alone a;
+    // Down or tumbling through the air, the floor is the whole body's; on the ground the legs'.
+    const bool whole = is_down(f) || (!f.on_ground && f.knockdown != 0 && f.present);
+    const bool legs = !whole && f.on_ground;
+    const IndexedClips& ix = indexed_clips();
+    if (!ix.usable) return a;
+    a.applies = true;
+    if (!pp.target) return a;
+    IndexedPose pose;
+    pose_of_indexed(ix, f.track, pose);
+    const Plan& plan = built_in_plan();
+    float floor = 0.0f;
+    walk_steps(
+        plan, [&](std::size_t i) { return pose.angles[ix.steps[i][0]]; },
+        [&](std::size_t i) { return pose::clamp_squish(pose.squish[ix.steps[i][0]]); },
+        [&](std::size_t i) { return pose::clamp_squish(pose.squish[ix.steps[i][1]]); }, {},
+        whole ? nullptr : legs ? &pp.with_legs : &pp.alone, [&](std::size_t i, Vec2 start, Vec2 end) {
+            if (whole || (legs && pp.leg[i])) {
+                if (start.y > floor) floor = start.y;
+                if (end.y > floor) floor = end.y;
+            }
+            if (i == *pp.target) {
+                a.start = start;
+                a.end = end;
+            }
+        });
+    if (!whole && !legs) floor = standing_floor();
+    Segment s{{}, a.start, a.end};
+    place_segment(s, placing_with_floor(floor, pose.turn, pose.hip_dy, f), f);
+    a.has = true;
+    a.start = s.start;
+    a.end = s.end;
+    return a;
 }
 
 }  // namespace
@@ -802,12 +933,24 @@ Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
 
 // The two points of the fighter's own body, from its kept pose: only the segment asked for is placed.
 Vec2 torso(const fighter::Fighter& f) {
+    if (const Alone a = point_alone(torso_plan(), f); a.applies) {
+        if (a.has) return along(Segment{{}, a.start, a.end}, 0.55f);
+        return {f.x, f.y + 16.0f};
+    }
     const LocalPose& p = local_pose(f.track);
     if (const std::optional<Segment> s = placed_at(p, p.torso, f)) return along(*s, 0.55f);
     return {f.x, f.y + 16.0f};
 }
 
 Vec2 mouth(const fighter::Fighter& f) {
+    if (const Alone a = point_alone(head_plan(), f); a.applies) {
+        if (a.has) {
+            Vec2 at = along(Segment{{}, a.start, a.end}, 0.35f);
+            at.x += 1.5f * sign_of(f.facing);
+            return at;
+        }
+        return {f.x, f.y + 26.0f};
+    }
     const LocalPose& p = local_pose(f.track);
     if (const std::optional<Segment> s = placed_at(p, p.head, f)) {
         Vec2 at = along(*s, 0.35f);

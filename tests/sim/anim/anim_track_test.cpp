@@ -251,6 +251,27 @@ TEST(BlendFrames, WeaponClipLengthsComeFromTheMovesStartup) {
     EXPECT_EQ(moves::move_def(MoveId::NunWhip).startup, 2);
 }
 
+TEST(BlendFrames, TheKeptRowsGiveWhatTheRowsGive) {
+    // Every pair of the built-in clips, the moves' clips and a few other names, against the rows asked
+    // again each time: twice, the second time in the other order, so that names are asked again after
+    // others have pushed them out. Each name lives in one reused buffer: the answers follow its text.
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : rig::rig().clips.clips) names.emplace_back(name);
+    for (MoveId m : moves::ALL) names.emplace_back(moves::clip(m));
+    for (std::string_view odd : {"", "hit_", "hit", "dea", "deadx", "no_such_clip"}) names.emplace_back(odd);
+    ASSERT_GT(names.size(), 60u);
+    std::string left_text, entered_text;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < names.size(); ++i)
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                left_text = names[pass == 0 ? i : names.size() - 1 - i];
+                entered_text = names[pass == 0 ? j : names.size() - 1 - j];
+                SCOPED_TRACE(left_text + " -> " + entered_text);
+                ASSERT_EQ(anim::blend_frames(only(left_text), only(entered_text)),
+                          anim::blend_frames_by_rows(only(left_text), only(entered_text)));
+            }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The track through a fight
 
