@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/assets/font.hpp"
 #include "sim/base/fmath.hpp"
@@ -310,17 +311,20 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     }
 }
 
-}  // namespace
+// What both scaled loops share: the turn snapped to 15 degrees, the scales kept above 0.05, and the
+// window of canvas rows and columns whose source can lie in the image (with `out.painted`, its part
+// on the canvas). None when no pixel can draw.
+struct ScaledSetup {
+    float s, c, A, S;
+    std::int64_t r0, r1, c0, c1;
+};
 
-Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                   std::uint8_t clip_mode) {
-    Scaled out;
-    const art::Image& img = sprite.image;
+std::optional<ScaledSetup> scaled_setup(const art::Image& img, std::int32_t pivot_x, std::int32_t pivot_y, float cx,
+                                        float cy, float angle, bool mirror, float along, float across,
+                                        std::int32_t ax, std::int32_t ay, Scaled& out) {
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
-        return out;
+        return std::nullopt;
     const float theta = fmath::round(angle / 15.0f) * 15.0f * 0.017453292f;
     const float s = fmath::sin(theta), c = fmath::cos(theta);
     // A scale that is not a number counts as the other one.
@@ -330,7 +334,7 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
     float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
     float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
-    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return std::nullopt;
     // Only the canvas pixels whose source lies in the image draw: the corners of the image taken back
     // through the stretch and the turn bound them (the stretch is linear, so its inverse maps the image's
     // box onto a parallelogram spanned by the corners). Two pixels of slack cover the float rounding.
@@ -356,7 +360,7 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
             std::isfinite(ty_lo) && std::isfinite(ty_hi)) {
             x_lo = std::max(x_lo, tx_lo), x_hi = std::min(x_hi, tx_hi);
             y_lo = std::max(y_lo, ty_lo), y_hi = std::min(y_hi, ty_hi);
-            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
+            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return std::nullopt;
         }
     }
     // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
@@ -369,14 +373,28 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
                        static_cast<std::int32_t>(std::max<std::int64_t>(r0, 0)),
                        static_cast<std::int32_t>(std::min<std::int64_t>(c1, ARENA_W - 1)),
                        static_cast<std::int32_t>(std::min<std::int64_t>(r1, ARENA_H - 1))};
-    const float A1 = A, S1 = S;
-    if (A1 == 1.0f && S1 == 1.0f)
+    return ScaledSetup{s, c, A, S, r0, r1, c0, c1};
+}
+
+}  // namespace
+
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
+                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                   std::uint8_t clip_mode) {
+    Scaled out;
+    const art::Image& img = sprite.image;
+    const std::optional<ScaledSetup> set =
+        scaled_setup(img, pivot_x, pivot_y, cx, cy, angle, mirror, along, across, ax, ay, out);
+    if (!set) return out;
+    const auto [s, c, A, S, r0, r1, c0, c1] = *set;
+    if (A == 1.0f && S == 1.0f)
         scaled_rows<true, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
                                 split, clip_mode, r0, r1, c0, c1, out);
-    else if (A1 == 1.0f)
+    else if (A == 1.0f)
         scaled_rows<true, false>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
                                  split, clip_mode, r0, r1, c0, c1, out);
-    else if (S1 == 1.0f)
+    else if (S == 1.0f)
         scaled_rows<false, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
                                  split, clip_mode, r0, r1, c0, c1, out);
     else
@@ -392,57 +410,11 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
                    std::uint8_t clip_mode) {
     Scaled out;
     const art::Image& img = sprite.image;
-    if (img.width <= 0 || img.height <= 0 ||
-        img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
-        return out;
-    const float theta = fmath::round(angle / 15.0f) * 15.0f * 0.017453292f;
-    const float s = fmath::sin(theta), c = fmath::cos(theta);
-    // A scale that is not a number counts as the other one.
-    const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
-    const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
-    const float A = std::fmax(along, 0.05f), S = std::fmax(across, 0.05f);
+    const std::optional<ScaledSetup> set =
+        scaled_setup(img, pivot_x, pivot_y, cx, cy, angle, mirror, along, across, ax, ay, out);
+    if (!set) return out;
+    const auto [s, c, A, S, r0, r1, c0, c1] = *set;
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
-    float y_lo = std::floor(cy - reach), y_hi = std::ceil(cy + reach);
-    float x_lo = std::floor(cx - reach), x_hi = std::ceil(cx + reach);
-    if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
-    // Only the canvas pixels whose source lies in the image draw: the corners of the image taken back
-    // through the stretch and the turn bound them (the stretch is linear, so its inverse maps the image's
-    // box onto a parallelogram spanned by the corners). Two pixels of slack cover the float rounding.
-    {
-        const float k = 1.0f / A - 1.0f / S;
-        const float den = 1.0f + S * k * (fax * fax + fay * fay);
-        float lo_x = 0.0f, hi_x = 0.0f, lo_y = 0.0f, hi_y = 0.0f;
-        bool first = true;
-        for (const float qx : {-0.5f - static_cast<float>(pivot_x), static_cast<float>(img.width) - 0.5f - static_cast<float>(pivot_x)})
-            for (const float qy : {-0.5f - static_cast<float>(pivot_y), static_cast<float>(img.height) - 0.5f - static_cast<float>(pivot_y)}) {
-                const float t = S * S * k * (fax * qx + fay * qy) / den;
-                float u = S * qx - t * fax;
-                const float v = S * qy - t * fay;
-                if (mirror) u = -u;
-                const float dx = c * u + s * v, dy = -s * u + c * v;
-                lo_x = first ? dx : std::min(lo_x, dx), hi_x = first ? dx : std::max(hi_x, dx);
-                lo_y = first ? dy : std::min(lo_y, dy), hi_y = first ? dy : std::max(hi_y, dy);
-                first = false;
-            }
-        const float tx_lo = std::floor(cx + lo_x) - 2.0f, tx_hi = std::ceil(cx + hi_x) + 2.0f;
-        const float ty_lo = std::floor(cy + lo_y) - 2.0f, ty_hi = std::ceil(cy + hi_y) + 2.0f;
-        if (std::isfinite(den) && den != 0.0f && std::isfinite(tx_lo) && std::isfinite(tx_hi) &&
-            std::isfinite(ty_lo) && std::isfinite(ty_hi)) {
-            x_lo = std::max(x_lo, tx_lo), x_hi = std::min(x_hi, tx_hi);
-            y_lo = std::max(y_lo, ty_lo), y_hi = std::min(y_hi, ty_hi);
-            if (!(y_lo <= y_hi) || !(x_lo <= x_hi)) return out;
-        }
-    }
-    // Rows and columns far off the canvas cannot be drawn, but the lowest kept row is reported whatever
-    // the canvas: visit them all when the reach is sane, else only a window around the canvas.
-    const auto lim = [](float v) { return static_cast<std::int64_t>(std::clamp(v, -1e7f, 1e7f)); };
-    const std::int64_t r0 = lim(y_lo), r1 = lim(y_hi), c0 = lim(x_lo), c1 = lim(x_hi);
-    // Every pixel blended lies in the visited window's part on the canvas.
-    if (r0 < ARENA_H && r1 >= 0 && c0 < ARENA_W && c1 >= 0)
-        out.painted = {static_cast<std::int32_t>(std::max<std::int64_t>(c0, 0)),
-                       static_cast<std::int32_t>(std::max<std::int64_t>(r0, 0)),
-                       static_cast<std::int32_t>(std::min<std::int64_t>(c1, ARENA_W - 1)),
-                       static_cast<std::int32_t>(std::min<std::int64_t>(r1, ARENA_H - 1))};
     const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
     for (std::int64_t y = r0; y <= r1; ++y) {
         for (std::int64_t x = c0; x <= c1; ++x) {
