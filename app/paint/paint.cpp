@@ -10,6 +10,7 @@
 #include "app/paint/paint.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -194,6 +195,22 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
 
 namespace {
 
+// A sprite pixel's colour as drawn: paled halfway to white, or darkened to `brightness` percent.
+std::array<std::uint8_t, 3> tinted(const std::uint8_t* px, bool pale, std::uint8_t brightness) {
+    std::uint8_t r = px[0], g = px[1], b = px[2];
+    if (pale) {
+        r = static_cast<std::uint8_t>((r + 255) >> 1);
+        g = static_cast<std::uint8_t>((g + 255) >> 1);
+        b = static_cast<std::uint8_t>((b + 255) >> 1);
+    } else if (brightness <= 99) {
+        r = static_cast<std::uint8_t>(r * brightness / 100);
+        g = static_cast<std::uint8_t>(g * brightness / 100);
+        b = static_cast<std::uint8_t>(b * brightness / 100);
+    }
+    return {r, g, b};
+}
+
+
 using V4f = float __attribute__((vector_size(16)));
 using V4i = std::int32_t __attribute__((vector_size(16)));
 
@@ -289,16 +306,7 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
                 }
                 const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
                 if (px[3] == 0) continue;
-                std::uint8_t r = px[0], g = px[1], b = px[2];
-                if (pale) {
-                    r = static_cast<std::uint8_t>((r + 255) >> 1);
-                    g = static_cast<std::uint8_t>((g + 255) >> 1);
-                    b = static_cast<std::uint8_t>((b + 255) >> 1);
-                } else if (brightness <= 99) {
-                    r = static_cast<std::uint8_t>(r * brightness / 100);
-                    g = static_cast<std::uint8_t>(g * brightness / 100);
-                    b = static_cast<std::uint8_t>(b * brightness / 100);
-                }
+                const auto [r, g, b] = tinted(px, pale, brightness);
                 if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
                 out.drawn = true;
                 if (row_in && x >= 0 && x < ARENA_W) {
@@ -435,16 +443,7 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
             }
             const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * img.width + sx);
             if (px[3] == 0) continue;
-            std::uint8_t r = px[0], g = px[1], b = px[2];
-            if (pale) {
-                r = static_cast<std::uint8_t>((r + 255) >> 1);
-                g = static_cast<std::uint8_t>((g + 255) >> 1);
-                b = static_cast<std::uint8_t>((b + 255) >> 1);
-            } else if (brightness <= 99) {
-                r = static_cast<std::uint8_t>(r * brightness / 100);
-                g = static_cast<std::uint8_t>(g * brightness / 100);
-                b = static_cast<std::uint8_t>(b * brightness / 100);
-            }
+            const auto [r, g, b] = tinted(px, pale, brightness);
             if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
             out.drawn = true;
             if (x >= 0 && y >= 0 && x < ARENA_W && y < ARENA_H) {
