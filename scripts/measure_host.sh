@@ -3,16 +3,27 @@
 # interval) of the game, of the X server that shows it and, under Wine, of wineserver and Wine's other
 # processes, and the game's resident memory; at 30 and 60 frames per second, each on a fresh profile in
 # a scratch data folder. The load average is printed with the figures: on a busy machine they say less.
-# Usage: scripts/measure_host.sh [--wine] [seconds]   (default 60 s; run from the repository)
+# Usage: scripts/measure_host.sh [--wine] [--perf] [seconds]   (default 60 s; run from the repository)
 #   --wine: the Windows build (build-win/tavvik.exe) under Wine instead of build/tavvik.
+#   --perf: after each measured interval, the game's process is sampled by perf (cpu-clock) for as
+#           long again and its time split by module: the game's own code against the libraries (and
+#           Wine's DLLs) it calls. The sampling is not part of the measured interval. Under Wine the
+#           .exe's code lies in anonymous memory, which perf names "[JIT] tid N": shown as tavvik.exe.
 # Without a display it starts itself again inside xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wine=0
-[ "${1:-}" = --wine ] && { wine=1; shift; }
+wine=0 perf=0
+while :; do
+  case "${1:-}" in
+    --wine) wine=1; shift ;;
+    --perf) perf=1; shift ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-60}
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" $([ $wine = 1 ] && echo --wine) "$seconds"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" $([ $wine = 1 ] && echo --wine) \
+    $([ $perf = 1 ] && echo --perf) "$seconds"
 fi
 
 data=$(mktemp -d /tmp/tavvik-measure.XXXXXX)
@@ -101,5 +112,10 @@ for fps in 30 60; do
       line = line sprintf(", together %.2f%%; resident %.1f MB (peak %.1f MB); load average %s", share(total), rss / 1024, hwm / 1024, load)
       print line
     }'
+  if [ $perf = 1 ]; then
+    perf record -q -e cpu-clock -F 1000 -p "$pid" -o "$data/perf.data" -- sleep "$seconds" >/dev/null 2>&1
+    echo "  the game's own time by module (perf, cpu-clock, $seconds s):"
+    perf report -q -i "$data/perf.data" --sort dso --stdio 2>/dev/null | awk 'NF && $1 ~ /%$/ { sub(/\[JIT\] tid [0-9]+/, "tavvik.exe"); print "    " $0 }' | head -12
+  fi
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
 done

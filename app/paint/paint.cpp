@@ -196,7 +196,8 @@ void blit_span(std::span<std::uint8_t> canvas, const art::TileSet& tiles, std::i
 namespace {
 
 // A sprite pixel's colour as drawn: paled halfway to white, or darkened to `brightness` percent.
-std::array<std::uint8_t, 3> tinted(const std::uint8_t* px, bool pale, std::uint8_t brightness) {
+[[gnu::always_inline]] inline std::array<std::uint8_t, 3> tinted(const std::uint8_t* px, bool pale,
+                                                                 std::uint8_t brightness) {
     std::uint8_t r = px[0], g = px[1], b = px[2];
     if (pale) {
         r = static_cast<std::uint8_t>((r + 255) >> 1);
