@@ -43,7 +43,6 @@ wineserver -w
 xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" bash -c '
   wineserver -p
   wine cmd /c exit 0 >/dev/null 2>&1 || true
-  # A test that hangs under Wine (a Wine hiccup, not a failure of ours) is given one more run.
-  ctest --test-dir build-win --output-on-failure -j '"$jobs"' --repeat after-timeout:2; rc=$?
+  scripts/wine_ctest.sh build-win '"$jobs"'; rc=$?
   wineserver -k
   exit $rc'

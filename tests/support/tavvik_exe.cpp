@@ -2,6 +2,8 @@
 #include "tests/support/tavvik_exe.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "tests/support/files.hpp"
 
@@ -37,9 +39,11 @@ std::filesystem::path tavvik_exe() {
     return std::filesystem::path(buffer).parent_path() / "tavvik.exe";
 }
 
-Run run_tavvik(const std::vector<std::string>& args, int seconds) {
-    Run run;
-    TempDir dir("tavvik_run_");
+namespace {
+
+// One start of the executable with its output going to the two files of `dir`; false when Windows
+// could not start it (`error` then holds why).
+bool start_once(const TempDir& dir, const std::vector<std::string>& args, PROCESS_INFORMATION& pi, DWORD& error) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE out = CreateFileW(scratch_of(dir, "out").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -53,25 +57,47 @@ Run run_tavvik(const std::vector<std::string>& args, int seconds) {
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     si.hStdOutput = out;
     si.hStdError = err;
-    PROCESS_INFORMATION pi{};
-    const bool started = CreateProcessW(tavvik_exe().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+    pi = {};
+    const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                         CreateProcessW(tavvik_exe().c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &si, &pi) != 0;
-    CloseHandle(out);
-    CloseHandle(err);
-    if (started) {
-        if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0) {
-            DWORD code = 0;
-            GetExitCodeProcess(pi.hProcess, &code);
-            run.code = static_cast<int>(code);
-        } else {
-            TerminateProcess(pi.hProcess, 99);
-            WaitForSingleObject(pi.hProcess, 5000);
-        }
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
+    error = started ? 0 : GetLastError();
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+    return started;
+}
+
+}  // namespace
+
+Run run_tavvik(const std::vector<std::string>& args, int seconds) {
+    Run run;
+    TempDir dir("tavvik_run_");
+    PROCESS_INFORMATION pi{};
+    DWORD error = 0;
+    // Wine now and then fails to start a process at all; a second try a moment later starts it.
+    bool started = start_once(dir, args, pi, error);
+    if (!started) {
+        Sleep(500);
+        started = start_once(dir, args, pi, error);
     }
+    if (!started) {
+        run.err = "the test could not start " + utf8(tavvik_exe()) + ": Windows error " + std::to_string(error);
+        return run;
+    }
+    const bool ended = WaitForSingleObject(pi.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_OBJECT_0;
+    if (ended) {
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        run.code = static_cast<int>(code);
+    } else {
+        TerminateProcess(pi.hProcess, 99);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
     run.out = read_all(scratch_of(dir, "out"));
     run.err = read_all(scratch_of(dir, "err"));
+    if (!ended) run.err += "\n(the test stopped it after " + std::to_string(seconds) + " s)";
     return run;
 }
 
@@ -94,28 +120,31 @@ Run run_tavvik(const std::vector<std::string>& args, int seconds) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    const int spawn_error = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started) {
-        int status = 0;
-        bool done = false;
-        for (int waited = 0; waited < seconds * 100; ++waited) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                done = true;
-                break;
-            }
-            const timespec ten_ms{0, 10'000'000};
-            nanosleep(&ten_ms, nullptr);
+    if (spawn_error != 0) {
+        run.err = "the test could not start " + exe + ": " + std::strerror(spawn_error);
+        return run;
+    }
+    int status = 0;
+    bool done = false;
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            done = true;
+            break;
         }
-        if (!done) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-        } else if (WIFEXITED(status)) {
-            run.code = WEXITSTATUS(status);
-        }
+        const timespec ten_ms{0, 10'000'000};
+        nanosleep(&ten_ms, nullptr);
+    }
+    if (!done) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+        run.code = WEXITSTATUS(status);
     }
     run.out = read_all(scratch_of(dir, "out"));
     run.err = read_all(scratch_of(dir, "err"));
+    if (!done) run.err += "\n(the test stopped it after " + std::to_string(seconds) + " s)";
     return run;
 }
 
