@@ -1,8 +1,12 @@
 #include "app/host/arena_window.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace arena_window {
 
@@ -136,13 +140,19 @@ void premultiply_across(const std::uint8_t* rgba, std::size_t width, std::size_t
     }
 }
 
+// Pixels x0 .. x1 - 1 of a row of `width` pixels enlarged `s` times into the `s` rows at `out`, whose
+// other pixels are left as they are.
+void premultiply_span(const std::uint8_t* rgba, std::size_t x0, std::size_t x1, std::size_t width, std::size_t s,
+                      std::uint8_t* out) {
+    const std::size_t out_row = width * s * 4, at = x0 * s * 4, bytes = (x1 - x0) * s * 4;
+    premultiply_across(rgba + x0 * 4, x1 - x0, s, out + at);
+    for (std::size_t k = 1; k < s; ++k) std::memcpy(out + k * out_row + at, out + at, bytes);
+}
+
 }  // namespace
 
 void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t scale, std::uint8_t* out) {
-    const std::size_t s = scale < 1 ? 1 : scale;
-    const std::size_t out_row = std::size_t{width} * s * 4;
-    premultiply_across(rgba, width, s, out);
-    for (std::size_t k = 1; k < s; ++k) std::memcpy(out + k * out_row, out, out_row);
+    premultiply_span(rgba, 0, width, width, scale < 1 ? 1 : scale, out);
 }
 
 void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
@@ -182,14 +192,22 @@ RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::ui
     if (!over_last) shown.rgba.assign(rows * row, 0);
     shown.scale = scale;
     band.first = rows;
+    band.left = width;
     for (std::size_t y = 0; y < rows; ++y) {
         const std::uint8_t* from = rgba.data() + y * row;
         std::uint8_t* last = shown.rgba.data() + y * row;
-        if (over_last && std::memcmp(from, last, row) == 0) continue;
+        std::size_t x0 = 0, x1 = width;  // the pixels to convert: x0 .. x1 - 1
+        if (over_last) {
+            if (std::memcmp(from, last, row) == 0) continue;
+            while (std::memcmp(from + 4 * x0, last + 4 * x0, 4) == 0) ++x0;
+            while (std::memcmp(from + 4 * (x1 - 1), last + 4 * (x1 - 1), 4) == 0) --x1;
+        }
         band.first = std::min(band.first, y);
         band.end = y + 1;
-        premultiply_row(from, width, scale, surface.data() + y * s * row * s);
-        std::memcpy(last, from, row);
+        band.left = std::min(band.left, x0);
+        band.right = std::max(band.right, x1);
+        premultiply_span(from, x0, x1, width, s, surface.data() + y * s * row * s);
+        std::memcpy(last + 4 * x0, from + 4 * x0, 4 * (x1 - x0));
     }
     return band;
 }
@@ -201,21 +219,58 @@ Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h)
                 std::to_string(w) + "x" + std::to_string(h) + ")");
 }
 
+namespace {
+
+// The pixels of a row of `w` RGBA pixels whose alpha is at least `least`, one bit each: bit x % 64 of
+// word x / 64. Sixteen pixels at a time where the processor has SSE2 (every x86-64 one).
+void strong_bits(const std::uint8_t* row, std::int32_t w, std::uint8_t least, std::vector<std::uint64_t>& bits) {
+    bits.assign(static_cast<std::size_t>(w + 63) / 64, 0);
+    std::int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(least));
+    for (; x + 16 <= w; x += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(row + 4 * x);
+        const __m128i a = _mm_srli_epi32(_mm_loadu_si128(at), 24), b = _mm_srli_epi32(_mm_loadu_si128(at + 1), 24);
+        const __m128i c = _mm_srli_epi32(_mm_loadu_si128(at + 2), 24), d = _mm_srli_epi32(_mm_loadu_si128(at + 3), 24);
+        const __m128i alpha = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        const __m128i strong = _mm_cmpeq_epi8(_mm_max_epu8(alpha, floor), alpha);
+        const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(strong)));
+        bits[static_cast<std::size_t>(x / 64)] |= mask << (x % 64);
+    }
+#endif
+    for (; x < w; ++x)
+        if (row[x * 4 + 3] >= least) bits[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+}
+
+// The first pixel from `x` on whose bit is `set`; the row's width when there is none.
+std::int32_t next_bit(const std::vector<std::uint64_t>& bits, std::int32_t x, std::int32_t w, bool set) {
+    if (x >= w) return w;
+    std::size_t i = static_cast<std::size_t>(x / 64);
+    std::uint64_t m = (set ? bits[i] : ~bits[i]) & (~std::uint64_t{0} << (x % 64));
+    while (m == 0) {
+        if (++i == bits.size()) return w;
+        m = set ? bits[i] : ~bits[i];
+    }
+    return std::min(static_cast<std::int32_t>(i * 64) + std::countr_zero(m), w);
+}
+
+}  // namespace
+
 std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_t w, std::int32_t h,
                                std::uint8_t min_alpha) {
     const std::uint8_t least = std::max<std::uint8_t>(min_alpha, 1);
     std::vector<Rect> out;
     std::vector<Rect> band;  // the runs of the rows merged so far, heights growing together
     std::vector<Rect> runs;
+    std::vector<std::uint64_t> bits;
     const auto flush_band = [&] { out.insert(out.end(), band.begin(), band.end()); band.clear(); };
     for (std::int32_t y = 0; y < h; ++y) {
         runs.clear();
-        const std::uint8_t* row = pixels.data() + static_cast<std::size_t>(y) * w * 4;
-        for (std::int32_t x = 0; x < w;) {
-            if (row[x * 4 + 3] < least) { ++x; continue; }
-            const std::int32_t start = x;
-            while (x < w && row[x * 4 + 3] >= least) ++x;
-            runs.push_back({start, y, x - start, 1});
+        strong_bits(pixels.data() + static_cast<std::size_t>(y) * w * 4, w, least, bits);
+        for (std::int32_t x = next_bit(bits, 0, w, true); x < w;) {
+            const std::int32_t end = next_bit(bits, x, w, false);
+            runs.push_back({x, y, end - x, 1});
+            x = next_bit(bits, end, w, true);
         }
         const bool same = runs.size() == band.size() &&
                           std::equal(runs.begin(), runs.end(), band.begin(), [](const Rect& a, const Rect& b) {
@@ -234,7 +289,19 @@ std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_
 
 std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
     unsigned strongest = 0;
-    for (std::size_t i = 3; i < rgba.size(); i += 4) strongest = std::max<unsigned>(strongest, rgba[i]);
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The greatest byte of each lane's alpha, sixteen bytes at a time, then the greatest of the four.
+    const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= rgba.size(); i += 16)
+        most = _mm_max_epu8(most, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba.data() + i)),
+                                                alpha_bytes));
+    alignas(16) std::uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), most);
+    strongest = std::max({lanes[3], lanes[7], lanes[11], lanes[15]});
+#endif
+    for (i += 3; i < rgba.size(); i += 4) strongest = std::max<unsigned>(strongest, rgba[i]);
     return static_cast<std::uint8_t>((strongest + 3) / 2);
 }
 

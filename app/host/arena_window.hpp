@@ -103,15 +103,17 @@ struct Shown {
     std::uint32_t scale = 0;
 };
 
-// Source rows first .. end - 1; none when first >= end.
+// Source rows first .. end - 1 and, within them, the columns left .. right - 1; none when first >= end.
 struct RowBand {
     std::size_t first = 0, end = 0;
+    std::size_t left = 0, right = 0;
     bool empty() const { return first >= end; }
 };
 
-// Converts the rows of `rgba` that differ from the frame shown into `surface` (which holds the whole
-// frame premultiplied and enlarged by `scale`, see `premultiplied_size`) and remembers them; every row
-// when nothing was shown or at another scale. Gives the band of rows that changed.
+// Converts the pixels of `rgba` that differ from the frame shown into `surface` (which holds the whole
+// frame premultiplied and enlarged by `scale`, see `premultiplied_size`) and remembers them: in each
+// changed row the pixels from its first change to its last; every pixel when nothing was shown or at
+// another scale. Gives the rows that changed and the columns that hold every change.
 RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
                        std::span<std::uint8_t> surface);
 

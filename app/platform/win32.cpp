@@ -129,8 +129,8 @@ public:
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
         const std::size_t bytes = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
         TRY_VOID(arena_window::check_frame_size(bytes, width, height));
-        // Only the rows that changed since the last frame are converted into the DIB and named dirty in
-        // the update; a frame like the one shown needs no update.
+        // Only the pixels that changed since the last frame are converted into the DIB, and the rectangle
+        // that holds them is named dirty in the update; a frame like the one shown needs no update.
         const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), bytes);
         const arena_window::RowBand band = arena_window::update_surface(shown, rgba, frame_w, scale, surface);
         if (band.empty()) return {};
@@ -144,7 +144,8 @@ public:
         POINT src{0, 0};
         BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         const LONG s = host::scale_factor(scale);
-        RECT dirty{0, static_cast<LONG>(band.first) * s, width, static_cast<LONG>(band.end) * s};
+        RECT dirty{static_cast<LONG>(band.left) * s, static_cast<LONG>(band.first) * s,
+                   static_cast<LONG>(band.right) * s, static_cast<LONG>(band.end) * s};
         UPDATELAYEREDWINDOWINFO info{sizeof info, dc, &dst, &size, memory_dc, &src, 0, &blend, ULW_ALPHA, &dirty};
         if (!UpdateLayeredWindowIndirect(window, &info)) return fail("UpdateLayeredWindow failed");
         return {};

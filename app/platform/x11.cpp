@@ -180,6 +180,11 @@ std::vector<XRectangle> x_rects(const std::vector<arena_window::Rect>& rects) {
 // so the window's outline is cut from the pixels strong enough to show (`arena_window::shape_alpha`).
 enum class Look : std::uint8_t { Unset, Blended, Cut };
 
+// A rectangle of the window in window pixels.
+struct Box {
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
 // The shared memory through which frames reach the X server, when it offers that (a local display).
 struct Shm {
     XShmSegmentInfo info{};
@@ -224,15 +229,16 @@ public:
         const arena_window::RowBand band = arena_window::update_surface(shown_, rgba, frame_w, scale, surface());
         if (band.empty()) return {};
         const std::int32_t s = host::scale_factor(scale);
-        const std::int32_t y = static_cast<std::int32_t>(band.first) * s,
-                           h = static_cast<std::int32_t>(band.end - band.first) * s;
+        const Box box{static_cast<std::int32_t>(band.left) * s, static_cast<std::int32_t>(band.first) * s,
+                      static_cast<std::int32_t>(band.right - band.left) * s,
+                      static_cast<std::int32_t>(band.end - band.first) * s};
         if (first || look_ != wanted_look()) {
             apply_look();  // shows the whole frame
         } else if (look_ == Look::Blended) {
-            draw(0, y, width_, h);
+            draw(box);
             set_input_shape();
         } else {
-            cut_and_draw(y, h);
+            cut_and_draw(box);
         }
         XFlush(d_);
         return {};
@@ -446,7 +452,8 @@ private:
             // X keeps no copy of the window's pixels: show the frame again where the server asks, unless
             // the new outline uncovered it and the picture drawn right after covers it already.
             if (e.xexpose.serial >= redrawn_.first && e.xexpose.serial <= redrawn_.last &&
-                e.xexpose.y >= redrawn_.y && e.xexpose.y + e.xexpose.height <= redrawn_.end)
+                e.xexpose.x >= redrawn_.box.x && e.xexpose.x + e.xexpose.width <= redrawn_.box.x + redrawn_.box.w &&
+                e.xexpose.y >= redrawn_.box.y && e.xexpose.y + e.xexpose.height <= redrawn_.box.y + redrawn_.box.h)
                 break;
             draw(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
             break;
@@ -518,32 +525,32 @@ private:
         set_shape(w_, ShapeInput, ShapeSet);
     }
 
-    // Cut: the new outline and the changed rows y .. y + h. In the window manager's frame, the window
+    // Cut: the new outline and the changed pixels. In the window manager's frame, the window
     // first grows by the new outline (hidden by the frame), then the frame takes the new outline (what
     // it uncovers is the window's, whose background is left alone), then the picture is drawn, then the
     // window takes the outline too, and the frame once more in case the manager copied the grown one
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
-    void cut_and_draw(std::int32_t y, std::int32_t h) {
+    void cut_and_draw(const Box& box) {
         std::vector<arena_window::Rect> r = arena_window::scale_rects(
             arena_window::opaque_rects(shown_.rgba, host::FRAME_W,
                                        static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4)),
                                        arena_window::shape_alpha(shown_.rgba)),
             static_cast<std::uint32_t>(width_ / host::FRAME_W));
         if (r == shape_) {
-            draw(0, y, width_, h);
+            draw(box);
             return;
         }
         shape_ = std::move(r);
         const bool framed = frame_ != w_ && frame_fits_;
-        redrawn_ = {NextRequest(d_), 0, y, y + h};
+        redrawn_ = {NextRequest(d_), 0, box};
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
             set_shape(frame_, ShapeBounding, ShapeSet);
         } else {
             set_shape(w_, ShapeBounding, ShapeSet);
         }
-        draw(0, y, width_, h);
+        draw(box);
         redrawn_.last = NextRequest(d_) - 1;
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeSet);
@@ -576,6 +583,7 @@ private:
     }
 
     // Shows the rectangle x, y, w, h of the frame shown; nothing before the first frame.
+    void draw(const Box& b) { draw(b.x, b.y, b.w, b.h); }
     void draw(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         if (destroyed_ || shown_.rgba.empty()) return;
         x = std::clamp(x, 0, width_);
@@ -666,10 +674,10 @@ private:
     // Blended), in window pixels.
     Look look_ = Look::Unset;
     std::vector<arena_window::Rect> shape_;
-    // The requests from a new outline to the picture drawn after it, and the rows drawn.
+    // The requests from a new outline to the picture drawn after it, and the pixels drawn.
     struct Redrawn {
         unsigned long first = 1, last = 0;
-        std::int32_t y = 0, end = 0;
+        Box box;
     } redrawn_;
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -204,6 +205,47 @@ TEST(FrameBytes, TheOpaquePixelsBecomeBandsOfRectangles) {
     EXPECT_TRUE(arena_window::opaque_rects(std::vector<std::uint8_t>(5 * 4 * 4, 0), 5, 4).empty());
 }
 
+// Rows are read sixteen pixels at a time and kept as bits 64 to a word: at every width around those
+// steps, each pixel at least as strong as the cut lies in exactly one rectangle and no other does, the
+// rectangles come sorted by y, then x, and the strongest alpha is found wherever it lies.
+TEST(FrameBytes, TheRectanglesCoverExactlyThePixelsAsStrongAsTheCutAtEveryWidth) {
+    std::uint32_t state = 12345;
+    const auto next = [&] { return state = state * 1103515245u + 12345u, static_cast<std::uint8_t>(state >> 16); };
+    for (const std::int32_t w : {1, 15, 16, 17, 63, 64, 65, 127, 130, 211}) {
+        const std::int32_t h = 4;
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
+        for (std::size_t p = 0; p < rgba.size() / 4; ++p) {
+            const std::uint8_t r = next();
+            // Runs of clear and of strong pixels, with single partial ones between.
+            rgba[p * 4] = r;
+            rgba[p * 4 + 3] = r < 90 ? 0 : r < 200 ? 255 : r;
+        }
+        for (const std::uint8_t cut : {std::uint8_t{1}, std::uint8_t{129}, std::uint8_t{230}, std::uint8_t{255}}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << ", cut " << int{cut});
+            std::vector<int> covered(static_cast<std::size_t>(w * h), 0);
+            const std::vector<Rect> rects = arena_window::opaque_rects(rgba, w, h, cut);
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const Rect& r = rects[i];
+                ASSERT_TRUE(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h);
+                if (i > 0) {
+                    EXPECT_TRUE(rects[i - 1].y < r.y || (rects[i - 1].y == r.y && rects[i - 1].x < r.x));
+                }
+                for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+                    for (std::int32_t x = r.x; x < r.x + r.w; ++x) ++covered[static_cast<std::size_t>(y * w + x)];
+            }
+            for (std::size_t p = 0; p < covered.size(); ++p)
+                ASSERT_EQ(covered[p], rgba[p * 4 + 3] >= cut ? 1 : 0) << "pixel " << p;
+        }
+        for (std::size_t p = 0; p < rgba.size() / 4; ++p) rgba[p * 4 + 3] = std::min<std::uint8_t>(rgba[p * 4 + 3], 99);
+        for (const std::size_t at : {std::size_t{0}, rgba.size() / 8, rgba.size() / 4 - 1}) {
+            std::vector<std::uint8_t> one = rgba;
+            one[at * 4 + 3] = 201;
+            one[at * 4] = 255;  // a colour byte stronger still is not an alpha
+            EXPECT_EQ(arena_window::shape_alpha(one), 102) << "width " << w << ", strongest at pixel " << at;
+        }
+    }
+}
+
 // Without a compositor the window shows a pixel fully or not at all: the faint ones (the drop shadow,
 // at most half as strong as what casts it) stay out of the outline at every opacity of the window.
 TEST(FrameBytes, WithoutACompositorTheOutlineKeepsThePixelsStrongerThanHalfTheStrongest) {
@@ -257,23 +299,23 @@ TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
     }
 }
 
-TEST(FrameBytes, TheSurfaceTakesOnlyTheRowsThatChangedAndEndsAsTheWholeCopy) {
+TEST(FrameBytes, TheSurfaceTakesOnlyThePixelsThatChangedAndEndsAsTheWholeCopy) {
     const std::vector<std::uint8_t> a = small_frame(1);
     std::vector<std::uint8_t> b = a;
-    b[2 * 28 + 5] ^= 1;  // row 2
-    b[3 * 28 + 3] = 90;  // row 3: a transparent pixel shows
+    b[2 * 28 + 4 * 4 + 1] ^= 1;  // row 2, pixel 4
+    b[3 * 28 + 6 * 4 + 3] = 90;  // row 3, pixel 6: a transparent pixel shows
     struct Case {
         const char* name;
         const std::vector<std::uint8_t>* frame;
         std::uint32_t scale;
-        std::size_t first, end;
+        std::size_t first, end, left, right;
     };
     const std::vector<Case> cases = {
-        {"the first frame: every row", &a, 2, 0, 5},
-        {"the same again: none", &a, 2, 5, 0},
-        {"two rows changed", &b, 2, 2, 4},
-        {"another scale: every row", &b, 3, 0, 5},
-        {"back to the first", &a, 3, 2, 4},
+        {"the first frame: every pixel", &a, 2, 0, 5, 0, 7},
+        {"the same again: none", &a, 2, 5, 0, 0, 0},
+        {"two pixels in two rows changed", &b, 2, 2, 4, 4, 7},
+        {"another scale: every pixel", &b, 3, 0, 5, 0, 7},
+        {"back to the first", &a, 3, 2, 4, 4, 7},
     };
     arena_window::Shown shown;
     std::vector<std::uint8_t> surface;
@@ -284,6 +326,8 @@ TEST(FrameBytes, TheSurfaceTakesOnlyTheRowsThatChangedAndEndsAsTheWholeCopy) {
         if (c.first < c.end) {
             EXPECT_EQ(band.first, c.first);
             EXPECT_EQ(band.end, c.end);
+            EXPECT_EQ(band.left, c.left);
+            EXPECT_EQ(band.right, c.right);
         } else {
             EXPECT_TRUE(band.empty());
         }
