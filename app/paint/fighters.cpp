@@ -92,6 +92,29 @@ struct Slot {
     Spread spread;
     Nose nose;
 
+    // Where the pose was worked out for: the world, its tick and the fighter's clip track and state. A
+    // margin pass of the same frame finds them unchanged and takes the pose, impact and look kept here
+    // instead of sampling the clips again.
+    const world::World* world = nullptr;
+    std::uint64_t tick = 0;
+    anim::Track track;
+    FighterState state = FighterState::Idle;
+    std::uint8_t state_arg = 0;
+    std::uint8_t frame = 0;
+
+    bool posed_for(const world::World& w, const fighter::Fighter& f) const {
+        return valid && world == &w && tick == w.tick && state == f.state && state_arg == f.state_arg &&
+               frame == f.frame && track == f.track;
+    }
+    void posed_at(const world::World& w, const fighter::Fighter& f) {
+        world = &w;
+        tick = w.tick;
+        track = f.track;
+        state = f.state;
+        state_arg = f.state_arg;
+        frame = f.frame;
+    }
+
     // Whether the figure was composed from these inputs.
     bool made_from(const art::Character* c, const atlas::Posed& p, std::int8_t face, figure::Switches sw) const {
         const bool same_impact = impact.has_value() == p.impact.has_value() &&
@@ -681,15 +704,21 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         if (b.slots.size() <= i) b.slots.resize(i + 1);
         Slot& slot = b.slots[i];
         const std::int32_t idle_offset = atlas::offset_of(pass.place, atlas);
-        const atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
         const art::Character* character = atlas::character_or_fallback(pass.place.assets, atlas);
-        if (fresh || !slot.made_from(character, posed, f.facing, pass.place.switches)) {
-            atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
-                                 posed.look);
-            slot.remake(character, posed, f.facing, pass.place.switches);
+        const bool kept = !fresh && slot.posed_for(world, f) && slot.character == character &&
+                          slot.facing == f.facing && slot.switches.squish == pass.place.switches.squish &&
+                          slot.switches.reach == pass.place.switches.reach;
+        if (!kept) {
+            const atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
+            if (fresh || !slot.made_from(character, posed, f.facing, pass.place.switches)) {
+                atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
+                                     posed.look);
+                slot.remake(character, posed, f.facing, pass.place.switches);
+            }
+            slot.posed_at(world, f);
         }
         const figure::Figure& fig = slot.figure;
-        const std::int32_t root_row = atlas::root_row_of(pass.place, fig, f, idle_offset, posed.pose);
+        const std::int32_t root_row = atlas::root_row_of(pass.place, fig, f, idle_offset, slot.pose);
         Ctx c{pass, canvas, world, f, atlas, slot, fig, fresh,
               paint::nearest(f.x) + shift - figure::ROOT_X, root_row - figure::ROOT_Y};
 

@@ -252,6 +252,12 @@ std::int32_t ink_width(std::string_view text) {
 
 Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed) {
     Frame frame{arena_canvas(), {}};
+    scene_into(frame, w, page, hovered, pressed);
+    return frame;
+}
+
+void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                      bool pressed) {
     std::span<std::uint8_t> canvas = frame.pixels;
 
     outfit_count = outfit_count_of(w);
@@ -333,7 +339,6 @@ Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<
             rect(canvas, x - 2, 69, iw + 4, 9, 0xE6181620);
             font::draw(canvas, ARENA_W, ARENA_H, x, 70, text, 0xFFE6F4FF);
         }
-    return frame;
 }
 
 void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
@@ -400,13 +405,18 @@ bool needs_top_margin(const world::World& w) {
 Frame View::render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                           bool pressed) {
     window_offset = ARENA_Y;
-    Frame arena = scene(w, page, hovered, pressed);
+    // The arena and margin canvases are kept from frame to frame, cleared for each pass.
+    Frame arena{std::move(arena_scratch), {}};
+    arena.pixels.assign(ARENA_BYTES, 0);
+    scene_into(arena, w, page, hovered, pressed);
     Frame frame{std::vector<std::uint8_t>(WINDOW_BYTES, 0), std::move(arena.zones)};
     std::span<std::uint8_t> window = frame.pixels;
     copy_block(window, arena.pixels, 0, 0, ARENA_X, ARENA_Y, ARENA_W, ARENA_H);
+    arena_scratch = std::move(arena.pixels);
+    std::vector<std::uint8_t>& scratch = margin_scratch;
 
     if (needs_top_margin(w)) {
-        std::vector<std::uint8_t> scratch = arena_canvas();
+        scratch.assign(ARENA_BYTES, 0);
         {
             const MarginPass pass(*this, ARENA_Y);
             fighters_at(scratch, w, true, 0);
@@ -424,7 +434,7 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
         if (!near) return;
         for (const std::int32_t s : {0, ARENA_Y}) {
             if (s == ARENA_Y && !any_high) break;
-            std::vector<std::uint8_t> scratch = arena_canvas();
+            scratch.assign(ARENA_BYTES, 0);
             {
                 const MarginPass pass(*this, s);
                 fighters_at(scratch, w, false, left ? ARENA_X : -ARENA_X);

@@ -114,6 +114,8 @@ struct View {
     bool keep_figures = true;        // margin passes stamp the figures the arena pass composed; off, every
                                      // pass composes its own (the same pictures; the tests compare them)
     KeptShadow window_shadow;        // the drop shadow of the last window frame
+    std::vector<std::uint8_t> arena_scratch;   // render_window's arena canvas, kept from frame to frame
+    std::vector<std::uint8_t> margin_scratch;  // the canvas of its margin passes
 
     // A View owning the assets, every other field at its default.
     static View create(art::Assets assets);
@@ -123,6 +125,9 @@ struct View {
     // One arena frame of the world with its zones. `page` is the open menu page (0 none), `hovered` the
     // zone under the mouse, `pressed` whether the host holds a pressed zone. Changes only the caches.
     Frame scene(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed);
+    // The same into `frame`, whose pixels are a clear arena canvas.
+    void scene_into(Frame& frame, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                    bool pressed);
     // `scene` unpressed, finished on the 175-wide canvas.
     Frame render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered);
     // The 211 x 135 window frame; its zones are those of the arena, in arena pixels.
