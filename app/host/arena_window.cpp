@@ -199,8 +199,13 @@ RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::ui
         std::size_t x0 = 0, x1 = width;  // the pixels to convert: x0 .. x1 - 1
         if (over_last) {
             if (std::memcmp(from, last, row) == 0) continue;
-            while (std::memcmp(from + 4 * x0, last + 4 * x0, 4) == 0) ++x0;
-            while (std::memcmp(from + 4 * (x1 - 1), last + 4 * (x1 - 1), 4) == 0) --x1;
+            const auto pixel = [](const std::uint8_t* p) {
+                std::uint32_t word;
+                std::memcpy(&word, p, 4);
+                return word;
+            };
+            while (pixel(from + 4 * x0) == pixel(last + 4 * x0)) ++x0;
+            while (pixel(from + 4 * (x1 - 1)) == pixel(last + 4 * (x1 - 1))) --x1;
         }
         band.first = std::min(band.first, y);
         band.end = y + 1;

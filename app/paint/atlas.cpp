@@ -7,7 +7,7 @@
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/catalog/moves.hpp"
-#include "sim/catalog/outfits.hpp"
+#include "sim/catalog/campaign.hpp"
 
 namespace atlas {
 
@@ -26,9 +26,10 @@ std::string player_atlas(const art::Assets& assets, const world::World& world,
     const bool female = world.profile.body == fighter::BodyKind::Female;
     const std::string base = female ? "player_female" : "player_male";
     if (!worn) return base;
-    for (const auto& o : outfits::catalog(world.catalog.defs)) {
-        if (o.id != *worn) continue;
-        const std::string dressed = (female ? o.atlas_female : o.atlas_male) + "@" + base;
+    // The outfit of an enemy type has that type's atlases (`outfits::catalog`).
+    for (const campaign::EnemyDef& d : world.catalog.defs) {
+        if (d.id != *worn) continue;
+        const std::string dressed = (female ? d.atlas_female : d.atlas_male) + "@" + base;
         return assets.characters.contains(dressed) ? dressed : base;
     }
     return base;

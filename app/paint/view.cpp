@@ -674,7 +674,8 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
     apply_opacity(canvas, opacity);
 }
 
-std::uint64_t outfit_count_of(const world::World& w) { return w.outfits().size(); }
+// One outfit per enemy type (`outfits::catalog`), counted without building the list each frame.
+std::uint64_t outfit_count_of(const world::World& w) { return w.catalog.defs.size(); }
 
 std::vector<std::size_t> items_order_of(const world::World& w) {
     const std::vector<std::uint8_t> order = w.items_order();

@@ -358,7 +358,9 @@ public:
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
             const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
             pollfd p{ConnectionNumber(d_), POLLIN, 0};
-            if (ppoll(&p, 1, &ts, nullptr) < 0 && errno != EINTR) return;
+            const int ready = ppoll(&p, 1, &ts, nullptr);
+            // Nothing arrived before the deadline: nothing to read either.
+            if (ready == 0 || (ready < 0 && errno != EINTR)) return;
         }
     }
 
