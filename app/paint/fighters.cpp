@@ -17,6 +17,7 @@
 #include <deque>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/paint/energy.hpp"
@@ -123,12 +124,12 @@ struct Slot {
                switches.reach == sw.reach && look == p.look && same_impact && pose == p.pose;
     }
     // Takes the inputs of a new figure and forgets what was worked out from the last one.
-    void remake(const art::Character* c, const atlas::Posed& p, std::int8_t face, figure::Switches sw) {
+    void remake(const art::Character* c, atlas::Posed&& p, std::int8_t face, figure::Switches sw) {
         valid = true;
         character = c;
-        pose = p.pose;
+        pose = std::move(p.pose);
         facing = face;
-        impact = p.impact;
+        impact = std::move(p.impact);
         look = p.look;
         switches = sw;
         halo_done = weapon_halo_done = opaque_done = false;
@@ -709,11 +710,11 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
                           slot.facing == f.facing && slot.switches.squish == pass.place.switches.squish &&
                           slot.switches.reach == pass.place.switches.reach;
         if (!kept) {
-            const atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
+            atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
             if (fresh || !slot.made_from(character, posed, f.facing, pass.place.switches)) {
                 atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
                                      posed.look);
-                slot.remake(character, posed, f.facing, pass.place.switches);
+                slot.remake(character, std::move(posed), f.facing, pass.place.switches);
             }
             slot.posed_at(world, f);
         }

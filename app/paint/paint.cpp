@@ -468,14 +468,16 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
     // The mask with a border of two zero pixels, so that the weighted sum S can be taken without checks
     // wherever it can be non-zero: x -1..width, y -1..height.
     const std::size_t mw = static_cast<std::size_t>(width) + 4, mh = static_cast<std::size_t>(height) + 4;
-    std::vector<std::uint32_t> m(mw * mh, 0);
+    // Scratch kept by each thread from call to call: figures ask for this several times a frame.
+    thread_local std::vector<std::uint32_t> m, sum;
+    m.assign(mw * mh, 0);
     for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
         for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
             const std::size_t at = y * width + x;
             m[(y + 2) * mw + x + 2] = at < mask.size() ? mask[at] : 0;
         }
     const std::size_t sw = mw - 2, sh = mh - 2;  // S at x -1..width, y -1..height
-    std::vector<std::uint32_t> sum(sw * sh);
+    sum.resize(sw * sh);
     for (std::size_t y = 0; y < sh; ++y) {
         const std::uint32_t* up = &m[y * mw];
         const std::uint32_t* mid = up + mw;
