@@ -67,15 +67,21 @@ void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t 
           std::uint8_t brightness) {
     if (image.width <= 0 || image.height <= 0) return;
     if (image.pixels.size() < 4u * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) return;
-    for (std::int32_t v = 0; v < image.height; ++v) {
-        const std::int64_t ty = std::int64_t{y} + v;
-        if (ty < 0 || ty >= ARENA_H) continue;
-        for (std::int32_t u = 0; u < image.width; ++u) {
-            const std::int64_t tx = std::int64_t{x} + u;
-            if (tx < 0 || tx >= ARENA_W) continue;
-            const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u)];
+    // Only the rows and columns of the image that land on the canvas (in 64 bits: far positions cannot
+    // wrap); a canvas short of a whole arena is checked pixel by pixel.
+    const auto v0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-std::int64_t{y}, 0, image.height));
+    const auto v1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(ARENA_H - std::int64_t{y}, v0, image.height));
+    const auto u0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-std::int64_t{x}, 0, image.width));
+    const auto u1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(ARENA_W - std::int64_t{x}, u0, image.width));
+    const bool whole = canvas.size() >= ARENA_BYTES;
+    for (std::int32_t v = v0; v < v1; ++v) {
+        const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u0)];
+        for (std::int32_t u = u0; u < u1; ++u, p += 4) {
             if (p[3] == 0) continue;
-            const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(tx), static_cast<std::int32_t>(ty));
+            const std::int32_t tx = x + u, ty = y + v;
+            const std::ptrdiff_t at = whole ? static_cast<std::ptrdiff_t>(4u * (static_cast<std::size_t>(tx) +
+                                                                                 static_cast<std::size_t>(ARENA_W) * ty))
+                                            : offset(canvas, tx, ty);
             if (at < 0) continue;
             if (brightness <= 99)
                 over(canvas.data() + at, p[0] * brightness / 100, p[1] * brightness / 100, p[2] * brightness / 100, p[3]);
