@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,22 +343,28 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
         return ai + (aj - ai) * w;
     };
     // Every bone of the rest pose and of either key gets its blended angle (a bone's value depends on
-    // its name alone): the rest bones in place, the others added.
+    // its name alone): the rest bones in place, the others added in one batch (a key may list
+    // thousands of bones the rest pose lacks; one at a time, each would move the entries behind it).
     for (auto& [bone, a] : out.angles) a = blended(bone);
+    std::vector<BoneMap::value_type> added;
     for (const BoneValue& e : ki.bones)
-        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
+        if (!out.angles.contains(e.bone)) added.emplace_back(e.bone, blended(e.bone));
     for (const BoneValue& e : kj.bones)
-        if (!out.angles.contains(e.bone)) out.angles.emplace(e.bone, blended(e.bone));
+        if (!out.angles.contains(e.bone) && !bones_i.find(e.bone)) added.emplace_back(e.bone, blended(e.bone));
+    out.angles.insert(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
 
     const FirstValues squish_i(ki.squish), squish_j(kj.squish);
+    std::vector<BoneMap::value_type> squished;
     auto blend_squish = [&](const std::string& bone) {
         const float si = squish_i.squish(bone);
         const float sj = squish_j.squish(bone);
         const float s = si + (sj - si) * w;
-        if (std::fabs(s - 1.0f) > 0.001f) out.squish.insert_or_assign(bone, s);
+        if (std::fabs(s - 1.0f) > 0.001f) squished.emplace_back(bone, s);
     };
     for (const BoneValue& e : ki.squish) blend_squish(e.bone);
-    for (const BoneValue& e : kj.squish) blend_squish(e.bone);
+    for (const BoneValue& e : kj.squish)
+        if (!squish_i.find(e.bone)) blend_squish(e.bone);
+    out.squish.insert(std::make_move_iterator(squished.begin()), std::make_move_iterator(squished.end()));
 
     out.hip_dy = ki.hip_dy + (kj.hip_dy - ki.hip_dy) * w;
     out.turn = ki.turn;
@@ -833,16 +840,24 @@ Pose blend(const Pose& a, const Pose& b, float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     auto mix = [x](float u, float v) { return u + (v - u) * x; };
 
+    // The bones of both poses: those of b set in place, those only a has added in one batch.
     Pose out;
     out.angles = b.angles;
-    for (const auto& [bone, u] : a.angles) out.angles.insert_or_assign(bone, mix(u, entry_or(b.angles, bone, u)));
+    std::vector<BoneMap::value_type> only_a;
+    for (const auto& [bone, u] : a.angles) {
+        if (auto it = out.angles.find(bone); it != out.angles.end()) it->second = mix(u, it->second);
+        else only_a.emplace_back(bone, mix(u, u));
+    }
+    out.angles.insert(std::make_move_iterator(only_a.begin()), std::make_move_iterator(only_a.end()));
 
+    std::vector<BoneMap::value_type> squished;
     auto blend_squish = [&](const std::string& bone) {
         const float v = mix(entry_or(a.squish, bone, 1.0f), entry_or(b.squish, bone, 1.0f));
-        if (std::fabs(v - 1.0f) > 0.001f) out.squish.insert_or_assign(bone, v);
+        if (std::fabs(v - 1.0f) > 0.001f) squished.emplace_back(bone, v);
     };
     for (const auto& [bone, v] : a.squish) blend_squish(bone);
     for (const auto& [bone, v] : b.squish) blend_squish(bone);
+    out.squish.insert(std::make_move_iterator(squished.begin()), std::make_move_iterator(squished.end()));
 
     auto blend_reach = [&](const std::string& bone) {
         const float v = mix(entry_or(a.reach, bone, 0.0f), entry_or(b.reach, bone, 0.0f));

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "sim/catalog/moves.hpp"
+#include "sim/base/flat_map.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/result.hpp"
@@ -80,10 +81,10 @@ struct Clip {
     friend bool operator==(const Clip&, const Clip&) = default;
 };
 
-// A map from bone name to a float, looked up by name.
-using BoneMap = std::map<std::string, float, std::less<>>;
+// A map from bone name to a float, looked up by name; iterated in bone name order.
+using BoneMap = flat_map::FlatMap<float>;
 // A map from bone name to an offset.
-using ShiftMap = std::map<std::string, Vec2, std::less<>>;
+using ShiftMap = flat_map::FlatMap<Vec2>;
 
 // A parsed clip set: every clip by name and the skeleton's rest angles.
 struct Clips {
