@@ -32,6 +32,9 @@ while IFS=: read -r _ name; do
 done <"$failed_list"
 [ ${#rerun[@]} -gt 0 ] || exit $rc
 
-pattern="^($(IFS='|'; echo "${rerun[*]}"))\$"
+# The names as literal text in ctest's regular expression; a pattern that matches no test is an error.
+escaped=()
+for name in "${rerun[@]}"; do escaped+=("$(printf '%s' "$name" | sed 's/[][\\.*^$+?(){}|]/\\&/g')"); done
+pattern="^($(IFS='|'; echo "${escaped[*]}"))\$"
 echo "== Wine started no program for ${rerun[*]} (no output at all): run once more"
-ctest --test-dir "$dir" --output-on-failure -R "$pattern"
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -R "$pattern"

@@ -73,6 +73,7 @@ void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t 
     const auto v1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(ARENA_H - std::int64_t{y}, v0, image.height));
     const auto u0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-std::int64_t{x}, 0, image.width));
     const auto u1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(ARENA_W - std::int64_t{x}, u0, image.width));
+    if (u0 >= u1 || v0 >= v1) return;
     const bool whole = canvas.size() >= ARENA_BYTES;
     for (std::int32_t v = v0; v < v1; ++v) {
         const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u0)];
