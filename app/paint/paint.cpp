@@ -218,7 +218,6 @@ namespace {
     return {r, g, b};
 }
 
-
 using V4f = float __attribute__((vector_size(16)));
 using V4i = std::int32_t __attribute__((vector_size(16)));
 
@@ -419,11 +418,10 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     return out;
 }
 
-
 Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                   std::uint8_t clip_mode) {
+                         std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
+                         bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
+                         std::uint8_t clip_mode) {
     Scaled out;
     const art::Image& img = sprite.image;
     const std::optional<ScaledSetup> set =

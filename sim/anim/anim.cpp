@@ -856,7 +856,8 @@ Pose blend(const Pose& a, const Pose& b, float x) {
         if (std::fabs(v - 1.0f) > 0.001f) squished.emplace_back(bone, v);
     };
     for (const auto& [bone, v] : a.squish) blend_squish(bone);
-    for (const auto& [bone, v] : b.squish) blend_squish(bone);
+    for (const auto& [bone, v] : b.squish)
+        if (!a.squish.contains(bone)) blend_squish(bone);
     out.squish.insert(std::make_move_iterator(squished.begin()), std::make_move_iterator(squished.end()));
 
     auto blend_reach = [&](const std::string& bone) {
