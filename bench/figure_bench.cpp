@@ -42,6 +42,20 @@ void BM_ComposeArmedFigure(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeArmedFigure);
 
+// The common case: a bare-handed fighter mid-punch, limbs squashed and stretched.
+void BM_ComposeBareFigure(benchmark::State& state) {
+    const art::Assets& a = tree();
+    figure::Composer composer;
+    figure::Figure out;
+    const anim::Pose pose = anim::sample(a.clips, "jab", 3.0f);
+    const auto& who = a.characters.at("player_male");
+    for (auto _ : state) {
+        composer.compose_into(out, a, {}, who, pose, 1, std::nullopt, std::nullopt, figure::NOTHING);
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+}
+BENCHMARK(BM_ComposeBareFigure);
+
 // Four fighters, each armed, glowing and attacking; the figure to beat is 167 µs a frame.
 void BM_BusyFrameFourArmedGlowingFighters(benchmark::State& state) {
     paint::View view = paint::View::create(tree());

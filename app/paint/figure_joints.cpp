@@ -67,6 +67,7 @@ void Area::add(float cx, float cy, float r) {
 Joints joints(std::span<const art::BoneDef> bones, const art::Character& character, const anim::Pose& pose,
               const anim::BoneMap& scales, const anim::ShiftMap& shifts) {
     Joints out;
+    out.reserve(bones.size());
     for (const auto& bone : bones) {
         if (bone.optional && sprite_of(character, bone.part) == nullptr) continue;
         const float a = pose.angle(bone.id);

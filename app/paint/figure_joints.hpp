@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "app/assets/art.hpp"
 #include "sim/anim/anim.hpp"
+#include "sim/base/flat_map.hpp"
 
 namespace figure {
 
@@ -54,7 +54,8 @@ struct Joint {
     float y = 0.0f;
     float angle = 0.0f;
 };
-using Joints = std::map<std::string, Joint, std::less<>>;
+// By bone id; a flat map, so that working out a pose's joints allocates once.
+using Joints = flat_map::FlatMap<Joint>;
 
 // Where the tip piece of a sprite starts, seen from one of its pivots: the direction toward the tip
 // and the offset along it at which the tip begins.

@@ -248,8 +248,11 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
     const std::int32_t iw = img.width, ih = img.height;
     // Where the place and the stretches are sane, each row visits only the columns whose source point
-    // lies within a pixel of the image, found from the map taken as exact (in doubles). The floats of the
-    // loop stray from it by far less than a pixel there, so no column that can draw is left out.
+    // lies in the image or within `slack` pixels of it, found from the map taken as exact (in doubles). A
+    // pixel draws when its source rounds into the image: lies above -0.5 and below the size less 0.5.
+    // The floats of the loop stray from the exact map by a few float roundings of the pixel's offset
+    // from the centre (under 4e-7 of it), divided by the smaller stretch; the slack is well above that,
+    // so no column that can draw is left out.
     const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
                         c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
     const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
@@ -260,15 +263,42 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
         sx = al / dA * dfax + (u - al * dfax) / dS;
         sy = al / dA * dfay + (v - al * dfay) / dS;
     };
-    // Narrows [lo, hi] (offsets from the centre) to where a * d + b lies in [from, to].
-    const auto keep = [](double a, double b, double from, double to, double& lo, double& hi) {
+    // The map is linear: a column further moves the source by (step_x, step_y), a row further by
+    // (row_x, row_y). Row by row the columns kept are those where both source coordinates lie in the
+    // image grown by the slack; each bound is linear in the row.
+    double step_x = 0.0, step_y = 0.0, row_x = 0.0, row_y = 0.0;
+    source(1.0, 0.0, step_x, step_y);
+    source(0.0, 1.0, row_x, row_y);
+    // Where a · d + b lies in [from, to] as d0 + r · e .. d1 + r · e for a row r, b = b0 + r · rb; a
+    // flat direction (a near 0) keeps every column of a row or none.
+    struct Bound {
+        bool flat = false;
+        double b0 = 0.0, rb = 0.0, from = 0.0, to = 0.0;  // flat: the row's b must lie in [from, to]
+        double d0 = 0.0, d1 = 0.0, e = 0.0;
+    };
+    const auto bound = [](double a, double b0, double rb, double from, double to) {
+        Bound k;
         if (std::fabs(a) < 1e-9) {
-            if (b < from || b > to) lo = 1.0, hi = 0.0;
+            k.flat = true, k.b0 = b0, k.rb = rb, k.from = from, k.to = to;
+            return k;
+        }
+        const double inv = 1.0 / a;
+        k.d0 = (from - b0) * inv, k.d1 = (to - b0) * inv, k.e = -rb * inv;
+        if (k.d0 > k.d1) std::swap(k.d0, k.d1);
+        return k;
+    };
+    const double offset = std::max({std::fabs(static_cast<double>(c0) - cx), std::fabs(static_cast<double>(c1) - cx),
+                                    std::fabs(static_cast<double>(r0) - cy), std::fabs(static_cast<double>(r1) - cy)});
+    const double slack = 0.05 + 1e-6 * offset / std::min(dA, dS);
+    const Bound bx = bound(step_x, pivot_x, row_x, -0.5 - slack, iw - 0.5 + slack);
+    const Bound by = bound(step_y, pivot_y, row_y, -0.5 - slack, ih - 0.5 + slack);
+    const auto keep = [](const Bound& k, double r, double& lo, double& hi) {
+        if (k.flat) {
+            const double b = k.b0 + r * k.rb;
+            if (b < k.from || b > k.to) lo = 1.0, hi = 0.0;
             return;
         }
-        double d0 = (from - b) / a, d1 = (to - b) / a;
-        if (d0 > d1) std::swap(d0, d1);
-        lo = std::max(lo, d0), hi = std::min(hi, d1);
+        lo = std::max(lo, k.d0 + r * k.e), hi = std::min(hi, k.d1 + r * k.e);
     };
     for (std::int64_t y = r0; y <= r1; ++y) {
         const float dy = static_cast<float>(y) - cy;
@@ -277,16 +307,13 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
         std::int64_t x_from = c0, x_to = c1;
         if (narrow) {
             const double ddy = static_cast<double>(y) - static_cast<double>(cy);
-            double bx = 0.0, by = 0.0, ex = 0.0, ey = 0.0;
-            source(0.0, ddy, bx, by);
-            source(1.0, ddy, ex, ey);
             double lo = -1e9, hi = 1e9;
-            keep(ex - bx, bx + pivot_x, -1.5, iw + 0.5, lo, hi);
-            keep(ey - by, by + pivot_y, -1.5, ih + 0.5, lo, hi);
+            keep(bx, ddy, lo, hi);
+            keep(by, ddy, lo, hi);
             if (lo > hi) continue;
             const double ccx = static_cast<double>(cx);
-            x_from = std::max(x_from, static_cast<std::int64_t>(std::floor(ccx + lo)) - 1);
-            x_to = std::min(x_to, static_cast<std::int64_t>(std::ceil(ccx + hi)) + 1);
+            x_from = std::max(x_from, static_cast<std::int64_t>(std::floor(ccx + lo)));
+            x_to = std::min(x_to, static_cast<std::int64_t>(std::ceil(ccx + hi)));
         }
         // Four columns at a time: the same float operations on four lanes round exactly as on one.
         for (std::int64_t x4 = x_from; x4 <= x_to; x4 += 4) {
@@ -326,6 +353,26 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     }
 }
 
+// The sine and cosine of an angle in degrees snapped to 15 degrees. The snaps of the first turns either
+// way come from a table worked out with the same operations, so the bits are the same.
+std::pair<float, float> snapped_turn(float angle) {
+    constexpr std::int32_t TURNS = 48;  // -720 .. 720 degrees
+    static const auto table = [] {
+        std::array<std::pair<float, float>, 2 * TURNS + 1> t{};
+        for (std::int32_t i = -TURNS; i <= TURNS; ++i) {
+            const float theta = static_cast<float>(i) * 15.0f * 0.017453292f;
+            t[static_cast<std::size_t>(i + TURNS)] = {fmath::sin(theta), fmath::cos(theta)};
+        }
+        return t;
+    }();
+    const float k = fmath::round(angle / 15.0f);
+    // A snap to -0 keeps its sign through the sine: worked out, as are not-a-number and far turns.
+    if (k >= -TURNS && k <= TURNS && !(k == 0.0f && std::signbit(k)))
+        return table[static_cast<std::size_t>(static_cast<std::int32_t>(k) + TURNS)];
+    const float theta = k * 15.0f * 0.017453292f;
+    return {fmath::sin(theta), fmath::cos(theta)};
+}
+
 // What both scaled loops share: the turn snapped to 15 degrees, the scales kept above 0.05, and the
 // window of canvas rows and columns whose source can lie in the image (with `out.painted`, its part
 // on the canvas). None when no pixel can draw.
@@ -340,8 +387,7 @@ std::optional<ScaledSetup> scaled_setup(const art::Image& img, std::int32_t pivo
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
         return std::nullopt;
-    const float theta = fmath::round(angle / 15.0f) * 15.0f * 0.017453292f;
-    const float s = fmath::sin(theta), c = fmath::cos(theta);
+    const auto [s, c] = snapped_turn(angle);
     // A scale that is not a number counts as the other one.
     const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
     const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);

@@ -53,6 +53,7 @@ public:
     bool empty() const { return items_.empty(); }
     size_type size() const { return items_.size(); }
     void clear() { items_.clear(); }
+    void reserve(size_type n) { items_.reserve(n); }
 
     iterator find(std::string_view key) {
         const iterator it = lower_bound(key);

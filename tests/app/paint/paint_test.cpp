@@ -257,9 +257,12 @@ TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
             if (below(4) == 0) sprite.image.pixels[i] = 0;
             else if (below(2) == 0) sprite.image.pixels[i] = 255;
         const std::int32_t px = below(w + 2) - 1, py = below(h + 2) - 1;
-        // Centres on whole and half pixels and square angles bring source coordinates onto exact halves.
+        // Centres on whole and half pixels and square angles bring source coordinates onto exact halves;
+        // centres thousands of pixels off the canvas still report their lowest row, and test the
+        // column window where the floats stray most.
         const auto centre = [&](float lo, float hi) {
             if (below(20) == 0) return uniform(-1e8f, 1e8f);
+            if (below(10) == 0) return uniform(-4000.0f, 4000.0f);
             if (below(2) == 0) return std::floor(uniform(lo, hi)) + 0.5f * static_cast<float>(below(2));
             return uniform(lo, hi);
         };
