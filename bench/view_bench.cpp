@@ -22,6 +22,7 @@
 #include "app/host/arena_window.hpp"
 #include "app/assets/art.hpp"
 #include "app/paint/view.hpp"
+#include "bench/bench_worlds.hpp"
 #include "tests/support/scenes.hpp"
 
 namespace {
@@ -96,6 +97,24 @@ BENCHMARK(WindowFrameQuietWholeCopy)->Unit(benchmark::kMicrosecond);
 
 void WindowFrameBusyWholeCopy(benchmark::State& state) { whole_copy_frames(state, busy_worlds()); }
 BENCHMARK(WindowFrameBusyWholeCopy)->Unit(benchmark::kMicrosecond);
+
+// What the game computes for one frame at 30 frames a second, tick after tick from a fresh profile's
+// start as the game plays it on its own: two world steps, the window frame and its conversion (not the
+// window system's part). The world starts again after five minutes of play.
+void GameFrameFreshAt30(benchmark::State& state) {
+    paint::View& view = shipped_view();
+    arena_window::Shown shown;
+    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
+    world::World w = bench_worlds::fresh_world();
+    for (auto _ : state) {
+        if (w.tick >= 5 * 60 * 60) w = bench_worlds::fresh_world();
+        w.step();
+        w.step();
+        const paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
+        benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
+    }
+}
+BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {

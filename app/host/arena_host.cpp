@@ -362,11 +362,13 @@ Result<Outcome> turn(Host& h) {
 
 pacing::Nanos sleep_time(const Host& h) { return h.loop.pacer.sleep_for(h.now(), h.world.profile.options.paused); }
 
+bool wakes_on_input(const Host& h) { return h.world.profile.options.paused; }
+
 Result<void> host_loop(Host& h) {
     for (;;) {
         const Outcome out = TRY(turn(h));
         if (out == Outcome::Quit) return {};
-        h.sleep(sleep_time(h));
+        h.sleep(sleep_time(h), wakes_on_input(h));
     }
 }
 

@@ -123,7 +123,8 @@ struct Host {
     Painter& painter;
     Desktop& desktop;
     std::function<pacing::Nanos()> now;  // time since the host started, monotonic
-    std::function<void(pacing::Nanos)> sleep;  // the wait between turns; the window's input may end it early
+    // The wait between turns; with the flag set the window's input may end it early.
+    std::function<void(pacing::Nanos, bool)> sleep;
     std::function<void(const std::string&)> log;  // the pace line (standard error)
     LoopState loop;
 };
@@ -169,6 +170,10 @@ sfx::Volumes volumes_of(const world::Options& o);
 // One turn up to and including the input; the sleep after it is `sleep_time`. An error is a window's.
 Result<Outcome> turn(Host& h);
 pacing::Nanos sleep_time(const Host& h);
+// Whether the window's input ends that sleep early: only while the game is paused. While it plays, a
+// step or a frame is never more than 84 ms away and the turn takes the input then, so the window's
+// traffic (the replies to each frame shown) wakes nobody between them.
+bool wakes_on_input(const Host& h);
 
 // Runs turns until a quit (nothing) or a failing window operation (its text).
 Result<void> host_loop(Host& h);

@@ -109,7 +109,7 @@ Result<void> run_host(Painter& painter) {
            painter,
            desktop,
            [start] { return std::chrono::duration_cast<pacing::Nanos>(std::chrono::steady_clock::now() - start); },
-           [&window](pacing::Nanos d) { window->wait(d); },  // input ends the wait early
+           [&window](pacing::Nanos d, bool wake_on_input) { window->wait(d, wake_on_input); },
            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
            {}};
     h.loop = start_loop(w, painter, desktop, std::getenv("TAVVIK_PACE_LOG") != nullptr);

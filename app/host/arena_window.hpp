@@ -159,9 +159,11 @@ public:
     virtual Result<host::Area> rect() = 0;
     // Takes every waiting system message and gives the events they made, in order.
     virtual std::vector<ArenaEvent> pump() = 0;
-    // Waits until the window has an event for the host (`pump` gives it) or `timeout` has passed, doing
-    // the window's own work meanwhile (repaints the system asks for, and the like) without returning.
-    virtual void wait(std::chrono::nanoseconds timeout) = 0;
+    // Waits until `timeout` has passed. With `wake_on_input` the window's events end the wait early
+    // (`pump` gives them) and its own work (repaints the system asks for, and the like) is done meanwhile
+    // without returning; without, nothing is read or done until the time is up: what arrived meanwhile,
+    // the replies to the window's own requests among it, waits for the next `pump`.
+    virtual void wait(std::chrono::nanoseconds timeout, bool wake_on_input) = 0;
     // The system's handle of the window (HWND or X window id), for tests and tools.
     virtual std::uintptr_t handle() const = 0;
 };

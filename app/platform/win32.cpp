@@ -186,10 +186,15 @@ public:
         return queue->take();
     }
 
-    // Sleeps on a timer and the thread's message queue together: the first message that makes an event
-    // ends the wait; other messages are dispatched and the wait goes on.
-    void wait(std::chrono::nanoseconds timeout) override {
+    // Sleeps on a timer and, with `wake_on_input`, the thread's message queue together: the first message
+    // that makes an event ends the wait; other messages are dispatched and the wait goes on. Without, the
+    // messages wait for the next pump.
+    void wait(std::chrono::nanoseconds timeout, bool wake_on_input) override {
         const auto end = std::chrono::steady_clock::now() + timeout;
+        if (!wake_on_input) {
+            sleep_until(end);
+            return;
+        }
         for (;;) {
             dispatch();
             if (!queue->events.empty()) return;
@@ -207,6 +212,22 @@ public:
                 const auto ms = static_cast<DWORD>((ticks + 9'999) / 10'000);  // whole milliseconds, rounded up
                 MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
             }
+        }
+    }
+
+    // Sleeps until `end` on the timer (finer than the system's clock tick), or in whole milliseconds
+    // rounded up where there is none.
+    void sleep_until(std::chrono::steady_clock::time_point end) {
+        for (;;) {
+            const auto left = end - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return;
+            const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100;  // 100 ns units
+            LARGE_INTEGER due;
+            due.QuadPart = -std::max<long long>(ticks, 1);  // relative
+            if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
+                WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0)
+                continue;
+            Sleep(static_cast<DWORD>((ticks + 9'999) / 10'000));
         }
     }
 

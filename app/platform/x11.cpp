@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <thread>
 
 namespace x11 {
 
@@ -348,8 +349,13 @@ public:
         return queue_.take();
     }
 
-    void wait(std::chrono::nanoseconds timeout) override {
+    void wait(std::chrono::nanoseconds timeout, bool wake_on_input) override {
         const auto end = std::chrono::steady_clock::now() + timeout;
+        if (!wake_on_input) {
+            XFlush(d_);  // what is buffered is sent before the sleep
+            std::this_thread::sleep_until(end);
+            return;
+        }
         for (;;) {
             handle_queued();  // also sends what is buffered
             if (!queue_.events.empty()) return;

@@ -412,7 +412,7 @@ public:
     void move_to(host::Point at) override { w_->move_to(at); }
     Result<host::Area> rect() override { return w_->rect(); }
     std::vector<arena_window::ArenaEvent> pump() override { return w_->pump(); }
-    void wait(std::chrono::nanoseconds d) override { w_->wait(d); }
+    void wait(std::chrono::nanoseconds d, bool wake_on_input) override { w_->wait(d, wake_on_input); }
     std::uintptr_t handle() const override { return w_->handle(); }
 
     std::deque<std::vector<std::uint8_t>> frames;  // the newest last
@@ -524,7 +524,7 @@ Photographs play_and_photograph(Shows how, int photographs) {
     const auto start = std::chrono::steady_clock::now();
     arena_host::Host h{w, place, saver, speaker, window, painter, desktop,
                        [start] { return std::chrono::duration_cast<pacing::Nanos>(std::chrono::steady_clock::now() - start); },
-                       [&window](pacing::Nanos d) { window.wait(d); },
+                       [&window](pacing::Nanos d, bool wake_on_input) { window.wait(d, wake_on_input); },
                        [](const std::string&) {},
                        {}};
     h.loop = arena_host::start_loop(w, painter, desktop, false);
@@ -533,7 +533,7 @@ Photographs play_and_photograph(Shows how, int photographs) {
     // been sent, before the server and a window manager have had time to settle it.
     const auto turn = [&] {
         backdrop.serve();
-        window.wait(arena_host::sleep_time(h));
+        window.wait(arena_host::sleep_time(h), arena_host::wakes_on_input(h));
         (void)arena_host::turn(h);
     };
     // Shown at last (a window manager maps it in its own time), and in place.

@@ -52,7 +52,7 @@ struct FakeWindow final : arena_window::ArenaWindow {
         return e;
     }
     std::uintptr_t handle() const override { return 0; }
-    void wait(std::chrono::nanoseconds) override {}
+    void wait(std::chrono::nanoseconds, bool) override {}
 };
 
 struct FakePainter final : arena_host::Painter {
@@ -104,8 +104,13 @@ struct Rig : ::testing::Test {
             return host::place_for(monitors, host::Area{}, s, p);
         }};
     std::vector<std::string> logged;
+    int input_wakes = 0;  // sleeps that the window's input may end early
     arena_host::Host h{w, place, saver, speaker, window, painter, desktop,
-                       [this] { return clock; }, [this](Nanos d) { clock += d; },
+                       [this] { return clock; },
+                       [this](Nanos d, bool wake_on_input) {
+                           clock += d;
+                           input_wakes += wake_on_input ? 1 : 0;
+                       },
                        [this](const std::string& l) { logged.push_back(l); }, {}};
 
     void SetUp() override {
@@ -571,6 +576,11 @@ TEST_F(Rig, LoopSleepsBetweenTurnsUntilAQuit) {
     // The sleeps keep the steps on the clock: 60 a second, never more than one step behind.
     EXPECT_GT(clock, 400ms);
     EXPECT_NEAR(static_cast<double>(w.tick), static_cast<double>(clock.count()) * 60e-9, 1.0);
+    // While the game plays the input waits for the next turn; paused, it ends the 250 ms sleeps.
+    EXPECT_EQ(input_wakes, 0);
+    EXPECT_FALSE(arena_host::wakes_on_input(h));
+    w.profile.options.paused = true;
+    EXPECT_TRUE(arena_host::wakes_on_input(h));
 }
 
 }  // namespace
