@@ -1,6 +1,7 @@
 // The painter's whole window frame as the host shows it: painting a world into the 211 x 135 frame and
 // converting it into the window's premultiplied pixels at scale 3 the way both window layers do
-// (`update_surface`: the rows that changed, into the surface kept from the last frame). The goal is
+// (`update_surface`: the rows that changed, into the surface kept from the last frame), the frame then
+// handed back to be painted into again as the host does. The goal is
 // under 1% of a 60 Hz frame's budget (167 microseconds) for the quiet frame and 400 microseconds for
 // the busy one. The *WholeCopy variants convert the whole frame into a new buffer instead, as this
 // benchmark once did.
@@ -70,8 +71,9 @@ void window_frames(benchmark::State& state, const std::vector<world::World>& wor
     std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
     std::size_t at = 0;
     for (auto _ : state) {
-        const paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
+        paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
         benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
+        view.give_back(std::move(frame.pixels));
         at = (at + 1) % worlds.size();
     }
 }
@@ -110,8 +112,9 @@ void GameFrameFreshAt30(benchmark::State& state) {
         if (w.tick >= 5 * 60 * 60) w = bench_worlds::fresh_world();
         w.step();
         w.step();
-        const paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
+        paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
         benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
+        view.give_back(std::move(frame.pixels));
     }
 }
 BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);

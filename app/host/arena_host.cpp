@@ -346,6 +346,7 @@ Result<Outcome> turn(Host& h) {
         Frame f = h.painter.render_window(w, l.page, l.hovered, l.press.pressed.has_value());
         l.zones = std::move(f.zones);
         TRY_VOID(h.window.present(f.pixels, s));
+        h.painter.give_back(std::move(f.pixels));
         if (l.first_frame_exit) {
             // For scripts/first_frame.sh, which compares this wall-clock time with the program's start.
             const auto us = std::chrono::duration_cast<std::chrono::microseconds>(

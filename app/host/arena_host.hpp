@@ -55,6 +55,8 @@ public:
     virtual ~Painter() = default;
     virtual Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                                 bool pressed) = 0;
+    // The pixels of the frame just shown, handed back for the next one to be painted into.
+    virtual void give_back(std::vector<std::uint8_t>&& pixels) = 0;
     virtual void scroll(std::uint8_t page, std::int32_t delta) = 0;
     virtual std::vector<host::Monitor>& monitors() = 0;
     virtual void flip_debug() = 0;

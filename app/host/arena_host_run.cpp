@@ -44,6 +44,7 @@ public:
         paint::Frame f = view_.render_window(w, page, hovered, pressed);
         return {std::move(f.pixels), std::move(f.zones)};
     }
+    void give_back(std::vector<std::uint8_t>&& pixels) override { view_.give_back(std::move(pixels)); }
     void scroll(std::uint8_t page, std::int32_t delta) override { view_.scroll(page, delta); }
     std::vector<host::Monitor>& monitors() override { return view_.monitors; }
     void flip_debug() override { view_.debug = !view_.debug; }

@@ -391,6 +391,28 @@ void copy_block(std::span<std::uint8_t> window, std::span<const std::uint8_t> sc
     }
 }
 
+// A window frame to paint into: the spare, its pixels outside the arena within `written` cleared (the
+// arena is painted over whole), or new clear memory.
+std::vector<std::uint8_t> take_window(std::vector<std::uint8_t>& spare, const Box& written) {
+    if (spare.size() != WINDOW_BYTES) return std::vector<std::uint8_t>(WINDOW_BYTES, 0);
+    std::vector<std::uint8_t> out = std::move(spare);
+    spare.clear();
+    const Box b{std::max(written.x0, 0), std::max(written.y0, 0), std::min(written.x1, WINDOW_W - 1),
+                std::min(written.y1, WINDOW_H - 1)};
+    const auto clear = [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+        if (x1 >= x0) std::fill_n(out.begin() + 4 * (static_cast<std::ptrdiff_t>(y) * WINDOW_W + x0), 4 * (x1 - x0 + 1), 0);
+    };
+    for (std::int32_t y = b.y0; y <= b.y1; ++y) {
+        if (y < ARENA_Y || y >= ARENA_Y + ARENA_H) {
+            clear(y, b.x0, b.x1);
+            continue;
+        }
+        clear(y, b.x0, std::min(b.x1, ARENA_X - 1));
+        clear(y, std::max(b.x0, ARENA_X + ARENA_W), b.x1);
+    }
+    return out;
+}
+
 bool needs_top_margin(const world::World& w) {
     const auto high = [](const auto& list, float limit) {
         return std::any_of(list.begin(), list.end(), [&](const auto& e) { return e.y > limit; });
@@ -409,11 +431,12 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
     Frame arena{std::move(arena_scratch), {}};
     arena.pixels.assign(ARENA_BYTES, 0);
     scene_into(arena, w, page, hovered, pressed);
-    Frame frame{std::vector<std::uint8_t>(WINDOW_BYTES, 0), std::move(arena.zones)};
+    Frame frame{take_window(window_spare, window_spare_written), std::move(arena.zones)};
     std::span<std::uint8_t> window = frame.pixels;
     copy_block(window, arena.pixels, 0, 0, ARENA_X, ARENA_Y, ARENA_W, ARENA_H);
     arena_scratch = std::move(arena.pixels);
     std::vector<std::uint8_t>& scratch = margin_scratch;
+    Box written;  // outside the arena: every pixel written lies in it
 
     if (needs_top_margin(w)) {
         scratch.assign(ARENA_BYTES, 0);
@@ -425,6 +448,7 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
             front_layer(scratch, w);
         }
         copy_block(window, scratch, 0, 0, ARENA_X, 0, ARENA_W, ARENA_Y);
+        written.merge({ARENA_X, 0, ARENA_X + ARENA_W - 1, ARENA_Y - 1});
     }
 
     const bool any_high = std::any_of(w.fighters.begin(), w.fighters.end(), [](const auto& f) { return f.y > 49.0f; });
@@ -440,10 +464,9 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
                 fighters_at(scratch, w, false, left ? ARENA_X : -ARENA_X);
             }
             const std::int32_t sx = left ? 0 : ARENA_W - ARENA_X, wx = left ? 0 : ARENA_X + ARENA_W;
-            if (s == 0)
-                copy_block(window, scratch, sx, 0, wx, ARENA_Y, ARENA_X, ARENA_H);
-            else
-                copy_block(window, scratch, sx, 0, wx, 0, ARENA_X, ARENA_Y);
+            const std::int32_t wy = s == 0 ? ARENA_Y : 0, rows = s == 0 ? ARENA_H : ARENA_Y;
+            copy_block(window, scratch, sx, 0, wx, wy, ARENA_X, rows);
+            written.merge({wx, wy, wx + ARENA_X - 1, wy + rows - 1});
         }
     };
     side(true);
@@ -451,7 +474,17 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
 
     window_offset = 0;
     finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
+    written.merge(window_shadow.laid);
+    window_last = frame.pixels.data();
+    window_written = written;
     return frame;
+}
+
+void View::give_back(std::vector<std::uint8_t>&& pixels) {
+    if (pixels.size() != WINDOW_BYTES || pixels.data() != window_last) return;
+    window_spare = std::move(pixels);
+    window_spare_written = window_written;
+    window_last = nullptr;
 }
 
 // =================================================================================================
@@ -501,6 +534,51 @@ void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
         scaled[v] = static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * f), 0.0f, 255.0f));
     const std::size_t pixels = canvas.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) canvas[4 * i + 3] = scaled[canvas[4 * i + 3]];
+}
+
+// Lays the shadow of `n` cells on the RGBA pixels: black with the cell's alpha where the cell is not 0.
+// Sixteen cells at a time, skipped while they are all clear. Gives a box holding every cell laid on a
+// canvas `width` wide.
+Box lay_shadow(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, std::int32_t width) {
+    Box laid;
+    const auto w = static_cast<std::size_t>(width);
+    // The cells i .. j of a run into the box: its rows, whole when the run wraps onto the next one.
+    const auto hold = [&](std::size_t i, std::size_t j) {
+        const auto y0 = static_cast<std::int32_t>(i / w), y1 = static_cast<std::int32_t>(j / w);
+        if (y0 == y1) {
+            laid.add(static_cast<std::int32_t>(i % w), y0);
+            laid.add(static_cast<std::int32_t>(j % w), y1);
+        } else {
+            laid.add(0, y0);
+            laid.add(width - 1, y1);
+        }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(cells, zero)) == 0xFFFF) continue;
+        hold(i, i + 15);
+        // Each cell as an alpha in the top byte of its pixel, four pixels at a time; a clear cell keeps
+        // the pixel under it.
+        const __m128i lo = _mm_unpacklo_epi8(zero, cells), hi = _mm_unpackhi_epi8(zero, cells);
+        const __m128i quads[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
+                                  _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
+        for (std::size_t q = 0; q < 4; ++q) {
+            auto* at = reinterpret_cast<__m128i*>(px + 4 * (i + 4 * q));
+            const __m128i keep = _mm_cmpeq_epi32(quads[q], zero);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, quads[q])));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (shade[i] == 0) continue;
+        hold(i, i);
+        px[4 * i] = px[4 * i + 1] = px[4 * i + 2] = 0;
+        px[4 * i + 3] = shade[i];
+    }
+    return laid;
 }
 
 }  // namespace
@@ -651,25 +729,9 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
                 }
             }
         }
-        // Lay the shadow: eight cells at a time are skipped while they are all clear.
-        const std::uint8_t* shade = kept.shade.data();
-        std::size_t i = 0;
-        while (i < n) {
-            if (i + 8 <= n) {
-                std::uint64_t word;
-                std::memcpy(&word, shade + i, 8);
-                if (word == 0) {
-                    i += 8;
-                    continue;
-                }
-            }
-            const std::size_t end = std::min(i + 8, n);
-            for (; i < end; ++i) {
-                if (shade[i] == 0) continue;
-                canvas[4 * i] = canvas[4 * i + 1] = canvas[4 * i + 2] = 0;
-                canvas[4 * i + 3] = shade[i];
-            }
-        }
+        kept.laid = lay_shadow(kept.shade.data(), canvas.data(), n, width);
+    } else {
+        kept.laid = {};
     }
     apply_opacity(canvas, opacity);
 }

@@ -83,6 +83,7 @@ struct KeptShadow {
     std::vector<std::int32_t> last;
     std::vector<std::uint32_t> across;  // scratch of the sums
     std::vector<std::uint32_t> sums;
+    Box laid;                           // every pixel the last finish laid shadow on lies in it
 };
 
 // The swing of a dangling held item: its angle in degrees and its angular speed per tick.
@@ -116,6 +117,12 @@ struct View {
     KeptShadow window_shadow;        // the drop shadow of the last window frame
     std::vector<std::uint8_t> arena_scratch;   // render_window's arena canvas, kept from frame to frame
     std::vector<std::uint8_t> margin_scratch;  // the canvas of its margin passes
+    // A window frame handed back (`give_back`) for the next one, and the box outside which it is clear
+    // but for the arena; the frame last made, and that box of it.
+    std::vector<std::uint8_t> window_spare;
+    Box window_spare_written;
+    const std::uint8_t* window_last = nullptr;
+    Box window_written;
 
     // A View owning the assets, every other field at its default.
     static View create(art::Assets assets);
@@ -133,6 +140,9 @@ struct View {
     // The 211 x 135 window frame; its zones are those of the arena, in arena pixels.
     Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                         bool pressed);
+    // Takes back the pixels of the frame `render_window` made last, once they are shown, so that the
+    // next frame is painted into them instead of new memory; other pixels are let go.
+    void give_back(std::vector<std::uint8_t>&& pixels);
     // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                        float opacity);

@@ -60,11 +60,13 @@ struct FakePainter final : arena_host::Painter {
     std::vector<host::Monitor> list;
     std::vector<std::pair<std::uint8_t, std::int32_t>> scrolls;
     int frames = 0, debug = 0, impact = 0, squish = 0, forgotten = 0;
+    int given_back = 0;  // shown frames handed back whole
 
     arena_host::Frame render_window(const world::World&, std::uint8_t, const std::optional<Hot>&, bool) override {
         ++frames;
         return {std::vector<std::uint8_t>(4u * 211 * 135, 0), zones};
     }
+    void give_back(std::vector<std::uint8_t>&& pixels) override { given_back += pixels.size() == 4u * 211 * 135; }
     void scroll(std::uint8_t page, std::int32_t d) override { scrolls.emplace_back(page, d); }
     std::vector<host::Monitor>& monitors() override { return list; }
     void flip_debug() override { ++debug; }
@@ -475,6 +477,7 @@ TEST_F(Rig, PrestigeRebuildsTheWorldButKeepsTheWindowWhereItIs) {
 TEST_F(Rig, TurnStepsAgainstTheClockAndFramesOnlyWhenSomethingChanged) {
     ASSERT_TRUE(arena_host::turn(h));  // the first frame is forced
     EXPECT_EQ(window.presented, 1);
+    EXPECT_EQ(painter.given_back, 1) << "a frame shown is handed back to be painted into again";
     EXPECT_EQ(w.tick, 0u);
     clock = 100ms;
     ASSERT_TRUE(arena_host::turn(h));

@@ -310,6 +310,44 @@ TEST_F(ViewTest, WindowFramePlacesTheArenaAndPaintsTheTopMarginOnlyWhenNeeded) {
         for (const int x : {0, 17, 193, 210}) ASSERT_EQ(pixel(win.pixels, x, y, 211)[3], 0);
 }
 
+TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
+    // A fighter goes from margin to margin and back to the middle, so that the side and top passes and
+    // the shadow leave pixels outside the arena that a later frame must not show; the corner, the
+    // opacity and the shadow switch change on the way. Pixels that are not the last frame's are let go.
+    paint::View reused = paint::View::create(tiny_assets());
+    world::World w = world::World::create(7, world::Profile{});
+    ASSERT_FALSE(w.fighters.empty());
+    struct Step {
+        float x, y;
+        world::Corner corner;
+        float opacity;
+        bool shadow;
+        bool junk;  // hand back pixels of no frame first
+    };
+    const Step steps[] = {
+        {5.0f, 60.0f, world::Corner::BottomRight, 1.0f, true, false},
+        {90.0f, 0.0f, world::Corner::BottomRight, 1.0f, true, false},
+        {170.0f, 70.0f, world::Corner::TopLeft, 0.6f, true, false},
+        {170.0f, 0.0f, world::Corner::TopLeft, 0.6f, true, false},
+        {90.0f, 30.0f, world::Corner::BottomLeft, 1.0f, false, true},
+        {2.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
+        {90.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& s = steps[i];
+        w.fighters[0].x = s.x, w.fighters[0].y = s.y;
+        w.position.corner = s.corner;
+        w.profile.options.opacity = s.opacity;
+        view.shadow = reused.shadow = s.shadow;
+        if (s.junk) reused.give_back(std::vector<std::uint8_t>(paint::WINDOW_BYTES, 0xFF));
+        const paint::Frame fresh = view.render_window(w, 0, std::nullopt, false);
+        paint::Frame again = reused.render_window(w, 0, std::nullopt, false);
+        ASSERT_EQ(again.pixels, fresh.pixels);
+        reused.give_back(std::move(again.pixels));
+    }
+}
+
 TEST(Finish, DropShadowFallsTowardTheCornerAndNeverCoversPaint) {
     // One opaque pixel at (5, 5) of an 11 x 11 canvas. Below-right of it: S(5,5) = 1020 one step back
     // and S(4,4) = 255 two steps back; (1020 + 255) / 2 = 637; 637 * 127.5 / 4080 rounds to 20.
@@ -391,6 +429,14 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
         paint::View::finish(on, plain, width, corner, opacity);
         paint::View::finish_kept(kept, on, fast, width, corner, opacity);
         ASSERT_EQ(fast, plain) << width << " x " << height << " corner " << int(corner) << " on " << on;
+        // Every pixel the shadow was laid on lies in the box that says where it was laid.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = 4u * (static_cast<std::size_t>(y) * width + x);
+                if (canvas[at + 3] != 0 || fast[at + 3] == 0) continue;
+                ASSERT_TRUE(x >= kept.laid.x0 && x <= kept.laid.x1 && y >= kept.laid.y0 && y <= kept.laid.y1)
+                    << x << "," << y;
+            }
     }
 }
 
