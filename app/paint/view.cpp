@@ -391,6 +391,19 @@ void copy_block(std::span<std::uint8_t> window, std::span<const std::uint8_t> sc
     }
 }
 
+// Clears the block of `rows` rows of `cols` columns at (x, y) of an arena-sized margin canvas, the only
+// part a margin pass copies: every pass draws pixel by pixel onto what lies under each pixel alone, so
+// what is left elsewhere changes nothing in the block. A canvas of another size is made anew, clear.
+void clear_block(std::vector<std::uint8_t>& canvas, std::int32_t x, std::int32_t y, std::int32_t cols,
+                 std::int32_t rows) {
+    if (canvas.size() != ARENA_BYTES) {
+        canvas.assign(ARENA_BYTES, 0);
+        return;
+    }
+    for (std::int32_t r = y; r < y + rows; ++r)
+        std::fill_n(canvas.begin() + 4 * (static_cast<std::ptrdiff_t>(r) * ARENA_W + x), 4 * cols, 0);
+}
+
 // A window frame to paint into: the spare, its pixels outside the arena within `written` cleared (the
 // arena is painted over whole), or new clear memory.
 std::vector<std::uint8_t> take_window(std::vector<std::uint8_t>& spare, const Box& written) {
@@ -439,7 +452,7 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
     Box written;  // outside the arena: every pixel written lies in it
 
     if (needs_top_margin(w)) {
-        scratch.assign(ARENA_BYTES, 0);
+        clear_block(scratch, 0, 0, ARENA_W, ARENA_Y);
         {
             const MarginPass pass(*this, ARENA_Y);
             fighters_at(scratch, w, true, 0);
@@ -458,13 +471,13 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
         if (!near) return;
         for (const std::int32_t s : {0, ARENA_Y}) {
             if (s == ARENA_Y && !any_high) break;
-            scratch.assign(ARENA_BYTES, 0);
+            const std::int32_t sx = left ? 0 : ARENA_W - ARENA_X, wx = left ? 0 : ARENA_X + ARENA_W;
+            const std::int32_t wy = s == 0 ? ARENA_Y : 0, rows = s == 0 ? ARENA_H : ARENA_Y;
+            clear_block(scratch, sx, 0, ARENA_X, rows);
             {
                 const MarginPass pass(*this, s);
                 fighters_at(scratch, w, false, left ? ARENA_X : -ARENA_X);
             }
-            const std::int32_t sx = left ? 0 : ARENA_W - ARENA_X, wx = left ? 0 : ARENA_X + ARENA_W;
-            const std::int32_t wy = s == 0 ? ARENA_Y : 0, rows = s == 0 ? ARENA_H : ARENA_Y;
             copy_block(window, scratch, sx, 0, wx, wy, ARENA_X, rows);
             written.merge({wx, wy, wx + ARENA_X - 1, wy + rows - 1});
         }

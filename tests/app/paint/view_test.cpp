@@ -314,6 +314,8 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
     // A fighter goes from margin to margin and back to the middle, so that the side and top passes and
     // the shadow leave pixels outside the arena that a later frame must not show; the corner, the
     // opacity and the shadow switch change on the way. Pixels that are not the last frame's are let go.
+    // The margin passes clear only the part of their canvas they copy: junk left in the rest must change
+    // nothing.
     paint::View reused = paint::View::create(tiny_assets());
     world::World w = world::World::create(7, world::Profile{});
     ASSERT_FALSE(w.fighters.empty());
@@ -341,6 +343,7 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
         w.profile.options.opacity = s.opacity;
         view.shadow = reused.shadow = s.shadow;
         if (s.junk) reused.give_back(std::vector<std::uint8_t>(paint::WINDOW_BYTES, 0xFF));
+        reused.margin_scratch.assign(paint::ARENA_BYTES, 0xFF);
         const paint::Frame fresh = view.render_window(w, 0, std::nullopt, false);
         paint::Frame again = reused.render_window(w, 0, std::nullopt, false);
         ASSERT_EQ(again.pixels, fresh.pixels);
