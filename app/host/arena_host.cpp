@@ -363,13 +363,18 @@ Result<Outcome> turn(Host& h) {
 
 pacing::Nanos sleep_time(const Host& h) { return h.loop.pacer.sleep_for(h.now(), h.world.profile.options.paused); }
 
-bool wakes_on_input(const Host& h) { return h.world.profile.options.paused; }
+bool wakes_on_input(const Host& h, pacing::Nanos wait) {
+    // One step of 1/60 s, rounded up to whole nanoseconds.
+    constexpr pacing::Nanos STEP((pacing::STEP_UNITS + 59) / 60);
+    return h.world.profile.options.paused || wait > STEP;
+}
 
 Result<void> host_loop(Host& h) {
     for (;;) {
         const Outcome out = TRY(turn(h));
         if (out == Outcome::Quit) return {};
-        h.sleep(sleep_time(h), wakes_on_input(h));
+        const pacing::Nanos wait = sleep_time(h);
+        h.sleep(wait, wakes_on_input(h, wait));
     }
 }
 

@@ -172,10 +172,11 @@ sfx::Volumes volumes_of(const world::Options& o);
 // One turn up to and including the input; the sleep after it is `sleep_time`. An error is a window's.
 Result<Outcome> turn(Host& h);
 pacing::Nanos sleep_time(const Host& h);
-// Whether the window's input ends that sleep early: only while the game is paused. While it plays, a
-// step or a frame is never more than 84 ms away and the turn takes the input then, so the window's
-// traffic (the replies to each frame shown) wakes nobody between them.
-bool wakes_on_input(const Host& h);
+// Whether the window's input ends a sleep of `wait` early: when it is longer than one step (paused, or
+// a frame rate under 60 that sleeps from frame to frame). A sleep of one step at most ends when the
+// next step is due, and that turn takes the input, so the window's traffic (the replies to each frame
+// shown) wakes nobody in between.
+bool wakes_on_input(const Host& h, pacing::Nanos wait);
 
 // Runs turns until a quit (nothing) or a failing window operation (its text).
 Result<void> host_loop(Host& h);

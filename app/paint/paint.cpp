@@ -250,9 +250,10 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     // Where the place and the stretches are sane, each row visits only the columns whose source point
     // lies in the image or within `slack` pixels of it, found from the map taken as exact (in doubles). A
     // pixel draws when its source rounds into the image: lies above -0.5 and below the size less 0.5.
-    // The floats of the loop stray from the exact map by a few float roundings of the pixel's offset
-    // from the centre (under 4e-7 of it), divided by the smaller stretch; the slack is well above that,
-    // so no column that can draw is left out.
+    // The floats of the loop stray from the exact map by a few dozen float roundings of the pixel's
+    // offset from the centre (under 2.5e-6 of it with a slanted axis, a third of that with a straight
+    // one), divided by the smaller stretch; the slack is above that, so no column that can draw is left
+    // out.
     const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
                         c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
     const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
@@ -289,7 +290,7 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     };
     const double offset = std::max({std::fabs(static_cast<double>(c0) - cx), std::fabs(static_cast<double>(c1) - cx),
                                     std::fabs(static_cast<double>(r0) - cy), std::fabs(static_cast<double>(r1) - cy)});
-    const double slack = 0.05 + 1e-6 * offset / std::min(dA, dS);
+    const double slack = 0.05 + 4e-6 * offset / std::min(dA, dS);
     const Bound bx = bound(step_x, pivot_x, row_x, -0.5 - slack, iw - 0.5 + slack);
     const Bound by = bound(step_y, pivot_y, row_y, -0.5 - slack, ih - 0.5 + slack);
     const auto keep = [](const Bound& k, double r, double& lo, double& hi) {

@@ -141,7 +141,8 @@ struct View {
     Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                         bool pressed);
     // Takes back the pixels of the frame `render_window` made last, once they are shown, so that the
-    // next frame is painted into them instead of new memory; other pixels are let go.
+    // next frame is painted into them instead of new memory; other pixels are let go. They are known by
+    // their address: hand back that frame's own vector, untouched, or none.
     void give_back(std::vector<std::uint8_t>&& pixels);
     // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,

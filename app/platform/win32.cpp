@@ -221,7 +221,8 @@ public:
         for (;;) {
             const auto left = end - std::chrono::steady_clock::now();
             if (left <= std::chrono::nanoseconds(0)) return;
-            const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() / 100;  // 100 ns units
+            // 100 ns units, rounded up so that the timer does not end a moment early and go round again
+            const auto ticks = (std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + 99) / 100;
             LARGE_INTEGER due;
             due.QuadPart = -std::max<long long>(ticks, 1);  // relative
             if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&

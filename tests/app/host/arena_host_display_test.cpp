@@ -534,7 +534,8 @@ Photographs play_and_photograph(Shows how, int photographs) {
     // been sent, before the server and a window manager have had time to settle it.
     const auto turn = [&] {
         backdrop.serve();
-        window.wait(arena_host::sleep_time(h), arena_host::wakes_on_input(h));
+        const pacing::Nanos wait = arena_host::sleep_time(h);
+        window.wait(wait, arena_host::wakes_on_input(h, wait));
         (void)arena_host::turn(h);
     };
     // Shown at last (a window manager maps it in its own time), and in place.

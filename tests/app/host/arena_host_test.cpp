@@ -579,11 +579,27 @@ TEST_F(Rig, LoopSleepsBetweenTurnsUntilAQuit) {
     // The sleeps keep the steps on the clock: 60 a second, never more than one step behind.
     EXPECT_GT(clock, 400ms);
     EXPECT_NEAR(static_cast<double>(w.tick), static_cast<double>(clock.count()) * 60e-9, 1.0);
-    // While the game plays the input waits for the next turn; paused, it ends the 250 ms sleeps.
+    // Sleeping from frame to frame (two steps at 30 frames a second), input ends the sleeps early.
+    EXPECT_GT(input_wakes, 0);
+}
+
+TEST_F(Rig, InputEndsOnlySleepsLongerThanAStep) {
+    // At 60 frames a second no sleep is longer than a step: the next turn takes the input.
+    w.profile.options.fps = 60;
+    window.events.resize(40);
+    window.events.push_back({arena_window::ArenaEvent{4, 0, 0, 0}});
+    ASSERT_TRUE(arena_host::host_loop(h));
     EXPECT_EQ(input_wakes, 0);
-    EXPECT_FALSE(arena_host::wakes_on_input(h));
+    // Paused, the sleeps are 250 ms long and input ends them.
     w.profile.options.paused = true;
-    EXPECT_TRUE(arena_host::wakes_on_input(h));
+    window.events.resize(3);
+    window.events.push_back({arena_window::ArenaEvent{4, 0, 0, 0}});
+    ASSERT_TRUE(arena_host::host_loop(h));
+    EXPECT_GT(input_wakes, 0);
+    // The edge: one step of 16 666 667 ns.
+    w.profile.options.paused = false;
+    EXPECT_FALSE(arena_host::wakes_on_input(h, Nanos(16'666'667)));
+    EXPECT_TRUE(arena_host::wakes_on_input(h, Nanos(16'666'668)));
 }
 
 }  // namespace

@@ -242,7 +242,9 @@ TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
         switch (below(8)) {
             case 0: return uniform(0.0f, 3.0f);
             case 1: return std::array{0.0f, -1.0f, 0.05f, 1.08f, 1.4f, 0.4f, std::nanf(""), 5.0f}[below(8)];
-            case 2: return uniform(0.3f, 1.6f);
+            // Far stretches against the shortest: the floats stray most from the exact map there.
+            case 2: return std::array{0.05f, 0.06f, 40.0f, 60.0f}[below(4)];
+            case 3: return uniform(0.3f, 1.6f);
             default: return 1.0f;
         }
     };

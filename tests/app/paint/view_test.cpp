@@ -319,12 +319,17 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
     paint::View reused = paint::View::create(tiny_assets());
     world::World w = world::World::create(7, world::Profile{});
     ASSERT_FALSE(w.fighters.empty());
+    // Hurt, so that its bars show beside it, and with a coin flying above the arena.
+    w.fighters[0].hp = w.fighters[0].stats.max_hp * 0.5f;
+    world::CoinFlight flight;
+    flight.value = 10, flight.y = 100.0f;
     struct Step {
         float x, y;
         world::Corner corner;
         float opacity;
         bool shadow;
         bool junk;  // hand back pixels of no frame first
+        bool flying = true;
     };
     const Step steps[] = {
         {5.0f, 60.0f, world::Corner::BottomRight, 1.0f, true, false},
@@ -334,11 +339,16 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
         {90.0f, 30.0f, world::Corner::BottomLeft, 1.0f, false, true},
         {2.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
         {90.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
+        {165.0f, 60.0f, world::Corner::BottomRight, 1.0f, false, false},
+        {90.0f, 0.0f, world::Corner::BottomRight, 1.0f, false, false, false},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         const Step& s = steps[i];
         w.fighters[0].x = s.x, w.fighters[0].y = s.y;
+        flight.x = flight.from_x = s.x;
+        w.flights.clear();
+        if (s.flying) w.flights.push_back(flight);
         w.position.corner = s.corner;
         w.profile.options.opacity = s.opacity;
         view.shadow = reused.shadow = s.shadow;
@@ -347,6 +357,16 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
         const paint::Frame fresh = view.render_window(w, 0, std::nullopt, false);
         paint::Frame again = reused.render_window(w, 0, std::nullopt, false);
         ASSERT_EQ(again.pixels, fresh.pixels);
+        // The margin passes painted the side or the top: coloured pixels, not the black of the shadow.
+        int outside = 0;
+        for (int y = 0; y < 135; ++y)
+            for (int x = 0; x < 211; ++x) {
+                const Px p = pixel(fresh.pixels, x, y, 211);
+                if ((x < 18 || x >= 193 || y < 45) && p[3] != 0 && (p[0] | p[1] | p[2]) != 0) ++outside;
+            }
+        if (s.x < 10.0f || s.x > 160.0f) {
+            EXPECT_GT(outside, 0);
+        }
         reused.give_back(std::move(again.pixels));
     }
 }
