@@ -65,15 +65,26 @@ const std::vector<world::World>& busy_worlds() {
     return list;
 }
 
-void window_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
-    paint::View& view = shipped_view();
+// The window as the host keeps it: the frame shown and the surface at scale 3.
+struct Window {
     arena_window::Shown shown;
-    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
-    std::size_t at = 0;
-    for (auto _ : state) {
-        paint::Frame frame = view.render_window(worlds[at], 0, std::nullopt, false);
+    std::vector<std::uint8_t> surface =
+        std::vector<std::uint8_t>(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
+
+    // Paints the world's window frame, converts it into the surface and hands it back to the view.
+    void show(paint::View& view, const world::World& w) {
+        paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
         benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
         view.give_back(std::move(frame.pixels));
+    }
+};
+
+void window_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
+    paint::View& view = shipped_view();
+    Window window;
+    std::size_t at = 0;
+    for (auto _ : state) {
+        window.show(view, worlds[at]);
         at = (at + 1) % worlds.size();
     }
 }
@@ -105,16 +116,13 @@ BENCHMARK(WindowFrameBusyWholeCopy)->Unit(benchmark::kMicrosecond);
 // window system's part). The world starts again after five minutes of play.
 void GameFrameFreshAt30(benchmark::State& state) {
     paint::View& view = shipped_view();
-    arena_window::Shown shown;
-    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
+    Window window;
     world::World w = bench_worlds::fresh_world();
     for (auto _ : state) {
         if (w.tick >= 5 * 60 * 60) w = bench_worlds::fresh_world();
         w.step();
         w.step();
-        paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
-        benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
-        view.give_back(std::move(frame.pixels));
+        window.show(view, w);
     }
 }
 BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);

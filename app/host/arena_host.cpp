@@ -364,9 +364,7 @@ Result<Outcome> turn(Host& h) {
 pacing::Nanos sleep_time(const Host& h) { return h.loop.pacer.sleep_for(h.now(), h.world.profile.options.paused); }
 
 bool wakes_on_input(const Host& h, pacing::Nanos wait) {
-    // One step of 1/60 s, rounded up to whole nanoseconds.
-    constexpr pacing::Nanos STEP((pacing::STEP_UNITS + 59) / 60);
-    return h.world.profile.options.paused || wait > STEP;
+    return h.world.profile.options.paused || wait > pacing::STEP_TIME;
 }
 
 Result<void> host_loop(Host& h) {

@@ -16,6 +16,8 @@ using Nanos = std::chrono::nanoseconds;
 // One step is due each time the accumulator gains this much; the accumulator counts nanoseconds x 60.
 inline constexpr std::uint64_t STEP_UNITS = 1'000'000'000;
 inline constexpr std::uint32_t MAX_STEPS_PER_TURN = 5;
+// One step of 1/60 s, rounded up to whole nanoseconds.
+inline constexpr Nanos STEP_TIME{(STEP_UNITS + 59) / 60};
 
 struct Pacer {
     Nanos last{0};                  // the latest clock reading used for steps

@@ -47,8 +47,6 @@ public:
     iterator end() { return items_.end(); }
     const_iterator begin() const { return items_.begin(); }
     const_iterator end() const { return items_.end(); }
-    const_iterator cbegin() const { return items_.cbegin(); }
-    const_iterator cend() const { return items_.cend(); }
 
     bool empty() const { return items_.empty(); }
     size_type size() const { return items_.size(); }
