@@ -16,7 +16,9 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -191,9 +193,13 @@ struct Shm {
     XShmSegmentInfo info{};
     XImage* image = nullptr;
     bool attached = false;
-    int completion = -1;  // the event type that tells that the server has read a put
-    int pending = 0;      // puts the server may still be reading
+    bool unsettled = false;  // a put was sent since the server was last known to have taken them all
 };
+
+// What the arena window hears of. Exposures are left out while the window takes a new outline (see
+// `cut_and_draw`).
+constexpr long WINDOW_EVENTS = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
+                               KeyReleaseMask | StructureNotifyMask | ExposureMask | LeaveWindowMask;
 
 class X11Win final : public ArenaWindow {
 public:
@@ -265,8 +271,8 @@ public:
     }
 
     // Frames go through memory shared with the X server when it offers that (a local display), instead
-    // of a megabyte through the socket each time. The server tells when it has read a put, so that the
-    // memory is written again only then, without a round trip.
+    // of a megabyte through the socket each time. The memory is written again only once the server has
+    // taken the puts (`settle_shm`).
     void attach_shm() {
         if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
         XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(width_),
@@ -297,7 +303,6 @@ public:
         // Gone once both sides have let go of it, whatever happens to this process.
         shmctl(shm_.info.shmid, IPC_RMID, nullptr);
         shm_.image = image;
-        shm_.completion = XShmGetEventBase(d_) + ShmCompletion;
         if (shm_failed) {
             shm_.attached = false;
             release_shm();
@@ -389,10 +394,6 @@ private:
     }
 
     void handle(const XEvent& e) {
-        if (shm_.image && e.type == shm_.completion) {
-            if (shm_.pending > 0) --shm_.pending;
-            return;
-        }
         if (xfixes_events_ >= 0 && e.type == xfixes_events_ + XFixesSelectionNotify) {
             const auto& n = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
             if (n.selection == cm_selection_) {
@@ -457,12 +458,7 @@ private:
                               e.xconfigure.height == height_;
             break;
         case Expose:
-            // X keeps no copy of the window's pixels: show the frame again where the server asks, unless
-            // the new outline uncovered it and the picture drawn right after covers it already.
-            if (e.xexpose.serial >= redrawn_.first && e.xexpose.serial <= redrawn_.last &&
-                e.xexpose.x >= redrawn_.box.x && e.xexpose.x + e.xexpose.width <= redrawn_.box.x + redrawn_.box.w &&
-                e.xexpose.y >= redrawn_.box.y && e.xexpose.y + e.xexpose.height <= redrawn_.box.y + redrawn_.box.h)
-                break;
+            // X keeps no copy of the window's pixels: show the frame again where the server asks.
             draw(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height);
             break;
         default: break;
@@ -551,7 +547,9 @@ private:
         }
         shape_ = std::move(r);
         const bool framed = frame_ != w_ && frame_fits_;
-        redrawn_ = {NextRequest(d_), 0, box};
+        // What the new outline uncovers is drawn right after it: the server is not asked to tell of it.
+        // Otherwise it would answer nearly every frame with exposures, each read by a wake of the host.
+        XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
             set_shape(frame_, ShapeBounding, ShapeSet);
@@ -559,7 +557,7 @@ private:
             set_shape(w_, ShapeBounding, ShapeSet);
         }
         draw(box);
-        redrawn_.last = NextRequest(d_) - 1;
+        XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeSet);
             set_shape(frame_, ShapeBounding, ShapeSet);
@@ -578,16 +576,17 @@ private:
         return pixels_;
     }
 
-    // Waits until the server has read every put out of the shared memory, so that it may be written.
-    // The completions normally came long before (between frames); a server that is slow to send them
-    // is asked once with a round trip, after which nothing of the memory is being read.
+    // Waits until the server has taken every put out of the shared memory, so that it may be written.
+    // The server answers a put with nothing (an answer would wake the host once more each frame): it
+    // runs the requests of a connection in order as it reads them, and the connection tells how much of
+    // what was sent the server has not read yet. Nothing unread, a frame after the put: the put has been
+    // run. Anything unread (a server that is behind): a round trip, after which every put has been run.
     void settle_shm() {
-        if (!shm_.image || shm_.pending == 0) return;
-        handle_queued();
-        if (shm_.pending == 0) return;
-        XSync(d_, False);
-        handle_queued();
-        shm_.pending = 0;
+        if (!shm_.image || !shm_.unsettled) return;
+        XFlush(d_);
+        int unread = 0;
+        if (ioctl(ConnectionNumber(d_), SIOCOUTQ, &unread) != 0 || unread > 0) XSync(d_, False);
+        shm_.unsettled = false;
     }
 
     // Shows the rectangle x, y, w, h of the frame shown; nothing before the first frame.
@@ -600,8 +599,8 @@ private:
         h = std::min(h, height_ - y);
         if (w <= 0 || h <= 0) return;
         if (shm_.image) {
-            XShmPutImage(d_, w_, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), True);
-            ++shm_.pending;
+            XShmPutImage(d_, w_, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+            shm_.unsettled = true;
             return;
         }
         XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
@@ -682,11 +681,6 @@ private:
     // Blended), in window pixels.
     Look look_ = Look::Unset;
     std::vector<arena_window::Rect> shape_;
-    // The requests from a new outline to the picture drawn after it, and the pixels drawn.
-    struct Redrawn {
-        unsigned long first = 1, last = 0;
-        Box box;
-    } redrawn_;
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;
@@ -736,8 +730,7 @@ Result<std::unique_ptr<X11Win>> create_window(const Screen& s, host::Point at, s
     // No background: what the server uncovers of the window (its outline grown, a window moved off it)
     // keeps what the screen showed there until the picture is drawn, instead of flashing black.
     attrs.background_pixmap = None;
-    attrs.event_mask = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
-                       StructureNotifyMask | ExposureMask | LeaveWindowMask;
+    attrs.event_mask = WINDOW_EVENTS;
     const Window win = XCreateWindow(s.d, s.root, at.x, at.y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
                                      32, InputOutput, s.vi.visual,
                                      CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);

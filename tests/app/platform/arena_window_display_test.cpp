@@ -26,6 +26,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 extern char** environ;
@@ -601,5 +602,44 @@ TEST(ArenaWindowOnScreen, UnderACompositorHalfTransparentPixelsBlend) {
     const auto blend = [](int premultiplied, int back) { return premultiplied + (back * 127 + 127) / 255; };
     const Rgb half{blend(128, Desktop::BACKDROP.r), blend(0, Desktop::BACKDROP.g), blend(64, Desktop::BACKDROP.b)};
     EXPECT_EQ(shows(desk, *w, at, 3, frame, half), "");
+}
+
+// A frame shown, even one that gives the window a new outline, leaves the server nothing to answer: a
+// host asleep on the window's connection until the next frame is not woken by its own frames.
+TEST(ArenaWindowOnScreen, FramesShownDoNotWakeTheSleepThatInputEnds) {
+    Desktop desk;
+    const auto frame = test_frame();
+    std::vector<std::uint8_t> moved = frame;  // the opaque block five pixels lower: a new outline
+    for (int y = host::FRAME_H - 1; y >= 0; --y)
+        for (int x = 0; x < host::FRAME_W; ++x) {
+            std::uint8_t* p = &moved[static_cast<std::size_t>((y * host::FRAME_W + x) * 4)];
+            if (in_block(x, y) || in_block(x, y - 5)) {
+                const std::uint8_t* q = in_block(x, y - 5) ? &frame[static_cast<std::size_t>(((y - 5) * host::FRAME_W + x) * 4)] : nullptr;
+                for (int c = 0; c < 4; ++c) p[c] = q ? q[c] : 0;
+            }
+        }
+    const Point at{140, 110};
+    auto w = open_at(at, 3, true);
+    ASSERT_TRUE(w->present(frame, 3));
+    ASSERT_EQ(shows(desk, *w, at, 3, frame), "");
+    (void)w->pump();  // exposures of the mapping, answered by puts that the server takes meanwhile
+    w->wait(std::chrono::milliseconds(40), false);
+
+    const auto sleeps = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    };
+    constexpr int FRAMES = 12;
+    const long before = sleeps();
+    for (int i = 0; i < FRAMES; ++i) {
+        ASSERT_TRUE(w->present(i % 2 == 0 ? moved : frame, 3));
+        w->wait(std::chrono::milliseconds(40), true);
+    }
+    EXPECT_EQ(sleeps() - before, FRAMES) << "one sleep per frame, none cut short by the server's answers";
+    EXPECT_TRUE(w->pump().empty());
+    EXPECT_EQ(shows(desk, *w, at, 3, frame), "") << "the last frame shown, whole";
+    ASSERT_TRUE(w->present(moved, 3));
+    EXPECT_EQ(shows(desk, *w, at, 3, moved), "") << "and the moved one";
 }
 #endif
