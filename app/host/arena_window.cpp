@@ -259,6 +259,25 @@ std::int32_t next_bit(const std::vector<std::uint64_t>& bits, std::int32_t x, st
     return std::min(static_cast<std::int32_t>(i * 64) + std::countr_zero(m), w);
 }
 
+// The strongest alpha of an RGBA span.
+unsigned strongest_alpha(std::span<const std::uint8_t> rgba) {
+    unsigned strongest = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The greatest byte of each lane's alpha, sixteen bytes at a time, then the greatest of the four.
+    const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i most = _mm_setzero_si128();
+    for (; i + 16 <= rgba.size(); i += 16)
+        most = _mm_max_epu8(most, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba.data() + i)),
+                                                alpha_bytes));
+    alignas(16) std::uint8_t lanes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), most);
+    strongest = std::max({lanes[3], lanes[7], lanes[11], lanes[15]});
+#endif
+    for (i += 3; i < rgba.size(); i += 4) strongest = std::max<unsigned>(strongest, rgba[i]);
+    return strongest;
+}
+
 }  // namespace
 
 std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_t w, std::int32_t h,
@@ -293,21 +312,53 @@ std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_
 }
 
 std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
-    unsigned strongest = 0;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // The greatest byte of each lane's alpha, sixteen bytes at a time, then the greatest of the four.
-    const __m128i alpha_bytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    __m128i most = _mm_setzero_si128();
-    for (; i + 16 <= rgba.size(); i += 16)
-        most = _mm_max_epu8(most, _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba.data() + i)),
-                                                alpha_bytes));
-    alignas(16) std::uint8_t lanes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), most);
-    strongest = std::max({lanes[3], lanes[7], lanes[11], lanes[15]});
-#endif
-    for (i += 3; i < rgba.size(); i += 4) strongest = std::max<unsigned>(strongest, rgba[i]);
-    return static_cast<std::uint8_t>((strongest + 3) / 2);
+    return static_cast<std::uint8_t>((strongest_alpha(rgba) + 3) / 2);
+}
+
+std::vector<Rect> outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                                const RowBand& changed, bool cut) {
+    const auto rows = static_cast<std::size_t>(std::max(h, 0));
+    if (w <= 0 || rgba.size() != rows * static_cast<std::size_t>(w) * 4) return {};
+    const bool kept = o.least != 0 && o.cut == cut && o.strongest.size() == rows && o.runs.size() == rows;
+    std::size_t first = kept ? std::min(changed.first, rows) : 0, end = kept ? std::min(changed.end, rows) : rows;
+    o.strongest.resize(rows);
+    o.runs.resize(rows);
+    const auto row_of = [&](std::size_t y) { return rgba.data() + y * static_cast<std::size_t>(w) * 4; };
+
+    std::uint8_t least = 1;
+    if (cut) {
+        for (std::size_t y = first; y < end; ++y)
+            o.strongest[y] = static_cast<std::uint8_t>(strongest_alpha({row_of(y), static_cast<std::size_t>(w) * 4}));
+        unsigned strongest = 0;
+        for (const std::uint8_t s : o.strongest) strongest = std::max<unsigned>(strongest, s);
+        least = static_cast<std::uint8_t>((strongest + 3) / 2);
+    }
+    if (least != o.least) first = 0, end = rows;  // a new cut: every row again
+    for (std::size_t y = first; y < end; ++y) {
+        auto& runs = o.runs[y];
+        runs.clear();
+        strong_bits(row_of(y), w, least, o.bits);
+        for (std::int32_t x = next_bit(o.bits, 0, w, true); x < w;) {
+            const std::int32_t stop = next_bit(o.bits, x, w, false);
+            runs.emplace_back(x, stop);
+            x = next_bit(o.bits, stop, w, true);
+        }
+    }
+    o.cut = cut;
+    o.least = least;
+
+    // Rows with the same runs as the row above grow its rectangles.
+    std::vector<Rect> out;
+    std::size_t band = 0;  // where the rectangles of the rows merged so far begin in `out`
+    for (std::size_t y = 0; y < rows; ++y) {
+        if (y > 0 && !o.runs[y].empty() && o.runs[y] == o.runs[y - 1]) {
+            for (std::size_t i = band; i < out.size(); ++i) ++out[i].h;
+            continue;
+        }
+        band = out.size();
+        for (const auto& [x, stop] : o.runs[y]) out.push_back({x, static_cast<std::int32_t>(y), stop - x, 1});
+    }
+    return out;
 }
 
 std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host/host.hpp"
@@ -139,6 +140,24 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba);
 // Rectangles of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
 // this way are those of the enlarged frame, found at a fraction of the cost.
 std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale);
+
+// The outline of the frame shown, kept from one frame to the next so that only the rows that changed
+// are read again: each row's strongest alpha and its runs at the cut they were found with.
+struct Outline {
+    bool cut = false;        // the cut is `shape_alpha` of the frame, else alpha 1
+    std::uint8_t least = 0;  // the alpha the runs were found with; 0: nothing kept
+    std::vector<std::uint8_t> strongest;                         // by row
+    std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
+    std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
+};
+
+// The rectangles of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)`, worked out again from the
+// rows of `changed` alone when `outline` was last brought up to date with the same frame but for those
+// rows (as `update_surface` gives them); from every row when it holds nothing, another size or the
+// other kind of cut. `forget` makes it start again.
+std::vector<Rect> outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                                const RowBand& changed, bool cut);
+inline void forget(Outline& outline) { outline.least = 0; }
 
 // ---------------------------------------------------------------------------------------------------
 // The window

@@ -243,9 +243,9 @@ public:
             apply_look();  // shows the whole frame
         } else if (look_ == Look::Blended) {
             draw(box);
-            set_input_shape();
+            set_input_shape(band);
         } else {
-            cut_and_draw(box);
+            cut_and_draw(box, band);
         }
         XFlush(d_);
         return {};
@@ -502,17 +502,15 @@ private:
     void apply_look() {
         look_ = wanted_look();
         shape_.clear();
-        const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
+        arena_window::forget(outline_);
         if (look_ == Look::Blended) {
             XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);  // the whole rectangle
             if (frame_ != w_ && frame_fits_) XShapeCombineMask(d_, frame_, ShapeBounding, 0, 0, None, ShapeSet);
             draw(0, 0, width_, height_);
-            set_input_shape();
+            set_input_shape({});
         } else {
             XShapeCombineMask(d_, w_, ShapeInput, 0, 0, None, ShapeSet);  // input follows the outline
-            shape_ = arena_window::scale_rects(
-                arena_window::opaque_rects(shown_.rgba, host::FRAME_W, rows, arena_window::shape_alpha(shown_.rgba)),
-                static_cast<std::uint32_t>(width_ / host::FRAME_W));
+            shape_ = outline({}, true);
             set_shape(w_, ShapeBounding, ShapeSet);
             if (frame_ != w_ && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
             draw(0, 0, width_, height_);
@@ -520,10 +518,8 @@ private:
     }
 
     // Blended: clicks pass through the pixels that show nothing, as through a layered window's.
-    void set_input_shape() {
-        const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
-        std::vector<arena_window::Rect> r = arena_window::scale_rects(
-            arena_window::opaque_rects(shown_.rgba, host::FRAME_W, rows), static_cast<std::uint32_t>(width_ / host::FRAME_W));
+    void set_input_shape(const arena_window::RowBand& changed) {
+        std::vector<arena_window::Rect> r = outline(changed, false);
         if (r == shape_) return;
         shape_ = std::move(r);
         set_shape(w_, ShapeInput, ShapeSet);
@@ -535,12 +531,8 @@ private:
     // window takes the outline too, and the frame once more in case the manager copied the grown one
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
-    void cut_and_draw(const Box& box) {
-        std::vector<arena_window::Rect> r = arena_window::scale_rects(
-            arena_window::opaque_rects(shown_.rgba, host::FRAME_W,
-                                       static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4)),
-                                       arena_window::shape_alpha(shown_.rgba)),
-            static_cast<std::uint32_t>(width_ / host::FRAME_W));
+    void cut_and_draw(const Box& box, const arena_window::RowBand& changed) {
+        std::vector<arena_window::Rect> r = outline(changed, true);
         if (r == shape_) {
             draw(box);
             return;
@@ -562,6 +554,15 @@ private:
             set_shape(w_, ShapeBounding, ShapeSet);
             set_shape(frame_, ShapeBounding, ShapeSet);
         }
+    }
+
+    // The outline of the frame shown in window pixels: the pixels strong enough to show without a
+    // compositor (`cut`), else every pixel not transparent. `changed`: the frame's rows that changed
+    // since the outline was last asked for.
+    std::vector<arena_window::Rect> outline(const arena_window::RowBand& changed, bool cut) {
+        const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
+        return arena_window::scale_rects(arena_window::outline_rects(outline_, shown_.rgba, host::FRAME_W, rows, changed, cut),
+                                         static_cast<std::uint32_t>(width_ / host::FRAME_W));
     }
 
     void set_shape(Window w, int kind, int op) {
@@ -681,6 +682,7 @@ private:
     // Blended), in window pixels.
     Look look_ = Look::Unset;
     std::vector<arena_window::Rect> shape_;
+    arena_window::Outline outline_;  // of the frame shown, kept for `shape_`
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;

@@ -288,6 +288,43 @@ std::vector<std::uint8_t> small_frame(std::uint8_t seed) {
 
 }  // namespace
 
+// The outline kept from frame to frame reads again only the rows that changed, and gives what the
+// whole frame gives, through frames that move blocks, drop the strongest pixel (a new cut) and switch
+// between the two kinds of cut.
+TEST(FrameBytes, TheKeptOutlineFollowsTheFramesRowsThatChanged) {
+    constexpr std::int32_t W = 70, H = 24;
+    std::uint32_t state = 777;
+    const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(W * H * 4), 0);
+    const auto paint = [&](std::vector<std::uint8_t>& f, std::int32_t y0, std::int32_t y1, std::uint8_t alpha) {
+        const auto x0 = static_cast<std::int32_t>(next() % W), x1 = std::min<std::int32_t>(W, x0 + 1 + static_cast<std::int32_t>(next() % 30));
+        for (std::int32_t y = y0; y < y1; ++y)
+            for (std::int32_t x = x0; x < x1; ++x) f[static_cast<std::size_t>((y * W + x) * 4 + 3)] = alpha;
+    };
+    arena_window::Outline outline;
+    arena_window::Shown shown;
+    std::vector<std::uint8_t> surface(arena_window::premultiplied_size(frame.size(), W, 1));
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(testing::Message() << "frame " << step);
+        std::vector<std::uint8_t> f = frame;
+        const auto y0 = static_cast<std::int32_t>(next() % H), y1 = std::min<std::int32_t>(H, y0 + 1 + static_cast<std::int32_t>(next() % 6));
+        const std::uint32_t kind = next() % 4;
+        // Blocks of rows alike (merged rectangles), faint pixels (under the cut), or the rows cleared.
+        paint(f, y0, y1, kind == 0 ? 255 : kind == 1 ? static_cast<std::uint8_t>(60 + next() % 100) : kind == 2 ? 200 : 0);
+        if (step == 30) std::replace(f.begin() + 3, f.end(), std::uint8_t{255}, std::uint8_t{180});  // every row: a new cut
+        if (step == 45) f.assign(f.size(), 0);
+        const arena_window::RowBand band = arena_window::update_surface(shown, f, W, 1, surface);
+        const bool cut = step < 20 || step >= 40;
+        EXPECT_EQ(arena_window::outline_rects(outline, f, W, H, band, cut),
+                  arena_window::opaque_rects(f, W, H, cut ? arena_window::shape_alpha(f) : 1));
+        frame = std::move(f);
+    }
+    arena_window::forget(outline);
+    EXPECT_EQ(arena_window::outline_rects(outline, frame, W, H, arena_window::RowBand{}, true),
+              arena_window::opaque_rects(frame, W, H, arena_window::shape_alpha(frame)))
+        << "forgotten: every row again";
+}
+
 TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
     std::vector<std::uint8_t> f = small_frame(1);
     for (std::size_t p = 7; p < 14; ++p) f[p * 4 + 3] = 255;  // a whole row, merged with none
