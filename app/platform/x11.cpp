@@ -582,9 +582,10 @@ private:
     // runs the requests of a connection in order as it reads them, and the connection tells how much of
     // what was sent the server has not read yet. Nothing unread, a frame after the put: the put has been
     // run. Anything unread (a server that is behind): a round trip, after which every put has been run.
+    // Every put has been sent by then: `present` ends with a flush, and the event loop (whose exposures
+    // draw) ends with one when it finds no more events.
     void settle_shm() {
         if (!shm_.image || !shm_.unsettled) return;
-        XFlush(d_);
         int unread = 0;
         if (ioctl(ConnectionNumber(d_), SIOCOUTQ, &unread) != 0 || unread > 0) XSync(d_, False);
         shm_.unsettled = false;
