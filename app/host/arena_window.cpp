@@ -199,13 +199,16 @@ RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::ui
         std::size_t x0 = 0, x1 = width;  // the pixels to convert: x0 .. x1 - 1
         if (over_last) {
             if (std::memcmp(from, last, row) == 0) continue;
-            const auto pixel = [](const std::uint8_t* p) {
-                std::uint32_t word;
-                std::memcpy(&word, p, 4);
+            // Two pixels at a time from either end, then the pixel of the pair that differs.
+            const auto pair = [](const std::uint8_t* p) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
                 return word;
             };
-            while (pixel(from + 4 * x0) == pixel(last + 4 * x0)) ++x0;
-            while (pixel(from + 4 * (x1 - 1)) == pixel(last + 4 * (x1 - 1))) --x1;
+            while (x0 + 2 <= width && pair(from + 4 * x0) == pair(last + 4 * x0)) x0 += 2;
+            while (std::memcmp(from + 4 * x0, last + 4 * x0, 4) == 0) ++x0;
+            while (x1 >= x0 + 2 && pair(from + 4 * (x1 - 2)) == pair(last + 4 * (x1 - 2))) x1 -= 2;
+            while (std::memcmp(from + 4 * (x1 - 1), last + 4 * (x1 - 1), 4) == 0) --x1;
         }
         band.first = std::min(band.first, y);
         band.end = y + 1;
@@ -315,10 +318,12 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
     return static_cast<std::uint8_t>((strongest_alpha(rgba) + 3) / 2);
 }
 
-std::vector<Rect> outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
                                 const RowBand& changed, bool cut) {
     const auto rows = static_cast<std::size_t>(std::max(h, 0));
-    if (w <= 0 || rgba.size() != rows * static_cast<std::size_t>(w) * 4) return {};
+    std::vector<Rect>& out = o.rects;
+    out.clear();
+    if (w <= 0 || rgba.size() != rows * static_cast<std::size_t>(w) * 4) return out;
     const bool kept = o.least != 0 && o.cut == cut && o.strongest.size() == rows && o.runs.size() == rows;
     std::size_t first = kept ? std::min(changed.first, rows) : 0, end = kept ? std::min(changed.end, rows) : rows;
     o.strongest.resize(rows);
@@ -348,7 +353,6 @@ std::vector<Rect> outline_rects(Outline& o, std::span<const std::uint8_t> rgba, 
     o.least = least;
 
     // Rows with the same runs as the row above grow its rectangles.
-    std::vector<Rect> out;
     std::size_t band = 0;  // where the rectangles of the rows merged so far begin in `out`
     for (std::size_t y = 0; y < rows; ++y) {
         if (y > 0 && !o.runs[y].empty() && o.runs[y] == o.runs[y - 1]) {
@@ -361,10 +365,9 @@ std::vector<Rect> outline_rects(Outline& o, std::span<const std::uint8_t> rgba, 
     return out;
 }
 
-std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale) {
+Rect scale_rect(const Rect& r, std::uint32_t scale) {
     const std::int32_t s = scale < 1 ? 1 : static_cast<std::int32_t>(scale);
-    for (Rect& r : rects) r = {r.x * s, r.y * s, r.w * s, r.h * s};
-    return rects;
+    return {r.x * s, r.y * s, r.w * s, r.h * s};
 }
 
 }  // namespace arena_window

@@ -137,9 +137,9 @@ std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_
 // (at most half as strong as what casts it, whatever the window's opacity) and other faint pixels stay
 // out instead of showing as black blocks. At full opacity: 129.
 std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba);
-// Rectangles of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
+// A rectangle of a picture enlarged by `scale` (0 counts as 1): the opaque rectangles of a frame scaled
 // this way are those of the enlarged frame, found at a fraction of the cost.
-std::vector<Rect> scale_rects(std::vector<Rect> rects, std::uint32_t scale);
+Rect scale_rect(const Rect& r, std::uint32_t scale);
 
 // The outline of the frame shown, kept from one frame to the next so that only the rows that changed
 // are read again: each row's strongest alpha and its runs at the cut they were found with.
@@ -149,13 +149,15 @@ struct Outline {
     std::vector<std::uint8_t> strongest;                         // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
+    std::vector<Rect> rects;          // the last rectangles given
 };
 
 // The rectangles of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)`, worked out again from the
 // rows of `changed` alone when `outline` was last brought up to date with the same frame but for those
 // rows (as `update_surface` gives them); from every row when it holds nothing, another size or the
-// other kind of cut. `forget` makes it start again.
-std::vector<Rect> outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+// other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
+// next call.
+const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
                                 const RowBand& changed, bool cut);
 inline void forget(Outline& outline) { outline.least = 0; }
 

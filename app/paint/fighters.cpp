@@ -275,7 +275,8 @@ std::vector<std::size_t> depth_order(const world::World& world) {
     }
     std::vector<std::size_t> order(fs.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // A strict total order (the index decides last): any sort gives this one order.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         if (auto c = std::strong_order(key[b], key[a]); c != 0) return c < 0;
         if (auto c = std::strong_order(fs[a].x, fs[b].x); c != 0) return c < 0;
         return a < b;

@@ -169,15 +169,6 @@ namespace {
 std::int32_t frame_w(std::uint32_t scale) { return host::FRAME_W * host::scale_factor(scale); }
 std::int32_t frame_h(std::uint32_t scale) { return host::FRAME_H * host::scale_factor(scale); }
 
-std::vector<XRectangle> x_rects(const std::vector<arena_window::Rect>& rects) {
-    std::vector<XRectangle> out;
-    out.reserve(rects.size());
-    for (const arena_window::Rect& r : rects)
-        out.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
-                       static_cast<unsigned short>(r.h)});
-    return out;
-}
-
 // How the window is cut out of the screen. With a compositor the picture's alpha blends and the shape
 // only lets clicks through the transparent pixels; without one a pixel is shown fully or not at all,
 // so the window's outline is cut from the pixels strong enough to show (`arena_window::shape_alpha`).
@@ -510,7 +501,7 @@ private:
             set_input_shape({});
         } else {
             XShapeCombineMask(d_, w_, ShapeInput, 0, 0, None, ShapeSet);  // input follows the outline
-            shape_ = outline({}, true);
+            reshape({}, true);
             set_shape(w_, ShapeBounding, ShapeSet);
             if (frame_ != w_ && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
             draw(0, 0, width_, height_);
@@ -519,10 +510,7 @@ private:
 
     // Blended: clicks pass through the pixels that show nothing, as through a layered window's.
     void set_input_shape(const arena_window::RowBand& changed) {
-        std::vector<arena_window::Rect> r = outline(changed, false);
-        if (r == shape_) return;
-        shape_ = std::move(r);
-        set_shape(w_, ShapeInput, ShapeSet);
+        if (reshape(changed, false)) set_shape(w_, ShapeInput, ShapeSet);
     }
 
     // Cut: the new outline and the changed pixels. In the window manager's frame, the window
@@ -532,12 +520,10 @@ private:
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
     void cut_and_draw(const Box& box, const arena_window::RowBand& changed) {
-        std::vector<arena_window::Rect> r = outline(changed, true);
-        if (r == shape_) {
+        if (!reshape(changed, true)) {
             draw(box);
             return;
         }
-        shape_ = std::move(r);
         const bool framed = frame_ != w_ && frame_fits_;
         // What the new outline uncovers is drawn right after it: the server is not asked to tell of it.
         // Otherwise it would answer nearly every frame with exposures, each read by a wake of the host.
@@ -556,18 +542,28 @@ private:
         }
     }
 
-    // The outline of the frame shown in window pixels: the pixels strong enough to show without a
-    // compositor (`cut`), else every pixel not transparent. `changed`: the frame's rows that changed
-    // since the outline was last asked for.
-    std::vector<arena_window::Rect> outline(const arena_window::RowBand& changed, bool cut) {
+    // Brings `shape_` to the outline of the frame shown in window pixels: the pixels strong enough to
+    // show without a compositor (`cut`), else every pixel not transparent. `changed`: the frame's rows
+    // that changed since the outline was last asked for. Whether the shape changed.
+    bool reshape(const arena_window::RowBand& changed, bool cut) {
         const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
-        return arena_window::scale_rects(arena_window::outline_rects(outline_, shown_.rgba, host::FRAME_W, rows, changed, cut),
-                                         static_cast<std::uint32_t>(width_ / host::FRAME_W));
+        const auto& rects = arena_window::outline_rects(outline_, shown_.rgba, host::FRAME_W, rows, changed, cut);
+        const auto scale = static_cast<std::uint32_t>(width_ / host::FRAME_W);
+        const auto same = [&](const arena_window::Rect& r, const arena_window::Rect& shown) {
+            return arena_window::scale_rect(r, scale) == shown;
+        };
+        if (std::equal(rects.begin(), rects.end(), shape_.begin(), shape_.end(), same)) return false;
+        shape_.clear();
+        for (const arena_window::Rect& r : rects) shape_.push_back(arena_window::scale_rect(r, scale));
+        return true;
     }
 
     void set_shape(Window w, int kind, int op) {
-        std::vector<XRectangle> rects = x_rects(shape_);
-        XShapeCombineRectangles(d_, w, kind, 0, 0, rects.data(), static_cast<int>(rects.size()), op, YXBanded);
+        x_rects_.clear();
+        for (const arena_window::Rect& r : shape_)
+            x_rects_.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
+                                static_cast<unsigned short>(r.h)});
+        XShapeCombineRectangles(d_, w, kind, 0, 0, x_rects_.data(), static_cast<int>(x_rects_.size()), op, YXBanded);
     }
 
     // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one.
@@ -683,7 +679,8 @@ private:
     // Blended), in window pixels.
     Look look_ = Look::Unset;
     std::vector<arena_window::Rect> shape_;
-    arena_window::Outline outline_;  // of the frame shown, kept for `shape_`
+    arena_window::Outline outline_;     // of the frame shown, kept for `shape_`
+    std::vector<XRectangle> x_rects_;  // scratch: `shape_` for the server
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;

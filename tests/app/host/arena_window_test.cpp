@@ -331,7 +331,9 @@ TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
     for (std::uint32_t s : {1u, 2u, 3u}) {
         SCOPED_TRACE(s);
         const auto scaled = arena_window::to_premultiplied_bgra(f, 7, s);
-        EXPECT_EQ(arena_window::scale_rects(arena_window::opaque_rects(f, 7, 5), s),
+        std::vector<Rect> rects = arena_window::opaque_rects(f, 7, 5);
+        for (Rect& r : rects) r = arena_window::scale_rect(r, s);
+        EXPECT_EQ(rects,
                   arena_window::opaque_rects(scaled, 7 * static_cast<std::int32_t>(s), 5 * static_cast<std::int32_t>(s)));
     }
 }
@@ -370,6 +372,25 @@ TEST(FrameBytes, TheSurfaceTakesOnlyThePixelsThatChangedAndEndsAsTheWholeCopy) {
         }
         EXPECT_EQ(surface, arena_window::to_premultiplied_bgra(*c.frame, 7, c.scale));
     }
+    // A row's change is found from either end, two pixels at a time: a change at any pixel of an odd
+    // width, alone or with a second one further on, is found exactly.
+    constexpr std::uint32_t W = 9;
+    const std::vector<std::uint8_t> plain(W * 4, 7);
+    for (std::size_t x = 0; x < W; ++x)
+        for (std::size_t y = x; y < W; ++y) {
+            SCOPED_TRACE(testing::Message() << "pixels " << x << " and " << y << " changed");
+            arena_window::Shown row_shown;
+            std::vector<std::uint8_t> row_surface(W * 4);
+            arena_window::update_surface(row_shown, plain, W, 1, row_surface);
+            std::vector<std::uint8_t> changed = plain;
+            changed[x * 4 + 2] = 8;
+            changed[y * 4 + 3] = 9;
+            const arena_window::RowBand band = arena_window::update_surface(row_shown, changed, W, 1, row_surface);
+            EXPECT_EQ(band.left, x);
+            EXPECT_EQ(band.right, y + 1);
+            EXPECT_EQ(row_surface, arena_window::to_premultiplied_bgra(changed, W, 1));
+        }
+
     // A surface of the wrong size is left alone.
     std::vector<std::uint8_t> wrong(10, 0xEE);
     EXPECT_TRUE(arena_window::update_surface(shown, a, 7, 3, wrong).empty());
