@@ -324,7 +324,8 @@ const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t>
     std::vector<Rect>& out = o.rects;
     out.clear();
     if (w <= 0 || rgba.size() != rows * static_cast<std::size_t>(w) * 4) return out;
-    const bool kept = o.least != 0 && o.cut == cut && o.strongest.size() == rows && o.runs.size() == rows;
+    const bool kept =
+        o.least != 0 && o.cut == cut && o.width == w && o.strongest.size() == rows && o.runs.size() == rows;
     std::size_t first = kept ? std::min(changed.first, rows) : 0, end = kept ? std::min(changed.end, rows) : rows;
     o.strongest.resize(rows);
     o.runs.resize(rows);
@@ -351,6 +352,7 @@ const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t>
     }
     o.cut = cut;
     o.least = least;
+    o.width = w;
 
     // Rows with the same runs as the row above grow its rectangles.
     std::size_t band = 0;  // where the rectangles of the rows merged so far begin in `out`

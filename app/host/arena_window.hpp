@@ -5,6 +5,7 @@
 //   - `to_premultiplied_bgra`: the frame scaled and converted into the bytes a layered window shows;
 //   - `opaque_rects` and `shape_alpha`: the pixels that make up the window's shape where the system
 //     needs one (X11: the input region, and without a compositor also the picture's outline);
+//     `Outline` and `outline_rects` keep them from frame to frame;
 //   - `ArenaWindow` and `open`, `list_monitors`, `primary_work_area`, `place`: the platform edge,
 //     implemented by win32 on Windows and by x11 on Linux, chosen at build time.
 // When frames are made and what the events do belong to the host loop; where the window goes is host.
@@ -146,6 +147,7 @@ Rect scale_rect(const Rect& r, std::uint32_t scale);
 struct Outline {
     bool cut = false;        // the cut is `shape_alpha` of the frame, else alpha 1
     std::uint8_t least = 0;  // the alpha the runs were found with; 0: nothing kept
+    std::int32_t width = 0;  // of the frame
     std::vector<std::uint8_t> strongest;                         // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels

@@ -185,7 +185,11 @@ struct Shm {
     XImage* image = nullptr;
     bool attached = false;
     bool unsettled = false;  // a put was sent since the server was last known to have taken them all
+    std::chrono::steady_clock::time_point sent;  // when the last put was sent
 };
+
+// How long the server may take to run a batch of requests that it has read.
+constexpr auto BATCH_TIME = std::chrono::milliseconds(5);
 
 // What the arena window hears of. Exposures are left out while the window takes a new outline (see
 // `cut_and_draw`).
@@ -520,6 +524,7 @@ private:
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
     void cut_and_draw(const Box& box, const arena_window::RowBand& changed) {
+        const std::uint8_t cut = outline_.least;
         if (!reshape(changed, true)) {
             draw(box);
             return;
@@ -527,6 +532,11 @@ private:
         const bool framed = frame_ != w_ && frame_fits_;
         // What the new outline uncovers is drawn right after it: the server is not asked to tell of it.
         // Otherwise it would answer nearly every frame with exposures, each read by a wake of the host.
+        // The changed pixels are all that a new outline uncovers, unless the cut moved (the strongest
+        // alpha changed): then pixels that did not change may join it anywhere, and the whole window is
+        // drawn. What another program uncovers while the server runs these few requests (normally sent in
+        // one write) is not told either; it shows again as soon as its pixels change.
+        const Box drawn = outline_.least == cut ? box : Box{0, 0, width_, height_};
         XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
@@ -534,7 +544,7 @@ private:
         } else {
             set_shape(w_, ShapeBounding, ShapeSet);
         }
-        draw(box);
+        draw(drawn);
         XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeSet);
@@ -574,16 +584,21 @@ private:
     }
 
     // Waits until the server has taken every put out of the shared memory, so that it may be written.
-    // The server answers a put with nothing (an answer would wake the host once more each frame): it
-    // runs the requests of a connection in order as it reads them, and the connection tells how much of
-    // what was sent the server has not read yet. Nothing unread, a frame after the put: the put has been
-    // run. Anything unread (a server that is behind): a round trip, after which every put has been run.
+    // The server answers a put with nothing (an answer would wake the host once more each frame). It
+    // reads a connection's requests in batches and runs each batch right after reading it, and the
+    // (local) connection tells how much of what was sent the server has not read yet. So the memory is
+    // written again without asking once nothing is unread and the last put is older than a batch's run
+    // (between frames, always); otherwise after a round trip, when every put has run. Only a server
+    // stalled in the middle of a batch for longer would show, for one refresh, pixels of the next
+    // frame in the last put's rectangle, which the next put draws again.
     // Every put has been sent by then: `present` ends with a flush, and the event loop (whose exposures
     // draw) ends with one when it finds no more events.
     void settle_shm() {
         if (!shm_.image || !shm_.unsettled) return;
         int unread = 0;
-        if (ioctl(ConnectionNumber(d_), SIOCOUTQ, &unread) != 0 || unread > 0) XSync(d_, False);
+        if (std::chrono::steady_clock::now() - shm_.sent < BATCH_TIME ||
+            ioctl(ConnectionNumber(d_), SIOCOUTQ, &unread) != 0 || unread > 0)
+            XSync(d_, False);
         shm_.unsettled = false;
     }
 
@@ -599,6 +614,7 @@ private:
         if (shm_.image) {
             XShmPutImage(d_, w_, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
             shm_.unsettled = true;
+            shm_.sent = std::chrono::steady_clock::now();
             return;
         }
         XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),

@@ -604,6 +604,39 @@ TEST(ArenaWindowOnScreen, UnderACompositorHalfTransparentPixelsBlend) {
     EXPECT_EQ(shows(desk, *w, at, 3, frame, half), "");
 }
 
+// Without a compositor, a change that lowers the strongest alpha lowers the cut: faint pixels that did
+// not change, far from the change, join the outline and show.
+TEST(ArenaWindowOnScreen, WhenTheCutMovesUnchangedPixelsThatJoinTheOutlineShow) {
+    Desktop desk;
+    const Point at{150, 100};
+    desk.pointer_to(0, 0);
+    auto w = open_at(at, 2, true);
+    std::vector<std::uint8_t> frame(host::FRAME_W * host::FRAME_H * 4, 0);
+    const auto block = [&](int y0, int y1, Rgb c, std::uint8_t alpha) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 20; x < 60; ++x) {
+                std::uint8_t* p = &frame[static_cast<std::size_t>((y * host::FRAME_W + x) * 4)];
+                p[0] = static_cast<std::uint8_t>(c.r), p[1] = static_cast<std::uint8_t>(c.g), p[2] = static_cast<std::uint8_t>(c.b);
+                p[3] = alpha;
+            }
+    };
+    block(100, 120, RED, 255);
+    block(10, 20, GREEN, 128);  // under the cut of 129 while the strongest is 255
+    const auto pixel = [&](Point p) { return desk.shot({p.x, p.y, p.x + 1, p.y + 1}).px[0]; };
+    ASSERT_TRUE(w->present(frame, 2));
+    const Point strong = screen_of(at, 2, 30, 110), faint = screen_of(at, 2, 30, 15);
+    ASSERT_TRUE(wait_for([&] { (void)w->pump(); return pixel(strong) == RED; }));
+    EXPECT_EQ(pixel(faint), Desktop::BACKDROP);
+    block(100, 120, RED, 200);  // the strongest 200: the cut 101, and the faint block is in
+    ASSERT_TRUE(w->present(frame, 2));
+    const Rgb shown{10 * 128 / 255, 200 * 128 / 255, 90 * 128 / 255};  // premultiplied, over nothing
+    EXPECT_TRUE(wait_for([&] {
+        (void)w->pump();
+        const Rgb got = pixel(faint);
+        return std::abs(got.r - shown.r) <= 1 && std::abs(got.g - shown.g) <= 1 && std::abs(got.b - shown.b) <= 1;
+    })) << "the faint block, unchanged, should show once the cut lets it in";
+}
+
 // A frame shown, even one that gives the window a new outline, leaves the server nothing to answer: a
 // host asleep on the window's connection until the next frame is not woken by its own frames.
 TEST(ArenaWindowOnScreen, FramesShownDoNotWakeTheSleepThatInputEnds) {
@@ -619,6 +652,7 @@ TEST(ArenaWindowOnScreen, FramesShownDoNotWakeTheSleepThatInputEnds) {
             }
         }
     const Point at{140, 110};
+    desk.pointer_to(0, 0);  // off the window, whose outline would otherwise move under it
     auto w = open_at(at, 3, true);
     ASSERT_TRUE(w->present(frame, 3));
     ASSERT_EQ(shows(desk, *w, at, 3, frame), "");
@@ -636,7 +670,9 @@ TEST(ArenaWindowOnScreen, FramesShownDoNotWakeTheSleepThatInputEnds) {
         ASSERT_TRUE(w->present(i % 2 == 0 ? moved : frame, 3));
         w->wait(std::chrono::milliseconds(40), true);
     }
-    EXPECT_EQ(sleeps() - before, FRAMES) << "one sleep per frame, none cut short by the server's answers";
+    // One sleep per frame; a server slow to read a frame may cost a round trip now and then, but its
+    // answers to every frame (exposures, completions) would double the count.
+    EXPECT_LT(sleeps() - before, FRAMES + FRAMES / 2) << "sleeps cut short by the server's answers";
     EXPECT_TRUE(w->pump().empty());
     EXPECT_EQ(shows(desk, *w, at, 3, frame), "") << "the last frame shown, whole";
     ASSERT_TRUE(w->present(moved, 3));
