@@ -262,6 +262,7 @@ public:
             release_shm();
             attach_shm();
         }
+        XFlush(d_);
         return {};
     }
 
@@ -352,7 +353,9 @@ public:
     void wait(std::chrono::nanoseconds timeout, bool wake_on_input) override {
         const auto end = std::chrono::steady_clock::now() + timeout;
         if (!wake_on_input) {
-            XFlush(d_);  // what is buffered is sent before the sleep
+            // Nothing is left unsent to flush before the sleep: `present` and the event loop end with a
+            // flush, and the window's other calls flush themselves. (A flush reads the connection too,
+            // a call each frame.)
             std::this_thread::sleep_until(end);
             return;
         }
