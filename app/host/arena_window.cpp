@@ -319,7 +319,7 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
 }
 
 const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
-                                const RowBand& changed, bool cut) {
+                                         const RowBand& changed, bool cut) {
     const auto rows = static_cast<std::size_t>(std::max(h, 0));
     std::vector<Rect>& out = o.rects;
     out.clear();

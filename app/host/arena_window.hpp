@@ -160,7 +160,7 @@ struct Outline {
 // other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
 // next call.
 const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
-                                const RowBand& changed, bool cut);
+                                         const RowBand& changed, bool cut);
 inline void forget(Outline& outline) { outline.least = 0; }
 
 // ---------------------------------------------------------------------------------------------------

@@ -188,7 +188,8 @@ struct Shm {
     std::chrono::steady_clock::time_point sent;  // when the last put was sent
 };
 
-// How long the server may take to run a batch of requests that it has read.
+// How long the server is taken to need, at most, to run the requests it has read of a connection: an
+// assumption (a server may turn to other clients between requests it has read), not a bound.
 constexpr auto BATCH_TIME = std::chrono::milliseconds(5);
 
 // What the arena window hears of. Exposures are left out while the window takes a new outline (see
@@ -196,6 +197,8 @@ constexpr auto BATCH_TIME = std::chrono::milliseconds(5);
 constexpr long WINDOW_EVENTS = PointerMotionMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask |
                                KeyReleaseMask | StructureNotifyMask | ExposureMask | LeaveWindowMask;
 
+// Every public call returns with Xlib's buffer sent (a flush, a round trip, or the event loop's last
+// check, which flushes): the host sleeps without flushing.
 class X11Win final : public ArenaWindow {
 public:
     X11Win(Display* d, Window w, Colormap cmap, GC gc, Visual* visual, std::int32_t width, std::int32_t height)
@@ -527,7 +530,7 @@ private:
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
     void cut_and_draw(const Box& box, const arena_window::RowBand& changed) {
-        const std::uint8_t cut = outline_.least;
+        const std::uint8_t least_before = outline_.least;
         if (!reshape(changed, true)) {
             draw(box);
             return;
@@ -537,9 +540,9 @@ private:
         // Otherwise it would answer nearly every frame with exposures, each read by a wake of the host.
         // The changed pixels are all that a new outline uncovers, unless the cut moved (the strongest
         // alpha changed): then pixels that did not change may join it anywhere, and the whole window is
-        // drawn. What another program uncovers while the server runs these few requests (normally sent in
-        // one write) is not told either; it shows again as soon as its pixels change.
-        const Box drawn = outline_.least == cut ? box : Box{0, 0, width_, height_};
+        // drawn. What another program uncovers while the server runs these few requests (with shared
+        // memory, normally sent in one write) is not told either; it shows again once its pixels change.
+        const Box drawn = outline_.least == least_before ? box : Box{0, 0, width_, height_};
         XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
@@ -588,12 +591,12 @@ private:
 
     // Waits until the server has taken every put out of the shared memory, so that it may be written.
     // The server answers a put with nothing (an answer would wake the host once more each frame). It
-    // reads a connection's requests in batches and runs each batch right after reading it, and the
-    // (local) connection tells how much of what was sent the server has not read yet. So the memory is
-    // written again without asking once nothing is unread and the last put is older than a batch's run
-    // (between frames, always); otherwise after a round trip, when every put has run. Only a server
-    // stalled in the middle of a batch for longer would show, for one refresh, pixels of the next
-    // frame in the last put's rectangle, which the next put draws again.
+    // reads a connection's requests in batches and normally runs each batch within a few milliseconds
+    // of reading it (`BATCH_TIME`), and the (local) connection tells how much of what was sent the
+    // server has not read yet. So the memory is written again without asking once nothing is unread
+    // and the last put is older than that (between frames, always); otherwise after a round trip, when
+    // every put has run. Only a server that has read a put and not run it for longer would show, for
+    // one refresh, pixels of the next frame in that put's rectangle, which the next put draws again.
     // Every put has been sent by then: `present` ends with a flush, and the event loop (whose exposures
     // draw) ends with one when it finds no more events.
     void settle_shm() {

@@ -312,7 +312,7 @@ TEST(FrameBytes, TheKeptOutlineFollowsTheFramesRowsThatChanged) {
         const std::uint32_t kind = next() % 4;
         // Blocks of rows alike (merged rectangles), faint pixels (under the cut), or the rows cleared.
         paint(f, y0, y1, kind == 0 ? 255 : kind == 1 ? static_cast<std::uint8_t>(60 + next() % 100) : kind == 2 ? 200 : 0);
-        if (step == 30) std::replace(f.begin() + 3, f.end(), std::uint8_t{255}, std::uint8_t{180});  // a new cut
+        if (step == 10) std::replace(f.begin() + 3, f.end(), std::uint8_t{255}, std::uint8_t{180});  // a new cut
         if (step == 45) f.assign(f.size(), 0);
         const arena_window::RowBand band = arena_window::update_surface(shown, f, W, 1, surface);
         const bool cut = step < 20 || step >= 40;
@@ -329,13 +329,14 @@ TEST(FrameBytes, TheKeptOutlineFollowsTheFramesRowsThatChanged) {
 // The cases where the rows that changed are not all the outline must read again, one after another on
 // one kept outline, each against the whole-frame outline.
 TEST(FrameBytes, TheKeptOutlineReadsEveryRowWhenTheCutTheKindOrTheSizeChanges) {
-    // Rows of a 12-pixel-wide frame by their pixels' alpha: '#' 255, 'o' 200, '-' 150, 'x' 90, ' ' 0.
+    // Rows of a 12-pixel-wide frame by their pixels' alpha: '#' 255, 'o' 200, '-' 150, '+' 120, 'x' 90,
+    // ' ' 0.
     const auto frame = [](std::vector<const char*> rows, std::int32_t w = 12) {
         std::vector<std::uint8_t> f;
         for (const char* r : rows)
             for (std::int32_t x = 0; x < w; ++x) {
                 const char c = x < static_cast<std::int32_t>(std::strlen(r)) ? r[x] : ' ';
-                const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == 'x' ? 90 : 0;
+                const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == '+' ? 120 : c == 'x' ? 90 : 0;
                 f.insert(f.end(), {1, 2, 3, static_cast<std::uint8_t>(alpha)});
             }
         return f;
@@ -348,18 +349,19 @@ TEST(FrameBytes, TheKeptOutlineReadsEveryRowWhenTheCutTheKindOrTheSizeChanges) {
         bool cut;
     };
     const std::vector<Step> steps = {
-        {"first: every row", frame({"  ----  ", "", "  ####  ", "  ####  "}), 12, 4, {}, true},
-        {"the strongest drops in rows 2-3: the cut falls and the faint row 0 joins",
-         frame({"  ----  ", "", "  oooo  ", "  oooo  "}), 12, 4, {2, 4, 0, 12}, true},
+        {"first: every row", frame({"  ++--  ", "", "  ####  ", "  ####  "}), 12, 4, {}, true},
+        {"the strongest drops in rows 2-3: the cut falls and row 0's fainter pixels join",
+         frame({"  ++--  ", "", "  oooo  ", "  oooo  "}), 12, 4, {2, 4, 0, 12}, true},
+        {"no columns, after rectangles", {}, 0, 4, {}, true},
+        {"the same frame again, no row said to change", frame({"  ++--  ", "", "  oooo  ", "  oooo  "}), 12, 4, {}, true},
         {"the other kind of cut, no row said to change", frame({"  ----  ", "", "  oooo  ", "  oooo  "}), 12, 4, {}, false},
         {"the other kind, row 2 fainter", frame({"  ----  ", "", "  xxxx  ", "  oooo  "}), 12, 4, {2, 3, 0, 12}, false},
-        {"back to the cut, row 3 cleared: row 2 decides the cut with row 0",
+        {"back to the cut, row 3 cleared: row 0 decides the cut, and row 2 joins",
          frame({"  ----  ", "", "  xxxx  ", ""}), 12, 4, {3, 4, 0, 12}, true},
         {"the strongest rises again in row 1: the faint rows leave", frame({"  ----  ", " ## ", "  xxxx  ", ""}), 12, 4,
          {1, 2, 0, 12}, true},
         {"another width, no row said to change", frame({"----------", " ## ", "  xxxx  ", ""}, 10), 10, 4, {}, true},
         {"no rows", {}, 10, 0, {}, true},
-        {"no columns", {}, 0, 4, {}, true},
         {"rows again after none", frame({"#", "#"}), 12, 2, {}, true},
     };
     arena_window::Outline outline;
