@@ -281,36 +281,44 @@ unsigned strongest_alpha(std::span<const std::uint8_t> rgba) {
     return strongest;
 }
 
+using Runs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+
+// The runs (x, end) of a row's pixels at least `least` strong.
+void row_runs(const std::uint8_t* row, std::int32_t w, std::uint8_t least, std::vector<std::uint64_t>& bits,
+              Runs& runs) {
+    runs.clear();
+    strong_bits(row, w, least, bits);
+    for (std::int32_t x = next_bit(bits, 0, w, true); x < w;) {
+        const std::int32_t stop = next_bit(bits, x, w, false);
+        runs.emplace_back(x, stop);
+        x = next_bit(bits, stop, w, true);
+    }
+}
+
+// The rectangles of rows of runs: a row with the same runs as the row above grows its rectangles.
+void merge_rows(std::span<const Runs> rows, std::vector<Rect>& out) {
+    std::size_t band = 0;  // where the rectangles of the rows merged so far begin in `out`
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        if (y > 0 && !rows[y].empty() && rows[y] == rows[y - 1]) {
+            for (std::size_t i = band; i < out.size(); ++i) ++out[i].h;
+            continue;
+        }
+        band = out.size();
+        for (const auto& [x, stop] : rows[y]) out.push_back({x, static_cast<std::int32_t>(y), stop - x, 1});
+    }
+}
+
 }  // namespace
 
 std::vector<Rect> opaque_rects(std::span<const std::uint8_t> pixels, std::int32_t w, std::int32_t h,
                                std::uint8_t min_alpha) {
     const std::uint8_t least = std::max<std::uint8_t>(min_alpha, 1);
-    std::vector<Rect> out;
-    std::vector<Rect> band;  // the runs of the rows merged so far, heights growing together
-    std::vector<Rect> runs;
+    std::vector<Runs> runs(static_cast<std::size_t>(std::max(h, 0)));
     std::vector<std::uint64_t> bits;
-    const auto flush_band = [&] { out.insert(out.end(), band.begin(), band.end()); band.clear(); };
-    for (std::int32_t y = 0; y < h; ++y) {
-        runs.clear();
-        strong_bits(pixels.data() + static_cast<std::size_t>(y) * w * 4, w, least, bits);
-        for (std::int32_t x = next_bit(bits, 0, w, true); x < w;) {
-            const std::int32_t end = next_bit(bits, x, w, false);
-            runs.push_back({x, y, end - x, 1});
-            x = next_bit(bits, end, w, true);
-        }
-        const bool same = runs.size() == band.size() &&
-                          std::equal(runs.begin(), runs.end(), band.begin(), [](const Rect& a, const Rect& b) {
-                              return a.x == b.x && a.w == b.w;
-                          });
-        if (same && !band.empty()) {
-            for (Rect& r : band) ++r.h;
-        } else {
-            flush_band();
-            band = runs;
-        }
-    }
-    flush_band();
+    for (std::size_t y = 0; y < runs.size(); ++y)
+        row_runs(pixels.data() + y * static_cast<std::size_t>(w) * 4, w, least, bits, runs[y]);
+    std::vector<Rect> out;
+    merge_rows(runs, out);
     return out;
 }
 
@@ -318,8 +326,8 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
     return static_cast<std::uint8_t>((strongest_alpha(rgba) + 3) / 2);
 }
 
-const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
-                                         const RowBand& changed, bool cut) {
+const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w,
+                                         std::int32_t h, const RowBand& changed, bool cut) {
     const auto rows = static_cast<std::size_t>(std::max(h, 0));
     std::vector<Rect>& out = o.rects;
     out.clear();
@@ -340,30 +348,11 @@ const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t>
         least = static_cast<std::uint8_t>((strongest + 3) / 2);
     }
     if (least != o.least) first = 0, end = rows;  // a new cut: every row again
-    for (std::size_t y = first; y < end; ++y) {
-        auto& runs = o.runs[y];
-        runs.clear();
-        strong_bits(row_of(y), w, least, o.bits);
-        for (std::int32_t x = next_bit(o.bits, 0, w, true); x < w;) {
-            const std::int32_t stop = next_bit(o.bits, x, w, false);
-            runs.emplace_back(x, stop);
-            x = next_bit(o.bits, stop, w, true);
-        }
-    }
+    for (std::size_t y = first; y < end; ++y) row_runs(row_of(y), w, least, o.bits, o.runs[y]);
     o.cut = cut;
     o.least = least;
     o.width = w;
-
-    // Rows with the same runs as the row above grow its rectangles.
-    std::size_t band = 0;  // where the rectangles of the rows merged so far begin in `out`
-    for (std::size_t y = 0; y < rows; ++y) {
-        if (y > 0 && !o.runs[y].empty() && o.runs[y] == o.runs[y - 1]) {
-            for (std::size_t i = band; i < out.size(); ++i) ++out[i].h;
-            continue;
-        }
-        band = out.size();
-        for (const auto& [x, stop] : o.runs[y]) out.push_back({x, static_cast<std::int32_t>(y), stop - x, 1});
-    }
+    merge_rows(o.runs, out);
     return out;
 }
 

@@ -148,7 +148,7 @@ struct Outline {
     bool cut = false;        // the cut is `shape_alpha` of the frame, else alpha 1
     std::uint8_t least = 0;  // the alpha the runs were found with; 0: nothing kept
     std::int32_t width = 0;  // of the frame
-    std::vector<std::uint8_t> strongest;                         // by row
+    std::vector<std::uint8_t> strongest;                                    // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
     std::vector<Rect> rects;          // the last rectangles given
@@ -159,8 +159,8 @@ struct Outline {
 // rows (as `update_surface` gives them); from every row when it holds nothing, another size or the
 // other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
 // next call.
-const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
-                                         const RowBand& changed, bool cut);
+const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,
+                                         std::int32_t h, const RowBand& changed, bool cut);
 inline void forget(Outline& outline) { outline.least = 0; }
 
 // ---------------------------------------------------------------------------------------------------
