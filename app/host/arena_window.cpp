@@ -120,10 +120,44 @@ inline std::uint32_t premultiplied_word(const std::uint8_t* rgba) {
 }
 
 // The row's pixels enlarged S times across into `out` (S = 0: `s` times).
+#if defined(__SSE2__)
+// Four pixels at once, as `premultiplied_word` gives them: each channel times its alpha (the alpha
+// times 255) plus 128, t, then (t + t / 256) / 256, which is (c * a + 127) / 255 for every c and a.
+inline __m128i premultiplied_quad(const std::uint8_t* rgba) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+    const auto half_of = [&](__m128i px) {  // two pixels, one channel per 16-bit lane
+        __m128i by = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        by = _mm_or_si128(_mm_andnot_si128(alpha_lanes, by), _mm_and_si128(alpha_lanes, full));
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, by), half);
+        const __m128i c = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+    };
+    return _mm_packus_epi16(half_of(_mm_unpacklo_epi8(v, zero)), half_of(_mm_unpackhi_epi8(v, zero)));
+}
+#endif
+
 template <std::size_t S>
 void premultiply_across_by(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
     const std::size_t n = S == 0 ? s : S;
-    for (std::size_t x = 0; x < width; ++x) {
+    std::size_t x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        const __m128i quad = premultiplied_quad(rgba + x * 4);
+        std::uint8_t* to = out + x * n * 4;
+        if (n == 1) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), quad);
+            continue;
+        }
+        std::uint32_t words[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words), quad);
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t k = 0; k < n; ++k) std::memcpy(to + (i * n + k) * 4, &words[i], 4);
+    }
+#endif
+    for (; x < width; ++x) {
         const std::uint32_t word = premultiplied_word(rgba + x * 4);
         std::uint8_t* to = out + x * n * 4;
         for (std::size_t k = 0; k < n; ++k) std::memcpy(to + k * 4, &word, 4);

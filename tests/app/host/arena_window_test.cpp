@@ -171,19 +171,22 @@ TEST(FrameBytes, EveryPixelOfTheCopyIsThePixelConvertedAlone) {
     for (int a = 0; a < 256; ++a)
         for (int c = 0; c < 256; ++c)
             for (const int v : {c, 255 - c, (c * 7) % 256, a}) frame.push_back(static_cast<std::uint8_t>(v));
-    for (const std::uint32_t scale : {1u, 2u}) {
-        SCOPED_TRACE(scale);
-        const auto out = arena_window::to_premultiplied_bgra(frame, 256, scale);
-        for (std::size_t i = 0; i < frame.size() / 4; ++i) {
-            std::uint8_t want[4];
-            arena_window::premultiply_to_bgra(&frame[4 * i], want);
-            const std::size_t x = i % 256, y = i / 256;
-            for (std::uint32_t k = 0; k < scale * scale; ++k) {
-                const std::uint8_t* got = &out[4 * ((y * scale + k / scale) * 256 * scale + x * scale + k % scale)];
-                ASSERT_TRUE(std::equal(want, want + 4, got)) << "pixel " << i;
+    // Rows of 251 pixels end with pixels that do not fill a group of four.
+    for (const std::uint32_t width : {256u, 251u})
+        for (const std::uint32_t scale : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << width << " wide, scale " << scale);
+            const auto out = arena_window::to_premultiplied_bgra(frame, width, scale);
+            for (std::size_t i = 0; i < frame.size() / 4 / width * width; ++i) {
+                std::uint8_t want[4];
+                arena_window::premultiply_to_bgra(&frame[4 * i], want);
+                const std::size_t x = i % width, y = i / width;
+                for (std::uint32_t k = 0; k < scale * scale; ++k) {
+                    const std::uint8_t* got =
+                        &out[4 * ((y * scale + k / scale) * width * scale + x * scale + k % scale)];
+                    ASSERT_TRUE(std::equal(want, want + 4, got)) << "pixel " << i;
+                }
             }
         }
-    }
 }
 
 TEST(FrameBytes, AFrameOfTheWrongSizeIsRefusedWithBothSizes) {
