@@ -17,6 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -289,6 +290,41 @@ struct FirstValues {
     }
 };
 
+// The angle of each bone of a pose in a key, in the pose's order: the bone's first entry in the key's
+// list, else its angle in the pose (the rest angle). A pose of the usual few dozen bones is held
+// without allocating.
+struct KeyAngles {
+    static constexpr std::size_t KEPT = 48;
+    std::array<float, KEPT> kept{};
+    std::vector<float> more;
+    std::span<float> angles;
+
+    explicit KeyAngles(const BoneMap& pose) {
+        if (pose.size() <= KEPT) {
+            angles = std::span<float>(kept.data(), pose.size());
+        } else {
+            more.resize(pose.size());
+            angles = more;
+        }
+        for (std::size_t n = 0; const auto& entry : pose) angles[n++] = entry.second;
+    }
+
+    // Takes the entries of `list` (the last first, so that the first entry of a bone is the one kept);
+    // whether every entry names a bone of the pose.
+    bool take(std::span<const BoneValue> list, const BoneMap& pose) {
+        bool all = true;
+        for (auto e = list.rbegin(); e != list.rend(); ++e) {
+            const auto it = pose.find(e->bone);
+            if (it == pose.end()) {
+                all = false;
+                continue;
+            }
+            angles[static_cast<std::size_t>(it - pose.begin())] = e->value;
+        }
+        return all;
+    }
+};
+
 // A clip name with the first move and the first weapon move, in value order, that play it.
 struct ClipMoves {
     std::string_view clip;
@@ -336,22 +372,30 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     const Key& kj = clip->keys[b.j];
     const float w = apply(ki.ease, b.factor);
 
-    const FirstValues bones_i(ki.bones), bones_j(kj.bones);
-    auto blended = [&](std::string_view bone) {
-        const float ai = bones_i.angle_or_rest(bone, clips.rest);
-        const float aj = bones_j.angle_or_rest(bone, clips.rest);
-        return ai + (aj - ai) * w;
-    };
     // Every bone of the rest pose and of either key gets its blended angle (a bone's value depends on
     // its name alone): the rest bones in place, the others added in one batch (a key may list
     // thousands of bones the rest pose lacks; one at a time, each would move the entries behind it).
-    for (auto& [bone, a] : out.angles) a = blended(bone);
-    std::vector<BoneMap::value_type> added;
-    for (const BoneValue& e : ki.bones)
-        if (!out.angles.contains(e.bone)) added.emplace_back(e.bone, blended(e.bone));
-    for (const BoneValue& e : kj.bones)
-        if (!out.angles.contains(e.bone) && !bones_i.find(e.bone)) added.emplace_back(e.bone, blended(e.bone));
-    out.angles.insert(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    // The rest bones' angles in each key are found from the key's entries, each looked up in the pose.
+    KeyAngles at_i(out.angles), at_j(out.angles);
+    const bool all_rest = at_i.take(ki.bones, out.angles) & at_j.take(kj.bones, out.angles);
+    for (std::size_t n = 0; auto& entry : out.angles) {
+        const float ai = at_i.angles[n], aj = at_j.angles[n++];
+        entry.second = ai + (aj - ai) * w;
+    }
+    if (!all_rest) {
+        const FirstValues bones_i(ki.bones), bones_j(kj.bones);
+        auto blended = [&](std::string_view bone) {
+            const float ai = bones_i.angle_or_rest(bone, clips.rest);
+            const float aj = bones_j.angle_or_rest(bone, clips.rest);
+            return ai + (aj - ai) * w;
+        };
+        std::vector<BoneMap::value_type> added;
+        for (const BoneValue& e : ki.bones)
+            if (!out.angles.contains(e.bone)) added.emplace_back(e.bone, blended(e.bone));
+        for (const BoneValue& e : kj.bones)
+            if (!out.angles.contains(e.bone) && !bones_i.find(e.bone)) added.emplace_back(e.bone, blended(e.bone));
+        out.angles.insert(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    }
 
     const FirstValues squish_i(ki.squish), squish_j(kj.squish);
     std::vector<BoneMap::value_type> squished;

@@ -242,11 +242,15 @@ TEST(Sample, BlendsAnglesSquishAndLiftWithTheCurrentKeysEase) {
 TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
     // Short and long keys (long ones are looked up through an index), bones listed twice and out of
     // order, bones only one key lists, a bone of the rest map: each bone blends its first entry in
-    // key i to its first entry in key j, exactly as `key_angle` reads them.
+    // key i to its first entry in key j, exactly as `key_angle` reads them. Either the rest map holds
+    // every listed bone or it lacks most of them.
+    for (const bool rest_has_all : {false, true})
     for (int n : {3, 30, 400}) {
-        SCOPED_TRACE(n);
+        SCOPED_TRACE(testing::Message() << n << (rest_has_all ? " bones, all at rest" : " bones"));
         anim::Clips c;
         c.rest = {{"torso", 1.0f}, {"b0", 7.0f}};
+        if (rest_has_all)
+            for (int b = 1; b < n; ++b) c.rest.emplace("b" + std::to_string(b), 7.0f + static_cast<float>(b));
         anim::Clip clip{.name = "a", .length = 8, .looped = false, .keys = {}};
         for (int k = 0; k < 2; ++k) {
             anim::Key key;
