@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/host/arena_window.hpp"
@@ -126,6 +128,24 @@ void GameFrameFreshAt30(benchmark::State& state) {
     }
 }
 BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);
+
+// The same frame as the game pays for it at 30 frames a second: after a frame's sleep (33 ms, not
+// counted), when the caches and the processor have cooled down since the last frame.
+void GameFrameFreshAt30AfterSleep(benchmark::State& state) {
+    paint::View& view = shipped_view();
+    Window window;
+    world::World w = bench_worlds::fresh_world();
+    for (int i = 0; i < 600; ++i) w.step();  // past the fighters' entrance
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::microseconds(33333));
+        state.ResumeTiming();
+        w.step();
+        w.step();
+        window.show(view, w);
+    }
+}
+BENCHMARK(GameFrameFreshAt30AfterSleep)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {
