@@ -246,6 +246,7 @@ public:
             cut_and_draw(box, band);
         }
         XFlush(d_);
+        read_by_flush_ = true;
         return {};
     }
 
@@ -349,7 +350,11 @@ public:
     }
 
     std::vector<ArenaEvent> pump() override {
-        handle_queued();
+        // A present's flush has just read the connection: the events it read are what there is (one
+        // arriving after it is read with the next frame), and the connection is not read again.
+        if (read_by_flush_) handle_read();
+        else handle_queued();
+        read_by_flush_ = false;
         return queue_.take();
     }
 
@@ -385,6 +390,19 @@ public:
     }
 
 private:
+    // Handles the events already read from the connection, without reading it; what handling them
+    // asked of the server is sent.
+    void handle_read() {
+        bool any = false;
+        while (XEventsQueued(d_, QueuedAlready) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            handle(e);
+            any = true;
+        }
+        if (any) XFlush(d_);
+    }
+
     // Handles every event that has arrived, without waiting for more.
     void handle_queued() {
         while (XPending(d_) > 0) {
@@ -693,6 +711,7 @@ private:
     Atom wm_protocols_ = None, wm_delete_ = None;
     bool topmost_ = false;
     bool destroyed_ = false;
+    bool read_by_flush_ = false;  // the last present's flush read the connection, and nothing since
     EventQueue queue_;
     std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
     arena_window::Shown shown_;         // the frame shown as the painter gave it

@@ -561,6 +561,41 @@ TEST(ArenaWindowOnScreen, PointerInputArrivesAsEventsAndClosingGivesQuit) {
     EXPECT_EQ(after, std::vector<ArenaEvent>(Desktop::QUITS_ON_CLOSE, ArenaEvent{4, 0, 0, 0}));
 }
 
+TEST(ArenaWindowOnScreen, InputComesWhenEveryPumpFollowsAShownFrame) {
+    // As in the game's turn: a changed frame is shown, then the input is taken, over and over. Moves and
+    // a press made meanwhile all arrive, in order.
+    Desktop desk;
+    const auto frame = test_frame();
+    auto other = frame;
+    other[static_cast<std::size_t>((80 * host::FRAME_W + 60) * 4)] ^= 0xFF;  // a pixel of the opaque block
+    const Point at{200, 150};
+    auto w = open_at(at, 3, true);
+    ASSERT_TRUE(w->present(frame, 3));
+    const Point p = screen_of(at, 3, 50, 80);
+    const int cx = p.x - at.x, cy = p.y - at.y;
+    const std::vector<ArenaEvent> want = {{static_cast<std::uint8_t>(Kind::Move), 0, cx, cy},
+                                          {static_cast<std::uint8_t>(Kind::Move), 0, cx + 3, cy},
+                                          {static_cast<std::uint8_t>(Kind::Button), 1, cx + 3, 0}};
+    std::vector<ArenaEvent> seen;
+    int shown = 0;
+    const auto turns_until = [&](std::size_t count) {
+        return wait_for([&] {
+            desk.serve();
+            if (!w->present(++shown % 2 ? other : frame, 3)) return false;
+            for (const ArenaEvent& e : w->pump())
+                if (e.kind != static_cast<std::uint8_t>(Kind::Leave)) seen.push_back(e);
+            return seen.size() >= count;
+        });
+    };
+    desk.pointer_to(p.x, p.y);
+    EXPECT_TRUE(turns_until(1));
+    desk.pointer_to(p.x + 3, p.y);
+    desk.press();
+    EXPECT_TRUE(turns_until(3));
+    desk.release();
+    EXPECT_EQ(std::vector<ArenaEvent>(seen.begin(), seen.begin() + std::min<std::size_t>(seen.size(), 3)), want);
+}
+
 #ifndef _WIN32
 TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWholeScreen) {
     Desktop desk;
