@@ -246,7 +246,8 @@ public:
             cut_and_draw(box, band);
         }
         XFlush(d_);
-        read_by_flush_ = true;
+        read_at_ = XNextRequest(d_);
+        read_by_ = Reader::Flush;
         return {};
     }
 
@@ -352,9 +353,10 @@ public:
     std::vector<ArenaEvent> pump() override {
         // A present's flush has just read the connection: the events it read are what there is (one
         // arriving after it is read with the next frame), and the connection is not read again.
-        if (read_by_flush_) handle_read();
+        if (read_last(Reader::Flush)) handle_read();
         else handle_queued();
-        read_by_flush_ = false;
+        read_at_ = XNextRequest(d_);
+        read_by_ = Reader::Pump;
         return queue_.take();
     }
 
@@ -367,8 +369,11 @@ public:
             std::this_thread::sleep_until(end);
             return;
         }
-        for (;;) {
-            handle_queued();  // also sends what is buffered
+        // Right after the pump the connection has just been read: what it read is what there is, and
+        // the sleep ends at once if more has come since.
+        for (bool just_read = read_last(Reader::Pump);; just_read = false) {
+            if (just_read) handle_read();
+            else handle_queued();  // also sends what is buffered
             if (!queue_.events.empty()) return;
             const auto left = end - std::chrono::steady_clock::now();
             if (left <= std::chrono::nanoseconds(0)) return;
@@ -390,6 +395,16 @@ public:
     }
 
 private:
+    // Who read the connection last.
+    enum class Reader : std::uint8_t { Nobody, Flush, Pump };
+
+    // Whether `reader` read the connection last, with no request made since; forgotten once asked.
+    bool read_last(Reader reader) {
+        const bool last = read_by_ == reader && XNextRequest(d_) == read_at_;
+        read_by_ = Reader::Nobody;
+        return last;
+    }
+
     // Handles the events already read from the connection, without reading it; what handling them
     // asked of the server is sent.
     void handle_read() {
@@ -711,7 +726,10 @@ private:
     Atom wm_protocols_ = None, wm_delete_ = None;
     bool topmost_ = false;
     bool destroyed_ = false;
-    bool read_by_flush_ = false;  // the last present's flush read the connection, and nothing since
+    // Which call read the connection last, and the number of the next request then: while no request
+    // has been made since, no reply can have brought events that were not taken then.
+    Reader read_by_ = Reader::Nobody;
+    unsigned long read_at_ = 0;
     EventQueue queue_;
     std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
     arena_window::Shown shown_;         // the frame shown as the painter gave it
