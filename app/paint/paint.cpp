@@ -13,6 +13,9 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/assets/font.hpp"
 #include "sim/base/fmath.hpp"
@@ -77,7 +80,29 @@ void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t 
     const bool whole = canvas.size() >= ARENA_BYTES;
     for (std::int32_t v = v0; v < v1; ++v) {
         const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u0)];
-        for (std::int32_t u = u0; u < u1; ++u, p += 4) {
+        std::int32_t u = u0;
+#if defined(__SSE2__)
+        // Four pixels at a time on a whole canvas: four opaque ones replace what lies under them and four
+        // clear ones leave it, as `over` does one by one; any others go one by one.
+        if (whole && brightness > 99) {
+            const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            std::uint8_t* to = canvas.data() + 4u * (static_cast<std::size_t>(x + u) +
+                                                     static_cast<std::size_t>(ARENA_W) * static_cast<std::size_t>(y + v));
+            for (; u + 4 <= u1; u += 4, p += 16, to += 16) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i a = _mm_and_si128(px, alpha);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, alpha)) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), px);
+                } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) != 0xFFFF) {
+                    for (std::int32_t k = 0; k < 4; ++k) {
+                        const std::uint8_t* q = p + 4 * k;
+                        if (q[3] != 0) over(to + 4 * k, q[0], q[1], q[2], q[3]);
+                    }
+                }
+            }
+        }
+#endif
+        for (; u < u1; ++u, p += 4) {
             if (p[3] == 0) continue;
             const std::int32_t tx = x + u, ty = y + v;
             const std::ptrdiff_t at = whole ? static_cast<std::ptrdiff_t>(4u * (static_cast<std::size_t>(tx) +

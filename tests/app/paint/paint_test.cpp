@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/assets/blend.hpp"
 #include "app/paint/energy.hpp"
 
 namespace {
@@ -335,6 +336,44 @@ TEST(Blit, BrightnessScalesColoursButNotAlpha) {
     paint::blit(canvas, art::Image{{}, 0, 5}, 0, 0, 100);
     paint::blit(canvas, art::Image{{}, -3, 5}, 0, 0, 100);
     EXPECT_EQ(changed_pixels(canvas), 0) << "an image without pixels draws nothing";
+}
+
+TEST(Blit, EveryPixelIsBlendedAsTheRuleReads) {
+    // An image of runs of opaque, clear and half-clear pixels (so that groups of four are all one kind or
+    // mixed), over a canvas of every kind of pixel, at places that cut it on every side and at
+    // brightnesses that dim it or not: each canvas pixel is the rule applied to the pixel under it.
+    std::mt19937 random(7);
+    const int w = 23, h = 6;
+    art::Image image{std::vector<std::uint8_t>(4u * w * h), w, h};
+    for (int i = 0; i < w * h; ++i) {
+        const int kind = (i / 5 + i / 17) % 3;  // runs of each kind
+        for (int c = 0; c < 3; ++c) image.pixels[4 * i + c] = static_cast<std::uint8_t>(random());
+        image.pixels[4 * i + 3] = kind == 0 ? 255 : kind == 1 ? 0 : static_cast<std::uint8_t>(1 + random() % 254);
+    }
+    std::vector<std::uint8_t> under = paint::arena_canvas();
+    for (std::size_t i = 0; i < under.size(); ++i) under[i] = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < under.size(); i += 16) under[i] = 0;  // some clear pixels under it too
+    struct Place {
+        int x, y;
+    };
+    for (const Place at : {Place{3, 4}, Place{-5, -2}, Place{160, 87}, Place{-22, 40}, Place{174, 0}})
+        for (const std::uint8_t brightness : {std::uint8_t{100}, std::uint8_t{140}, std::uint8_t{60}}) {
+            SCOPED_TRACE(testing::Message() << at.x << "," << at.y << " at " << int(brightness));
+            std::vector<std::uint8_t> canvas = under;
+            paint::blit(canvas, image, at.x, at.y, brightness);
+            std::vector<std::uint8_t> want = under;
+            for (int v = 0; v < h; ++v)
+                for (int u = 0; u < w; ++u) {
+                    const int x = at.x + u, y = at.y + v;
+                    if (x < 0 || y < 0 || x >= 175 || y >= 90) continue;
+                    const std::uint8_t* q = &image.pixels[4u * (v * w + u)];
+                    const auto dim = [&](std::uint8_t c) {
+                        return brightness <= 99 ? static_cast<std::uint8_t>(c * brightness / 100) : c;
+                    };
+                    blend::over_plain(&want[4u * (x + 175u * y)], dim(q[0]), dim(q[1]), dim(q[2]), q[3]);
+                }
+            ASSERT_EQ(canvas, want);
+        }
 }
 
 TEST(Rainbow, HueSectorsAndShading) {
