@@ -143,6 +143,8 @@ struct Slot {
 struct Buffers {
     std::vector<Slot> slots;  // by fighter index
     std::vector<figure::Figure> bones;
+    std::vector<float> depth_keys;      // for the fighters' depth order
+    std::vector<std::size_t> depth;     // the last pass's depth order
 };
 
 Buffers& buffers() {
@@ -264,16 +266,19 @@ void glow(std::span<std::uint8_t> canvas, const std::vector<std::int32_t>& cells
 // [SECTION] Order
 // =================================================================================================
 
-std::vector<std::size_t> depth_order(const world::World& world) {
+namespace {
+
+// `depth_order` into kept lists.
+void depth_order_into(const world::World& world, std::vector<float>& key, std::vector<std::size_t>& order) {
     const auto& fs = world.fighters;
-    std::vector<float> key(fs.size());
+    key.resize(fs.size());
     for (std::size_t i = 0; i < fs.size(); ++i) {
         const auto& f = fs[i];
         if (f.platform < stage::PLATFORM_COUNT && f.on_ground) key[i] = world.arena.platforms[f.platform].top;
         else if (f.left_platform < stage::PLATFORM_COUNT) key[i] = world.arena.platforms[f.left_platform].top;
         else key[i] = f.y;
     }
-    std::vector<std::size_t> order(fs.size());
+    order.resize(fs.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     // A strict total order (the index decides last): any sort gives this one order.
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -281,6 +286,14 @@ std::vector<std::size_t> depth_order(const world::World& world) {
         if (auto c = std::strong_order(fs[a].x, fs[b].x); c != 0) return c < 0;
         return a < b;
     });
+}
+
+}  // namespace
+
+std::vector<std::size_t> depth_order(const world::World& world) {
+    std::vector<float> key;
+    std::vector<std::size_t> order;
+    depth_order_into(world, key, order);
     return order;
 }
 
@@ -685,7 +698,8 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
     Buffers& b = buffers();
     const bool fresh = !pass.place.margin_pass || !pass.keep_figures;
     const float pulse = 0.8f + 0.2f * fmath::sin(static_cast<float>(world.tick) * 0.25f);
-    for (const std::size_t i : depth_order(world)) {
+    depth_order_into(world, b.depth_keys, b.depth);
+    for (const std::size_t i : b.depth) {
         const auto& f = world.fighters[i];
         if (!f.present && f.state != FighterState::Dead) continue;
         if (f.y > -20.0f ? f.reentering != back : !(back && f.reentering)) continue;
