@@ -248,7 +248,8 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                     for (std::int32_t x = 0; x < w; ++x)
                         grid_[static_cast<std::size_t>(x + w * y)] =
                             arm_[4u * static_cast<std::size_t>(l + x + paint::ARENA_W * (t + y)) + 3];
-                const auto cover = paint::shadow_cover(grid_, w, h, face < 0 ? 1 : -1, 1, 2);
+                paint::shadow_cover_into(grid_, w, h, face < 0 ? 1 : -1, 1, 2, cover_);
+                const std::vector<std::uint32_t>& cover = cover_;
                 const float k = std::min(strength, 1.0f);
                 for (std::int32_t y = 0; y < h; ++y)
                     for (std::int32_t x = 0; x < w; ++x) {

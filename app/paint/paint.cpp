@@ -540,7 +540,15 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
 std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std::int32_t width,
                                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                                         std::int32_t radius) {
-    if (width <= 0 || height <= 0) return {};
+    std::vector<std::uint32_t> out;
+    shadow_cover_into(mask, width, height, dx, dy, radius, out);
+    return out;
+}
+
+void shadow_cover_into(std::span<const std::uint8_t> mask, std::int32_t width, std::int32_t height, std::int32_t dx,
+                       std::int32_t dy, std::int32_t radius, std::vector<std::uint32_t>& out) {
+    out.clear();
+    if (width <= 0 || height <= 0) return;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     // The mask with a border of two zero pixels, so that the weighted sum S can be taken without checks
     // wherever it can be non-zero: x -1..width, y -1..height.
@@ -568,7 +576,7 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
         return sum[static_cast<std::size_t>(y + 1) * sw + static_cast<std::size_t>(x + 1)];
     };
     const std::int64_t k = (std::int64_t{radius} + 1) / 2;
-    std::vector<std::uint32_t> out(count);
+    out.resize(count);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::int64_t y1 = std::int64_t{y} - dy, y2 = y - k * dy;
         const bool rows_in = y1 >= -1 && y1 <= height && y2 >= -1 && y2 <= height;
@@ -583,7 +591,6 @@ std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std:
             out[static_cast<std::size_t>(y) * width + x] = v / 2;
         }
     }
-    return out;
 }
 
 std::vector<std::uint8_t> scale_nearest_w(std::span<const std::uint8_t> pixels, std::int32_t width,

@@ -2,7 +2,7 @@
 // operations on the arena canvas: 175 x 90 pixels of straight-alpha RGBA, row-major, 700 bytes a row.
 // There is one blending rule, `over`; every operation clips silently (pixels outside the canvas are
 // skipped, never wrapped, never an error) and none of them allocates except `shadow_cover` and
-// `scale_nearest_w`, which return new lists.
+// `scale_nearest_w`, which return new lists (`shadow_cover_into` only grows the list it is given).
 //
 // Colours are 32-bit values with the bytes R, G, B, A from the lowest (0xAABBGGRR); a colour with
 // alpha 0 draws nothing. A brightness is a percentage: 100 and above draw an image's own colours.
@@ -149,6 +149,9 @@ void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> 
 std::vector<std::uint32_t> shadow_cover(std::span<const std::uint8_t> mask, std::int32_t width,
                                         std::int32_t height, std::int32_t dx, std::int32_t dy,
                                         std::int32_t radius);
+// The same into `out` (its storage kept).
+void shadow_cover_into(std::span<const std::uint8_t> mask, std::int32_t width, std::int32_t height, std::int32_t dx,
+                       std::int32_t dy, std::int32_t radius, std::vector<std::uint32_t>& out);
 
 // The RGBA pixels (width wide) enlarged by a whole factor, each pixel becoming a factor x factor block;
 // a factor of 0 counts as 1.
