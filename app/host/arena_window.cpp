@@ -119,7 +119,6 @@ inline std::uint32_t premultiplied_word(const std::uint8_t* rgba) {
     return word;
 }
 
-// The row's pixels enlarged S times across into `out` (S = 0: `s` times).
 #if defined(__SSE2__)
 // Four pixels at once, as `premultiplied_word` gives them: each channel times its alpha (the alpha
 // times 255) plus 128, t, then (t + t / 256) / 256, which is (c * a + 127) / 255 for every c and a.
@@ -139,6 +138,7 @@ inline __m128i premultiplied_quad(const std::uint8_t* rgba) {
 }
 #endif
 
+// The row's pixels enlarged S times across into `out` (S = 0: `s` times).
 template <std::size_t S>
 void premultiply_across_by(const std::uint8_t* rgba, std::size_t width, std::size_t s, std::uint8_t* out) {
     const std::size_t n = S == 0 ? s : S;

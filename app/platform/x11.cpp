@@ -369,8 +369,9 @@ public:
             std::this_thread::sleep_until(end);
             return;
         }
-        // Right after the pump the connection has just been read: what it read is what there is, and
-        // the sleep ends at once if more has come since.
+        // Right after a pump, with no request made since, the connection has just been read (by the
+        // pump or by the flush before it): the events taken then are what there is, and the sleep ends
+        // at once if more has come since.
         for (bool just_read = read_last(Reader::Pump);; just_read = false) {
             if (just_read) handle_read();
             else handle_queued();  // also sends what is buffered
@@ -405,17 +406,18 @@ private:
         return last;
     }
 
-    // Handles the events already read from the connection, without reading it; what handling them
-    // asked of the server is sent.
+    // Handles the events already read from the connection without reading it, unless handling them
+    // asked something of the server: then what they asked is sent, and the events that came meanwhile
+    // (the flush reads the connection; a round trip may have read more) are handled in turn.
     void handle_read() {
-        bool any = false;
         while (XEventsQueued(d_, QueuedAlready) > 0) {
-            XEvent e;
-            XNextEvent(d_, &e);
-            handle(e);
-            any = true;
+            do {
+                XEvent e;
+                XNextEvent(d_, &e);
+                handle(e);
+            } while (XEventsQueued(d_, QueuedAlready) > 0);
+            XFlush(d_);
         }
-        if (any) XFlush(d_);
     }
 
     // Handles every event that has arrived, without waiting for more.

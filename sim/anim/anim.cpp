@@ -299,6 +299,9 @@ struct KeyAngles {
     std::vector<float> more;
     std::span<float> angles;
 
+    KeyAngles(const KeyAngles&) = delete;  // `angles` may point into `kept`
+    KeyAngles& operator=(const KeyAngles&) = delete;
+
     explicit KeyAngles(const BoneMap& pose) {
         if (pose.size() <= KEPT) {
             angles = std::span<float>(kept.data(), pose.size());

@@ -594,6 +594,17 @@ TEST(ArenaWindowOnScreen, InputComesWhenEveryPumpFollowsAShownFrame) {
     EXPECT_TRUE(turns_until(3));
     desk.release();
     EXPECT_EQ(std::vector<ArenaEvent>(seen.begin(), seen.begin() + std::min<std::size_t>(seen.size(), 3)), want);
+#ifndef _WIN32
+    // The sleep after a turn that input ends: input made during it ends it, and comes with the next pump.
+    (void)turns_until(seen.size() + 1);  // the release
+    const ArenaEvent last{static_cast<std::uint8_t>(Kind::Move), 0, cx + 6, cy};
+    desk.pointer_to(p.x + 6, p.y);
+    const auto start = std::chrono::steady_clock::now();
+    w->wait(std::chrono::seconds(5), true);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the sleep slept on";
+    const std::vector<ArenaEvent> after = w->pump();
+    EXPECT_NE(std::find(after.begin(), after.end(), last), after.end());
+#endif
 }
 
 #ifndef _WIN32

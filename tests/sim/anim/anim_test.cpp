@@ -285,6 +285,23 @@ TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
     }
 }
 
+TEST(Sample, EachKeyGivesItsRestBonesWhenTheOtherNamesABoneTheRestPoseLacks) {
+    // Key i names only a bone the rest pose lacks; key j moves a rest bone: both keys are read.
+    anim::Clips c;
+    c.rest = {{"torso", 1.0f}};
+    anim::Clip clip{.name = "a", .length = 8, .looped = false, .keys = {}};
+    anim::Key i{.frame = 0.0f, .hip_dy = 0.0f, .bones = {{"tail", 5.0f}}, .squish = {}, .ease = anim::Ease::Linear,
+                .turn = false};
+    anim::Key j{.frame = 8.0f, .hip_dy = 0.0f, .bones = {{"torso", 9.0f}}, .squish = {}, .ease = anim::Ease::Linear,
+                .turn = false};
+    clip.keys = {i, j};
+    c.clips.emplace("a", clip);
+    const anim::Pose p = anim::sample_plain(c, "a", 2.0f);
+    EXPECT_EQ(p.angle("torso"), 1.0f + (9.0f - 1.0f) * 0.25f);
+    EXPECT_EQ(p.angle("tail"), 5.0f + (0.0f - 5.0f) * 0.25f);  // not in key j nor at rest: 0 there
+    EXPECT_EQ(p.angles.size(), 2u);
+}
+
 TEST(Sample, AnUnknownClipOrOneWithoutKeysGivesTheRestPose) {
     const anim::Clips c = parsed(R"((clips: [(name: "empty", length: 4, looped: true, keys: [])]))");
     for (const char* name : {"empty", "nothing"}) {
