@@ -130,12 +130,14 @@ void GameFrameFreshAt30(benchmark::State& state) {
 BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
 // The same frame as the game pays for it at 30 frames a second: after a frame's sleep (33 ms, not
-// counted), when the caches and the processor have cooled down since the last frame.
+// counted), when the caches have gone cold and the processor has slowed down since the last frame (on a
+// quiet machine mostly the latter). Ticks 600 to 1200 of the fresh world, after its fighters' entrance.
 void GameFrameFreshAt30AfterSleep(benchmark::State& state) {
     paint::View& view = shipped_view();
     Window window;
     world::World w = bench_worlds::fresh_world();
-    for (int i = 0; i < 600; ++i) w.step();  // past the fighters' entrance
+    for (int i = 0; i < 600; ++i) w.step();
+    window.show(view, w);  // the first frame, converted whole, is not the game's usual one
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::microseconds(33333));
