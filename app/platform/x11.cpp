@@ -351,8 +351,10 @@ public:
     }
 
     std::vector<ArenaEvent> pump() override {
-        // A present's flush has just read the connection: the events it read are what there is (one
-        // arriving after it is read with the next frame), and the connection is not read again.
+        // A present's flush has just read the connection (Xlib's flush ends by taking in what has
+        // arrived; the display test of input while every pump follows a shown frame holds that): the
+        // events it read are what there is (one arriving after it is read with the next frame), and the
+        // connection is not read again.
         if (read_last(Reader::Flush)) handle_read();
         else handle_queued();
         read_at_ = XNextRequest(d_);
