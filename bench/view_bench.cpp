@@ -14,10 +14,10 @@
 //   build/tavvik_bench --benchmark_filter='WindowFrame|ArenaScene'
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
