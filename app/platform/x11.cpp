@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/Xrender.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
@@ -188,6 +189,14 @@ struct Shm {
     std::chrono::steady_clock::time_point sent;  // when the last put was sent
 };
 
+// The frame at its own size in a pixmap of the server, which enlarges it into the window: a ninth of
+// the pixels to convert and send at scale 3. Used where the server offers RENDER in the window's format.
+struct Enlarger {
+    Pixmap pixmap = None;
+    Picture source = None;  // the pixmap, sampled nearest through the window's scale
+    Picture target = None;  // the window
+};
+
 // How long the server is taken to need, at most, to run the requests it has read of a connection: an
 // assumption (a server may turn to other clients between requests it has read), not a bound.
 constexpr auto BATCH_TIME = std::chrono::milliseconds(5);
@@ -217,6 +226,7 @@ public:
     // connection.
     ~X11Win() override {
         release_shm();
+        release_enlarger();
         if (!destroyed_) XDestroyWindow(d_, w_);
         XFreeGC(d_, gc_);
         XFreeColormap(d_, cmap_);
@@ -227,12 +237,15 @@ public:
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
         const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
         TRY_VOID(arena_window::check_frame_size(size, width_, height_));
-        if (!shm_.image) pixels_.resize(size);
+        const std::uint32_t surface_scale = enlarger_.source ? 1 : scale;
+        if (!shm_.image) pixels_.resize(arena_window::premultiplied_size(rgba.size(), frame_w, surface_scale));
         settle_shm();
         // Only the rows that differ from the frame on the screen are converted and sent again.
         const bool first = shown_.rgba.empty();
-        const arena_window::RowBand band = arena_window::update_surface(shown_, rgba, frame_w, scale, surface());
+        const arena_window::RowBand band =
+            arena_window::update_surface(shown_, rgba, frame_w, surface_scale, surface());
         if (band.empty()) return {};
+        upload(band);
         const std::int32_t s = host::scale_factor(scale);
         const Box box{static_cast<std::int32_t>(band.left) * s, static_cast<std::int32_t>(band.first) * s,
                       static_cast<std::int32_t>(band.right - band.left) * s,
@@ -263,7 +276,9 @@ public:
         // Nothing is shown until the next frame, as after opening.
         XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
         frame_fits_ = false;  // until the window manager's frame has followed the new size
-        if (shm_.image) {
+        if (enlarger_.source) {
+            enlarge_by(scale);
+        } else if (shm_.image) {
             release_shm();
             attach_shm();
         }
@@ -276,14 +291,15 @@ public:
     // taken the puts (`settle_shm`).
     void attach_shm() {
         if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
-        XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(width_),
-                                        static_cast<unsigned>(height_));
+        const std::int32_t w = surface_w(), h = surface_h();
+        XImage* image = XShmCreateImage(d_, visual_, 32, ZPixmap, nullptr, &shm_.info, static_cast<unsigned>(w),
+                                        static_cast<unsigned>(h));
         if (!image) return;
-        if (image->bits_per_pixel != 32 || image->bytes_per_line != width_ * 4) {
+        if (image->bits_per_pixel != 32 || image->bytes_per_line != w * 4) {
             XDestroyImage(image);
             return;
         }
-        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height_, IPC_CREAT | 0600);
+        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
         if (shm_.info.shmid < 0) {
             XDestroyImage(image);
             return;
@@ -310,6 +326,40 @@ public:
             return;
         }
         shm_.attached = true;
+    }
+
+    // Lets the server enlarge the frame when it offers RENDER with the window's pixel format (RENDER
+    // then copies the pixels as they are). Before `attach_shm`: the shared memory holds the frame at the
+    // size it is kept in.
+    void attach_enlarger(std::uint32_t scale) {
+        int event_base = 0, error_base = 0;
+        if (!XRenderQueryExtension(d_, &event_base, &error_base)) return;
+        XRenderPictFormat* format = XRenderFindVisualFormat(d_, visual_);
+        if (!format || format->type != PictTypeDirect || format->depth != 32) return;
+        const XRenderDirectFormat& f = format->direct;  // the surface's bytes: B, G, R, A
+        if (f.alpha != 24 || f.alphaMask != 0xff || f.red != 16 || f.redMask != 0xff || f.green != 8 ||
+            f.greenMask != 0xff || f.blue != 0 || f.blueMask != 0xff)
+            return;
+        enlarger_.pixmap = XCreatePixmap(d_, w_, host::FRAME_W, host::FRAME_H, 32);
+        enlarger_.source = XRenderCreatePicture(d_, enlarger_.pixmap, format, 0, nullptr);
+        enlarger_.target = XRenderCreatePicture(d_, w_, format, 0, nullptr);
+        XRenderSetPictureFilter(d_, enlarger_.source, FilterNearest, nullptr, 0);
+        enlarge_by(scale);
+    }
+
+    // Each window pixel shows the frame pixel its centre falls in.
+    void enlarge_by(std::uint32_t scale) {
+        const XFixed step = XDoubleToFixed(1.0 / host::scale_factor(scale));
+        XTransform t{{{step, 0, 0}, {0, step, 0}, {0, 0, XDoubleToFixed(1.0)}}};
+        XRenderSetPictureTransform(d_, enlarger_.source, &t);
+    }
+
+    void release_enlarger() {
+        if (!enlarger_.source) return;
+        XRenderFreePicture(d_, enlarger_.source);
+        if (!destroyed_) XRenderFreePicture(d_, enlarger_.target);  // else gone with the window
+        XFreePixmap(d_, enlarger_.pixmap);
+        enlarger_ = {};
     }
 
     // Asks to be told when a compositing manager comes or goes, and whether one runs now.
@@ -619,12 +669,15 @@ private:
         XShapeCombineRectangles(d_, w, kind, 0, 0, x_rects_.data(), static_cast<int>(x_rects_.size()), op, YXBanded);
     }
 
-    // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one.
+    // Where the frame shown is kept, premultiplied BGRA: the shared memory when there is one. At the
+    // frame's own size when the server enlarges it, else at the window's.
     std::span<std::uint8_t> surface() {
         if (shm_.image)
-            return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(width_) * height_ * 4};
+            return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(surface_w()) * surface_h() * 4};
         return pixels_;
     }
+    std::int32_t surface_w() const { return enlarger_.source ? host::FRAME_W : width_; }
+    std::int32_t surface_h() const { return enlarger_.source ? host::FRAME_H : height_; }
 
     // Waits until the server has taken every put out of the shared memory, so that it may be written.
     // The server answers a put with nothing (an answer would wake the host once more each frame). It
@@ -654,17 +707,35 @@ private:
         w = std::min(w, width_ - x);
         h = std::min(h, height_ - y);
         if (w <= 0 || h <= 0) return;
+        if (enlarger_.source) {
+            XRenderComposite(d_, PictOpSrc, enlarger_.source, None, enlarger_.target, x, y, 0, 0, x, y,
+                             static_cast<unsigned>(w), static_cast<unsigned>(h));
+            return;
+        }
+        put(w_, x, y, w, h);
+    }
+
+    // Sends the changed pixels to the server's copy of the frame, where the server enlarges it.
+    void upload(const arena_window::RowBand& band) {
+        if (!enlarger_.source || destroyed_) return;
+        put(enlarger_.pixmap, static_cast<std::int32_t>(band.left), static_cast<std::int32_t>(band.first),
+            static_cast<std::int32_t>(band.right - band.left), static_cast<std::int32_t>(band.end - band.first));
+    }
+
+    // Puts the rectangle x, y, w, h of the surface at the same place of `to`.
+    void put(Drawable to, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         if (shm_.image) {
-            XShmPutImage(d_, w_, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+            XShmPutImage(d_, to, gc_, shm_.image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
             shm_.unsettled = true;
             shm_.sent = std::chrono::steady_clock::now();
             return;
         }
+        const std::int32_t sw = surface_w(), sh = surface_h();
         XImage* image = XCreateImage(d_, visual_, 32, ZPixmap, 0, reinterpret_cast<char*>(pixels_.data()),
-                                     static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, width_ * 4);
+                                     static_cast<unsigned>(sw), static_cast<unsigned>(sh), 32, sw * 4);
         if (!image) return;
         image->byte_order = LSBFirst;  // the bytes are B, G, R, A: 0xAARRGGBB read little-endian
-        XPutImage(d_, w_, gc_, image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        XPutImage(d_, to, gc_, image, x, y, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
         image->data = nullptr;  // the pixels belong to this window, not to the image
         XDestroyImage(image);
     }
@@ -735,9 +806,10 @@ private:
     Reader read_by_ = Reader::Nobody;
     unsigned long read_at_ = 0;
     EventQueue queue_;
-    std::vector<std::uint8_t> pixels_;  // the frame shown, premultiplied BGRA, for repainting (without shm)
+    std::vector<std::uint8_t> pixels_;  // without shm: the surface (see `surface`)
     arena_window::Shown shown_;         // the frame shown as the painter gave it
     Shm shm_;
+    Enlarger enlarger_;
     // The look and the shape given to the window for the frame shown (bounding for Cut, input for
     // Blended), in window pixels.
     Look look_ = Look::Unset;
@@ -839,6 +911,7 @@ Result<std::unique_ptr<ArenaWindow>> open(host::Point at, std::uint32_t scale, b
     std::unique_ptr<X11Win> window = TRY(create_window(s, at, w, h));
     const Window win = window->id();
     describe_window(s.d, win);
+    window->attach_enlarger(scale);
     window->attach_shm();
     window->watch_compositor();
     window->set_initial_state(topmost);
