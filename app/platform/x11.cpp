@@ -100,10 +100,11 @@ bool window_manager_running(Display* d) {
 // failing request simply has no effect.
 int let_errors_pass(Display*, XErrorEvent*) { return 0; }
 
-// Whether attaching the shared memory failed (a display on another machine refuses it).
-bool shm_failed = false;
-int note_shm_error(Display*, XErrorEvent*) {
-    shm_failed = true;
+// Whether a request failed while `note_error` was the error handler: attaching the shared memory (a
+// display on another machine refuses it), making the enlarger's pixmap and pictures.
+bool request_failed = false;
+int note_error(Display*, XErrorEvent*) {
+    request_failed = true;
     return 0;
 }
 
@@ -190,7 +191,7 @@ struct Shm {
 };
 
 // The frame at its own size in a pixmap of the server, which enlarges it into the window: a ninth of
-// the pixels to convert and send at scale 3. Used where the server offers RENDER in the window's format.
+// the pixels to convert and copy (or send) at scale 3. Used where the server offers RENDER in the window's format.
 struct Enlarger {
     Pixmap pixmap = None;
     Picture source = None;  // the pixmap, sampled nearest through the window's scale
@@ -222,8 +223,8 @@ public:
     // The X window, for the steps of opening it.
     Window id() const { return w_; }
 
-    // Teardown: the window (unless the user's close already destroyed it), its GC and colormap, then the
-    // connection.
+    // Teardown: the shared memory, the enlarger, the window (unless the user's close already destroyed
+    // it, and its picture with it), its GC and colormap, then the connection.
     ~X11Win() override {
         release_shm();
         release_enlarger();
@@ -287,8 +288,8 @@ public:
     }
 
     // Frames go through memory shared with the X server when it offers that (a local display), instead
-    // of a megabyte through the socket each time. The memory is written again only once the server has
-    // taken the puts (`settle_shm`).
+    // of through the socket (a megabyte each time at scale 3 unless the server enlarges them). The memory
+    // is written again only once the server has taken the puts (`settle_shm`).
     void attach_shm() {
         if (!XShmQueryExtension(d_) || ImageByteOrder(d_) != LSBFirst) return;
         const std::int32_t w = surface_w(), h = surface_h();
@@ -312,15 +313,15 @@ public:
         }
         shm_.info.shmaddr = image->data = static_cast<char*>(at);
         shm_.info.readOnly = False;
-        shm_failed = false;
-        XErrorHandler previous = XSetErrorHandler(note_shm_error);
+        request_failed = false;
+        XErrorHandler previous = XSetErrorHandler(note_error);
         XShmAttach(d_, &shm_.info);
         XSync(d_, False);
         XSetErrorHandler(previous);
         // Gone once both sides have let go of it, whatever happens to this process.
         shmctl(shm_.info.shmid, IPC_RMID, nullptr);
         shm_.image = image;
-        if (shm_failed) {
+        if (request_failed) {
             shm_.attached = false;
             release_shm();
             return;
@@ -332,22 +333,31 @@ public:
     // then copies the pixels as they are). Before `attach_shm`: the shared memory holds the frame at the
     // size it is kept in.
     void attach_enlarger(std::uint32_t scale) {
-        int event_base = 0, error_base = 0;
-        if (!XRenderQueryExtension(d_, &event_base, &error_base)) return;
+        int event_base = 0, error_base = 0, major = 0, minor = 0;
+        if (shm_.image || !XRenderQueryExtension(d_, &event_base, &error_base)) return;
+        // Transforms and filters came with RENDER 0.6.
+        if (!XRenderQueryVersion(d_, &major, &minor) || (major == 0 && minor < 6)) return;
         XRenderPictFormat* format = XRenderFindVisualFormat(d_, visual_);
         if (!format || format->type != PictTypeDirect || format->depth != 32) return;
         const XRenderDirectFormat& f = format->direct;  // the surface's bytes: B, G, R, A
         if (f.alpha != 24 || f.alphaMask != 0xff || f.red != 16 || f.redMask != 0xff || f.green != 8 ||
             f.greenMask != 0xff || f.blue != 0 || f.blueMask != 0xff)
             return;
+        request_failed = false;
+        XErrorHandler previous = XSetErrorHandler(note_error);
         enlarger_.pixmap = XCreatePixmap(d_, w_, host::FRAME_W, host::FRAME_H, 32);
         enlarger_.source = XRenderCreatePicture(d_, enlarger_.pixmap, format, 0, nullptr);
         enlarger_.target = XRenderCreatePicture(d_, w_, format, 0, nullptr);
         XRenderSetPictureFilter(d_, enlarger_.source, FilterNearest, nullptr, 0);
         enlarge_by(scale);
+        XSync(d_, False);
+        XSetErrorHandler(previous);
+        if (request_failed) release_enlarger();  // the frame is enlarged here instead
     }
 
-    // Each window pixel shows the frame pixel its centre falls in.
+    // Each window pixel shows the frame pixel its centre falls in. (1/3 is cut short to 21845/65536:
+    // across the 633 pixels of the widest window the centres drift by 0.003 of a frame pixel, and none
+    // lies nearer than 1/6 to a frame pixel's edge.)
     void enlarge_by(std::uint32_t scale) {
         const XFixed step = XDoubleToFixed(1.0 / host::scale_factor(scale));
         XTransform t{{{step, 0, 0}, {0, step, 0}, {0, 0, XDoubleToFixed(1.0)}}};
@@ -526,9 +536,11 @@ private:
             break;
         case ClientMessage:
             if (e.xclient.message_type == wm_protocols_ && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete_) {
-                // Closing: the event, then the window goes, which gives the destroy's event too.
+                // Closing: the event, then the window goes, which gives the destroy's event too. Nothing
+                // is drawn into it from now on.
                 queue_.quit();
                 if (!destroyed_) XDestroyWindow(d_, w_);
+                destroyed_ = true;
             }
             break;
         case DestroyNotify:

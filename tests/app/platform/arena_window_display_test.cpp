@@ -635,15 +635,17 @@ TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWhole
     EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(screen));
 }
 
+// The frame is shown cut first; a compositor that comes then blends it without a new frame.
 TEST(ArenaWindowOnScreen, UnderACompositorHalfTransparentPixelsBlend) {
     Desktop desk;
-    Desktop::Compositor compositor(desk.display());
-    ASSERT_TRUE(compositor.started()) << "xcompmgr could not be started";
-    ASSERT_TRUE(wait_for([&] { return compositor.running(); })) << "xcompmgr never took the screen";
     const auto frame = test_frame();
     const Point at{120, 100};
     auto w = open_at(at, 3, true);
     ASSERT_TRUE(w->present(frame, 3));
+    ASSERT_EQ(shows(desk, *w, at, 3, frame, Desktop::BACKDROP), "") << "cut, before the compositor";
+    Desktop::Compositor compositor(desk.display());
+    ASSERT_TRUE(compositor.started()) << "xcompmgr could not be started";
+    ASSERT_TRUE(wait_for([&] { return compositor.running(); })) << "xcompmgr never took the screen";
     // (255, 0, 128) at alpha 128 over the backdrop: premultiplied colour plus the backdrop times 127/255.
     const auto blend = [](int premultiplied, int back) { return premultiplied + (back * 127 + 127) / 255; };
     const Rgb half{blend(128, Desktop::BACKDROP.r), blend(0, Desktop::BACKDROP.g), blend(64, Desktop::BACKDROP.b)};
