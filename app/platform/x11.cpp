@@ -118,13 +118,27 @@ void set_atoms(Display* d, Window w, const char* property, const std::vector<Ato
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Monitors
 
-std::vector<host::Monitor> list_monitors() {
-    Display* d = query_display();
-    if (!d) return {};
-    int event_base = 0, error_base = 0, major = 0, minor = 0;
-    if (!XRRQueryExtension(d, &event_base, &error_base) || !XRRQueryVersion(d, &major, &minor) ||
-        major * 100 + minor < 105)
-        return {};
+namespace {
+
+// The monitors as last read from the server, kept until it tells of a change: of the screen, its outputs
+// or monitors (RandR; a monitor set or deleted reconfigures the root window), or of the work area (a
+// property of the root window). Reading them costs round trips, each a sleep until the answer comes;
+// the host asks once a second.
+struct MonitorWatch {
+    std::mutex mutex;
+    bool watching = false;
+    bool stale = true;
+    int randr_events = 0;
+    Atom workarea = None;
+    std::vector<host::Monitor> list;
+};
+
+MonitorWatch& monitor_watch() {
+    static MonitorWatch watch;
+    return watch;
+}
+
+std::vector<host::Monitor> read_monitors(Display* d) {
     int count = 0;
     XRRMonitorInfo* infos = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
     if (!infos) return {};
@@ -147,6 +161,45 @@ std::vector<host::Monitor> list_monitors() {
     }
     XRRFreeMonitors(infos);
     return host::primary_first(std::move(listed));
+}
+
+}  // namespace
+
+std::vector<host::Monitor> list_monitors() {
+    Display* d = query_display();
+    if (!d) return {};
+    int event_base = 0, error_base = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(d, &event_base, &error_base) || !XRRQueryVersion(d, &major, &minor) ||
+        major * 100 + minor < 105)
+        return {};
+    MonitorWatch& watch = monitor_watch();
+    std::lock_guard lock(watch.mutex);
+    const Window root = DefaultRootWindow(d);
+    if (!watch.watching) {
+        // Asked before the first reading: a change made meanwhile is told of.
+        watch.randr_events = event_base;
+        watch.workarea = atom(d, "_NET_WORKAREA");
+        XRRSelectInput(d, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XSelectInput(d, root, PropertyChangeMask | StructureNotifyMask);
+        watch.watching = true;
+    }
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        if (e.type == watch.randr_events + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&e);  // the screen's size, as Xlib keeps it
+            watch.stale = true;
+        } else if (e.type == watch.randr_events + RRNotify || e.type == ConfigureNotify) {
+            watch.stale = true;
+        } else if (e.type == PropertyNotify && e.xproperty.atom == watch.workarea) {
+            watch.stale = true;
+        }
+    }
+    if (watch.stale) {
+        watch.list = read_monitors(d);
+        watch.stale = false;
+    }
+    return watch.list;
 }
 
 Result<host::Area> primary_work_area() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -619,20 +621,54 @@ TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWhole
                     reinterpret_cast<const unsigned char*>(published), 4);
     XSync(d, False);
     const Area inner{0, 0, screen.x1, screen.y1 - 40};
+    // The list follows the server's word of the change, which may come a moment after it.
+    const auto listed_work = [](const Area& want) {
+        return wait_for([&] {
+            const auto m = arena_window::list_monitors();
+            return m.size() == 1 && m[0].work == want;
+        });
+    };
+    EXPECT_TRUE(listed_work(inner));
     auto monitors = arena_window::list_monitors();
     ASSERT_EQ(monitors.size(), 1u);
-    EXPECT_EQ(monitors[0].work, inner);
     EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(inner));
     EXPECT_EQ(arena_window::place(1, device::Position{}),
               Result<Point>(Point{screen.x1 - 175 - 8 - 18, screen.y1 - 40 - 90 - 8 - 45}));
 
     XDeleteProperty(d, DefaultRootWindow(d), workarea);
     XSync(d, False);
+    EXPECT_TRUE(listed_work(screen));
     monitors = arena_window::list_monitors();
     ASSERT_EQ(monitors.size(), 1u);
     EXPECT_FALSE(monitors[0].name.empty());
     EXPECT_EQ(monitors[0].work, screen);
     EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(screen));
+}
+
+// A monitor set up on the screen joins the list, and leaves it again when deleted.
+TEST(ArenaWindowOnScreen, MonitorsSetUpAndDeletedAreListed) {
+    Desktop desk;
+    Display* d = desk.display();
+    const Area screen = desk.screen();
+    ASSERT_EQ(arena_window::list_monitors().size(), 1u);
+    const Atom name = XInternAtom(d, "TAVVIK-TEST", False);
+    XRRMonitorInfo* m = XRRAllocateMonitor(d, 0);
+    ASSERT_NE(m, nullptr);
+    m->name = name;
+    m->x = screen.x1 / 2, m->y = 0, m->width = screen.x1 / 2, m->height = screen.y1;
+    m->mwidth = 300, m->mheight = 300;
+    XRRSetMonitor(d, DefaultRootWindow(d), m);
+    XRRFreeMonitors(m);
+    XSync(d, False);
+    const auto listed = [](std::size_t n) { return wait_for([&] { return arena_window::list_monitors().size() == n; }); };
+    EXPECT_TRUE(listed(2)) << "the monitor set up";
+    const auto monitors = arena_window::list_monitors();
+    EXPECT_TRUE(std::any_of(monitors.begin(), monitors.end(), [&](const auto& mon) {
+        return mon.name == "TAVVIK-TEST" && mon.work == Area{screen.x1 / 2, 0, screen.x1, screen.y1};
+    }));
+    XRRDeleteMonitor(d, DefaultRootWindow(d), name);
+    XSync(d, False);
+    EXPECT_TRUE(listed(1)) << "the monitor deleted";
 }
 
 // The frame is shown cut first; a compositor that comes then blends it without a new frame.
