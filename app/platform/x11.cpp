@@ -121,9 +121,10 @@ void set_atoms(Display* d, Window w, const char* property, const std::vector<Ato
 namespace {
 
 // The monitors as last read from the server, kept until it tells of a change: of the screen, its outputs
-// or monitors (RandR; a monitor set or deleted reconfigures the root window), or of the work area (a
-// property of the root window). Reading them costs round trips, each a sleep until the answer comes;
-// the host asks once a second.
+// or monitors (RandR; a monitor set or deleted is told of by a ConfigureNotify of the root window), or of
+// the work area (a property of the root window). Reading them costs round trips, each a sleep until the
+// answer comes; the host asks once a second and at each step of a drag, which also takes the events
+// (every change of a root property among them) off the connection.
 struct MonitorWatch {
     std::mutex mutex;
     bool watching = false;
@@ -138,10 +139,11 @@ MonitorWatch& monitor_watch() {
     return watch;
 }
 
-std::vector<host::Monitor> read_monitors(Display* d) {
+// None when the server gave no list (an error, or no monitor at all): then it is asked again next time.
+std::optional<std::vector<host::Monitor>> read_monitors(Display* d) {
     int count = 0;
     XRRMonitorInfo* infos = XRRGetMonitors(d, DefaultRootWindow(d), True, &count);
-    if (!infos) return {};
+    if (!infos) return std::nullopt;
     const std::optional<host::Area> workarea = net_workarea(d);
     std::vector<host::Listed> listed;
     for (int i = 0; i < count; ++i) {
@@ -186,18 +188,19 @@ std::vector<host::Monitor> list_monitors() {
     while (XPending(d) > 0) {
         XEvent e;
         XNextEvent(d, &e);
-        if (e.type == watch.randr_events + RRScreenChangeNotify) {
-            XRRUpdateConfiguration(&e);  // the screen's size, as Xlib keeps it
+        if (e.type == watch.randr_events + RRScreenChangeNotify || e.type == ConfigureNotify) {
+            XRRUpdateConfiguration(&e);  // the screen's size as Xlib keeps it, which `primary_work_area` falls back to
             watch.stale = true;
-        } else if (e.type == watch.randr_events + RRNotify || e.type == ConfigureNotify) {
+        } else if (e.type == watch.randr_events + RRNotify) {
             watch.stale = true;
         } else if (e.type == PropertyNotify && e.xproperty.atom == watch.workarea) {
             watch.stale = true;
         }
     }
     if (watch.stale) {
-        watch.list = read_monitors(d);
-        watch.stale = false;
+        std::optional<std::vector<host::Monitor>> listed = read_monitors(d);
+        watch.stale = !listed;
+        watch.list = listed ? std::move(*listed) : std::vector<host::Monitor>{};
     }
     return watch.list;
 }
@@ -738,7 +741,8 @@ private:
     // frame's own size when the server enlarges it, else at the window's.
     std::span<std::uint8_t> surface() {
         if (shm_.image)
-            return {reinterpret_cast<std::uint8_t*>(shm_.image->data), static_cast<std::size_t>(surface_w()) * surface_h() * 4};
+            return {reinterpret_cast<std::uint8_t*>(shm_.image->data),
+                    static_cast<std::size_t>(surface_w()) * surface_h() * 4};
         return pixels_;
     }
     std::int32_t surface_w() const { return enlarger_.source ? host::FRAME_W : width_; }

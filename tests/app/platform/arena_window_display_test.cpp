@@ -615,6 +615,7 @@ TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWhole
     Display* d = desk.display();
     const Area screen = desk.screen();
     const Atom workarea = XInternAtom(d, "_NET_WORKAREA", False);
+    ASSERT_EQ(arena_window::list_monitors().size(), 1u);  // listed before the change
     // A panel of 40 pixels at the bottom, as a window manager would publish it.
     const long published[4] = {0, 0, screen.x1, screen.y1 - 40};
     XChangeProperty(d, DefaultRootWindow(d), workarea, XA_CARDINAL, 32, PropModeReplace,
@@ -631,6 +632,7 @@ TEST(ArenaWindowOnScreen, TheWorkAreaIsTheOneAWindowManagerPublishesElseTheWhole
     EXPECT_TRUE(listed_work(inner));
     auto monitors = arena_window::list_monitors();
     ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0].work, inner);
     EXPECT_EQ(arena_window::primary_work_area(), Result<Area>(inner));
     EXPECT_EQ(arena_window::place(1, device::Position{}),
               Result<Point>(Point{screen.x1 - 175 - 8 - 18, screen.y1 - 40 - 90 - 8 - 45}));
