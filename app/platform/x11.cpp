@@ -189,7 +189,7 @@ std::vector<host::Monitor> list_monitors() {
         XEvent e;
         XNextEvent(d, &e);
         if (e.type == watch.randr_events + RRScreenChangeNotify || e.type == ConfigureNotify) {
-            XRRUpdateConfiguration(&e);  // the screen's size as Xlib keeps it, which `primary_work_area` falls back to
+            XRRUpdateConfiguration(&e);  // Xlib's screen size, which `primary_work_area` falls back to
             watch.stale = true;
         } else if (e.type == watch.randr_events + RRNotify) {
             watch.stale = true;
@@ -247,7 +247,8 @@ struct Shm {
 };
 
 // The frame at its own size in a pixmap of the server, which enlarges it into the window: a ninth of
-// the pixels to convert and copy (or send) at scale 3. Used where the server offers RENDER in the window's format.
+// the pixels to convert and copy (or send) at scale 3. Used where the server offers RENDER in the
+// window's format.
 struct Enlarger {
     Pixmap pixmap = None;
     Picture source = None;  // the pixmap, sampled nearest through the window's scale

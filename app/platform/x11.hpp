@@ -10,7 +10,7 @@
 //     server enlarges them to the window's scale (RENDER) when it can;
 //   - waiting for events on the connection with a deadline (the host's sleep);
 //   - monitors from XRandR, work areas from `_NET_WORKAREA` (the whole screen when no window manager
-//     gives one).
+//     gives one), read again only when the server tells of a change.
 // All decisions are in arena_window and host; this file only talks to the X server.
 #pragma once
 

@@ -662,7 +662,9 @@ TEST(ArenaWindowOnScreen, MonitorsSetUpAndDeletedAreListed) {
     XRRSetMonitor(d, DefaultRootWindow(d), m);
     XRRFreeMonitors(m);
     XSync(d, False);
-    const auto listed = [](std::size_t n) { return wait_for([&] { return arena_window::list_monitors().size() == n; }); };
+    const auto listed = [](std::size_t n) {
+        return wait_for([&] { return arena_window::list_monitors().size() == n; });
+    };
     EXPECT_TRUE(listed(2)) << "the monitor set up";
     const auto monitors = arena_window::list_monitors();
     EXPECT_TRUE(std::any_of(monitors.begin(), monitors.end(), [&](const auto& mon) {
