@@ -573,6 +573,9 @@ TEST(ArenaWindowOnScreen, InputComesWhenEveryPumpFollowsAShownFrame) {
     const Point at{200, 150};
     auto w = open_at(at, 3, true);
     ASSERT_TRUE(w->present(frame, 3));
+    // On screen before the pointer comes: a pointer that the server moves before the window takes its
+    // first outline is already inside when the outline arrives, and the window hears of no move.
+    ASSERT_EQ(shows(desk, *w, at, 3, frame), "");
     const Point p = screen_of(at, 3, 50, 80);
     const int cx = p.x - at.x, cy = p.y - at.y;
     const std::vector<ArenaEvent> want = {{static_cast<std::uint8_t>(Kind::Move), 0, cx, cy},
