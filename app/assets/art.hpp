@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
+#include "sim/base/flat_map.hpp"
 #include "sim/anim/rig.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/items.hpp"
@@ -114,14 +115,14 @@ struct CharacterFile {
 // One body part ready to draw: its pixels (its rectangle's size) and its pivots relative to them.
 struct Sprite {
     Image image;
-    std::map<std::string, Point, std::less<>> pivots;
+    flat_map::FlatMap<Point> pivots;
     std::optional<Tip> tip;
     bool operator==(const Sprite&) const = default;
 };
 
 struct Character {
     std::string id;
-    std::map<std::string, Sprite, std::less<>> sprites;  // by part id
+    flat_map::FlatMap<Sprite> sprites;  // by part id
     std::int32_t lying_sink = 0;                          // at least 0
     bool operator==(const Character&) const = default;
 };

@@ -132,11 +132,11 @@ Character dress(const Character& body, const Character& head) {
 namespace {
 
 // An atlas character: every part cut out, then replaced by its named override or its folder override.
-Result<std::map<std::string, Sprite, std::less<>>> atlas_sprites(const std::filesystem::path& dir,
+Result<flat_map::FlatMap<Sprite>> atlas_sprites(const std::filesystem::path& dir,
                                                                 const CharacterFile& file,
                                                                 const LayoutFile& layout) {
     const Image atlas = TRY(read_rgba(below(dir, *file.atlas)));
-    std::map<std::string, Sprite, std::less<>> out;
+    flat_map::FlatMap<Sprite> out;
     for (const PartDef& part : layout.parts) {
         Image cut = TRY(crop(atlas, part.rect.x, part.rect.y, part.rect.w, part.rect.h));
         Sprite sprite = TRY(sprite_from(std::move(cut), part, part.rect.x, part.rect.y));
@@ -158,10 +158,10 @@ Result<std::map<std::string, Sprite, std::less<>>> atlas_sprites(const std::file
 }
 
 // A character of one image per part: only the parts that the file names.
-Result<std::map<std::string, Sprite, std::less<>>> part_sprites(const std::filesystem::path& dir,
+Result<flat_map::FlatMap<Sprite>> part_sprites(const std::filesystem::path& dir,
                                                                const CharacterFile& file,
                                                                const LayoutFile& layout) {
-    std::map<std::string, Sprite, std::less<>> out;
+    flat_map::FlatMap<Sprite> out;
     for (const PartDef& part : layout.parts) {
         const auto named = file.parts.find(part.id);
         if (named == file.parts.end()) continue;

@@ -21,7 +21,7 @@ int sign(std::int32_t v) { return (v > 0) - (v < 0); }
 
 const art::BoneDef* find_bone(std::span<const art::BoneDef> bones, std::string_view id) {
     for (const auto& b : bones)
-        if (b.id == id) return &b;
+        if (flat_map::key_same(b.id, id)) return &b;
     return nullptr;
 }
 

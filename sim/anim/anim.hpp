@@ -88,7 +88,7 @@ using ShiftMap = flat_map::FlatMap<Vec2>;
 
 // A parsed clip set: every clip by name and the skeleton's rest angles.
 struct Clips {
-    std::map<std::string, Clip, std::less<>> clips;
+    flat_map::FlatMap<Clip> clips;  // by name
     BoneMap rest;
 
     // Reads the clips text and the rest angles of the skeleton text. Errors: "clips.nota: {reader's

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <stdexcept>
@@ -25,6 +28,45 @@
 #include <vector>
 
 namespace flat_map {
+
+// Whether key `a` orders before key `b` as std::string orders them: bytes compared as unsigned, a
+// shorter prefix first. Eight bytes at a time and inline: keys are short, and a call to the library's
+// compare for each of them cost more than the comparing.
+inline bool key_below(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x == y) continue;
+        if constexpr (std::endian::native == std::endian::little) {
+            x = __builtin_bswap64(x);
+            y = __builtin_bswap64(y);
+        }
+        return x < y;
+    }
+    for (; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// Whether the two keys are the same bytes.
+inline bool key_same(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 template <class V>
 class FlatMap {
@@ -55,11 +97,11 @@ public:
 
     iterator find(std::string_view key) {
         const iterator it = lower_bound(key);
-        return it != items_.end() && std::string_view(it->first) == key ? it : items_.end();
+        return it != items_.end() && key_same(it->first, key) ? it : items_.end();
     }
     const_iterator find(std::string_view key) const {
         const const_iterator it = lower_bound(key);
-        return it != items_.end() && std::string_view(it->first) == key ? it : items_.end();
+        return it != items_.end() && key_same(it->first, key) ? it : items_.end();
     }
     bool contains(std::string_view key) const { return find(key) != end(); }
     size_type count(std::string_view key) const { return contains(key) ? 1 : 0; }
@@ -80,7 +122,7 @@ public:
     // The value of `key`, added value-initialised when missing.
     V& operator[](std::string_view key) {
         const iterator it = lower_bound(key);
-        if (it != items_.end() && std::string_view(it->first) == key) return it->second;
+        if (it != items_.end() && key_same(it->first, key)) return it->second;
         return items_.emplace(it, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
             ->second;
     }
@@ -91,7 +133,7 @@ public:
     std::pair<iterator, bool> emplace(K&& key, Args&&... args) {
         const std::string_view view(key);
         const iterator it = lower_bound(view);
-        if (it != items_.end() && std::string_view(it->first) == view) return {it, false};
+        if (it != items_.end() && key_same(it->first, view)) return {it, false};
         return {items_.emplace(it, std::piecewise_construct, std::forward_as_tuple(std::forward<K>(key)),
                                std::forward_as_tuple(std::forward<Args>(args)...)),
                 true};
@@ -102,7 +144,7 @@ public:
     std::pair<iterator, bool> insert_or_assign(K&& key, M&& value) {
         const std::string_view view(key);
         const iterator it = lower_bound(view);
-        if (it != items_.end() && std::string_view(it->first) == view) {
+        if (it != items_.end() && key_same(it->first, view)) {
             it->second = std::forward<M>(value);
             return {it, false};
         }
@@ -129,7 +171,7 @@ public:
         const auto old = static_cast<std::ptrdiff_t>(items_.size());
         items_.insert(items_.end(), first, last);
         const auto below = [](const value_type& a, const value_type& b) {
-            return std::string_view(a.first) < std::string_view(b.first);
+            return key_below(a.first, b.first);
         };
         const auto same = [](const value_type& a, const value_type& b) { return a.first == b.first; };
         // Both steps are stable: the map's own entries come first among equal keys, then the range's
@@ -155,14 +197,14 @@ public:
 private:
     static constexpr std::ptrdiff_t SMALL_BATCH = 8;
 
-    // The first entry whose key is not below `key`. std::string_view orders as std::string does.
+    // The first entry whose key is not below `key`.
     iterator lower_bound(std::string_view key) {
         return std::lower_bound(items_.begin(), items_.end(), key,
-                                [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+                                [](const value_type& e, std::string_view k) { return key_below(e.first, k); });
     }
     const_iterator lower_bound(std::string_view key) const {
         return std::lower_bound(items_.begin(), items_.end(), key,
-                                [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+                                [](const value_type& e, std::string_view k) { return key_below(e.first, k); });
     }
 
     std::vector<value_type> items_;  // ascending by key, keys unique

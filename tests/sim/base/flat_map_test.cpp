@@ -43,6 +43,28 @@ const std::vector<std::string> KEYS = {
     "a key much longer than any inline string buffer holds",
 };
 
+TEST(FlatMap, KeysCompareAsStdStringDoes) {
+    // Every pair of keys: those above, and longer ones differing in one byte at each place of the
+    // first two eight-byte words and of the tail, by a byte above 0x7F or below.
+    std::vector<std::string> keys = KEYS;
+    const std::string base = "shoulder_front_upper";  // 20 bytes: two words and a tail
+    for (std::size_t at = 0; at < base.size(); ++at)
+        for (const char c : {'\x01', 'a', 'z', '\x80', '\xFF'}) {
+            std::string k = base;
+            k[at] = c;
+            keys.push_back(k);
+            keys.push_back(k.substr(0, at + 1));
+        }
+    keys.push_back(base);
+    keys.push_back(base.substr(0, 8));
+    keys.push_back(base.substr(0, 16));
+    for (const std::string& a : keys)
+        for (const std::string& b : keys) {
+            ASSERT_EQ(flat_map::key_below(a, b), std::string_view(a) < std::string_view(b)) << a << " | " << b;
+            ASSERT_EQ(flat_map::key_same(a, b), a == b) << a << " | " << b;
+        }
+}
+
 TEST(FlatMap, IteratesInTheOrderOfStdMap) {
     FlatMap<float> flat;
     Model model;
