@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -486,7 +487,10 @@ Frame View::render_window(const world::World& w, std::uint8_t page, const std::o
     side(false);
 
     window_offset = 0;
-    finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity);
+    // Before the shadow, only the arena and the margin blocks painted hold alpha.
+    Box live{ARENA_X, ARENA_Y, ARENA_X + ARENA_W - 1, ARENA_Y + ARENA_H - 1};
+    live.merge(written);
+    finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity, live);
     written.merge(window_shadow.laid);
     window_last = frame.pixels.data();
     window_written = written;
@@ -531,6 +535,39 @@ void alpha_row(const std::uint8_t* rgba, std::int32_t width, std::uint8_t* out) 
     }
 #endif
     for (; x < width; ++x) out[x] = rgba[4 * x + 3];
+}
+
+// The first place in from .. to where the two byte rows differ, or to + 1 when they do not; sixteen
+// bytes at a time where the processor has SSE2.
+std::int32_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+    std::int32_t x = from;
+#if defined(__SSE2__)
+    for (; x + 16 <= to + 1; x += 16) {
+        const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)));
+        const auto differ = static_cast<unsigned>(_mm_movemask_epi8(same)) ^ 0xFFFFu;
+        if (differ != 0) return x + std::countr_zero(differ);
+    }
+#endif
+    for (; x <= to; ++x)
+        if (a[x] != b[x]) return x;
+    return to + 1;
+}
+
+// The last place in from .. to where the two byte rows differ, or from - 1 when they do not.
+std::int32_t last_difference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t from, std::int32_t to) {
+    std::int32_t x = to;
+#if defined(__SSE2__)
+    for (; x - 15 >= from; x -= 16) {
+        const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x - 15)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x - 15)));
+        const auto differ = static_cast<unsigned>(_mm_movemask_epi8(same)) ^ 0xFFFFu;
+        if (differ != 0) return x - 15 + (31 - std::countl_zero(differ));
+    }
+#endif
+    for (; x >= from; --x)
+        if (a[x] != b[x]) return x;
+    return from - 1;
 }
 
 // The shadow's alpha of a cover value: round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
@@ -619,7 +656,7 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
 }
 
 void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                       world::Corner corner, float opacity) {
+                       world::Corner corner, float opacity, const std::optional<Box>& live) {
     if (width <= 0) return;
     const std::size_t pixels = canvas.size() / 4;
     const auto height = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width));
@@ -648,16 +685,26 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
         kept.last.assign(static_cast<std::size_t>(height), fresh ? width - 1 : -1);
         std::int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;  // the rectangle of all changes
         if (fresh) x0 = 0, y0 = 0, x1 = width - 1, y1 = height - 1;
+        // Where the alpha may have changed: inside what holds alpha now or held it last time; everywhere
+        // for a fresh mask.
+        Box scan{0, 0, width - 1, height - 1};
+        if (live && !fresh) {
+            Box both = *live;
+            both.merge(kept.live);
+            scan = both.empty() ? Box{} : Box{std::max(both.x0, 0), std::max(both.y0, 0),
+                                              std::min(both.x1, width - 1), std::min(both.y1, height - 1)};
+        }
+        kept.live = live ? *live : Box{0, 0, width - 1, height - 1};
+        const auto scan_w = static_cast<std::size_t>(std::max(scan.x1 - scan.x0 + 1, 0));
         kept.row.resize(static_cast<std::size_t>(width));
-        for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t y = scan.y0; y <= scan.y1 && scan_w > 0; ++y) {
             std::uint8_t* was = kept.mask.data() + cell(0, y);
-            const std::uint8_t* px = canvas.data() + 4u * static_cast<std::size_t>(y) * width;
+            const std::uint8_t* px = canvas.data() + 4u * (static_cast<std::size_t>(y) * width + scan.x0);
             std::uint8_t* now = kept.row.data();
-            alpha_row(px, width, now);
-            if (std::memcmp(now, was, static_cast<std::size_t>(width)) == 0) continue;
-            std::int32_t first = 0, last = width - 1;
-            while (now[first] == was[first]) ++first;
-            while (now[last] == was[last]) --last;
+            alpha_row(px, static_cast<std::int32_t>(scan_w), now + scan.x0);
+            const std::int32_t first = first_difference(now, was, scan.x0, scan.x1);
+            if (first > scan.x1) continue;
+            const std::int32_t last = last_difference(now, was, first, scan.x1);
             std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
             kept.first[static_cast<std::size_t>(y)] = std::min(kept.first[static_cast<std::size_t>(y)], first);
             kept.last[static_cast<std::size_t>(y)] = std::max(kept.last[static_cast<std::size_t>(y)], last);

@@ -84,6 +84,7 @@ struct KeptShadow {
     std::vector<std::uint32_t> across;  // scratch of the sums
     std::vector<std::uint32_t> sums;
     Box laid;                           // every pixel the last finish laid shadow on lies in it
+    Box live{0, 0, 1 << 20, 1 << 20};   // every pixel whose alpha in `mask` is not 0 lies in it
 };
 
 // The swing of a dangling held item: its angle in degrees and its angular speed per tick.
@@ -148,9 +149,10 @@ struct View {
     static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
                        float opacity);
     // The same, the shadow worked out only where the alpha changed since the frame `kept` remembers;
-    // the pixels are those of `finish`.
+    // the pixels are those of `finish`. `live`, when given, holds every pixel of the canvas whose alpha
+    // is not 0: the alpha is compared only inside it and the one of the canvas `kept` saw last.
     static void finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                            world::Corner corner, float opacity);
+                            world::Corner corner, float opacity, const std::optional<Box>& live = std::nullopt);
 
     // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
     // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.

@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/paint/energy.hpp"
@@ -417,9 +419,10 @@ TEST(Finish, OpacityScalesAlphaFromThirtyFivePercent) {
 TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
     // Frames that change a little (a blob moves, a pixel appears, a strip fades), a lot (a new picture),
     // not at all, at the window's edges, with the corner, the size, the switch and the opacity changing.
+    // A second kept shadow is told, most frames, a box holding every pixel with alpha.
     std::mt19937 rng(46);
     const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    paint::KeptShadow kept;
+    paint::KeptShadow kept, boxed;
     int width = 211, height = 135;
     std::vector<std::uint8_t> canvas(4u * width * height, 0);
     const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
@@ -446,12 +449,23 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
             for (int j = 0; j < h; ++j)
                 for (int i = 0; i < w; ++i) put(x + i, y + j, a);
         }  // else: the same picture again
-        std::vector<std::uint8_t> plain = canvas, fast = canvas;
+        std::vector<std::uint8_t> plain = canvas, fast = canvas, in_box = canvas;
         const bool on = below(10) != 0;
         const float opacity = below(4) == 0 ? 0.35f + 0.1f * static_cast<float>(below(7)) : 1.0f;
+        paint::Box alpha;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (canvas[4u * (static_cast<std::size_t>(y) * width + x) + 3] != 0) alpha.add(x, y);
+        std::optional<paint::Box> live;
+        if (below(4) != 0) {
+            const int grow = below(3);
+            live = alpha.empty() ? alpha : paint::Box{alpha.x0 - grow, alpha.y0 - grow, alpha.x1 + grow, alpha.y1 + grow};
+        }
         paint::View::finish(on, plain, width, corner, opacity);
         paint::View::finish_kept(kept, on, fast, width, corner, opacity);
+        paint::View::finish_kept(boxed, on, in_box, width, corner, opacity, live);
         ASSERT_EQ(fast, plain) << width << " x " << height << " corner " << int(corner) << " on " << on;
+        ASSERT_EQ(in_box, plain) << "told a box: " << width << " x " << height << " on " << on;
         // Every pixel the shadow was laid on lies in the box that says where it was laid.
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -460,6 +474,31 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
                 ASSERT_TRUE(x >= kept.laid.x0 && x <= kept.laid.x1 && y >= kept.laid.y0 && y <= kept.laid.y1)
                     << x << "," << y;
             }
+    }
+}
+
+TEST(Finish, AKeptShadowToldWhereTheAlphaIsForgetsWhatMovedAway) {
+    // One blob, cleared and drawn again elsewhere each frame, the box given being the blob's own: the
+    // pixels it leaves lie outside the box it is told of now.
+    const int width = 40, height = 30;
+    struct At {
+        int x, y;
+    };
+    paint::KeptShadow kept;
+    for (const At at : {At{2, 2}, At{3, 2}, At{30, 20}, At{-2, 27}, At{35, -1}, At{-10, -10}, At{18, 12}, At{18, 12}}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        std::vector<std::uint8_t> canvas(4u * width * height, 0);
+        paint::Box blob;
+        for (int y = at.y; y < at.y + 4; ++y)
+            for (int x = at.x; x < at.x + 5; ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                canvas[4u * (static_cast<std::size_t>(y) * width + x) + 3] = 200;
+                blob.add(x, y);
+            }
+        std::vector<std::uint8_t> plain = canvas;
+        paint::View::finish(true, plain, width, world::Corner::TopLeft, 1.0f);
+        paint::View::finish_kept(kept, true, canvas, width, world::Corner::TopLeft, 1.0f, blob);
+        ASSERT_EQ(canvas, plain);
     }
 }
 
