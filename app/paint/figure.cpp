@@ -283,16 +283,20 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             if (whole_canvas_) mask_box_ = WHOLE;
             clear(mask_, mask_box_, 1);
             const paint::Box changed = whole_canvas_ ? WHOLE : torso_box;
+            const auto pixel = [](const std::uint8_t* p) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, p, 4);
+                return v;
+            };
             for (std::int32_t y = changed.y0; y <= changed.y1; ++y)
                 for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
-                    const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(x + paint::ARENA_W * y)];
-                    static constexpr std::uint8_t CLEAR[4] = {0, 0, 0, 0};
+                    const std::uint32_t now = pixel(&out.pixels[4u * static_cast<std::size_t>(x + paint::ARENA_W * y)]);
                     const bool kept = x >= before_box.x0 && x <= before_box.x1 && y >= before_box.y0 && y <= before_box.y1;
-                    const std::uint8_t* then =
-                        kept ? &before_[4u * (static_cast<std::size_t>(x - before_box.x0) +
-                                              before_w * static_cast<std::size_t>(y - before_box.y0))]
-                             : CLEAR;
-                    mask_[static_cast<std::size_t>(x + paint::ARENA_W * y)] = std::memcmp(then, now, 4) != 0 ? 1 : 0;
+                    const std::uint32_t then =
+                        kept ? pixel(&before_[4u * (static_cast<std::size_t>(x - before_box.x0) +
+                                                    before_w * static_cast<std::size_t>(y - before_box.y0))])
+                             : 0u;
+                    mask_[static_cast<std::size_t>(x + paint::ARENA_W * y)] = then != now ? 1 : 0;
                 }
             mask_box_ = changed;
             have_mask = true;
