@@ -356,6 +356,7 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
         view.shadow = reused.shadow = s.shadow;
         if (s.junk) reused.give_back(std::vector<std::uint8_t>(paint::WINDOW_BYTES, 0xFF));
         reused.margin_scratch.assign(paint::ARENA_BYTES, 0xFF);
+        view.window_shadow = paint::KeptShadow{};  // the reference's shadow worked out over the whole window
         const paint::Frame fresh = view.render_window(w, 0, std::nullopt, false);
         paint::Frame again = reused.render_window(w, 0, std::nullopt, false);
         ASSERT_EQ(again.pixels, fresh.pixels);
@@ -459,7 +460,8 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
         std::optional<paint::Box> live;
         if (below(4) != 0) {
             const int grow = below(3);
-            live = alpha.empty() ? alpha : paint::Box{alpha.x0 - grow, alpha.y0 - grow, alpha.x1 + grow, alpha.y1 + grow};
+            live = alpha.empty() ? alpha
+                                 : paint::Box{alpha.x0 - grow, alpha.y0 - grow, alpha.x1 + grow, alpha.y1 + grow};
         }
         paint::View::finish(on, plain, width, corner, opacity);
         paint::View::finish_kept(kept, on, fast, width, corner, opacity);
@@ -478,27 +480,39 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
 }
 
 TEST(Finish, AKeptShadowToldWhereTheAlphaIsForgetsWhatMovedAway) {
-    // One blob, cleared and drawn again elsewhere each frame, the box given being the blob's own: the
-    // pixels it leaves lie outside the box it is told of now.
+    // One blob, cleared and drawn again elsewhere each frame, the box told being the blob's own: the
+    // pixels it leaves lie outside the box it is told of now. Frames with the shadow off, or told no
+    // box, come in between.
     const int width = 40, height = 30;
-    struct At {
+    struct Frame {
         int x, y;
+        bool on = true;    // the shadow
+        bool told = true;  // the blob's box given
     };
-    paint::KeptShadow kept;
-    for (const At at : {At{2, 2}, At{3, 2}, At{30, 20}, At{-2, 27}, At{35, -1}, At{-10, -10}, At{18, 12}, At{18, 12}}) {
-        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
-        std::vector<std::uint8_t> canvas(4u * width * height, 0);
-        paint::Box blob;
-        for (int y = at.y; y < at.y + 4; ++y)
-            for (int x = at.x; x < at.x + 5; ++x) {
-                if (x < 0 || y < 0 || x >= width || y >= height) continue;
-                canvas[4u * (static_cast<std::size_t>(y) * width + x) + 3] = 200;
-                blob.add(x, y);
-            }
-        std::vector<std::uint8_t> plain = canvas;
-        paint::View::finish(true, plain, width, world::Corner::TopLeft, 1.0f);
-        paint::View::finish_kept(kept, true, canvas, width, world::Corner::TopLeft, 1.0f, blob);
-        ASSERT_EQ(canvas, plain);
+    const std::vector<std::vector<Frame>> runs = {
+        {{2, 2}, {3, 2}, {30, 20}, {-2, 27}, {35, -1}, {-10, -10}, {18, 12}, {18, 12}},
+        {{2, 2}, {30, 20, false}, {30, 20}, {2, 2}},
+        {{2, 2}, {30, 20, true, false}, {2, 2}, {30, 20}},
+    };
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        paint::KeptShadow kept;
+        for (std::size_t i = 0; i < runs[run].size(); ++i) {
+            const Frame& at = runs[run][i];
+            SCOPED_TRACE("run " + std::to_string(run) + " frame " + std::to_string(i));
+            std::vector<std::uint8_t> canvas(4u * width * height, 0);
+            paint::Box blob;
+            for (int y = at.y; y < at.y + 4; ++y)
+                for (int x = at.x; x < at.x + 5; ++x) {
+                    if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                    canvas[4u * (static_cast<std::size_t>(y) * width + x) + 3] = 200;
+                    blob.add(x, y);
+                }
+            std::vector<std::uint8_t> plain = canvas;
+            const std::optional<paint::Box> live = at.told ? std::optional<paint::Box>(blob) : std::nullopt;
+            paint::View::finish(at.on, plain, width, world::Corner::TopLeft, 1.0f);
+            paint::View::finish_kept(kept, at.on, canvas, width, world::Corner::TopLeft, 1.0f, live);
+            ASSERT_EQ(canvas, plain);
+        }
     }
 }
 
