@@ -24,10 +24,8 @@
 
 #include "app/host/arena_window.hpp"
 #include "app/assets/art.hpp"
-#include "app/paint/figure.hpp"
 #include "app/paint/view.hpp"
 #include "bench/bench_worlds.hpp"
-#include "sim/anim/anim.hpp"
 #include "tests/support/scenes.hpp"
 
 namespace {
@@ -150,23 +148,6 @@ void GameFrameFreshAt30AfterSleep(benchmark::State& state) {
     }
 }
 BENCHMARK(GameFrameFreshAt30AfterSleep)->Unit(benchmark::kMicrosecond)->Iterations(300);
-
-// One fighter composed from its part sprites, warm: the player through a jab and its idle, by turns.
-void ComposeFigure(benchmark::State& state) {
-    paint::View& view = shipped_view();
-    const art::Character& c = view.assets.characters.at("player_male");
-    std::vector<anim::Pose> poses;
-    for (int i = 0; i < 16; ++i)
-        poses.push_back(anim::sample(view.assets.clips, i % 2 ? "idle" : "jab", static_cast<float>(i)));
-    figure::Composer composer;
-    figure::Figure out;
-    std::size_t at = 0;
-    for (auto _ : state) {
-        composer.compose_into(out, view.assets, {}, c, poses[at], 1, std::nullopt, std::nullopt, figure::NOTHING);
-        at = (at + 1) % poses.size();
-    }
-}
-BENCHMARK(ComposeFigure)->Unit(benchmark::kMicrosecond);
 
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {
