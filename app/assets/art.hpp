@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
-#include "sim/base/flat_map.hpp"
 #include "sim/anim/rig.hpp"
+#include "sim/base/flat_map.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/items.hpp"
 #include "sim/profile/world.hpp"
@@ -123,7 +123,7 @@ struct Sprite {
 struct Character {
     std::string id;
     flat_map::FlatMap<Sprite> sprites;  // by part id
-    std::int32_t lying_sink = 0;                          // at least 0
+    std::int32_t lying_sink = 0;        // at least 0
     bool operator==(const Character&) const = default;
 };
 

@@ -132,9 +132,8 @@ Character dress(const Character& body, const Character& head) {
 namespace {
 
 // An atlas character: every part cut out, then replaced by its named override or its folder override.
-Result<flat_map::FlatMap<Sprite>> atlas_sprites(const std::filesystem::path& dir,
-                                                                const CharacterFile& file,
-                                                                const LayoutFile& layout) {
+Result<flat_map::FlatMap<Sprite>> atlas_sprites(const std::filesystem::path& dir, const CharacterFile& file,
+                                                const LayoutFile& layout) {
     const Image atlas = TRY(read_rgba(below(dir, *file.atlas)));
     flat_map::FlatMap<Sprite> out;
     for (const PartDef& part : layout.parts) {
@@ -158,9 +157,8 @@ Result<flat_map::FlatMap<Sprite>> atlas_sprites(const std::filesystem::path& dir
 }
 
 // A character of one image per part: only the parts that the file names.
-Result<flat_map::FlatMap<Sprite>> part_sprites(const std::filesystem::path& dir,
-                                                               const CharacterFile& file,
-                                                               const LayoutFile& layout) {
+Result<flat_map::FlatMap<Sprite>> part_sprites(const std::filesystem::path& dir, const CharacterFile& file,
+                                               const LayoutFile& layout) {
     flat_map::FlatMap<Sprite> out;
     for (const PartDef& part : layout.parts) {
         const auto named = file.parts.find(part.id);

@@ -7,6 +7,7 @@
 
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
+#include "sim/base/flat_map.hpp"
 #include "sim/base/fmath.hpp"
 
 namespace figure {

@@ -41,8 +41,8 @@ inline bool key_below(std::string_view a, std::string_view b) {
         std::memcpy(&y, b.data() + i, 8);
         if (x == y) continue;
         if constexpr (std::endian::native == std::endian::little) {
-            x = __builtin_bswap64(x);
-            y = __builtin_bswap64(y);
+            x = std::byteswap(x);
+            y = std::byteswap(y);
         }
         return x < y;
     }
