@@ -1,7 +1,8 @@
 // flat_map: a small map from text keys to values, kept as one vector of entries sorted by key.
 //
-// Made for the few dozen short-named entries of a pose (bone angles, length factors): copying one is a
-// single allocation instead of one per entry, and a lookup is a binary search over adjacent entries.
+// Made for maps of short names searched often and changed seldom (a pose's bone angles and length
+// factors, the clips by name, a character's sprites and their pivots): copying one is a single
+// allocation instead of one per entry, and a lookup is a binary search over adjacent entries.
 // It behaves as std::map<std::string, V, std::less<>> does for the operations it offers: iteration in
 // ascending key order (bytes compared as unsigned, shorter prefix first), lookups by any text
 // (std::string, std::string_view, C string) without building a std::string, `operator[]` adding a
