@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "app/editor/editor.hpp"
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/assets/art.hpp"
-#include "app/editor/live.hpp"
+#include "app/project/live.hpp"
 #include "app/paint/view.hpp"
 
 namespace {

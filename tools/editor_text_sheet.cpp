@@ -22,8 +22,8 @@
 #include "app/assets/font.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/assets/png.hpp"
-#include "app/editor/canvas.hpp"
-#include "app/editor/text_keys.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/text_keys.hpp"
 #include "sim/profile/world.hpp"
 
 namespace {

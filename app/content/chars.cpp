@@ -12,7 +12,7 @@
 #include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/assets/font.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "app/pack/files.hpp"
 #include "app/paint/atlas.hpp"
 #include "sim/base/nota.hpp"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/content/chars.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "sim/catalog/mods.hpp"
 
 namespace editor::chars {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/content/chars.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "sim/profile/world.hpp"
 
 namespace editor::chars {

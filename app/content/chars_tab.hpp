@@ -13,10 +13,10 @@
 #include <cstdint>
 
 #include "app/content/chars.hpp"
-#include "app/editor/canvas.hpp"
-#include "app/editor/i18n.hpp"
-#include "app/editor/project.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/project.hpp"
+#include "app/toolkit/ui.hpp"
 #include "app/paint/view.hpp"
 
 namespace editor::chars {

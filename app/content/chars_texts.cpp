@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/content/chars.hpp"
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
 

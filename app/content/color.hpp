@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/ui.hpp"
 
 namespace editor::color {
 

@@ -14,7 +14,7 @@
 #include "app/assets/art_read.hpp"
 #include "app/content/blanks.hpp"
 #include "app/content/combos.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/utf8.hpp"
 

@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/editor/live.hpp"
+#include "app/project/live.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/combos.hpp"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/content/chars.hpp"
-#include "app/editor/i18n.hpp"
-#include "app/editor/panel.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/toolkit/panel.hpp"
 #include "app/paint/paint.hpp"
 
 namespace editor::combotab {

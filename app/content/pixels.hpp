@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/assets/art.hpp"
-#include "app/editor/canvas.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/ui.hpp"
 
 namespace editor::pixels {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "app/editor/i18n.hpp"
-#include "app/editor/store.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/store.hpp"
 #include "app/pack/files.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"

@@ -20,7 +20,7 @@
 #include "app/assets/art.hpp"
 #include "app/content/color.hpp"
 #include "app/content/pixels.hpp"
-#include "app/editor/project.hpp"
+#include "app/project/project.hpp"
 #include "app/paint/view.hpp"
 #include "sim/base/result.hpp"
 #include "sim/world/world_state.hpp"

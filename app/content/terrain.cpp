@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/content/chars.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "sim/catalog/campaign.hpp"
 
 namespace editor::terrain {

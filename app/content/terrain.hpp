@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "app/content/stages.hpp"
-#include "app/editor/canvas.hpp"
-#include "app/editor/project.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/project/project.hpp"
+#include "app/toolkit/ui.hpp"
 #include "app/paint/view.hpp"
 
 namespace editor::terrain {

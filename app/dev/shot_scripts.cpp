@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/dev/shot.hpp"
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/profile/world.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 
 namespace editor::commit {
 

@@ -12,7 +12,7 @@
 
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
-#include "app/editor/panel.hpp"
+#include "app/toolkit/panel.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace editor {

@@ -13,9 +13,9 @@
 //                  and `run_pending`;
 //   - frame.cpp:   `event` and `frame`, the top band and the tab bodies; run.cpp: the run loop.
 //
-// NOTE: this module and the few beside it that drive the editor as a whole (commit, dialogs, frame, run)
-// are the top of the editor shell: they include the content editors (app/content) and the Packages tab
-// (app/pack). The lower modules of app/editor never do.
+// NOTE: this folder (app/editor: this module and commit, dialogs, frame, run) is the top of the editor:
+// it puts together the content editors (app/content) and the Packages tab (app/pack), which build on the
+// widget toolkit (app/toolkit) and the project (app/project). Nothing below includes this folder.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,12 @@
 #include "app/content/chars.hpp"
 #include "app/content/combos.hpp"
 #include "app/content/stages.hpp"
-#include "app/editor/canvas.hpp"
-#include "app/editor/events.hpp"
-#include "app/editor/i18n.hpp"
-#include "app/editor/project.hpp"
-#include "app/editor/store.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/events.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/project.hpp"
+#include "app/project/store.hpp"
+#include "app/toolkit/ui.hpp"
 #include "app/pack/packages.hpp"
 #include "app/paint/view.hpp"
 #include "sim/base/result.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/editor/editor.hpp"
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 #include "sim/base/result.hpp"
 
 namespace editor {

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 #include "app/pack/check.hpp"
 #include "app/pack/icon.hpp"
 #include "sim/catalog/mods.hpp"

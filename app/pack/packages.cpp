@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 #include "app/pack/build.hpp"
 #include "app/pack/check.hpp"
 #include "app/pack/walk.hpp"

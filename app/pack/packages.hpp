@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/i18n.hpp"
-#include "app/editor/project.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/project.hpp"
+#include "app/toolkit/ui.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/result.hpp"
 

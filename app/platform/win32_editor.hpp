@@ -12,7 +12,7 @@
 #endif
 #include <windows.h>
 
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 
 namespace editor::window::win32 {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 
 namespace editor::window::x11 {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 
 namespace test_support {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/editor/project.hpp"
+#include "app/project/project.hpp"
 #include "app/paint/view.hpp"
 #include "tests/support/files.hpp"
 

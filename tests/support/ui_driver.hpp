@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/events.hpp"
-#include "app/editor/ui.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/events.hpp"
+#include "app/toolkit/ui.hpp"
 
 namespace test_support {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/content/chars.hpp"
-#include "app/editor/i18n.hpp"
-#include "app/editor/store.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/store.hpp"
 #include "sim/base/nota.hpp"
 #include "tests/support/project_copy.hpp"
 

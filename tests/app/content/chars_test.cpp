@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/i18n.hpp"
-#include "app/editor/store.hpp"
+#include "app/toolkit/i18n.hpp"
+#include "app/project/store.hpp"
 #include "tests/support/project_copy.hpp"
 
 using campaign::EnemyDef;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/content/chars.hpp"
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 
 using campaign::EnemyDef;
 

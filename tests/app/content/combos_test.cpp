@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "sim/profile/economy.hpp"
 #include "tests/support/files.hpp"
 

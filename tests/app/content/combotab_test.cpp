@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/content/combotab.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "tests/support/project_copy.hpp"
 #include "tests/support/ui_driver.hpp"
 

@@ -8,8 +8,8 @@
 
 #include "app/content/color.hpp"
 #include "app/content/pixels.hpp"
-#include "app/editor/project.hpp"
-#include "app/editor/store.hpp"
+#include "app/project/project.hpp"
+#include "app/project/store.hpp"
 #include "tests/support/files.hpp"
 
 namespace {

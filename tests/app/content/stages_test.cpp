@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "tests/support/asset_tree.hpp"
 #include "tests/support/files.hpp"
 

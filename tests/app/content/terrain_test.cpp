@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/content/terrain.hpp"
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "sim/world/stage.hpp"
 #include "tests/support/project_copy.hpp"
 #include "tests/support/ui_driver.hpp"

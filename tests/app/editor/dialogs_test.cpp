@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "app/editor/editor.hpp"
-#include "app/editor/panel.hpp"
+#include "app/toolkit/panel.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"

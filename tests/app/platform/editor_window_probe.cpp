@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/ui.hpp"
-#include "app/editor/window.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/ui.hpp"
+#include "app/toolkit/window.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/events.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/events.hpp"
 #include "sim/base/result.hpp"
 
 namespace editor::window {

@@ -1,4 +1,4 @@
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 
 namespace editor {
 

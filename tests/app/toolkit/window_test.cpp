@@ -1,7 +1,7 @@
 // The editor window's portable rules: the letterbox of the canvas in a window of any size, window
 // positions to canvas pixels, the kept window buffer, virtual keys to key codes, and the Windows messages
 // to events.
-#include "app/editor/window.hpp"
+#include "app/toolkit/window.hpp"
 
 #include <gtest/gtest.h>
 

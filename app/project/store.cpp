@@ -5,7 +5,7 @@
 //   [SECTION] Lookups on disk
 //   [SECTION] Bytes to disk
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "app/editor/project.hpp"
+#include "app/project/project.hpp"
 
 #include <algorithm>
 #include <set>
 #include <system_error>
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 
 namespace editor::project {
 

@@ -1,4 +1,4 @@
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 
 #include <array>
 #include <memory>

@@ -7,12 +7,12 @@
 //   [SECTION] Step
 //   [SECTION] Render
 
-#include "app/editor/live.hpp"
+#include "app/project/live.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "app/paint/paint.hpp"
 
 namespace editor::live {

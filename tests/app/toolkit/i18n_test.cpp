@@ -1,6 +1,6 @@
 // The editor's texts: catalogs read from small fixture folders with per-key English fallback, placeholder
 // filling, the thread's current set, the language of locale names, and the shell's texts by mode.
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 
 #include <gtest/gtest.h>
 

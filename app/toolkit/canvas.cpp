@@ -4,7 +4,7 @@
 //   [SECTION] Drawing
 //   [SECTION] The canvas into the window's buffer
 
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 
 #include <algorithm>
 #include <array>

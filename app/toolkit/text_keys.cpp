@@ -1,4 +1,4 @@
-#include "app/editor/text_keys.hpp"
+#include "app/toolkit/text_keys.hpp"
 
 #include <algorithm>
 

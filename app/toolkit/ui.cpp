@@ -5,7 +5,7 @@
 //   [SECTION] Number
 //   [SECTION] List
 
-#include "app/editor/ui.hpp"
+#include "app/toolkit/ui.hpp"
 
 #include <algorithm>
 #include <charconv>

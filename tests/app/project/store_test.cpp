@@ -1,6 +1,6 @@
 // The editor's store: the save plan, the file texts it writes (new and patched enemy files), the lookups
 // on disk, PNG bytes and the atomic write with each of its steps failing.
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The editor's widgets against scripted frames of input: the input folded from events, buttons, the text
 // field's editing and focus, the number widget's parsing, wheel and steps, and the list's scrolling.
-#include "app/editor/ui.hpp"
+#include "app/toolkit/ui.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The editor's canvas: fills and outlines with their clipping and blending, glyphs and text with the
 // width rule, the fit-problem collection, enlarged images, and the whole canvas into a window buffer.
-#include "app/editor/canvas.hpp"
+#include "app/toolkit/canvas.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/editor/store.hpp"
+#include "app/project/store.hpp"
 
 namespace {
 

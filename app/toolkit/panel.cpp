@@ -1,5 +1,5 @@
 // panel: framed dialog boxes and word wrap.
-#include "app/editor/panel.hpp"
+#include "app/toolkit/panel.hpp"
 
 #include "sim/base/utf8.hpp"
 

@@ -1,6 +1,6 @@
 // The editor's project: opened on the shipped assets and on fixture trees (the root shadowing the base,
 // workshop and developer mode, missing files), the skin colour of a forearm and the skin palette.
-#include "app/editor/project.hpp"
+#include "app/project/project.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/editor/canvas.hpp"
-#include "app/editor/events.hpp"
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/events.hpp"
 
 namespace editor::ui {
 

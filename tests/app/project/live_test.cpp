@@ -1,6 +1,6 @@
 // The live sparring preview: its switches, walking, moves and combos played through and restarted, the
 // editor's own combo list in force, the view it renders, and the same course on every run and build.
-#include "app/editor/live.hpp"
+#include "app/project/live.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/editor/i18n.hpp"
+#include "app/toolkit/i18n.hpp"
 #include "app/paint/paint.hpp"
 #include "tests/support/shipped.hpp"
 
