@@ -6,13 +6,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "app/platform/windows.hpp"
 #include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
@@ -24,17 +18,7 @@ namespace process {
 
 #ifdef _WIN32
 
-namespace {
-
-std::string utf8_of(const wchar_t* w) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
+using windows::utf8_of;
 
 void attach_console() {
     AttachConsole(ATTACH_PARENT_PROCESS);
@@ -79,20 +63,13 @@ std::optional<std::string> env(const char* name) {
 std::vector<std::string> locale_names() {
     // Buffers of LOCALE_NAME_MAX_LENGTH (85) units; a result below 2 names nothing, and a name that is
     // not valid UTF-16 is no candidate.
-    auto utf8_strict = [](const wchar_t* w) -> std::optional<std::string> {
-        const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, -1, nullptr, 0, nullptr, nullptr);
-        if (n <= 1) return std::nullopt;
-        std::string out(static_cast<std::size_t>(n - 1), '\0');
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, w, -1, out.data(), n, nullptr, nullptr);
-        return out;
-    };
     std::vector<std::string> out;
     wchar_t ui[85] = {};
     if (LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), ui, 85, 0) >= 2)
-        if (auto name = utf8_strict(ui)) out.push_back(std::move(*name));
+        if (auto name = windows::utf8_strict(ui)) out.push_back(std::move(*name));
     wchar_t user[85] = {};
     if (GetUserDefaultLocaleName(user, 85) >= 2)
-        if (auto name = utf8_strict(user)) out.push_back(std::move(*name));
+        if (auto name = windows::utf8_strict(user)) out.push_back(std::move(*name));
     return out;
 }
 

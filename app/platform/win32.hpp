@@ -4,13 +4,7 @@
 // name followed by " failed". The decisions (events, pixel bytes, placement) are in arena_window and host.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "app/platform/windows.hpp"
 
 #include <utility>
 

@@ -2,14 +2,8 @@
 // default configuration is the endpoint's mix format. The stream's own thread waits for the endpoint's
 // buffer event, runs the data callback into the free part of the buffer and hands it back; it shares
 // only an atomic stop flag with the thread that owns the stream.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #define INITGUID
-#include <windows.h>
+#include "app/platform/windows.hpp"
 #include <objbase.h>
 #include <mmdeviceapi.h>
 #include <audioclient.h>
@@ -58,15 +52,6 @@ std::string hresult_text(HRESULT hr) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "HRESULT 0x%08lX", static_cast<unsigned long>(hr));
     return buffer;
-}
-
-std::string to_utf8(const wchar_t* w) {
-    if (!w || !*w) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(static_cast<std::size_t>(n - 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // Joins the process's multithreaded apartment; a thread already in another one stays there.
@@ -225,7 +210,7 @@ public:
         PropVariantInit(&value);
         hr = store->GetValue(PKEY_Device_FriendlyName, &value);
         if (FAILED(hr)) return fail(hresult_text(hr));
-        std::string name = value.vt == VT_LPWSTR ? to_utf8(value.pwszVal) : std::string();
+        std::string name = value.vt == VT_LPWSTR ? windows::utf8_of(value.pwszVal) : std::string();
         PropVariantClear(&value);
         if (name.empty()) return fail("geen naam");
         return name;
@@ -235,7 +220,7 @@ public:
         LPWSTR text = nullptr;
         const HRESULT hr = device_->GetId(&text);
         if (FAILED(hr)) return fail(hresult_text(hr));
-        std::string out = to_utf8(text);
+        std::string out = windows::utf8_of(text);
         CoTaskMemFree(text);
         return out;
     }

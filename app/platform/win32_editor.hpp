@@ -4,13 +4,7 @@
 // the window exists; opening reports "CreateWindowExW failed".
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "app/platform/windows.hpp"
 
 #include "app/toolkit/window.hpp"
 
