@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "app/assets/art.hpp"
 #include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
@@ -16,37 +17,6 @@ namespace {
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A path's own text as UTF-8; what does not convert becomes U+FFFD.
-std::string lossy_text(const std::filesystem::path& p) {
-    std::string out;
-#ifdef _WIN32
-    const std::wstring& w = p.native();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t c = static_cast<char16_t>(w[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        utf8::append(out, c);
-    }
-#else
-    const std::string& s = p.native();
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8::sequence_length(s, i);
-        if (n == 0) {
-            utf8::append(out, 0xFFFD);
-            ++i;
-        } else {
-            out.append(s, i, n);
-            i += n;
-        }
-    }
-#endif
-    return out;
-}
 
 // A whole file, read into a buffer of its size (no growing and no second copy).
 Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& p) {
@@ -126,7 +96,7 @@ Result<void> collect_walk(const std::filesystem::path& base, const std::filesyst
         std::string rel;
         for (; pi != p.end(); ++pi) {
             if (!rel.empty()) rel += '/';
-            rel += lossy_text(*pi);
+            rel += art::path_text(*pi);
         }
         std::replace(rel.begin(), rel.end(), '\\', '/');
         if (rel.empty() || rel.find('\0') != std::string::npos) return fail("empty path");
