@@ -600,6 +600,22 @@ void put_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std:
 
 }  // namespace
 
+namespace {
+
+// Writes into `out` the filter byte and the row of the filter with the smallest sum, the lower number on
+// a tie; `scratch` holds the five filtered rows of `n` bytes one after another.
+void take_best_filter(const std::vector<std::uint8_t>& scratch, std::size_t n, const std::array<std::uint64_t, 5>& sums,
+                      std::vector<std::uint8_t>& out) {
+    int best = 0;
+    for (int f = 1; f < 5; ++f)
+        if (sums[f] < sums[best]) best = f;
+    out.clear();
+    out.push_back(static_cast<std::uint8_t>(best));
+    out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
+}
+
+}  // namespace
+
 // Filters one row of RGBA pixels. The filter is the one whose output has the smallest sum of absolute
 // values, read as signed bytes; ties go to the lower filter number. `row` is the row, `up` the one above
 // (nullptr for the first); `out` gets the filter byte and the filtered row.
@@ -607,11 +623,10 @@ void filter_row_plain(const std::uint8_t* row, const std::uint8_t* up, std::size
                       std::vector<std::uint8_t>& scratch, std::vector<std::uint8_t>& out) {
     constexpr std::size_t step = 4;
     scratch.resize(5 * n);
-    std::uint64_t best_sum = UINT64_MAX;
-    int best = 0;
+    std::array<std::uint64_t, 5> sums{};
     for (int f = 0; f < 5; ++f) {
         std::uint8_t* dst = scratch.data() + f * n;
-        std::uint64_t sum = 0;
+        std::uint64_t& sum = sums[f];
         for (std::size_t i = 0; i < n; ++i) {
             const int left = i >= step ? row[i - step] : 0;
             const int above = up ? up[i] : 0;
@@ -628,14 +643,8 @@ void filter_row_plain(const std::uint8_t* row, const std::uint8_t* up, std::size
             dst[i] = v;
             sum += static_cast<std::uint64_t>(std::abs(static_cast<int>(static_cast<std::int8_t>(v))));
         }
-        if (sum < best_sum) {
-            best_sum = sum;
-            best = f;
-        }
     }
-    out.clear();
-    out.push_back(static_cast<std::uint8_t>(best));
-    out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
+    take_best_filter(scratch, n, sums, out);
 }
 
 namespace {
@@ -702,18 +711,9 @@ void filter_row(const std::uint8_t* row, const std::uint8_t* up, std::size_t n, 
             f4[i] = static_cast<std::uint8_t>(row[i] - row[i - step]);  // Paeth without a row above predicts left
         }
     }
-    std::uint64_t best_sum = UINT64_MAX;
-    int best = 0;
-    for (int f = 0; f < 5; ++f) {
-        const std::uint64_t sum = abs_sum(scratch.data() + f * n, n);
-        if (sum < best_sum) {
-            best_sum = sum;
-            best = f;
-        }
-    }
-    out.clear();
-    out.push_back(static_cast<std::uint8_t>(best));
-    out.insert(out.end(), scratch.begin() + best * n, scratch.begin() + (best + 1) * n);
+    std::array<std::uint64_t, 5> sums{};
+    for (int f = 0; f < 5; ++f) sums[f] = abs_sum(scratch.data() + f * n, n);
+    take_best_filter(scratch, n, sums, out);
 }
 
 namespace {
