@@ -92,6 +92,29 @@ bool any_clear(std::span<const std::uint8_t> rgba) {
     return false;
 }
 
+// Gives every pixel its palette index: the transparent entry where alpha is 0, else `index_of` of its
+// colour (0xRRGGBB), asked once for each run of pixels of one colour.
+template <class IndexOf>
+void index_pixels(std::span<const std::uint8_t> rgba, Indexed& out, IndexOf index_of) {
+    const std::size_t n = rgba.size() / 4;
+    out.indices.resize(n);
+    std::uint32_t last = 0xFFFFFFFFu;
+    std::uint8_t last_index = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        if (p[3] == 0) {
+            out.indices[i] = *out.transparent;
+            continue;
+        }
+        const std::uint32_t c = rgb_of(p);
+        if (c != last) {
+            last_index = index_of(c);
+            last = c;
+        }
+        out.indices[i] = last_index;
+    }
+}
+
 }  // namespace
 
 std::optional<Indexed> exact_palette(std::span<const std::uint8_t> rgba) {
@@ -117,7 +140,6 @@ std::optional<Indexed> exact_palette(std::span<const std::uint8_t> rgba) {
 
     // Every colour as it is, in ascending order; the transparent entry last.
     Indexed out;
-    out.indices.resize(n);
     std::vector<std::uint32_t> list;
     list.reserve(colors.size());
     colors.each([&](std::uint32_t c, std::uint8_t) { list.push_back(c); });
@@ -134,22 +156,10 @@ std::optional<Indexed> exact_palette(std::span<const std::uint8_t> rgba) {
         out.transparent = static_cast<std::uint8_t>(list.size());
         out.palette.insert(out.palette.end(), {0, 0, 0});
     }
-    last = 0xFFFFFFFFu;
-    std::uint8_t last_index = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = &rgba[4 * i];
-        if (p[3] == 0) {
-            out.indices[i] = *out.transparent;
-            continue;
-        }
-        const std::uint32_t c = rgb_of(p);
-        if (c != last) {
-            bool found = false;
-            last_index = index.value(index.slot(c, found));
-            last = c;
-        }
-        out.indices[i] = last_index;
-    }
+    index_pixels(rgba, out, [&](std::uint32_t c) {
+        bool found = false;
+        return index.value(index.slot(c, found));
+    });
     return out;
 }
 
@@ -161,7 +171,6 @@ Indexed quantize(std::span<const std::uint8_t> rgba, int sample) {
     const bool clear = any_clear(rgba);
     const std::size_t room = clear ? 255 : 256;
     Indexed out;
-    out.indices.resize(n);
     std::vector<std::uint8_t> rgb;
     rgb.reserve(n * 3);
     for (std::size_t i = 0; i < n; ++i) {
@@ -176,28 +185,15 @@ Indexed quantize(std::span<const std::uint8_t> rgba, int sample) {
         out.palette.insert(out.palette.end(), {0, 0, 0});
     }
     ColorMap seen(4096);
-    std::uint32_t last = 0xFFFFFFFFu;
-    std::uint8_t last_index = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t* p = &rgba[4 * i];
-        if (p[3] == 0) {
-            out.indices[i] = *out.transparent;
-            continue;
-        }
-        const std::uint32_t c = rgb_of(p);
-        if (c != last) {
-            bool found = false;
-            const std::size_t s = seen.slot(c, found);
-            if (found) {
-                last_index = seen.value(s);
-            } else {
-                last_index = net.index_of(p[0], p[1], p[2]);
-                seen.put(s, c, last_index);
-            }
-            last = c;
-        }
-        out.indices[i] = last_index;
-    }
+    index_pixels(rgba, out, [&](std::uint32_t c) {
+        bool found = false;
+        const std::size_t s = seen.slot(c, found);
+        if (found) return seen.value(s);
+        const std::uint8_t k = net.index_of(static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                            static_cast<std::uint8_t>(c));
+        seen.put(s, c, k);
+        return k;
+    });
     return out;
 }
 
