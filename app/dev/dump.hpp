@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,13 @@
 namespace dump {
 
 using Pixels = std::vector<std::uint8_t>;
+using hot::Hot;
+using hot::Kind;
+using world::Lang;
+using world::World;
+
+// A language's code as a file name part ("en", "ja", ...).
+std::string code_of(Lang l);
 
 // =================================================================================================
 // [SECTION] Shared writers (dump.cpp)
@@ -104,6 +112,15 @@ private:
     std::uint16_t delay_ = 0;
     std::uint32_t background_ = GIF_BG;
 };
+
+// Runs `body` and closes the GIF, whatever the body did; the body's failure first, else the close's.
+template <class Body>
+Result<void> closing(Closeup& gif, Body&& body) {
+    Result<void> r = body();
+    Result<void> closed = gif.close();
+    if (!r) return r;
+    return closed;
+}
 
 // The guard clip a held kind stands in ("guard" for empty hands: `item` 25).
 std::string_view guard_clip(std::uint8_t item);

@@ -15,9 +15,6 @@
 
 namespace dump {
 
-using hot::Hot;
-using hot::Kind;
-using world::World;
 using arena_host::PAGE_OUTFITS;
 
 namespace {

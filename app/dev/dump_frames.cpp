@@ -12,10 +12,6 @@
 
 namespace dump {
 
-using hot::Hot;
-using hot::Kind;
-using world::Lang;
-using world::World;
 using arena_host::PAGE_MENU;
 using arena_host::PAGE_SHOP;
 using arena_host::PAGE_SHOP_2;

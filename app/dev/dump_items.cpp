@@ -14,10 +14,7 @@
 
 namespace dump {
 
-using hot::Hot;
-using hot::Kind;
 using items::ItemKind;
-using world::World;
 using arena_host::PAGE_SHOP;
 using arena_host::PAGE_ITEMS;
 
@@ -29,20 +26,6 @@ world::Profile item_scene_profile() {
     p.potions = 2;
     return p;
 }
-
-world::Profile stats_profile(world::Lang lang) {
-    world::Profile p = scenes::plain_profile(1);
-    p.coins = 5'000'000;
-    p.upgrades.hp = 20;
-    p.upgrades.stamina = 57;
-    p.upgrades.attack = 133;
-    p.upgrades.reaction = 0;
-    p.upgrades.speed = 200;
-    p.options.lang = lang;
-    return p;
-}
-
-std::string code_of(world::Lang l) { return std::string(world::code(l)); }
 
 }  // namespace
 
@@ -124,7 +107,7 @@ Result<void> closeup_gif(paint::View& view, const std::filesystem::path& dir, Wo
     const bool lock = form == 1;
     Closeup gif = TRY(Closeup::create(dir / (lock ? "stamina-lock.gif" : "stamina-panting.gif"), lock ? 90 : 60,
                                       lock ? 60 : 50, 4, 3, lock ? GIF_BG : LIGHT_BG));
-    Result<void> r = [&]() -> Result<void> {
+    return closing(gif, [&]() -> Result<void> {
         const std::uint32_t frames = lock ? 420 : 90;
         for (std::uint32_t f = 0; f < frames; ++f) {
             fighter::Fighter& p = w.fighters[0];
@@ -143,10 +126,7 @@ Result<void> closeup_gif(paint::View& view, const std::filesystem::path& dir, Wo
             TRY_VOID(gif.push(view, w));
         }
         return {};
-    }();
-    Result<void> closed = gif.close();
-    if (!r) return r;
-    return closed;
+    });
 }
 
 }  // namespace
@@ -167,7 +147,7 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
         }
         const std::string file = std::string("magic-sword-wave-") + tag + ".gif";
         Closeup gif = TRY(Closeup::create(dir / file, 150, 56, 4, 3, GIF_BG));
-        Result<void> r = [&]() -> Result<void> {
+        TRY_VOID(closing(gif, [&]() -> Result<void> {
             for (std::uint32_t f = 0; f < 80; ++f) {
                 if (f == 10) {
                     fighter::Fighter& p = w.fighters[0];
@@ -181,10 +161,7 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
                 TRY_VOID(gif.push(view, w));
             }
             return {};
-        }();
-        Result<void> closed = gif.close();
-        TRY_VOID(r);
-        TRY_VOID(closed);
+        }));
         announce(file);
     }
 
@@ -201,25 +178,22 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
         w.fighters[0].hp = 0.3f * w.fighters[0].stats.max_hp;
         const std::string file = std::string("potion-to-head-") + tag + ".gif";
         Closeup gif = TRY(Closeup::create(dir / file, 130, 70, 4, 3, GIF_BG));
-        Result<void> r = [&]() -> Result<void> {
+        TRY_VOID(closing(gif, [&]() -> Result<void> {
             for (std::uint32_t f = 0; f < 60; ++f) {
                 (void)w.step();
                 TRY_VOID(gif.push(view, w));
             }
             return {};
-        }();
-        Result<void> closed = gif.close();
-        TRY_VOID(r);
-        TRY_VOID(closed);
+        }));
         announce(file);
     }
 
     for (const world::Lang l : {world::Lang::En, world::Lang::Nl, world::Lang::Ru, world::Lang::Ja}) {
-        const World w = World::create(7, stats_profile(l));
+        const World w = World::create(7, scenes::stats_profile(l));
         TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_SHOP), GIF_BG)));
     }
     {
-        world::Profile prof = stats_profile(world::Lang::En);
+        world::Profile prof = scenes::stats_profile(world::Lang::En);
         prof.best_stage = 20;
         const World w = World::create(7, prof);
         view.items_scroll = 4;

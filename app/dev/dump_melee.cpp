@@ -15,7 +15,6 @@
 namespace dump {
 
 using items::ItemKind;
-using world::World;
 
 // =================================================================================================
 // Close-ups
@@ -65,19 +64,6 @@ Result<void> Closeup::push_crop(std::span<const std::uint8_t> crop) {
 }
 
 Result<void> Closeup::close() { return gif_.close(); }
-
-namespace {
-
-// Runs `body` and closes the GIF; the body's failure first, else the close's.
-template <class Body>
-Result<void> closing(Closeup& gif, Body&& body) {
-    Result<void> r = body();
-    Result<void> closed = gif.close();
-    if (!r) return r;
-    return closed;
-}
-
-}  // namespace
 
 // =================================================================================================
 // Kinds: guard clips and file words

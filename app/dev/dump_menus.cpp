@@ -14,10 +14,6 @@
 
 namespace dump {
 
-using hot::Hot;
-using hot::Kind;
-using world::Lang;
-using world::World;
 using arena_host::PAGE_MENU;
 using arena_host::PAGE_SHOP;
 using arena_host::PAGE_PRESTIGE;
@@ -25,26 +21,18 @@ using arena_host::PAGE_POSITION;
 
 namespace {
 
-std::string code_of(Lang l) { return std::string(world::code(l)); }
-
 world::Profile with_lang(world::Profile p, Lang l) {
     p.options.lang = l;
     return p;
 }
 
 world::Profile tweaks_stats_profile(Lang lang) {
-    world::Profile p = scenes::plain_profile(1);
-    p.coins = 5'000'000;
-    p.upgrades.hp = 20;
-    p.upgrades.stamina = 57;
-    p.upgrades.attack = 133;
+    world::Profile p = scenes::stats_profile(lang);
     p.upgrades.reaction = 6;
-    p.upgrades.speed = 200;
     p.potions = 6;
     p.energy_potions = 4;
     p.strength_potions = 3;
     p.speed_potions = 2;
-    p.options.lang = lang;
     return p;
 }
 

@@ -11,8 +11,6 @@
 
 namespace dump {
 
-using world::World;
-
 namespace {
 
 Result<void> window_files(paint::View& view, const std::filesystem::path& dir, const std::string& name,

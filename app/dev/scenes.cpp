@@ -24,6 +24,18 @@ world::Profile plain_profile(std::uint64_t seed) {
     return p;
 }
 
+world::Profile stats_profile(world::Lang lang) {
+    world::Profile p = plain_profile(1);
+    p.coins = 5'000'000;
+    p.upgrades.hp = 20;
+    p.upgrades.stamina = 57;
+    p.upgrades.attack = 133;
+    p.upgrades.reaction = 0;
+    p.upgrades.speed = 200;
+    p.options.lang = lang;
+    return p;
+}
+
 fighter::Input idle_input() { return fighter::Input::neutral(); }
 
 fighter::Input walk_input(std::int8_t dir) {
