@@ -1,0 +1,106 @@
+// file_lock: a lock on a file that the system releases with its holder (see file_lock.hpp).
+#include "app/platform/file_lock.hpp"
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace file_lock {
+
+namespace {
+
+Taken failed(std::string why) {
+    Taken t;
+    t.error = std::move(why);
+    return t;
+}
+
+Taken failed(int code) { return failed(std::system_category().message(code)); }
+
+constexpr const char* NOT_A_FILE = "not a regular file";
+
+}  // namespace
+
+Lock::Lock(Lock&& other) noexcept : handle_(std::exchange(other.handle_, NONE)) {}
+
+Lock& Lock::operator=(Lock&& other) noexcept {
+    if (this != &other) {
+        release();
+        handle_ = std::exchange(other.handle_, NONE);
+    }
+    return *this;
+}
+
+Lock::~Lock() { release(); }
+
+#ifdef _WIN32
+
+void Lock::release() {
+    // Closing the handle ends its lock.
+    if (handle_ != NONE) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = NONE;
+}
+
+Taken take(const std::filesystem::path& file) {
+    // Others may open the file to read or write it, never to delete it while it is held. A handle of this
+    // kind is not inherited.
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(static_cast<int>(GetLastError()));
+    Lock lock(reinterpret_cast<std::intptr_t>(h));
+    if (GetFileType(h) != FILE_TYPE_DISK) return failed(NOT_A_FILE);
+    OVERLAPPED at{};  // the first byte, which need not exist
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_LOCK_VIOLATION) return {Outcome::Busy, {}, {}};
+        return failed(static_cast<int>(code));
+    }
+    return {Outcome::Held, std::move(lock), {}};
+}
+
+#else
+
+void Lock::release() {
+    // Closing the descriptor ends its lock.
+    if (handle_ != NONE) ::close(static_cast<int>(handle_));
+    handle_ = NONE;
+}
+
+Taken take(const std::filesystem::path& file) {
+    // Read-only is enough for a lock, and works on a lock file that is itself read-only; O_NONBLOCK keeps
+    // a pipe put there from blocking the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return failed(errno);
+    Lock lock(fd);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return failed(errno);
+    if (!S_ISREG(st.st_mode)) return failed(NOT_A_FILE);
+    int r = 0;
+    do r = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+        if (errno == EWOULDBLOCK) return {Outcome::Busy, {}, {}};
+        return failed(errno);
+    }
+    return {Outcome::Held, std::move(lock), {}};
+}
+
+#endif
+
+}  // namespace file_lock
