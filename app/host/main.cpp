@@ -1,6 +1,7 @@
 // tavvik: the game, the editor and the developer commands in one program. `main` attaches to the
 // parent's console, reads the command line (cli) and acts at once on --help, --version and
-// --audio-test; then it hands over to the editor, to a developer command or to the game.
+// --audio-test; then it hands over to the editor, to a developer command or to the game, which first
+// takes its save folder's lock (save_lock).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "app/editor/run.hpp"
 #include "app/host/audio.hpp"
 #include "app/host/cli.hpp"
+#include "app/host/save_lock.hpp"
 #include "app/platform/process.hpp"
+#include "sim/profile/world.hpp"
 
 namespace {
 
@@ -55,13 +58,24 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    // One game per save folder: a second game leaves before it reads or writes anything. The lock is
+    // held until the process ends, after the last save.
+    const std::optional<cli::DevCommand> command = a.dev_command();
+    file_lock::Lock save_held;
+    if (!command) {
+        Result<file_lock::Lock> held = save_lock::hold(world::save_path());
+        if (!held) {
+            std::fprintf(stderr, "tavvik: %s\n", held.error().c_str());
+            return 1;
+        }
+        save_held = std::move(*held);
+    }
     Result<art::Assets> assets = art::load(art::assets_dir());
     if (!assets) {
         std::fprintf(stderr, "assets: %s\n", assets.error().c_str());
         return 1;
     }
-    if (const std::optional<cli::DevCommand> c = a.dev_command())
-        return commands::dispatch(*c, std::move(*assets), *a.dev[static_cast<std::size_t>(*c)]);
+    if (command) return commands::dispatch(*command, std::move(*assets), *a.dev[static_cast<std::size_t>(*command)]);
     if (Result<void> r = arena_host::run_window(std::move(*assets)); !r) {
         std::fprintf(stderr, "venster: %s (backend %s)\n", r.error().c_str(), a.backend.c_str());
         return 1;
