@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,8 +15,9 @@
 
 #include "app/host/arena_window.hpp"
 #include "sim/profile/world.hpp"
-#include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/game_process.hpp"
+#include "tests/support/tavvik_exe.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -25,10 +25,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-extern char** environ;
 #endif
 
 namespace {
@@ -36,72 +32,13 @@ namespace {
 using host::Area;
 using host::Point;
 using namespace std::chrono_literals;
-
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
+using test_support::Game;
+using test_support::wait_for;
 
 #ifdef _WIN32
 
 // ---------------------------------------------------------------------------------------------------
-// Windows: CreateProcessW, FindWindowW by the arena window's class, BitBlt from the screen, SendInput.
-
-std::filesystem::path game_exe() {
-    std::wstring buffer(32768, L'\0');
-    buffer.resize(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())));
-    return std::filesystem::path(buffer).parent_path() / "tavvik.exe";
-}
-
-class Game {
-public:
-    explicit Game(const std::filesystem::path& data) {
-        env_.set("APPDATA", test_support::utf8(data));
-        env_.set("LOCALAPPDATA", test_support::utf8(data));
-        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
-        std::wstring cmd = L"\"" + game_exe().wstring() + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        started_ = CreateProcessW(game_exe().c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                                  &pi_) != 0;
-    }
-    ~Game() {
-        if (started_ && !exited_) TerminateProcess(pi_.hProcess, 99);
-        if (started_) {
-            CloseHandle(pi_.hProcess);
-            CloseHandle(pi_.hThread);
-        }
-    }
-    bool started() const { return started_; }
-
-    std::optional<Area> window() {
-        HWND w = FindWindowW(L"TavvikArena", nullptr);
-        RECT r;
-        if (!w || !IsWindowVisible(w) || !GetWindowRect(w, &r)) return std::nullopt;
-        return Area{r.left, r.top, r.right, r.bottom};
-    }
-    void close() {
-        if (HWND w = FindWindowW(L"TavvikArena", nullptr)) PostMessageW(w, WM_CLOSE, 0, 0);
-    }
-    // The exit code, or none when the process still runs after the limit.
-    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
-        if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return std::nullopt;
-        DWORD code = 0;
-        GetExitCodeProcess(pi_.hProcess, &code);
-        exited_ = true;
-        return static_cast<int>(code);
-    }
-
-private:
-    test_support::EnvGuard env_;
-    PROCESS_INFORMATION pi_{};
-    bool started_ = false;
-    bool exited_ = false;
-};
+// Windows: BitBlt from the screen, SendInput.
 
 std::vector<std::uint32_t> shot(Area a) {
     const int w = a.x1 - a.x0, h = a.y1 - a.y0;
@@ -150,90 +87,12 @@ void click_at(Point p) {
 #else
 
 // ---------------------------------------------------------------------------------------------------
-// X11: posix_spawn, the top-level window whose class is "tavvik", XGetImage of the root, XTest.
-
-std::filesystem::path game_exe() { return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tavvik"; }
+// X11: XGetImage of the root, XTest.
 
 Display* display() {
     static Display* d = XOpenDisplay(nullptr);
     return d;
 }
-
-class Game {
-public:
-    explicit Game(const std::filesystem::path& data) {
-        env_.set("XDG_DATA_HOME", test_support::utf8(data));
-        env_.set("LC_ALL", "en_US.UTF-8");  // the menu's one-column layout
-        env_.set("APPDATA", std::nullopt);
-        env_.set("LOCALAPPDATA", std::nullopt);
-        const std::string exe = game_exe().string();
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        started_ = posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, environ) == 0;
-    }
-    ~Game() {
-        if (started_ && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return started_; }
-
-    std::optional<Area> window() {
-        Display* d = display();
-        const std::optional<Window> w = find();
-        if (!w) return std::nullopt;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, *w, &a) || a.map_state != IsViewable) return std::nullopt;
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates(d, *w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        return Area{x, y, x + a.width, y + a.height};
-    }
-    void close() {
-        Display* d = display();
-        const std::optional<Window> w = find();
-        if (!w) return;
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = *w;
-        e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(d, *w, False, NoEventMask, &e);
-        XFlush(d);
-    }
-    std::optional<int> wait_exit(std::chrono::milliseconds limit) {
-        int status = 0;
-        if (!wait_for([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return std::nullopt;
-        exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    std::optional<Window> find() {
-        Display* d = display();
-        Window root, parent, *children = nullptr;
-        unsigned n = 0;
-        std::optional<Window> found;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return found;
-        for (unsigned i = 0; i < n && !found; ++i) {
-            XClassHint hint{};
-            if (XGetClassHint(d, children[i], &hint)) {
-                if (hint.res_name && std::string(hint.res_name) == "tavvik") found = children[i];
-                if (hint.res_name) XFree(hint.res_name);
-                if (hint.res_class) XFree(hint.res_class);
-            }
-        }
-        if (children) XFree(children);
-        return found;
-    }
-
-    test_support::EnvGuard env_;
-    pid_t pid_ = 0;
-    bool started_ = false;
-    bool exited_ = false;
-};
 
 std::vector<std::uint32_t> shot(Area a) {
     Display* d = display();
@@ -391,7 +250,7 @@ std::vector<Blob> still_small_things(const Picture& before, const Picture& now, 
 TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
-    ASSERT_TRUE(std::filesystem::exists(game_exe())) << game_exe();
+    ASSERT_TRUE(std::filesystem::exists(test_support::tavvik_exe())) << test_support::tavvik_exe();
 
     {
         Game game(data.path());
@@ -452,7 +311,7 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
 TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesTheWindowAlone) {
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
-    ASSERT_TRUE(std::filesystem::exists(game_exe())) << game_exe();
+    ASSERT_TRUE(std::filesystem::exists(test_support::tavvik_exe())) << test_support::tavvik_exe();
     world::Profile start;
     start.ground_seed = 7919;
     start.coins = 1000;
