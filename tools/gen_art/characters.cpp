@@ -3,8 +3,14 @@
 // head and changes garments, and a palette that colours the materials. Every part gets a dark outline
 // traced from its own colours, so that fighters read over any desktop.
 //
-// Materials: S s skin and its shade, E eye, m mouth, H h hair, T t top, C c collar or trim, P p trousers,
-// K belt, B b boots and soles; digits are extras of one look.
+// Materials: S s L skin, its shade and its lit edge, E eye, m mouth, H h hair, T t top, C c collar or
+// trim, P p trousers, K belt, B b boots and soles; digits are extras of one look.
+//
+// Skin and the back layer: the painter draws the far arm and leg as copies of the same parts at a fixed
+// fraction of their brightness. A darkened colour keeps its hue, so the skin tones have the rosy hue of
+// skin (not the yellow of wheat, khaki or leather, which is what a darkened yellowish skin turns into),
+// the shade is deep enough that the figure's own skin shows the far limbs' darker tone, and bare limbs
+// are modelled round (shade behind, lit edge in front) with a warm line around them.
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -12,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/content/color.hpp"
 #include "tools/gen_art/gen.hpp"
 
 namespace gen {
@@ -233,8 +240,15 @@ void bare_arms(Body& b) {
 void bare_shins(Body& b) {
     recolor(b.lleg, 'P', 'p', 'S', 's');
 }
+// A bare foot is no boot: the ankle narrower than the shin, the heel just behind it, the instep
+// sloping down to the toes, and no sole line.
 void bare_feet(Body& b) {
-    recolor(b.lleg, 'B', 'b', 'S', 's');
+    pix::overlay(b.lleg, Grid{
+        "__sL__",
+        "__sL__",
+        "_sSSL_",
+        "_sSSSS",
+    }, 0, 7);
 }
 // ---------------------------------------------------------------------------------------------------
 // Palettes
@@ -243,11 +257,18 @@ struct Colors {
     Rgba skin, hair, top, pants, boots;
 };
 
+// The lit edge of bare skin: lighter and a little paler than the skin, so that a limb reads round and
+// keeps that light edge when the painter darkens it as a back-layer limb.
+Rgba lit(Rgba skin) {
+    const auto c = editor::color::rgb_to_hsv(0xFF000000u | skin.r | skin.g << 8 | skin.b << 16);
+    return pix::hsv(c.h, c.s * 0.72f, std::min(1.0f, c.v * 1.1f + 0.08f));
+}
+
 Palette palette(const Colors& c, bool female) {
     Palette p;
     p['S'] = c.skin;
-    p['s'] = pix::rgb(c.skin.r - 20 < 0 ? 0 : c.skin.r - 20, c.skin.g - 22 < 0 ? 0 : c.skin.g - 22,
-                      c.skin.b - 20 < 0 ? 0 : c.skin.b - 20);
+    p['s'] = pix::shade(c.skin, 80);
+    p['L'] = lit(c.skin);
     p['k'] = pix::mix(c.skin, rgb(30, 22, 16), 150);
     p['E'] = rgb(36, 28, 40);
     p['m'] = female ? rgb(200, 70, 80) : pix::shade(c.skin, 72);
@@ -265,11 +286,11 @@ Palette palette(const Colors& c, bool female) {
     return p;
 }
 
-constexpr Rgba SKIN_LIGHT = rgb(248, 210, 163);
-constexpr Rgba SKIN_MIDDLE = rgb(236, 199, 154);
-constexpr Rgba SKIN_DARK = rgb(228, 192, 148);
-constexpr Rgba SKIN_TAN = rgb(206, 150, 104);
-constexpr Rgba SKIN_BROWN = rgb(150, 98, 66);
+constexpr Rgba SKIN_LIGHT = rgb(254, 202, 172);
+constexpr Rgba SKIN_MIDDLE = rgb(246, 192, 160);
+constexpr Rgba SKIN_DARK = rgb(240, 184, 152);
+constexpr Rgba SKIN_TAN = rgb(226, 156, 116);
+constexpr Rgba SKIN_BROWN = rgb(156, 96, 66);
 
 // ---------------------------------------------------------------------------------------------------
 // Looks
@@ -280,6 +301,7 @@ struct Look {
     Colors colors;
     std::function<void(Body&, Palette&)> edit;
     // The materials that must lead the torso and the upper leg: the outfit list shows them as swatches.
+    // None (0) for the blank bodies, which are no outfit.
     char top = 'T';
     char legs = 'P';
 };
@@ -593,6 +615,8 @@ std::vector<Look> looks() {
         bare_arms(b);
         bare_shins(b);
         bare_feet(b);
+        // Trunks to mid-thigh: the bare knee shows that the far leg is a leg.
+        pix::overlay(b.uleg, Grid{".....", ".....", ".....", ".....", ".sSS.", ".sSS.", ".sSS."});
         p['t'] = rgb(172, 28, 28);
         p['p'] = rgb(172, 28, 28);
         p['C'] = rgb(248, 248, 248);
@@ -898,7 +922,9 @@ std::vector<Look> looks() {
         }
     };
     add("blank_male", false, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
+    swatches(0, 0);
     add("blank_female", true, {SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT, SKIN_LIGHT}, blank);
+    swatches(0, 0);
     return all;
 }
 
@@ -907,12 +933,14 @@ std::vector<Look> looks() {
 
 
 // A dark line around the part, traced from its own colours: every clear pixel beside a painted one
-// takes the darkest painted neighbour, darkened toward a warm ink. The ink keeps red above green above
-// blue, so that the line along the beachwear's reds stays a skin-like dark when the editor's blank-body
-// fallback turns those reds into skin.
-pix::Image outlined(const pix::Image& img) {
+// takes the darkest painted neighbour, darkened toward a warm ink; beside bare skin (`skin`, the tones
+// of the look) the ink is a deep red-brown, the line of flesh rather than of a garment's seam. Both inks
+// keep red above green above blue, so that the line along the beachwear's reds stays a skin-like dark
+// when the editor's blank-body fallback turns those reds into skin.
+pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin) {
     pix::Image out = img;
     const Rgba ink = rgb(30, 22, 16);
+    const Rgba skin_ink = rgb(84, 30, 20);
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             if (img.get(x, y).a != 0) continue;
@@ -922,22 +950,46 @@ pix::Image outlined(const pix::Image& img) {
                 const Rgba n = img.get(x + dx, y + dy);
                 if (n.a != 0 && pix::luma(n) < best_l) best = n, best_l = pix::luma(n);
             }
-            if (best_l < 999) out.set(x, y, pix::mix(best, ink, 176));
+            if (best_l == 999) continue;
+            const bool bare = std::find(skin.begin(), skin.end(), best) != skin.end();
+            out.set(x, y, pix::mix(best, bare ? skin_ink : ink, 176));
         }
     return out;
+}
+
+// Bare skin on the body and the limbs takes a lit front edge: in each row whose frontmost pixel is skin
+// with skin behind it, that pixel becomes 'L'. The fist and the foot keep their own drawing.
+void light_edges(Body& b) {
+    auto light = [](Grid& g, int from, int to) {
+        for (int y = from; y < to; ++y)
+            for (int x = g.w - 1; x > 0; --x) {
+                const char c = g.at(x, y);
+                if (c == '.') continue;
+                const char behind = g.at(x - 1, y);
+                if (c == 'S' && (behind == 'S' || behind == 's')) g.set(x, y, 'L');
+                break;
+            }
+    };
+    light(b.torso, 0, b.torso.h);
+    light(b.uarm, 0, b.uarm.h);
+    light(b.farm, 0, 5);
+    light(b.uleg, 0, b.uleg.h);
+    light(b.lleg, 0, 7);
 }
 
 pix::Image draw_atlas(const Look& look) {
     Body body = look.female ? female_body() : male_body();
     Palette pal = palette(look.colors, look.female);
     look.edit(body, pal);
+    light_edges(body);
+    const std::vector<Rgba> skin{pal.at('S'), pal.at('s'), pal.at('L')};
     pix::Image atlas(ATLAS_W, ATLAS_H);
     for (int i = 0; i < 6; ++i) {
         const PartRect& r = PARTS[static_cast<std::size_t>(i)];
         const Grid& g = body.part(i);
         if (g.w != r.w || g.h != r.h)
             pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
-        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id)), r.x, r.y);
+        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin), r.x, r.y);
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
     auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {
@@ -949,8 +1001,8 @@ pix::Image draw_atlas(const Look& look) {
     for (int y = 5; y < body.farm.h; ++y)
         for (int x = 0; x < body.farm.w; ++x) bare_fist |= body.farm.at(x, y) == 'S';
     if (bare_fist) expect(PARTS[3], 5, 'S', "the fist");
-    expect(PARTS[1], 0, look.top, "the torso");
-    expect(PARTS[4], 0, look.legs, "the upper leg");
+    if (look.top) expect(PARTS[1], 0, look.top, "the torso");
+    if (look.legs) expect(PARTS[4], 0, look.legs, "the upper leg");
     return atlas;
 }
 
