@@ -115,12 +115,15 @@ std::vector<Template> templates() {
     add("brightsaber+++", double_art(true), saber(rgb(190, 80, 255)));
     add("brightsaber+++_off", double_art(false));
 
+    // A fist-sized rock: lit from above, a crack, and a dark rim that keeps it apart from the ground.
     add("stone", {
-        ".Mmn.",
-        "Mmm@n",
-        "mmnnn",
-        ".nnn.",
-    }, {{'M', rgb(196, 192, 184)}, {'m', rgb(150, 146, 140)}, {'n', rgb(96, 92, 88)}});
+        "..ooo..",
+        ".oMMmo.",
+        "oMmm@no",
+        "omnmmno",
+        ".onnno.",
+        "..ooo..",
+    }, {{'M', rgb(206, 202, 194)}, {'m', rgb(156, 152, 146)}, {'n', rgb(104, 100, 96)}, {'o', rgb(52, 50, 50)}});
     add("pistol", {
         "nmmmmmm*",
         "nmmmnnnn",
@@ -146,12 +149,13 @@ std::vector<Template> templates() {
         "kK@Kgmmmmmmmm",
         "....gnnnnnn..",
     });
+    // Two sticks with dark end caps joined by a short bright chain.
     add("nunchucks", {
         "WWWWd......",
-        "w@wwdn.....",
-        "......n....",
-        ".......WWWW",
-        ".......wwwd",
+        "w@wwdM.....",
+        "......m....",
+        ".......dWWW",
+        ".......dwww",
     });
     add("banana", {
         "d......d",
@@ -159,13 +163,17 @@ std::vector<Template> templates() {
         "2111112.",
         ".22@22..",
     }, {{'1', rgb(252, 222, 64)}, {'2', rgb(204, 160, 28)}});
+    // A grenade in dull olive (not the grass's green) with a dark rim, its steel lever and fuse on top.
+    // The fuse head is at column 1 of the top rows, where a lit grenade shows its spark.
     add("grenade", {
-        ".nm.",
-        "1222",
-        "2@22",
-        "2222",
-        ".22.",
-    }, {{'1', rgb(120, 150, 80)}, {'2', rgb(74, 100, 52)}});
+        ".Mn...",
+        ".nmMM.",
+        ".o11o.",
+        "o1@22o",
+        "o1223o",
+        ".o23o.",
+        "..oo..",
+    }, {{'1', rgb(150, 146, 92)}, {'2', rgb(104, 104, 60)}, {'3', rgb(76, 76, 44)}, {'o', rgb(34, 34, 24)}});
     add("boomerang", {
         "...WW...",
         "..WwwW..",
