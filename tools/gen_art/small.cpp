@@ -149,14 +149,16 @@ Result<void> small(const fs::path& root) {
         ".2.2.....",
         ".........",
     }, light, gold));
+    // A T-shirt inside the plate's frame: the neck cut between the shoulders, short sleeves with the
+    // plate showing under them, the body narrower than the sleeves.
     TRY_VOID(button(root / "ui/outfits.png", {
         ".........",
-        ".11.1.11.",
-        "1111111.1",
-        "..11111..",
-        "..11111..",
-        "..11111..",
-        ".........",
+        "..11.11..",
+        ".1111111.",
+        ".1111111.",
+        ".1.111.1.",
+        "...111...",
+        "...111...",
         ".........",
     }, rgb(110, 200, 250), light));
     TRY_VOID(button(root / "ui/prestige.png", {
