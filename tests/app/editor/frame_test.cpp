@@ -5,7 +5,7 @@
 //
 // The pictures change only on purpose. After a deliberate change to a tab's layout, its texts or the art,
 // regenerate them with
-//     TAVVIK_REGEN_GOLDEN=1 build/test_app_editor_frame --gtest_filter='TabPictures*'
+//     TAVVIK_REGEN_GOLDEN=1 build/test_app_editor_frame --gtest_filter='*TabPictures*'
 // look at the new pictures (tests/app/golden/editor-*.png) and commit them with the change. A failing
 // comparison writes the canvas it got into the test's working folder as golden-editor-<name>.png.
 #include <gtest/gtest.h>
