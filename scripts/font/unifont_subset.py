@@ -29,15 +29,19 @@ Where a glyph comes from, first source first:
      beside this script); reducing the 16x16 syllables loses too much of them.
   4. Ideographs drawn by hand (cjk.py beside this script): every one that a catalog uses and the 8x8
      font lacks, and the few kanji it draws too densely to read alone.
-  5. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
+  5. Kana with a voicing mark (kana.py beside this script): the plain kana's body under a mark of its
+     own in the top right, where the 8x8 font fuses a pixel or two onto the plain kana.
+  6. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
      columns 0 to 6; the old Hangul jamo to 7x8) by merging neighbouring rows, then columns, where the
      merge loses the least (see `reduce`).
 
 Checks before anything is written (a failure names every fault and writes nothing): every character of
 REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no ideograph of a
 catalog (assets/i18n and its editor folder) comes from the 16x16 font; no Hangul syllable of a catalog
-looks the same as any other syllable. Narrow characters of
-the built-in font are left out (they are never looked up).
+looks the same as any other syllable; no kana of a catalog with a voicing mark (ガ, ば, ぱ) looks like
+its plain or its other marked partner (カ, は; ぱ, ば): their marks, the ink standing apart in the top
+right of the cell, must differ in KANA_MARK_PIXELS pixels or more. Narrow characters of the built-in
+font are left out (they are never looked up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
@@ -55,6 +59,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 import cjk  # noqa: E402
 import hangul  # noqa: E402
+import kana  # noqa: E402
 import ttf_bitmaps  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------------
@@ -127,7 +132,8 @@ def rows_text(g):
 #   small X           5 rows of 5: the small capital X, under a mark of three rows
 #   above NAME        1 to 3 rows of 5: a mark above, from row 0; the letter takes rows 2-7 under a
 #                     mark of up to two rows (touching it), rows 3-7 under a taller one
-#   below NAME        1 row of 5: a mark below, in row 7 under the built-in capital in rows 0-6
+#   below NAME        1 or 2 rows of 5: a mark below, in row 7 under the built-in capital in rows 0-6,
+#                     or in rows 6-7 under the capital drawn in six rows (rows 0-5)
 # A block's rows follow its header up to a blank line; lines starting with "#!" are comments. Marks
 # and small capitals sit in columns 1 to 5 of the cell. The mark names are those of the Unicode
 # combining marks the accented letters decompose into (see MARKS).
@@ -165,7 +171,7 @@ def read_latin(path):
             body.append(lines[i])
             i += 1
         shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "six": ((6,), 5), "above": ((1, 2, 3), 5),
-                  "below": ((1,), 5)}
+                  "below": ((1, 2), 5)}
         if head[0] not in shapes or len(head) < 2:
             faults.append("latin.txt line %d: unknown block %r" % (i - len(body), line))
             continue
@@ -208,8 +214,9 @@ def capital_of(c):
 
 def compose(c, whole, small, six, marks, builtin):
     """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: the built-in
-    capital raised a row over a mark below; a six-row capital under a mark of one or two rows; a small
-    capital (five rows) under a taller mark."""
+    capital raised a row over a mark of one row below, a six-row capital over a mark of two rows below;
+    a six-row capital under a mark of one or two rows above; a small capital (five rows) under a taller
+    mark."""
     if c in whole:
         return whole[c]
     cap = capital_of(c)
@@ -225,9 +232,13 @@ def compose(c, whole, small, six, marks, builtin):
         return None
     g = blank()
     tall = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "above"), default=0)
-    if any(n in marks and marks[n][0] == "below" for n in mark_names):
-        # A mark below: the full capital one row up, the mark on the bottom row.
+    deep = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "below"), default=0)
+    if deep == 1:
+        # A mark of one row below: the full capital one row up, the mark on the bottom row.
         letter, top = builtin.get(base), 0
+    elif deep == 2:
+        # A mark of two rows below: the capital in six rows at the top, the mark under it.
+        letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 0
     elif tall <= 2:
         # Marks of one or two rows sit on the capital drawn in six rows.
         letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 2
@@ -240,8 +251,9 @@ def compose(c, whole, small, six, marks, builtin):
             raise SystemExit("latin.txt: no mark %r for U+%04X" % (name, c))
         kind, bits = marks[name]
         if kind == "below":
-            for j in range(5):
-                g[7][1 + j] |= bits[0][j]
+            for r in range(len(bits)):
+                for j in range(5):
+                    g[8 - len(bits) + r][1 + j] |= bits[r][j]
         else:
             for r in range(len(bits)):
                 for j in range(5):
@@ -441,6 +453,10 @@ def build():
         table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
     for ch in cjk.GLYPHS:
         table[ord(ch)] = cjk.glyph(ch)
+    faults = kana.check(table)
+    if not faults:
+        for ch, _, _ in kana.marked():
+            table[ord(ch)] = kana.glyph(ch, table)
     for c, g in ours(whole, small, six, marks, builtin).items():
         table[c] = g
     # Greek and Cyrillic are drawn in capitals too, like the Latin letters.
@@ -451,7 +467,7 @@ def build():
     for c in [c for c in table if is_narrow(c)]:
         del table[c]
 
-    faults = cjk.check() + catalog_faults(table)
+    faults += cjk.check() + catalog_faults(table)
     missing = [c for c in REQUIRED if c not in table and not is_narrow(c)]
     if missing:
         faults.append("no glyph for %d required characters: %s" %
@@ -495,6 +511,54 @@ def catalog_faults(table):
         alike = [o for o in first[key(c)] if o != c]
         if alike:
             faults.append("Hangul %s is drawn like %s" % (chr(c), "".join(map(chr, alike))))
+    return faults + kana_faults(table, used)
+
+
+# A marked kana must differ from its plain and its other marked partner in this many pixels of ink that
+# stands apart in the top right of the cell (see `mark_ink`).
+KANA_MARK_PIXELS = 4
+
+
+def mark_ink(g):
+    """The ink of a glyph that stands apart in the top right: the pixels of the 8-connected pieces of ink
+    that lie wholly within columns 3 to 6 of rows 0 to 2. A mark fused onto the body is not among them."""
+    area = {(x, y) for x in range(3, 7) for y in range(3)}
+    seen, out = set(), set()
+    for start in [(x, y) for y in range(8) for x in range(8) if g[y][x]]:
+        if start in seen:
+            continue
+        piece, todo = set(), [start]
+        seen.add(start)
+        while todo:
+            x, y = todo.pop()
+            piece.add((x, y))
+            for nx in range(x - 1, x + 2):
+                for ny in range(y - 1, y + 2):
+                    if 0 <= nx < 8 and 0 <= ny < 8 and g[ny][nx] and (nx, ny) not in seen:
+                        seen.add((nx, ny))
+                        todo.append((nx, ny))
+        if piece <= area:
+            out |= piece
+    return out
+
+
+def kana_faults(table, used):
+    """Catalog kana with a voicing mark that look like their plain kana or their other marked partner
+    (ガ like カ, ば like ぱ): their marks, as `mark_ink` finds them, differ in too few pixels."""
+    faults = []
+    partners = {}
+    for ch, plain, _ in kana.marked():
+        partners.setdefault(plain, []).append(ch)
+    for ch, plain, _ in kana.marked():
+        if ord(ch) not in used:
+            continue
+        for other in [plain] + [o for o in partners[plain] if o != ch]:
+            if ord(other) not in table:
+                continue
+            apart = len(mark_ink(table[ord(ch)]) ^ mark_ink(table[ord(other)]))
+            if apart < KANA_MARK_PIXELS:
+                faults.append("Japanese %s looks like %s: their marks differ in %d pixels of ink apart from "
+                              "the body (at least %d)" % (ch, other, apart, KANA_MARK_PIXELS))
     return faults
 
 
