@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -300,6 +301,22 @@ TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapital
         EXPECT_NE(table->at(a), table->contains(b) ? table->at(b) : font::Rows8{}) << std::hex << std::uint32_t(a);
     for (char32_t c : std::u32string_view(U"\u00C9\u0118\u017B\u0416\uAC00\u4E00"))
         EXPECT_NE(table->at(c), font::Rows8{}) << std::hex << std::uint32_t(c);
+}
+
+TEST(ShippedGlyphFile, VoicedKanaDifferFromTheirPartnersByAMarkOfSeveralPixels) {
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    // A pixel or two apart, ガ reads as カ and バット as ハット at game size.
+    const std::pair<char32_t, char32_t> pairs[] = {
+        {U'ガ', U'カ'}, {U'グ', U'ク'}, {U'ザ', U'サ'}, {U'ぎ', U'き'}, {U'ば', U'は'}, {U'ぱ', U'は'},
+        {U'ば', U'ぱ'}, {U'バ', U'ハ'}, {U'パ', U'ハ'}, {U'バ', U'パ'}, {U'ボ', U'ポ'}, {U'ゲ', U'ケ'},
+    };
+    for (const auto& [marked, partner] : pairs) {
+        int apart = 0;
+        for (std::size_t r = 0; r < 8; ++r)
+            apart += std::popcount(static_cast<unsigned>(table->at(marked)[r] ^ table->at(partner)[r]));
+        EXPECT_GE(apart, 4) << std::hex << std::uint32_t(marked) << " against " << std::uint32_t(partner);
+    }
 }
 
 // The only test that installs a table: installation is once per process.
