@@ -473,10 +473,21 @@ def clip(name, note):
 # Points are (x forward of the hip centre, z up from the floor). A stance fixes the hip height and the
 # feet; the upper bodies below fix the torso, the fists and the held item.
 
-# The bare-hand guard: the first key of "jab", the stance every bare-hand move starts from and ends in.
+def fixed(sketch):
+    """The sketch with its own angles as `exact`: keys posed by it write the same angles wherever they stand
+    in a clip, so that a move ends exactly in the stance it starts from."""
+    world, _ = solve(sketch)
+    return dict(sketch, exact=[round(a, 1) + 0.0 for a in local_angles(world, sketch)])
+
+
+# The first key of "jab": both forearms slant up across the chest to fists under the chin. The jab starts
+# and ends there; drawn, its forearms cross and its fists sit on the jaw.
 JAB_REST = [-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40]
-GUARD = dict(t=-10, hl=4, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(5.79, 23.13), lh=(7.42, 23.3),
-             hf=FIST, exact=JAB_REST)
+# The bare-hand guard, the stance every other bare-hand move starts from and ends in: the jab's legs and
+# lean, the rear forearm upright along the chest with its fist at the chin, the lead fist out in front of
+# the chest below the jaw, where the head does not hide it. The forearms do not cross; the head is up.
+GUARD = fixed(dict(t=-10, hl=8, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(3.5, 24.5), lh=(7.8, 23.3),
+                   hf=FIST))
 # The idle stance: the first key of "idle".
 STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]
 RELAXED = dict(t=-2, hl=2, hip=13.99, rf=(-3.96, 0.35), lf=(3.18, 0.0), ra=(-14.0, -4.0), la=(8.0, 22.0),
@@ -509,13 +520,6 @@ POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held ac
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
 SPEAR = armed(-8, (0.5, 16.5), 94, haft((0.5, 16.5), 94, 7.5))          # point forward at chest height
-
-
-def fixed(sketch):
-    """The sketch with its own angles as `exact`: keys posed by it write the same angles wherever they stand
-    in a clip, so that a move ends exactly in the stance it starts from."""
-    world, _ = solve(sketch)
-    return dict(sketch, exact=[round(a, 1) + 0.0 for a in local_angles(world, sketch)])
 
 
 SWORD, SABER, PISTOL, RIFLE, THROW, KNIFE, CHUCKS, POLE, AXE, TWIN, SPEAR = map(
