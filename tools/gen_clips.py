@@ -563,27 +563,37 @@ for _suffix, _spec in UPPER_BODIES.items():
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
 
-# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel). Each foot is
-# planted for 70 % of the cycle (both feet are down around each plant), so a planted foot travels back
-# 11.6 pixels under the body, from 5.8 in front to 5.8 behind: a stride of about 11.6 units, as long as
-# the body's speed allows without the planted foot sliding. The hips ride lowest when both feet are down
-# and highest as the body passes over the planted foot, a bob of almost 2 pixels. Keys every 3 frames,
-# eased linearly so that the planted foot does not slide.
-WALK_HIP = 13.0
-WALK_STANCE = 0.7
-WALK_TRAVEL = 16.5 * WALK_STANCE
+# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel), so the feet
+# land 8.25 pixels apart if no foot slides: a short step for a figure 34 pixels tall. The walk takes a
+# longer one: each foot is planted for 55 % of the cycle and travels back 12 units under its hip, from 6
+# in front of it to 6 behind, against the 9.1 pixels the body moves meanwhile; a planted foot gives way
+# by about 3 pixels a step, and the legs open to a stride of about 11 units at each plant. Each foot
+# keeps to its own hip, so that both steps open the legs alike. The lead leg lands nearly straight, the
+# rear heel comes up just before it leaves, the swinging foot lifts clear in the middle. The hips ride
+# lowest when both feet are down and highest as the body passes over the planted foot. Keys every 3
+# frames, eased linearly.
+WALK_HIP = 13.4
+WALK_STANCE = 0.55
+WALK_FRONT, WALK_BACK = 6.0, -6.0
 
 
 def walk_feet(frame):
     """(rear foot, lead foot) of the walk at `frame`: the lead foot plants at frame 0, the rear at 12."""
-    def foot(phase):  # phase 0: planting in front
-        half = WALK_TRAVEL / 2
-        if phase < WALK_STANCE:  # planted: from half a stride in front back to half behind, the heel rising at the end
+    travel = WALK_FRONT - WALK_BACK
+
+    def foot(phase, hip_x):  # phase 0: planting in front
+        if phase < WALK_STANCE:  # planted, the heel rising over the last eighth
             u = phase / WALK_STANCE
-            return (half - WALK_TRAVEL * u, 0.0 if u < 0.85 else 1.2 * (u - 0.85) / 0.15)
+            return (hip_x + WALK_FRONT - travel * u, 0.0 if u < 0.875 else 1.2 * (u - 0.875) / 0.125)
         u = (phase - WALK_STANCE) / (1.0 - WALK_STANCE)  # swinging forward, lifted in the middle
-        return (-half + WALK_TRAVEL * u, 1.2 * (1.0 - u) + 3.0 * math.sin(math.pi * u))
-    return foot(((frame + 12) % 24) / 24.0), foot((frame % 24) / 24.0)
+        return (hip_x + WALK_BACK + travel * u, 1.2 * (1.0 - u) ** 2 + 2.2 * math.sin(math.pi * u))
+    return foot(((frame + 12) % 24) / 24.0, HIP_REAR[0]), foot((frame % 24) / 24.0, HIP_LEAD[0])
+
+
+def swung_arm(a):
+    """(upper arm, forearm) world angles of an arm swung `a` degrees forward: the elbow bends more as it
+    comes forward."""
+    return (a - 2, a + 10 + 0.9 * max(a, 0.0))
 
 
 def walk_keys(body, swing):
@@ -591,18 +601,18 @@ def walk_keys(body, swing):
     out = []
     for f in range(0, 24, 3):
         rear, lead = walk_feet(f)
-        bob = -0.9 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
+        bob = -0.2 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
         sketch = P(body, hip=WALK_HIP + bob, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
-            sketch = P(sketch, la=(-a - 2, -a + 18), ra=(a - 2, a + 16))
+            sketch = P(sketch, la=swung_arm(-a), ra=swung_arm(a))
         out.append(k(f, sketch, ease="Linear"))
     return out
 
 
-@clip("walk", "walk: long strides, the legs take turns, the hips bob, the arms swing against the legs")
+@clip("walk", "walk: long strides, the legs take turns, the lead leg lands straight and the rear heel lifts, the hips bob, the arms swing against the legs")
 def _(m):
-    return walk_keys(dict(t=-4, hl=2, hf=75, ra=(0, 0), la=(0, 0)), 30)
+    return walk_keys(dict(t=-5, hl=3, hf=75, ra=(0, 0), la=(0, 0)), 38)
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -610,25 +620,47 @@ for _suffix, _spec in UPPER_BODIES.items():
         lambda m, s=_spec: walk_keys(upper(s), 0))
 
 
-@clip("run", "run: long strides with a moment in the air after each push, the body leans in, the bent arms pump")
+def pumped_arm(a):
+    """(upper arm, forearm) world angles of a running arm swung `a` degrees forward, the elbow bent near a
+    right angle: forward the fist comes up to the chin, back it passes the hip."""
+    return (a, a + 92 + 0.15 * a)
+
+
+# The run: 16 frames for about 25.8 pixels (the run clip runs at 0.62 frames per pixel), a stride of 12.9
+# pixels. Each foot is down for 5 of the 16 frames: it lands in front, the body passes over it on a bent
+# knee, and it pushes off with the leg straight out behind, the toe last, while the other knee drives
+# forward and up; it travels back 10 units under its hip against the 8 the body moves. Then both feet
+# are off the floor: the rear foot folds up behind, the front leg reaches for the next landing. The arms
+# pump against the legs, bent near a right angle. Per half of the cycle: (frame, stance foot as a point
+# from its own hip (x) and the floor (z), or the leg's world angles once it has left the floor, swing
+# leg's world angles (thigh, shin), the hips' height, the lift above the floor).
+RUN_HALF = [
+    (0.0, (4.5, 0.0), (-25, -70), 13.0, 0.0),    # the stance foot lands, the other folded up behind
+    (2.0, (1.3, 0.0), (35, -65), 12.3, 0.0),     # the body passes over it, the other knee comes through
+    (4.5, (-4.5, 0.3), (65, -15), 13.5, 0.0),    # push-off on the toe, the other knee forward and up
+    (6.0, (-34, -36), (62, 5), 13.5, 0.8),       # the leg straight out behind as the toe leaves the floor
+    (7.0, (-28, -80), (48, 12), 13.2, 1.8),      # in the air: the rear foot folds up behind, the front leg reaches
+]
+
+
+@clip("run", "run: a push-off with the rear leg straight out behind and the front knee driven forward, a moment in the air, the body leaning in, the bent arms pumping")
 def _(m):
-    body = dict(t=-16, hl=8, hf=75)
-    # (frame, rear foot, lead foot, lift, hip, lead arm swing): the lead foot lands at 0, passes under
-    # at 2, pushes off at 4, and both feet are off the floor at 6; then the same with the feet swapped.
-    half = [
-        ((-6.5, 3.5), (5.5, 0.0), 0.0, 12.3, -1.0),
-        ((-2.5, 5.0), (1.0, 0.0), 0.0, 11.9, -0.5),
-        ((2.5, 4.5), (-5.0, 0.0), 0.0, 12.5, 0.5),
-        ((5.0, 2.5), (-7.0, 4.0), 3.2, 12.5, 1.0),
-    ]
+    body = dict(t=-14, hl=6, hf=75)
     out = []
-    for i in range(8):
-        rear, lead, lift, hip, arm = half[i % 4]
-        if i >= 4:
-            rear, lead, arm = lead, rear, -arm
-        arm_l = (40 * arm + 10, 40 * arm + 110)
-        arm_r = (-40 * arm + 10, -40 * arm + 110)
-        out.append(k(2 * i, P(body, hip=hip, rf=rear, lf=lead, la=arm_l, ra=arm_r), dy=lift, ease="Linear"))
+    for half in range(2):
+        for frame, stance, swing, hip, lift in RUN_HALF:
+            f = 8 * half + frame
+            legs = {}
+            # The lead foot is down over the first half, the rear one over the second.
+            for side, point, angles, hip_x, leg in (("b", "lf", "ll", HIP_LEAD[0], stance if half == 0 else swing),
+                                                    ("f", "rf", "rl", HIP_REAR[0], swing if half == 0 else stance)):
+                if (leg is stance) and lift == 0.0:
+                    legs[point] = (hip_x + leg[0], leg[1])
+                else:
+                    legs[angles] = leg
+            a = 48 * math.cos(2 * math.pi * (f - 5.5) / 16)  # the lead arm forward as the lead leg pushes off
+            out.append(k(f, P(body, hip=hip, la=pumped_arm(a), ra=pumped_arm(-a), **legs), dy=lift,
+                         ease="Linear"))
     return out
 
 
