@@ -926,16 +926,22 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: turns the hips, the rear elbow rises and swings through at head height, ahead of the face, the head kept up")
+@clip("elbow", "elbow: the hips turn in on the rear heel and the torso leans in, the rear elbow comes level at chin height and cuts across under the jaw, the head tipped up over it")
 def _(m):
-    hit = P(GUARD, t=-24, hl=22, hip=12.6, rf=(-6.5, 2.8), lf=(6.0, 0.0), ra=(96, 258), la=(10, 60))
+    # Drawn, no elbow reaches past the chest or the jaw (the upper arm is shorter than the chest is deep),
+    # and a forearm folded across the face reads as a beard. So the arm comes level under the chin, the
+    # elbow at the front of the jaw and the fist by the neck, and the head tips up above it, the face
+    # clear; the torso leans in over the lead foot, the rear heel comes off the floor and the lead arm is
+    # drawn back low.
+    hit = P(GUARD, t=-24, hw=20, hip=13.2, rf=(-6.5, 2.5), lf=(6.0, 0.0), ra=(90, 253), la=(10, 70),
+            sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-2, hip=13.0, ra=(-20, 140), lh=(7.5, 23.5)), ease="Linear"),
+        k(3, P(GUARD, t=-4, hw=4, hip=13.2, rf=(-6.9, 1.0), ra=(-25, 120), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-22, ra=(100, 260))),
-        k(m.e + 3, P(hit, t=-12, ra=(84, 240), la=(20, 80))),
-        settle(m, P(GUARD, t=-14, hip=13.0)),
+        k(m.e, P(hit, t=-26, ra=(86, 249))),
+        k(m.e + 3, P(hit, t=-16, hw=8, ra=(70, 225), la=(20, 80), sq={})),
+        settle(m, P(GUARD, t=-14, hip=13.2)),
         k(m.L, GUARD),
     ]
 
