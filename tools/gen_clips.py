@@ -872,15 +872,16 @@ def settle(m, sketch):
     return k(m.e + round((m.L - m.e) * 0.45), sketch)
 
 
-@clip("cross", "cross: the rear arm drives straight out as the hips and rear heel turn in")
+@clip("cross", "cross: the body coils back, then the rear arm drives straight out at the head as the hips turn in over a bent lead knee, the rear knee dropping forward and the rear heel coming up")
 def _(m):
-    hit = P(GUARD, t=-24, hip=13.3, rf=(-6.4, 2.8), ra=(100, 100), lh=(4.0, 23.5), sq={"arm_l_f": 1.05})
+    hit = P(GUARD, t=-26, hip=12.4, lf=(7.0, 0.0), rf=(-4.5, 3.2), ra=(100, 100), la=(40, 165),
+            sq={"arm_l_f": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-5, rh=(2.0, 22.0), lh=(7.8, 23.5), sq={"arm_u_f": 0.95}), ease="In"),
+        k(3, P(GUARD, t=10, hip=13.5, lf=(4.0, 0.0), rf=(-7.5, 0.0), ra=(-25, 125), lh=(8.0, 23.0)), ease="In"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-22, ra=(98, 104)), ease="Out"),
-        settle(m, P(GUARD, t=-15, rh=(6.8, 21.5))),
+        k(m.e, P(hit, t=-24, rf=(-4.7, 3.0)), ease="Out"),
+        settle(m, P(GUARD, t=-16, hip=13.0, rf=(-6.0, 2.4))),
         k(m.L, GUARD),
     ]
 
