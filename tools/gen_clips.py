@@ -1924,16 +1924,25 @@ def _(m):
     ]
 
 
-@clip("twin_cyclone", "twin_cyclone: turns round and round with the staff level, cutting in front and, turned, behind")
+@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot with the staff held level at the waist, its blades sweeping round the body, cutting in front and behind")
 def _(m):
-    cut = grip2(TWIN, (9.0, 20.0), 95, 1.8, t=-12, hip=12.8, lf=(6.0, 0.0))
-    back = grip2(P(TWIN, **BACK_LEGS), (9.0, 20.0), 95, 1.8, t=-12)
-    front = front_on((1.5, 16.5), 180, 1.8)
-    out = [k(0, TWIN, ease="Linear"), k(3, grip(TWIN, (-6.5, 17.5), 100, t=6, lh=(2.0, 19.0)), ease="Linear")]
+    # The staff stays level while the body turns under it (the body of the other spins: front-on, the
+    # back over three frames, front-on again), so that it sweeps round at the waist instead of turning
+    # over through the face. Seen from the side a level staff stays a level line as it goes round; its
+    # longer blade keeps to the foe's side, so that the picture's mirroring while turned does not throw
+    # it across (turned, the rig's back, 270, points at the foe).
+    cut = grip2(TWIN, (9.0, 19.5), 92, 1.8, t=-12, hip=12.8, lf=(6.0, 0.0))
+    turned = P(TWIN, **BACK_LEGS, t=-8)
+    backs = [grip2(turned, (-1.5, 17.5), 268, 1.8), grip2(turned, (-3.5, 18.0), 270, 1.8),
+             grip2(turned, (-1.5, 17.5), 272, 1.8)]
+    out = [k(0, TWIN, ease="Linear"),
+           k(3, grip2(TWIN, (-4.5, 17.0), 96, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="Linear")]
     for f in (m.s, m.s + 8):
         out.append(k(f, cut, ease="Linear"))
-        out += whole_turn((f + 2, f + 4, f + 6), front, back)
-    out += [k(m.e, P(cut, w=130), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 110, 1.8, t=-8)), k(m.L, TWIN)]
+        out += spin_turn(f + 1, f + 5, front_on((1.0, 17.0), 270, 1.8, hip=12.9), backs,
+                         front_on((1.0, 17.0), 90, 1.8, hip=12.9))
+        out.append(k(f + 6, grip2(cut, (8.5, 19.0), 88, 1.8), ease="Linear"))
+    out += [k(m.e, P(cut, w=110), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
     return out
 
 
@@ -2095,8 +2104,13 @@ def _(m):
                    [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 75, 2.5, t=-8),
                     grip2(turned, (4.0, 22.0), 35, 2.5, t=-4)],
                    front_on((1.5, 22.0), 0, 2.5)),
-        k(m.e + 2, grip2(SPEAR, (6.0, 20.0), 60, 2.5, t=-10), ease="Out"),
-        settle(m, grip2(SPEAR, (2.5, 17.0), 95, 4.0, t=-10)),
+        # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
+        # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dipping under
+        # its guard, and rises into the guard.
+        k(m.e + 2, grip2(SPEAR, (8.0, 20.5), 105, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
+        k(m.e + 6, grip2(SPEAR, (8.5, 23.0), 140, 2.5, t=-22, hip=12.1, lf=(7.5, 0.0), rf=(-7.5, 2.0))),
+        k(m.e + 11, grip2(SPEAR, (3.5, 15.5), 72, 3.5, t=-2, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
+        k(m.e + 17, grip2(SPEAR, (1.0, 17.0), 100, 5.0, t=-10, hip=13.0)),
         k(m.L, SPEAR),
     ]
 
