@@ -148,10 +148,10 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     RunEnd golden;
     golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0xe628cb42b86352ccull;
-    golden.player_hits = 304;
-    golden.enemy_hits = 233;
-    golden.cleared = 26;
+    golden.fingerprint = 0x855f763e881ad01aull;
+    golden.player_hits = 279;
+    golden.enemy_hits = 224;
+    golden.cleared = 22;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0xb56c90a350303c3bull);
+    EXPECT_EQ(a.fingerprint, 0xabf6d86d0db5d43full);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
