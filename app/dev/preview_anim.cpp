@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/assets/png.hpp"
+#include "app/dev/clip_outlines.hpp"
 #include "app/dev/figures.hpp"
 #include "app/dev/jobs.hpp"
 #include "app/dev/outfile.hpp"
@@ -135,7 +136,8 @@ Result<std::uint64_t> run_string(paint::View& view, World& w, std::span<const Mo
 namespace {
 
 // Records one string of moves into "{name}.gif" in `dir` and "{name}.png" in `dir/sheets`; `prepare`
-// runs first on the fresh world with the GIF and sheet open.
+// runs first on the fresh world with the GIF and sheet open, and gives the number of moves of the list
+// that it began itself (they are not asked for again).
 template <class Prepare>
 Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesystem::path& dir,
                              const std::string& name, float gap, std::span<const MoveId> list, std::uint32_t tail,
@@ -149,8 +151,8 @@ Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesys
             w.fighters[1].hp = 10000.0f;
             w.fighters[1].stats.max_hp = 10000.0f;
         }
-        TRY_VOID(prepare(w, gif, sheet));
-        return run_string(view, w, list, gif, sheet, tail);
+        const std::size_t begun = TRY(prepare(w, gif, sheet));
+        return run_string(view, w, list.subspan(std::min(begun, list.size())), gif, sheet, tail);
     }();
     Result<void> closed = gif.close();
     if (!hits) return hits;
@@ -172,9 +174,18 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
     for (const MoveId m : moves::ALL) {
         const std::string name = "move_" + std::string(moves::clip(m));
         const float gap = clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
-        const MoveId one[1] = {m};
-        const std::uint64_t hits = TRY(record(view, saves, dir, name, gap, one, 22, [&](World& w, Gif& gif, Sheet& sheet) -> Result<void> {
-            if (m != MoveId::AirKick) return {};
+        const std::optional<items::ItemKind> kind = clip_outlines::kind_of(m);
+        const auto prepare = [&](World& w, Gif& gif, Sheet& sheet) -> Result<std::size_t> {
+            if (kind) {
+                // A weapon, gun or throw move: the fighter holds what it is made with. A weapon move that
+                // opens none of the weapon's combos is never started by the world from a standstill; it is
+                // begun here as the world begins an attack.
+                (void)w.give(0, scenes::starting_item(*kind));
+                if (w.fighters[0].can_use(m)) return 0;
+                fighter::begin_attack(w.fighters[0], m, false);
+                return 1;
+            }
+            if (m != MoveId::AirKick) return 0;
             // A kick that needs the air: jump first, and ask for it 13 steps later.
             fighter::Input jump = scenes::idle_input();
             jump.jump = 1;
@@ -182,8 +193,10 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
             TRY_VOID(step(view, w, gif, sheet));
             w.forced[0] = scenes::idle_input();
             for (int i = 0; i < 12; ++i) TRY_VOID(step(view, w, gif, sheet));
-            return {};
-        }));
+            return 0;
+        };
+        const MoveId one[1] = {m};
+        const std::uint64_t hits = TRY(record(view, saves, dir, name, gap, one, 22, prepare));
         report += std::string(moves::clip(m)) + ": hits " + textfmt::unum(hits) + "\n";
     }
 
@@ -195,7 +208,7 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
         if (only && !only->empty() && preview_name.find(*only) == std::string::npos) continue;
         const float gap = clamp_gap(c.max_gap(static_cast<std::uint8_t>(std::min<std::size_t>(c.moves.size(), 255))) - 1.0f);
         const std::uint64_t hits = TRY(record(view, saves, dir, "combo_" + preview_name, gap, c.moves, 30,
-                                              [](World&, Gif&, Sheet&) -> Result<void> { return {}; }));
+                                              [](World&, Gif&, Sheet&) -> Result<std::size_t> { return 0; }));
         report += c.name + ": hits " + textfmt::unum(hits) + "/" + textfmt::unum(c.moves.size()) + "\n";
     }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -54,19 +56,38 @@ void expect_gif(const gif_reader::Gif& g, int w, int h, int delay) {
     }
 }
 
-TEST(AnimCommand, WritesEveryMoveAndTheFilteredCombosWithTheirReport) {
-    test_support::TempDir dir;
-    test_support::EnvGuard env;
-    env.set("TAVVIK_ASSETS", test_support::utf8(fs::path(TAVVIK_SOURCE_DIR) / "assets"));
-    env.set("APPDATA", test_support::utf8(dir.path() / "appdata"));
-    env.set("TAVVIK_PREVIEW_ONLY", "one_two");
-    env.set("TAVVIK_CLIP", "jab");
-    env.set("TAVVIK_FRAMES", std::nullopt);
-    env.set("TAVVIK_ONLY", std::nullopt);
-    const fs::path out = dir.path() / "anim";
-    const test_support::Run run = test_support::run_tavvik({"--anim", test_support::utf8(out)}, 240);
-    ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.out, "");
+// One run of the command, shared by the tests of this file (it takes seconds).
+class AnimCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new test_support::TempDir;
+        test_support::EnvGuard env;
+        env.set("TAVVIK_ASSETS", test_support::utf8(fs::path(TAVVIK_SOURCE_DIR) / "assets"));
+        env.set("APPDATA", test_support::utf8(dir->path() / "appdata"));
+        env.set("TAVVIK_PREVIEW_ONLY", "one_two");
+        env.set("TAVVIK_CLIP", "jab");
+        env.set("TAVVIK_FRAMES", std::nullopt);
+        env.set("TAVVIK_ONLY", std::nullopt);
+        run = new test_support::Run(test_support::run_tavvik({"--anim", test_support::utf8(dir->path() / "anim")}, 240));
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        delete dir;
+    }
+    void SetUp() override {
+        ASSERT_EQ(run->code, 0) << run->err;
+    }
+    static fs::path out() { return dir->path() / "anim"; }
+
+    static test_support::TempDir* dir;
+    static test_support::Run* run;
+};
+test_support::TempDir* AnimCommand::dir = nullptr;
+test_support::Run* AnimCommand::run = nullptr;
+
+TEST_F(AnimCommand, WritesEveryMoveAndTheFilteredCombosWithTheirReport) {
+    EXPECT_EQ(run->out, "");
+    const fs::path out = AnimCommand::out();
 
     // The files: one GIF and sheet per move and previewed combo, stance, fight, the one clip sheet,
     // the report; nothing else.
@@ -142,6 +163,60 @@ TEST(AnimCommand, WritesEveryMoveAndTheFilteredCombosWithTheirReport) {
     ASSERT_TRUE(jab.ok && !jab.frames.empty());
     EXPECT_LT(gif_reader::mean_error(jab.frames[0], want_px), 3.0);
     EXPECT_LE(gif_reader::max_error(jab.frames[0], want_px), 64);
+}
+
+// The report's hits of a move ("{clip}: hits {n}"); none when the line is missing.
+std::optional<std::uint64_t> move_hits(const std::vector<std::string>& lines, std::string_view clip) {
+    const std::string head = std::string(clip) + ": hits ";
+    for (const std::string& line : lines)
+        if (line.rfind(head, 0) == 0) return std::stoull(line.substr(head.size()));
+    return std::nullopt;
+}
+
+// Whether two decoded frames show the same pixels.
+bool same_picture(const gif_reader::Frame& a, const gif_reader::Frame& b) {
+    if (a.indices.size() != b.indices.size()) return false;
+    for (std::size_t p = 0; p < a.indices.size(); ++p)
+        if (!std::equal(gif_reader::colour(a, p), gif_reader::colour(a, p) + 3, gif_reader::colour(b, p))) return false;
+    return true;
+}
+
+TEST_F(AnimCommand, EveryWeaponGunAndThrowMovePlaysWithItsItemAndCountsItsHits) {
+    // A stone thrown at a standing foe this close flies over its head: the move plays but cannot hit.
+    const std::set<moves::MoveId> cannot_hit = {moves::MoveId::StoneThrow};
+    std::vector<std::string> lines;
+    std::istringstream report(test_support::read_all(out() / "report.txt"));
+    for (std::string line; std::getline(report, line);) lines.push_back(line);
+
+    std::size_t checked = 0;
+    for (const moves::MoveId m : moves::ALL) {
+        if (!moves::is_weapon(m) && !moves::is_gun(m) && !moves::is_throw(m)) continue;
+        const std::string clip(moves::clip(m));
+        SCOPED_TRACE(clip);
+        ++checked;
+        const std::optional<std::uint64_t> hits = move_hits(lines, clip);
+        ASSERT_TRUE(hits.has_value());
+        if (!cannot_hit.contains(m)) {
+            EXPECT_GT(*hits, 0u);
+        }
+
+        // The move began and ended: the recording stopped after its quiet steps, well before the limit
+        // that a move never begun runs to.
+        const gif_reader::Gif g = gif_reader::read(out() / ("move_" + clip + ".gif"));
+        ASSERT_TRUE(g.ok) << g.error;
+        EXPECT_LT(g.frames.size(), preview::MAX_STRING_STEPS / 2);
+        // Its active part moves: the frames from just before the first active frame to just after the
+        // last are not all one picture. (Frame k of the GIF is the world after step k + 1; the move is
+        // asked for, or begun, before the first step.)
+        const moves::MoveDef d = moves::move_def(m);
+        const std::size_t first = d.startup > 0 ? d.startup - 1u : 0u;
+        const std::size_t last = std::min<std::size_t>(d.startup + d.active, g.frames.size() - 1);
+        ASSERT_LT(first, last);
+        bool moves_on = false;
+        for (std::size_t k = first + 1; k <= last && !moves_on; ++k) moves_on = !same_picture(g.frames[first], g.frames[k]);
+        EXPECT_TRUE(moves_on) << "frames " << first << " to " << last << " are one picture";
+    }
+    EXPECT_GT(checked, 40u);
 }
 
 }  // namespace
