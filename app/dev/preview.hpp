@@ -168,8 +168,9 @@ inline constexpr std::int32_t PREVIEW_GIF_SCALE = 6;
 inline constexpr std::int32_t PREVIEW_SHEET_SCALE = 4;
 // A recording stops after this many steps whatever happens.
 inline constexpr std::uint32_t MAX_STRING_STEPS = 400;
-// At most this many sample times are taken from TAVVIK_FRAMES (18 rows of a pose sheet).
-inline constexpr std::size_t MAX_FRAME_TIMES = 72;
+// A pose sheet takes at most this many sample times from TAVVIK_FRAMES (128 rows of cells, a sheet of
+// 112 MiB while it is drawn); a longer list is refused.
+inline constexpr std::size_t MAX_FRAME_TIMES = 512;
 
 // The slug of a combo name: ASCII letters lower-cased, digits kept, spaces and hyphens one '_', the
 // rest dropped, no '_' at either end.
@@ -178,9 +179,11 @@ std::string slug(std::string_view name);
 std::string combo_preview_name(std::size_t number, std::string_view name);
 // The sample times of a clip of `length` frames: every 2 frames up to 24, else every 3; at most 18.
 std::vector<float> default_times(float length);
-// The numbers of a comma-separated list (pieces trimmed; pieces that are no finite number skipped; at
-// most MAX_FRAME_TIMES).
+// The numbers of a comma-separated list (pieces trimmed; pieces that are no finite number skipped).
 std::vector<float> parse_times(std::string_view text);
+// The sample times of TAVVIK_FRAMES (empty when it is unset or lists no number); refused when it lists
+// more than MAX_FRAME_TIMES.
+Result<std::vector<float>> frame_times();
 // Whether a name can be used as one file name in a folder: not empty, no path separator, drive or
 // control character, not "." or "..".
 bool file_name_ok(std::string_view name);

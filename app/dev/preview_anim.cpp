@@ -55,7 +55,7 @@ std::vector<float> default_times(float length) {
 std::vector<float> parse_times(std::string_view text) {
     std::vector<float> out;
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (out.size() < MAX_FRAME_TIMES) {
+    for (;;) {
         const std::size_t comma = text.find(',');
         std::string_view piece = text.substr(0, comma);
         while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
@@ -69,6 +69,15 @@ std::vector<float> parse_times(std::string_view text) {
         text.remove_prefix(comma + 1);
     }
     return out;
+}
+
+Result<std::vector<float>> frame_times() {
+    const std::optional<std::string> text = env_text("TAVVIK_FRAMES");
+    std::vector<float> times = text ? parse_times(*text) : std::vector<float>{};
+    if (times.size() > MAX_FRAME_TIMES)
+        return fail("TAVVIK_FRAMES lists " + textfmt::unum(times.size()) + " sample times; a pose sheet takes at most " +
+                    textfmt::unum(MAX_FRAME_TIMES));
+    return times;
 }
 
 bool file_name_ok(std::string_view name) {
@@ -166,6 +175,8 @@ Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesys
 }  // namespace
 
 Result<void> run(paint::View& view, const std::filesystem::path& dir) {
+    // The clip sheets come last: a list of times they refuse is refused before anything is written.
+    TRY_VOID(frame_times());
     TRY_VOID(outfile::make_dirs(dir));
     TRY_VOID(outfile::make_dirs(dir / "sheets"));
     std::string report;
@@ -233,6 +244,8 @@ constexpr std::int32_t WINDOW_X0 = 67;  // figure columns 67..106 are shown
 constexpr std::int32_t WINDOW_X1 = 106;
 constexpr std::int32_t ANCHOR_BLOCK = 34;  // the anchor row lands on this block row
 constexpr std::int32_t BLOCK_ROWS = 38;
+// The pixels of the pose sheets waiting to be encoded, at most (one sheet always may).
+constexpr std::size_t SHEETS_IN_FLIGHT = std::size_t{256} << 20;
 
 void put(Pixels& px, std::int32_t width, std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     std::uint8_t* p = &px[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4];
@@ -247,6 +260,7 @@ bool lies_down(std::string_view clip) { return clip == "dead" || clip == "getup"
 }  // namespace
 
 Result<void> sheets_only(paint::View& view, const std::filesystem::path& dir) {
+    TRY_VOID(frame_times());
     TRY_VOID(outfile::make_dirs(dir));
     return clip_sheets(view, dir);
 }
@@ -256,9 +270,9 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
     for (const auto& [name, clip] : view.assets.clips.clips) names.push_back(name);
     std::sort(names.begin(), names.end());
     const std::optional<std::string> only = env_text("TAVVIK_CLIP");
-    const std::optional<std::string> frames = env_text("TAVVIK_FRAMES");
-    const std::vector<float> chosen = frames ? parse_times(*frames) : std::vector<float>{};
-    // Drawn here, encoded and written on the workers.
+    const std::vector<float> chosen = TRY(frame_times());
+    // Drawn here, encoded and written on the workers, as many at once as there are workers while the
+    // sheets waiting for them stay within SHEETS_IN_FLIGHT.
     Saves saves;
     for (const std::string& name : names) {
         if (only && !only->empty() && name != *only) continue;
@@ -267,8 +281,9 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
         const std::string file = TRY(file_of("clip_", name, ".png"));
         Pixels px = TRY(pose_sheet_pixels(view, name, times));
         const std::uint32_t height = static_cast<std::uint32_t>(px.size() / 4 / SHEET_W);
+        const std::size_t bytes = std::max<std::size_t>(px.size(), 1);
         saves.start_png(std::move(px), SHEET_W, height, dir / file);
-        TRY_VOID(saves.settle(jobs::workers()));
+        TRY_VOID(saves.settle(std::clamp<std::size_t>(SHEETS_IN_FLIGHT / bytes, 1, jobs::workers())));
     }
     return saves.settle(0);
 }

@@ -83,6 +83,33 @@ TEST_F(Commands, PoseSheetsOfOneClipAtChosenTimes) {
     EXPECT_TRUE(test_support::names_in(none).empty());
 }
 
+TEST_F(Commands, EveryTimeOfTheFramesListGetsItsCellOrTheListIsRefused) {
+    const auto times = [](std::size_t n) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += (i ? "," : "") + std::to_string(i % 30);
+        return text;
+    };
+    env.set("TAVVIK_CLIP", "jab");
+    // 100 times: 25 rows of 228 pixels.
+    env.set("TAVVIK_FRAMES", times(100));
+    const fs::path out = dir.path() / "hundred";
+    const test_support::Run run = test_support::run_tavvik({"--anim-sheets", path_arg(out)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(png_size(out / "clip_jab.png"), (std::pair<std::uint32_t, std::uint32_t>{960, 5700}));
+
+    // More than a sheet takes: refused with a message that says so, before anything is written, by
+    // both commands that draw pose sheets.
+    env.set("TAVVIK_FRAMES", times(600));
+    for (const char* option : {"--anim-sheets", "--anim"}) {
+        SCOPED_TRACE(option);
+        const fs::path none = dir.path() / (std::string("refused") + option);
+        const test_support::Run refused = test_support::run_tavvik({option, path_arg(none)});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(test_support::without_cr(refused.err), "anim: TAVVIK_FRAMES lists 600 sample times; a pose sheet takes at most 512\n");
+        EXPECT_FALSE(fs::exists(none));
+    }
+}
+
 TEST_F(Commands, PrecedenceNotTheOrderOnTheCommandLine) {
     env.set("TAVVIK_CLIP", "idle");
     const fs::path a = dir.path() / "dump", b = dir.path() / "sheets", c = dir.path() / "later";

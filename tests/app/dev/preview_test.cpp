@@ -135,9 +135,12 @@ TEST(Times, DefaultTimesAndTheFramesList) {
     EXPECT_EQ(preview::parse_times("0, 5,x,10"), (std::vector<float>{0, 5, 10}));
     EXPECT_EQ(preview::parse_times(" +2.5 ,nan,inf,-1,"), (std::vector<float>{2.5f, -1}));
     EXPECT_TRUE(preview::parse_times("").empty());
+    // Every number of a long list is taken (a pose sheet refuses too many; it is not cut short here).
     std::string many;
-    for (int i = 0; i < 500; ++i) many += "1,";
-    EXPECT_EQ(preview::parse_times(many).size(), preview::MAX_FRAME_TIMES);
+    for (int i = 0; i < 500; ++i) many += std::to_string(i) + ",";
+    const std::vector<float> all = preview::parse_times(many);
+    ASSERT_EQ(all.size(), 500u);
+    EXPECT_EQ(all.back(), 499.0f);
 }
 
 TEST(Environment, GroundSetNumbers) {
