@@ -21,6 +21,43 @@ constexpr std::int32_t GUTTER = 4;
 
 float platform_top(const World& w, std::size_t i) { return w.arena.platforms[i].top; }
 
+// The still scene: the player standing on platform 3, a pile of stones lying on platform 1 and a coin on
+// platform 2. Laid once before the set-up's step, and again when that step's own ground change is taken
+// back.
+void stand_player(World& w) {
+    fighter::Fighter& p = w.fighters[0];
+    p.x = 85.0f;
+    p.y = platform_top(w, 3);
+    p.vx = 0.0f;
+    p.vy = 0.0f;
+    p.platform = 3;
+    p.on_ground = true;
+    if (p.state == fighter::FighterState::Air) {
+        p.state = fighter::FighterState::Idle;
+        p.frame = 0;
+    }
+}
+
+world::GroundItem laid_stone(const World& w) {
+    world::GroundItem stone;
+    stone.kind = items::ItemKind::Stone;
+    stone.uses = 3;
+    stone.x = 30.0f;
+    stone.y = platform_top(w, 1);
+    stone.resting = true;
+    return stone;
+}
+
+world::GroundCoin laid_coin(const World& w) {
+    world::GroundCoin coin;
+    coin.value = 1;
+    coin.x = 140.0f;
+    coin.y = platform_top(w, 2);
+    coin.age = 100;
+    coin.resting = true;
+    return coin;
+}
+
 }  // namespace
 
 World ground_world(std::optional<std::uint8_t> from, std::optional<std::uint8_t> to) {
@@ -29,30 +66,27 @@ World ground_world(std::optional<std::uint8_t> from, std::optional<std::uint8_t>
     w.wave = w.plan.waves.empty() ? 0 : w.plan.waves.size() - 1;
     w.phase = world::FightPhase::Fighting;
 
-    fighter::Fighter& p = w.fighters[0];
-    p.x = 85.0f;
-    p.y = platform_top(w, 3);
-    p.platform = 3;
-    p.on_ground = true;
-
-    world::GroundItem stone;
-    stone.kind = items::ItemKind::Stone;
-    stone.uses = 3;
-    stone.x = 30.0f;
-    stone.y = platform_top(w, 1);
-    stone.resting = true;
-    w.add_item(stone);
-    world::GroundCoin coin;
-    coin.value = 1;
-    coin.x = 140.0f;
-    coin.y = platform_top(w, 2);
-    coin.age = 100;
-    coin.resting = true;
-    w.add_coin(coin);
+    stand_player(w);
+    const std::size_t stone = w.items.size();
+    w.add_item(laid_stone(w));
+    const std::size_t coin = w.coins.size();
+    w.add_coin(laid_coin(w));
 
     if (from) w.ground_set = w.prev_ground_set = *from;
     for (std::size_t i = 1; i < w.fighters.size(); ++i) w.fighters[i].hp = 0.0f;
     (void)w.step();
+    if (w.fade != 0) {
+        // No enemy is left in the last wave: that step won the stage, and the world began its own change
+        // to the next stage's set. Taken back, so that only a change asked for below runs: the set shown
+        // before, the platforms standing, the scene laid again (one step moves nothing of it in the
+        // lists).
+        w.ground_set = w.prev_ground_set;
+        w.fade = 0;
+        w.arena.platforms_on = true;
+        stand_player(w);
+        if (stone < w.items.size() && w.items[stone].kind == items::ItemKind::Stone) w.items[stone] = laid_stone(w);
+        if (coin < w.coins.size() && w.coins[coin].value == 1) w.coins[coin] = laid_coin(w);
+    }
     if (from) w.prev_ground_set = *from;
     if (to) w.ground_set = *to;
     if (w.prev_ground_set != w.ground_set && w.fade == 0) {

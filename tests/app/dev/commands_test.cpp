@@ -4,11 +4,19 @@
 // in anim_giflib_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/assets/png.hpp"
+#include "app/dev/preview.hpp"
+#include "app/dev/scenes.hpp"
+#include "app/paint/view.hpp"
+#include "sim/world/world_state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/tavvik_exe.hpp"
@@ -167,6 +175,71 @@ TEST_F(Commands, GroundSheetsStillsAndSheet) {
     const auto first = tree(out);
     ASSERT_EQ(test_support::run_tavvik({"--ground-sheets", path_arg(out)}).code, 0);
     EXPECT_EQ(tree(out), first);
+}
+
+// Pixels of a still (the window enlarged twice) in arena rows [row0, row1) and columns [x0, x1), RGBA.
+std::vector<std::uint8_t> arena_band(const png::Decoded& still, std::int32_t x0, std::int32_t x1, std::int32_t row0,
+                                     std::int32_t row1) {
+    std::vector<std::uint8_t> out;
+    for (std::int32_t sy = 2 * (paint::ARENA_Y + row0); sy < 2 * (paint::ARENA_Y + row1); ++sy) {
+        const std::size_t at = static_cast<std::size_t>(sy) * still.line_size + 8 * static_cast<std::size_t>(paint::ARENA_X + x0);
+        out.insert(out.end(), still.data.begin() + static_cast<std::ptrdiff_t>(at),
+                   still.data.begin() + static_cast<std::ptrdiff_t>(at + 8 * static_cast<std::size_t>(x1 - x0)));
+    }
+    return out;
+}
+
+// Pixels of a band that show the bare GIF background: nothing drawn there.
+std::size_t bare(const std::vector<std::uint8_t>& band) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 4 <= band.size(); i += 4) n += band[i] == 32 && band[i + 1] == 36 && band[i + 2] == 40 ? 1 : 0;
+    return n;
+}
+
+TEST_F(Commands, GroundSheetsWithNoChangeAskedForShowOneGroundSetInEveryStill) {
+    const auto platforms = world::World::at_stage(5, scenes::plain_profile(1), 4).arena.platforms;
+    struct Case {
+        const char* name;
+        std::optional<std::string> from, to;
+    };
+    const Case cases[] = {{"neither variable", std::nullopt, std::nullopt}, {"the same set twice", "2", "2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.set("TAVVIK_GROUND_FROM", c.from);
+        env.set("TAVVIK_GROUND_TO", c.to);
+        const fs::path out = dir.path() / c.name;
+        const test_support::Run run = test_support::run_tavvik({"--ground-sheets", path_arg(out)});
+        ASSERT_EQ(run.code, 0) << run.err;
+        std::vector<png::Decoded> stills;
+        for (const std::uint32_t n : preview::GROUND_STILLS) {
+            const std::string name = "swap_" + std::string(n < 100 ? "0" : "") + (n < 10 ? "0" : "") + std::to_string(n) + ".png";
+            const std::string bytes = test_support::read_all(out / name);
+            Result<png::Decoded> still = png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            ASSERT_TRUE(still.has_value()) << name << ": " << still.error();
+            ASSERT_EQ(still->width, 422u);
+            stills.push_back(std::move(*still));
+        }
+        for (std::size_t k = 0; k < stills.size(); ++k) {
+            SCOPED_TRACE("still " + std::to_string(preview::GROUND_STILLS[k]));
+            // The ground strip below its surface, where nothing lying on the ground reaches: the same in
+            // every still (a change cross-fades it).
+            EXPECT_TRUE(arena_band(stills[k], 0, paint::ARENA_W, 84, paint::ARENA_H) ==
+                        arena_band(stills.back(), 0, paint::ARENA_W, 84, paint::ARENA_H));
+            // The two rows under each raised platform's surface show the platform in every still, or a coin
+            // of the beaten wave flying in front of it (a change sinks the platforms out of sight).
+            for (const stage::Platform& p : platforms) {
+                if (p.raised == 0) continue;
+                const std::int32_t surface = 89 - static_cast<std::int32_t>(std::lround(p.top));
+                const auto band = [&](const png::Decoded& still) {
+                    return arena_band(still, static_cast<std::int32_t>(p.x0), static_cast<std::int32_t>(p.x1), surface + 1,
+                                      surface + 3);
+                };
+                const std::vector<std::uint8_t> now = band(stills[k]), last = band(stills.back());
+                ASSERT_EQ(bare(last), 0u) << "platform " << int(p.id);
+                EXPECT_EQ(bare(now), 0u) << "platform " << int(p.id);
+            }
+        }
+    }
 }
 
 }  // namespace
