@@ -1,13 +1,219 @@
 // outfile: files and folders of the developer outputs (see the header).
 #include "app/dev/outfile.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 namespace outfile {
 
 std::string io_text(int err) { return std::generic_category().message(err == 0 ? EIO : err); }
+
+namespace {
+
+std::FILE* open_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+    std::FILE* f = _wfopen(path.c_str(), L"wb");
+#else
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+#endif
+    if (f) std::setvbuf(f, nullptr, _IOFBF, 8192);
+    return f;
+}
+
+// Flushes and closes a stream; the first failure.
+Result<void> close_stream(std::FILE* f) {
+    errno = 0;
+    const bool flushed = std::fflush(f) == 0;
+    const int flush_err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!flushed) return fail(io_text(flush_err));
+    if (!closed) return fail(io_text(errno));
+    return {};
+}
+
+// Creates or truncates a file and writes the bytes into it, outside any sequence.
+Result<void> write_now(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    errno = 0;
+    std::FILE* f = open_file(path);
+    if (!f) return fail(io_text(errno));
+    errno = 0;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        const std::string text = io_text(errno);
+        std::fclose(f);
+        return fail(text);
+    }
+    return close_stream(f);
+}
+
+}  // namespace
+
+// =================================================================================================
+// Sequences
+// =================================================================================================
+
+namespace detail {
+
+// The shared state of a sequence. Only the file whose place is the turn writes to disk; files done
+// before their turn wait in `parked`, and whichever thread moves the turn on writes them.
+struct Order {
+    // A file handed in: its bytes to write in its turn, or nothing (written already, or given up).
+    struct Parked {
+        bool write = false;
+        std::filesystem::path path;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    std::mutex mutex;
+    std::condition_variable moved;  // the turn moved on, or the sequence failed
+    std::uint64_t taken = 0;        // places handed out
+    std::uint64_t turn = 0;         // every place before it is written and closed
+    std::map<std::uint64_t, Parked> parked;
+    std::optional<std::uint64_t> failed_at;
+    std::string failure;
+    std::atomic<bool> failed{false};
+
+    std::uint64_t take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return taken++;
+    }
+
+    // The failure that refuses the file at `at`, if any.
+    std::optional<std::string> refusal(std::uint64_t at) {
+        if (!failed.load(std::memory_order_acquire)) return std::nullopt;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (failed_at && at >= *failed_at) return failure;
+        return std::nullopt;
+    }
+
+    bool is_turn(std::uint64_t at) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return turn == at && !(failed_at && at >= *failed_at);
+    }
+
+    void fail(std::uint64_t at, std::string message) {
+        std::lock_guard<std::mutex> lock(mutex);
+        fail_locked(at, std::move(message));
+    }
+
+    // The failure of the earliest place wins; nothing from it on is written.
+    void fail_locked(std::uint64_t at, std::string message) {
+        if (failed_at && *failed_at <= at) return;
+        failed_at = at;
+        failure = std::move(message);
+        std::erase_if(parked, [at](const auto& entry) { return entry.first >= at; });
+        failed.store(true, std::memory_order_release);
+        moved.notify_all();
+    }
+
+    // Hands in the file of place `at` and writes every file whose turn has come.
+    void hand_in(std::uint64_t at, Parked file) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (failed_at && at >= *failed_at) return;
+        parked.emplace(at, std::move(file));
+        for (;;) {
+            const auto next = parked.find(turn);
+            if (next == parked.end()) return;
+            Parked p = std::move(next->second);
+            parked.erase(next);
+            const std::uint64_t now = turn;
+            if (p.write) {
+                lock.unlock();
+                Result<void> written = write_now(p.path, p.bytes);
+                lock.lock();
+                if (!written) {
+                    fail_locked(now, written.error());
+                    return;
+                }
+            }
+            turn = now + 1;
+            moved.notify_all();
+        }
+    }
+
+    Result<void> status() {
+        if (!failed.load(std::memory_order_acquire)) return {};
+        std::lock_guard<std::mutex> lock(mutex);
+        return ::fail(failure);
+    }
+
+    Result<void> wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, [this] { return turn >= (failed_at ? *failed_at : taken); });
+        if (failed_at) return ::fail(failure);
+        return {};
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+// The sequence open on this thread.
+thread_local const std::shared_ptr<detail::Order>* current = nullptr;
+
+}  // namespace
+
+Place::Place(Place&& other) noexcept : order_(std::move(other.order_)), at_(other.at_) {}
+
+Place& Place::operator=(Place&& other) noexcept {
+    if (this != &other) {
+        give_up();
+        order_ = std::move(other.order_);
+        at_ = other.at_;
+    }
+    return *this;
+}
+
+Place::~Place() { give_up(); }
+
+void Place::give_up() {
+    if (order_) std::exchange(order_, nullptr)->hand_in(at_, {});
+}
+
+void Place::fail(std::string message) {
+    if (order_) std::exchange(order_, nullptr)->fail(at_, std::move(message));
+}
+
+bool Place::refused() const { return order_ && order_->refusal(at_).has_value(); }
+
+Sequence::Sequence() {
+    if (current) {
+        order_ = *current;
+        joined_ = true;
+        return;
+    }
+    order_ = std::make_shared<detail::Order>();
+    current = &order_;
+}
+
+Sequence::~Sequence() {
+    if (joined_) return;
+    (void)order_->wait();
+    current = nullptr;
+}
+
+Place Sequence::reserve() {
+    Place p;
+    p.order_ = order_;
+    p.at_ = order_->take();
+    return p;
+}
+
+Result<void> Sequence::status() const { return order_->status(); }
+
+Result<void> Sequence::finish() { return order_->wait(); }
+
+Result<void> Sequence::current_status() { return current ? (*current)->status() : Result<void>{}; }
+
+// =================================================================================================
+// Files and folders
+// =================================================================================================
 
 Result<void> make_dirs(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -19,37 +225,97 @@ Result<void> make_dirs(const std::filesystem::path& dir) {
 }
 
 Result<File> File::create(const std::filesystem::path& path) {
+    if (current) {
+        Place place;
+        place.order_ = *current;
+        place.at_ = (*current)->take();
+        return create(std::move(place), path);
+    }
     errno = 0;
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-#endif
+    std::FILE* f = open_file(path);
     if (!f) return fail(io_text(errno));
-    std::setvbuf(f, nullptr, _IOFBF, 8192);
     return File(f);
 }
 
-File::File(File&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+Result<File> File::create(Place place, const std::filesystem::path& path) {
+    File f;
+    f.order_ = std::exchange(place.order_, nullptr);
+    if (!f.order_) return fail(io_text(EBADF));
+    f.at_ = place.at_;
+    f.path_ = path;
+    f.live_ = true;
+    TRY_VOID(f.open_in_turn());
+    return f;
+}
+
+File::File(File&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      order_(std::move(other.order_)),
+      at_(other.at_),
+      path_(std::move(other.path_)),
+      held_(std::move(other.held_)),
+      live_(std::exchange(other.live_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
-        if (file_) std::fclose(file_);
+        drop();
         file_ = std::exchange(other.file_, nullptr);
+        order_ = std::move(other.order_);
+        at_ = other.at_;
+        path_ = std::move(other.path_);
+        held_ = std::move(other.held_);
+        live_ = std::exchange(other.live_, false);
     }
     return *this;
 }
 
-File::~File() {
-    if (file_) std::fclose(file_);
+File::~File() { drop(); }
+
+// Closes an unclosed file, errors dropped.
+void File::drop() {
+    if (order_ && live_) (void)close();
+    if (file_) std::fclose(std::exchange(file_, nullptr));
+    order_.reset();
+}
+
+Result<void> File::open_in_turn() {
+    if (std::optional<std::string> refused = order_->refusal(at_)) return fail(*refused);
+    if (file_ || !order_->is_turn(at_)) return {};
+    errno = 0;
+    file_ = open_file(path_);
+    if (!file_) {
+        const std::string text = io_text(errno);
+        order_->fail(at_, text);
+        return fail(text);
+    }
+    std::vector<std::uint8_t> held = std::move(held_);
+    held_.clear();
+    return put(held);
+}
+
+Result<void> File::put(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return {};
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        const std::string text = io_text(errno);
+        if (order_) order_->fail(at_, text);
+        return fail(text);
+    }
+    return {};
 }
 
 Result<void> File::write(std::span<const std::uint8_t> bytes) {
+    if (order_) {
+        if (!live_) return fail(io_text(EBADF));
+        TRY_VOID(open_in_turn());
+        if (!file_) {
+            held_.insert(held_.end(), bytes.begin(), bytes.end());
+            return {};
+        }
+        return put(bytes);
+    }
     if (!file_) return fail(io_text(EBADF));
-    if (bytes.empty()) return {};
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) return fail(io_text(errno));
-    return {};
+    return put(bytes);
 }
 
 Result<void> File::write(std::string_view text) {
@@ -57,14 +323,34 @@ Result<void> File::write(std::string_view text) {
 }
 
 Result<void> File::close() {
-    if (!file_) return fail(io_text(EBADF));
-    std::FILE* f = std::exchange(file_, nullptr);
-    errno = 0;
-    const bool flushed = std::fflush(f) == 0;
-    const int flush_err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!flushed) return fail(io_text(flush_err));
-    if (!closed) return fail(io_text(errno));
+    if (!order_) {
+        if (!file_) return fail(io_text(EBADF));
+        return close_stream(std::exchange(file_, nullptr));
+    }
+    if (!live_) return fail(io_text(EBADF));
+    live_ = false;
+    const std::shared_ptr<detail::Order> order = order_;
+    Result<void> opened = open_in_turn();
+    if (!opened) {
+        if (file_) std::fclose(std::exchange(file_, nullptr));
+        order_.reset();
+        return opened;
+    }
+    if (file_) {
+        // Written in its turn: closed, and the turn moves on.
+        Result<void> closed = close_stream(std::exchange(file_, nullptr));
+        order_.reset();
+        if (!closed) {
+            order->fail(at_, closed.error());
+            return closed;
+        }
+        order->hand_in(at_, {});
+        return {};
+    }
+    // Its turn has not come: the sequence writes it then.
+    order_.reset();
+    order->hand_in(at_, detail::Order::Parked{true, std::move(path_), std::move(held_)});
+    if (std::optional<std::string> refused = order->refusal(at_)) return fail(*refused);
     return {};
 }
 

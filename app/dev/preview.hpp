@@ -7,8 +7,9 @@
 // their own files.
 //
 // Everything runs on the command's thread, except that GIF frames are encoded on the shared workers
-// (gif::Writer); every output is the same on every run. Errors are the texts of outfile and of the
-// PNG and GIF writers, without a path.
+// (gif::Writer) and the sheets of `run` and `clip_sheets` are encoded and written there (`Saves`), in
+// their places of the command's sequence of files (outfile::Sequence); every output is the same on every
+// run. Errors are the texts of outfile and of the PNG and GIF writers, without a path.
 //
 // Index of this header:
 //   [SECTION] Toolkit (preview_kit.cpp)
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "app/dev/gif.hpp"
+#include "app/dev/outfile.hpp"
 #include "app/paint/view.hpp"
 #include "sim/base/result.hpp"
 #include "sim/world/world_state.hpp"
@@ -118,24 +120,29 @@ struct Sheet {
     std::uint32_t width() const;
     std::uint32_t height() const;
     Pixels compose() const;
+    // The PNG file's bytes.
+    Result<std::vector<std::uint8_t>> encode() const;
     Result<void> save(const std::filesystem::path& path) const;
 };
 
-// Files written on the shared workers while the command goes on (sheets, PNG files); failures come
-// back in the order the writes were started. Destroying it waits for what still runs.
+// Files encoded and written on the shared workers while the command goes on (sheets, PNG files), each
+// in its place of the command's sequence of files (outfile::Sequence): they come out in the order they
+// were started, among the files the command writes itself, and the first failure ends the sequence.
+// Destroying it waits for what still runs.
 class Saves {
 public:
-    Saves() = default;
+    explicit Saves(outfile::Sequence& files) : files_(files) {}
     Saves(const Saves&) = delete;
     Saves& operator=(const Saves&) = delete;
     ~Saves();
     void start_sheet(Sheet sheet, std::filesystem::path path);
     void start_png(Pixels pixels, std::uint32_t width, std::uint32_t height, std::filesystem::path path);
-    // Waits until at most `running` writes are left; the first failure of those that ended.
+    // Waits until at most `running` writes are left; the sequence's first failure, if any.
     Result<void> settle(std::size_t running);
 
 private:
-    std::deque<std::future<Result<void>>> pending_;
+    outfile::Sequence& files_;
+    std::deque<std::future<void>> pending_;
 };
 
 // Frames of 460 x 470 in `cols` columns, 4 pixels apart, on (16, 18, 20).

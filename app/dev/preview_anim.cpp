@@ -166,7 +166,7 @@ Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesys
     Result<void> closed = gif.close();
     if (!hits) return hits;
     if (!closed) return fail(closed.error());
-    // The sheet is written on the workers; a failure shows at the next settle.
+    // The sheet is written on the workers, in its place among the command's files.
     saves.start_sheet(std::move(sheet), dir / "sheets" / (name + ".png"));
     TRY_VOID(saves.settle(jobs::workers()));
     return hits;
@@ -179,8 +179,11 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
     TRY_VOID(frame_times());
     TRY_VOID(outfile::make_dirs(dir));
     TRY_VOID(outfile::make_dirs(dir / "sheets"));
+    // The files come out in the order written here, the sheets encoded and written on the workers; the
+    // first failure ends the command, and nothing after it is written.
+    outfile::Sequence files;
+    Saves saves(files);
     std::string report;
-    Saves saves;
 
     for (const MoveId m : moves::ALL) {
         const std::string name = "move_" + std::string(moves::clip(m));
@@ -227,7 +230,8 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
     TRY_VOID(stance(view, dir));
     TRY_VOID(clip_sheets(view, dir / "sheets"));
     TRY_VOID(fight(view, dir));
-    return outfile::write_all(dir / "report.txt", report);
+    TRY_VOID(outfile::write_all(dir / "report.txt", report));
+    return files.finish();
 }
 
 // =================================================================================================
@@ -272,8 +276,9 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
     const std::optional<std::string> only = env_text("TAVVIK_CLIP");
     const std::vector<float> chosen = TRY(frame_times());
     // Drawn here, encoded and written on the workers, as many at once as there are workers while the
-    // sheets waiting for them stay within SHEETS_IN_FLIGHT.
-    Saves saves;
+    // sheets waiting for them stay within SHEETS_IN_FLIGHT; in order, the first failure the last.
+    outfile::Sequence files;
+    Saves saves(files);
     for (const std::string& name : names) {
         if (only && !only->empty() && name != *only) continue;
         const anim::Clip* clip = view.assets.clips.get(name);
@@ -285,7 +290,8 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
         saves.start_png(std::move(px), SHEET_W, height, dir / file);
         TRY_VOID(saves.settle(std::clamp<std::size_t>(SHEETS_IN_FLIGHT / bytes, 1, jobs::workers())));
     }
-    return saves.settle(0);
+    TRY_VOID(saves.settle(0));
+    return files.finish();
 }
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
 
 #include "app/assets/png.hpp"
 #include "app/dev/jobs.hpp"
@@ -148,6 +149,8 @@ Result<void> Gif::push(std::span<const std::uint8_t> frame, std::uint16_t delay)
 }
 
 Result<void> Gif::push_crop(Pixels crop, std::uint16_t delay) {
+    // Once the command's files have failed nothing more is recorded.
+    TRY_VOID(outfile::Sequence::current_status());
     // Enlarged and encoded on the workers: the same pixels as the enlarged crop.
     return writer_.push(std::move(crop), delay, GIF_SAMPLE, static_cast<std::uint16_t>(std::max(crop_.scale, 1)));
 }
@@ -221,36 +224,59 @@ Pixels Sheet::compose() const {
     return out;
 }
 
-Result<void> Sheet::save(const std::filesystem::path& path) const {
+Result<std::vector<std::uint8_t>> Sheet::encode() const {
     // Encoded row by row: a sheet of hundreds of cells is never put together whole.
-    outfile::File f = TRY(outfile::File::create(path));
     const SheetShape k = shape_of(*this);
-    const std::vector<std::uint8_t> bytes = TRY(png::encode_rows(
-        width(), height(), [&](std::size_t y, std::uint8_t* row) { sheet_row(*this, k, y, row); }));
+    return png::encode_rows(width(), height(), [&](std::size_t y, std::uint8_t* row) { sheet_row(*this, k, y, row); });
+}
+
+Result<void> Sheet::save(const std::filesystem::path& path) const {
+    outfile::File f = TRY(outfile::File::create(path));
+    const std::vector<std::uint8_t> bytes = TRY(encode());
     TRY_VOID(f.write(bytes));
     return f.close();
 }
+
+namespace {
+
+// The job of one file: encoded, then written at its place; every failure goes to the sequence. Nothing
+// is encoded for a place that the sequence has already refused.
+template <class Encode>
+std::move_only_function<void()> save_job(outfile::Place place, std::filesystem::path path, Encode encode) {
+    return [place = std::move(place), path = std::move(path), encode = std::move(encode)]() mutable {
+        if (place.refused()) return;
+        Result<std::vector<std::uint8_t>> bytes = encode();
+        if (!bytes) {
+            place.fail(bytes.error());
+            return;
+        }
+        Result<outfile::File> f = outfile::File::create(std::move(place), path);
+        if (f && f->write(*bytes)) (void)f->close();
+    };
+}
+
+}  // namespace
 
 Saves::~Saves() {
     for (auto& f : pending_) f.wait();
 }
 
 void Saves::start_sheet(Sheet sheet, std::filesystem::path path) {
-    pending_.push_back(jobs::submit([s = std::move(sheet), p = std::move(path)] { return s.save(p); }));
+    pending_.push_back(jobs::submit(save_job(files_.reserve(), std::move(path), [s = std::move(sheet)] { return s.encode(); })));
 }
 
 void Saves::start_png(Pixels pixels, std::uint32_t width, std::uint32_t height, std::filesystem::path path) {
-    pending_.push_back(jobs::submit(
-        [px = std::move(pixels), width, height, p = std::move(path)] { return save_png(p, px, width, height); }));
+    pending_.push_back(jobs::submit(save_job(files_.reserve(), std::move(path), [px = std::move(pixels), width, height] {
+        return png::encode_rgba(px, width, height);
+    })));
 }
 
 Result<void> Saves::settle(std::size_t running) {
     while (pending_.size() > running) {
-        Result<void> r = pending_.front().get();
+        pending_.front().get();
         pending_.pop_front();
-        if (!r) return r;
     }
-    return {};
+    return files_.status();
 }
 
 Pixels grid(std::span<const Pixels> frames, std::int32_t cols, std::int32_t& width, std::int32_t& height) {

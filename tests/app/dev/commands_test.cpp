@@ -4,6 +4,7 @@
 // in anim_giflib_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -115,6 +116,69 @@ TEST_F(Commands, EveryTimeOfTheFramesListGetsItsCellOrTheListIsRefused) {
         EXPECT_EQ(refused.code, 1);
         EXPECT_EQ(test_support::without_cr(refused.err), "anim: TAVVIK_FRAMES lists 600 sample times; a pose sheet takes at most 512\n");
         EXPECT_FALSE(fs::exists(none));
+    }
+}
+
+// Every entry under a folder (files, folders, links), by its '/'-separated relative path.
+std::vector<std::string> entries(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        std::string rel = path_arg(e.path().lexically_relative(dir));
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST_F(Commands, AnimEndsAtItsFirstFailedFileAndWritesNothingAfterIt) {
+    // The files of --anim in its order: the jab's GIF, its sheet (written on the workers), the cross's
+    // GIF, ... A file that cannot be written ends the command there, whichever thread writes it.
+    struct Case {
+        const char* what;
+        const char* broken;   // the file that fails
+        bool full_device;     // a link to a device that is always full, else a folder in the file's way
+        std::vector<std::string> left;  // every entry afterwards
+        const char* message;  // the whole message, when the system's text is known on every build
+    };
+    const Case cases[] = {
+        {"a full device under the first sheet", "sheets/move_jab.png", true,
+         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, "anim: No space left on device\n"},
+        {"a folder in the way of the first sheet", "sheets/move_jab.png", false,
+         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, nullptr},
+        {"a full device under the second GIF", "move_cross.gif", true,
+         {"move_cross.gif", "move_jab.gif", "sheets", "sheets/move_jab.png"}, "anim: No space left on device\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        if (c.full_device) continue;
+#else
+        if (c.full_device && !fs::exists("/dev/full")) continue;
+#endif
+        const fs::path out = dir.path() / c.what;
+        fs::create_directories((out / c.broken).parent_path());
+        if (c.full_device) fs::create_symlink("/dev/full", out / c.broken);
+        else fs::create_directories(out / c.broken);
+
+        const test_support::Run run = test_support::run_tavvik({"--anim", path_arg(out)});
+        EXPECT_EQ(run.code, 1);
+        const std::string err = test_support::without_cr(run.err);
+        if (c.message) {
+            EXPECT_EQ(err, c.message);
+        }
+        EXPECT_EQ(err.rfind("anim: ", 0), 0u) << err;
+        EXPECT_EQ(err.find(path_arg(out)), std::string::npos) << "no path in the message: " << err;
+        EXPECT_EQ(entries(out), c.left);
+        // What came before the failure is whole: the GIF ends in its trailer, the sheet is a PNG file of
+        // four columns.
+        const std::string gif = test_support::read_all(out / "move_jab.gif");
+        ASSERT_GT(gif.size(), 6u);
+        EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+        EXPECT_EQ(gif.back(), ';');
+        if (std::string(c.broken) != "sheets/move_jab.png") {
+            EXPECT_EQ(png_size(out / "sheets" / "move_jab.png").first, 4u * 290u);
+        }
     }
 }
 
