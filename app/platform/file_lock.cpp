@@ -77,9 +77,12 @@ void Lock::release() {
 }
 
 Taken take(const std::filesystem::path& file) {
-    // Read-only is enough for a lock, and works on a lock file that is itself read-only; O_NONBLOCK keeps
-    // a pipe put there from blocking the open.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    // Opened for writing where it may be: on NFS the kernel lends flock to a byte-range lock, and an
+    // exclusive one needs a file open for writing. A lock file or a mount that is read-only is opened for
+    // reading, which serves everywhere else. O_NONBLOCK keeps a pipe put there from blocking the open.
+    constexpr int FLAGS = O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(file.c_str(), O_RDWR | FLAGS, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(file.c_str(), O_RDONLY | FLAGS, 0644);
     if (fd < 0) return failed(errno);
     Lock lock(fd);
     struct stat st{};

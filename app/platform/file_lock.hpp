@@ -52,7 +52,8 @@ struct Taken {
 };
 
 // Takes the lock on `file` without waiting, making the file (empty) when it is missing; its folder must
-// exist. A link at `file` is never followed through, and a pipe or a device there is never waited on.
+// exist. A link at `file` is never followed through: on Linux it fails, on Windows the link itself is
+// opened and locked. A pipe or a device there is never waited on and fails.
 Taken take(const std::filesystem::path& file);
 
 }  // namespace file_lock
