@@ -56,6 +56,15 @@ TEST(OneGamePerSaveFolder, ASecondGameIsRefusedAtOnceTheFirstSavesOnAndAKilledOn
     EXPECT_EQ(test_support::without_cr(second.err),
               "tavvik: het spel draait al met de opslag in " + test_support::utf8(folder) + "\n");
     EXPECT_EQ(second.out, "");
+    // It leaves before it reads anything: even an asset folder that cannot load gets the same answer.
+    {
+        test_support::TempDir no_assets;
+        test_support::EnvGuard env;
+        env.set("TAVVIK_ASSETS", test_support::utf8(no_assets.path()));
+        const test_support::Run third = test_support::run_tavvik({}, 30);
+        EXPECT_EQ(third.code, 1);
+        EXPECT_EQ(test_support::without_cr(third.err), test_support::without_cr(second.err));
+    }
 
     // The first plays on: its save grows, and no sample of it ever goes back.
     const std::uint32_t at_refusal = fights_in(save).value_or(0);
