@@ -27,7 +27,10 @@ int main(int argc, char** argv) {
     test_support::set_env("APPDATA", folder);
     test_support::set_env("LOCALAPPDATA", folder);
 #else
+    // The Windows folders come first on every system: a developer's own are set aside.
     test_support::set_env("XDG_DATA_HOME", folder);
+    test_support::set_env("APPDATA", std::nullopt);
+    test_support::set_env("LOCALAPPDATA", std::nullopt);
 #endif
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
