@@ -137,7 +137,7 @@ Result<void> dump_outfits(paint::View& view, const std::filesystem::path& dir) {
         p.coins = 400;
         p.options.lang = l;
         const World w = World::create(7, p);
-        TRY_VOID(save_png(dir / ("outfits-" + std::string(world::code(l)) + ".png"), page(w, std::nullopt)));
+        TRY_VOID(save_png(dir / ("outfits-" + code_of(l) + ".png"), page(w, std::nullopt)));
     }
 
     const std::vector<outfits::Outfit> list = World::create(7, scenes::plain_profile(1)).outfits();
