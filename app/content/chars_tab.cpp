@@ -122,27 +122,10 @@ void pixel_editor(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Proj
     const std::uint64_t before = ed.doc().version;
     const std::optional<std::uint32_t> picked =
         pixels::canvas(ui, c, {4, 36, 352, 200}, ed.doc(), ed.pixel_view, ed.tool, ed.picker.colour, overlays);
-    if (picked) {
-        if ((*picked >> 24) == 0) {
-            ed.tool = pixels::Tool::Eraser;
-        } else {
-            take_colour(ed, *picked);
-            if (ed.tool == pixels::Tool::Picker) ed.tool = pixels::Tool::Pencil;
-        }
-    }
+    if (picked) pixels::take_pick(*picked, ed.tool, ed.picker);
     if (ed.doc().version != before) ed.picker.remember();
     pixels::shortcuts(ui, ed.tool, ed.doc(), ed.pixel_view);
-
-    static constexpr std::array<std::pair<std::string_view, pixels::Tool>, 4> TOOLS = {{
-        {"tool_pencil", pixels::Tool::Pencil},
-        {"tool_eraser", pixels::Tool::Eraser},
-        {"tool_fill", pixels::Tool::Fill},
-        {"tool_picker", pixels::Tool::Picker},
-    }};
-    for (std::size_t i = 0; i < TOOLS.size(); ++i) {
-        const ui::Rect r{4 + 88 * static_cast<std::int32_t>(i), 240, 86, 13};
-        if (ui.button_ex(c, r, i18n::tr(TOOLS[i].first), ed.tool == TOOLS[i].second, true)) ed.tool = TOOLS[i].second;
-    }
+    pixels::tool_buttons(ui, c, 240, ed.tool);
 
     pixels::PixelView& pv = ed.pixel_view;
     const std::string_view grid = i18n::tr("btn_grid"), limits = i18n::tr("btn_limits"), fit = i18n::tr("btn_fit");

@@ -2,15 +2,18 @@
 //   [SECTION] The document
 //   [SECTION] Drawing the canvas
 //   [SECTION] Canvas input
-//   [SECTION] Shortcuts and palette
+//   [SECTION] Tool buttons, picks, shortcuts and palette
 
 #include "app/content/pixels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
+
+#include "app/toolkit/i18n.hpp"
 
 namespace editor::pixels {
 
@@ -331,7 +334,29 @@ std::optional<std::uint32_t> canvas(ui::Ui& ui, ui::Canvas& c, ui::Rect r, Pixel
 }
 
 // ---------------------------------------------------------------------------------------------------
-// [SECTION] Shortcuts and palette
+// [SECTION] Tool buttons, picks, shortcuts and palette
+
+void tool_buttons(ui::Ui& ui, ui::Canvas& c, std::int32_t y, Tool& tool) {
+    static constexpr std::array<std::pair<std::string_view, Tool>, 4> TOOLS = {{
+        {"tool_pencil", Tool::Pencil},
+        {"tool_eraser", Tool::Eraser},
+        {"tool_fill", Tool::Fill},
+        {"tool_picker", Tool::Picker},
+    }};
+    for (std::size_t i = 0; i < TOOLS.size(); ++i) {
+        const ui::Rect r{4 + 88 * static_cast<std::int32_t>(i), y, 86, 13};
+        if (ui.button_ex(c, r, i18n::tr(TOOLS[i].first), tool == TOOLS[i].second, true)) tool = TOOLS[i].second;
+    }
+}
+
+void take_pick(std::uint32_t picked, Tool& tool, color::Picker& picker) {
+    if ((picked >> 24) == 0) {
+        tool = Tool::Eraser;
+        return;
+    }
+    picker.set_rgb(picked | 0xFF000000u);
+    if (tool == Tool::Picker) tool = Tool::Pencil;
+}
 
 void shortcuts(const ui::Ui& ui, Tool& tool, PixelDoc& doc, PixelView& view) {
     if (ui.edit) return;

@@ -6,7 +6,9 @@
 //     right button as an eyedropper, wheel zoom about the mouse, middle-button panning, a grid and the
 //     outlines of the atlas's parts (`Overlay`);
 //   - `shortcuts`: the tools, undo, redo, grid and outlines from the keyboard;
-//   - `palette_of`: the colours already used in images, most used first, for the swatches.
+//   - `palette_of`: the colours already used in images, most used first, for the swatches;
+//   - `tool_buttons` and `take_pick`: the row of tool buttons and what a picked colour does, which both
+//     tabs offer alike.
 // Pixels are compared as 32-bit RGBA values (0xAABBGGRR) with every colour of alpha 0 counted as 0. The
 // tabs keep the current tool, colour and view; how they are offered on screen is the tabs' business.
 #pragma once
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "app/assets/art.hpp"
+#include "app/content/color.hpp"
 #include "app/toolkit/canvas.hpp"
 #include "app/toolkit/ui.hpp"
 
@@ -107,6 +110,15 @@ std::optional<std::uint32_t> canvas(ui::Ui& ui, ui::Canvas& c, ui::Rect r, Pixel
 // The frame's editing keys while no text field is edited: b, e, g, i choose the tool; Ctrl+Z undoes,
 // Ctrl+Y or Ctrl+Shift+Z redo; h switches the grid, l the outlines.
 void shortcuts(const ui::Ui& ui, Tool& tool, PixelDoc& doc, PixelView& view);
+
+// The row of the four tool buttons (pencil, eraser, fill, picker) from x 4 at row y, 86 by 13 and 88
+// apart, the current tool's active; a press chooses its tool.
+void tool_buttons(ui::Ui& ui, ui::Canvas& c, std::int32_t y, Tool& tool);
+
+// A colour the canvas picked: a transparent pixel chooses the eraser; any other colour becomes the
+// drawing colour (opaque, the picker's hue, saturation and value with it), and the picker tool gives way
+// to the pencil.
+void take_pick(std::uint32_t picked, Tool& tool, color::Picker& picker);
 
 // The colours of the images' visible pixels, taken as opaque, most used first (ties by red, green,
 // blue ascending).

@@ -47,6 +47,10 @@ std::uint8_t read_after(const std::filesystem::path& file) {
 
 }  // namespace
 
+Pending StageEditor::pending() const {
+    return {is_new || ground.dirty, is_new || platform.dirty, named && (is_new || after != saved_after)};
+}
+
 std::array<std::string, 2> numbered_paths(std::size_t set) {
     if (set == 0) return {"tiles/ground.png", "tiles/platform.png"};
     const std::string n = std::to_string(set + 1);

@@ -36,6 +36,17 @@ struct Synced {
     friend bool operator==(const Synced&, const Synced&) = default;
 };
 
+// Which files of the open set or environment a save must write: each image when the set is new or the
+// image was edited; named, env.nota when the environment is new or its `after` changed.
+struct Pending {
+    bool ground = false;
+    bool platform = false;
+    bool env = false;
+    // Whether there is anything to save: the tile-set editor's unsaved-changes rule.
+    bool any() const { return ground || platform || env; }
+    friend bool operator==(const Pending&, const Pending&) = default;
+};
+
 // The tile-set editor: one numbered set (developer mode) or one named environment (workshop mode) open.
 struct StageEditor {
     pixels::PixelDoc ground;    // every pixel editable
@@ -65,6 +76,8 @@ struct StageEditor {
     // placeholder is open), else transparent images of the base tile images' sizes. Writes nothing.
     Result<void> create_named(const project::Project& project, paint::View& view, std::string_view id, bool copy,
                               std::uint8_t after);
+    // What a save of the open set or environment must write.
+    Pending pending() const;
     // Cuts both images by the project's tile definitions and puts them into the painter's lists at
     // `index`, when an image or the index changed since the last time; a cut that fails puts nothing.
     void sync(const project::Project& project, paint::View& view);

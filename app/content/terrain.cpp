@@ -121,28 +121,11 @@ void images(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::P
         const std::optional<std::uint32_t> picked =
             pixels::canvas(ui, c, p.rect, doc, ed.views[k], ed.tool, ed.picker.colour, overlays);
         if (ui.hovered(p.rect)) ed.active = static_cast<std::uint8_t>(k);
-        if (picked) {
-            if ((*picked >> 24) == 0) {
-                ed.tool = pixels::Tool::Eraser;
-            } else {
-                take_colour(ed, *picked);
-                if (ed.tool == pixels::Tool::Picker) ed.tool = pixels::Tool::Pencil;
-            }
-        }
+        if (picked) pixels::take_pick(*picked, ed.tool, ed.picker);
         if (doc.version != before) ed.picker.remember();
     }
     pixels::shortcuts(ui, ed.tool, image(ed, ed.active), ed.views[ed.active == 0 ? 0 : 1]);
-
-    static constexpr std::array<std::pair<std::string_view, pixels::Tool>, 4> TOOLS = {{
-        {"tool_pencil", pixels::Tool::Pencil},
-        {"tool_eraser", pixels::Tool::Eraser},
-        {"tool_fill", pixels::Tool::Fill},
-        {"tool_picker", pixels::Tool::Picker},
-    }};
-    for (std::size_t i = 0; i < TOOLS.size(); ++i) {
-        const ui::Rect r{4 + 88 * static_cast<std::int32_t>(i), 304, 86, 13};
-        if (ui.button_ex(c, r, i18n::tr(TOOLS[i].first), ed.tool == TOOLS[i].second, true)) ed.tool = TOOLS[i].second;
-    }
+    pixels::tool_buttons(ui, c, 304, ed.tool);
 
     color::picker(ui, c, 4, 322, ed.picker);
 
@@ -234,9 +217,7 @@ void stage_info(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const projec
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The frame
 
-bool unsaved(const stages::StageEditor& ed) {
-    return ed.is_new || ed.ground.dirty || ed.platform.dirty || (ed.named && ed.after != ed.saved_after);
-}
+bool unsaved(const stages::StageEditor& ed) { return ed.pending().any(); }
 
 std::uint8_t set_of_stage(std::uint32_t stage, std::uint8_t n, std::uint64_t seed) {
     const std::uint64_t block = (std::max<std::uint32_t>(stage, 1) - 1) / 4;

@@ -37,21 +37,20 @@ constexpr float POWER_EPSILON = 0.001f;
 
 Result<store::Plan> terrain_plan(const stages::StageEditor& st, const project::Project& project) {
     store::Plan plan;
+    const stages::Pending pending = st.pending();
     if (st.named) {
         if (st.name.empty()) return fail("no terrain id");
         const auto paths = stages::named_paths(st.name);
-        if (st.is_new || st.ground.dirty) plan.push(paths[0], TRY(store::encode_png(st.ground.image)), "ground.png");
-        if (st.is_new || st.platform.dirty)
-            plan.push(paths[1], TRY(store::encode_png(st.platform.image)), "platform.png");
-        if (st.is_new || st.after != st.saved_after)
-            plan.push(paths[2], pack::write_env({st.after}), "env.nota");
+        if (pending.ground) plan.push(paths[0], TRY(store::encode_png(st.ground.image)), "ground.png");
+        if (pending.platform) plan.push(paths[1], TRY(store::encode_png(st.platform.image)), "platform.png");
+        if (pending.env) plan.push(paths[2], pack::write_env({st.after}), "env.nota");
         return plan;
     }
     const std::size_t n = st.index + 1;
     const auto paths = stages::numbered_paths(st.index);
-    if (st.is_new || st.ground.dirty)
+    if (pending.ground)
         plan.push(paths[0], TRY(store::encode_png(st.ground.image)), "ground set " + std::to_string(n));
-    if (st.is_new || st.platform.dirty)
+    if (pending.platform)
         plan.push(paths[1], TRY(store::encode_png(st.platform.image)), "platform set " + std::to_string(n));
     const std::uint64_t count = st.is_new ? st.count : store::tile_sets_on_disk(project.root);
     if (count == SIM_SETS) {
