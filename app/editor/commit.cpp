@@ -103,16 +103,32 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
         }
     }
 
+    // Nor does any changed file, its backup or the manifest lie behind a link (which could lead anywhere).
+    const std::vector<const store::Write*> changed = plan.changed(root);
     std::vector<Item> items;
-    for (const store::Write* w : plan.changed(root)) items.push_back({w, *pack::safe_join(root, w->path)});
+    const std::string name = workshop || changed.empty() ? std::string() : backup_name(root, stamp(now));
+    const std::string backup_rel = std::string(BACKUPS) + "/" + name;
+    std::vector<std::string> reached;
+    for (const store::Write* w : changed) {
+        reached.push_back(w->path);
+        if (!workshop) reached.push_back(backup_rel + "/" + w->path);
+    }
+    if (!workshop && !changed.empty()) reached.push_back(backup_rel + "/" + std::string(MANIFEST));
+    for (const std::string& rel : reached) {
+        if (auto joined = pack::join_for_write(root, rel); !joined) {
+            for (const store::Write* c : changed) out.not_written.push_back(c->path);
+            out.error = joined.error();
+            return out;
+        }
+    }
+    for (const store::Write* w : changed) items.push_back({w, *pack::safe_join(root, w->path)});
     if (items.empty()) return out;
 
     fs::path backup;
     std::string manifest;
     if (!workshop) {
-        const std::string name = backup_name(root, stamp(now));
         backup = root / std::string(BACKUPS) / name;
-        out.backup = std::string(BACKUPS) + "/" + name;
+        out.backup = backup_rel;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Item& it = items[i];
             if (store::has_metadata(it.target)) {

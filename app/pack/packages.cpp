@@ -261,7 +261,7 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
     const fs::path staging = f.staging / st.id;
     if (auto removed = remove_tree(staging); !removed) return with_prefix(art::path_text(staging), removed.error());
     for (const pack::PackFile& file : package.files) {
-        const fs::path target = TRY(pack::safe_join(staging, file.path));
+        const fs::path target = TRY(pack::join_for_write(staging, file.path));
         TRY_VOID(write_bytes(target, file.bytes));
     }
 

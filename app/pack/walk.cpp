@@ -68,6 +68,40 @@ Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::
     return base / *native;
 }
 
+std::optional<std::string> first_link(const std::filesystem::path& base, std::string_view rel) {
+    // The parts as the system takes them: a '\' is a separator on Windows only.
+#ifdef _WIN32
+    const auto separates = [](char c) { return is_separator(c); };
+#else
+    const auto separates = [](char c) { return c == '/'; };
+#endif
+    std::string so_far;
+    std::size_t start = 0;
+    while (start <= rel.size()) {
+        std::size_t end = start;
+        while (end < rel.size() && !separates(rel[end])) ++end;
+        const std::string_view part = rel.substr(start, end - start);
+        const bool last = end >= rel.size();
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        so_far += (so_far.empty() ? "" : "/") + std::string(part);
+        const std::optional<std::filesystem::path> native = world::native_path(so_far);
+        if (!native) return std::nullopt;
+        const Result<links::EntryKind> kind = links::entry_kind(base / *native);
+        if (!kind) return std::nullopt;  // not there: nothing below it is either
+        if (*kind == links::EntryKind::Link) return so_far;
+        if (*kind != links::EntryKind::Folder || last) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Result<std::filesystem::path> join_for_write(const std::filesystem::path& base, std::string_view rel) {
+    std::filesystem::path joined = TRY(safe_join(base, rel));
+    if (const std::optional<std::string> link = first_link(base, rel))
+        return fail(std::string(rel) + ": " + *link + " is a link");
+    return joined;
+}
+
 Result<void> collect_walk(const std::filesystem::path& base, const std::filesystem::path& dir,
                           std::vector<PackFile>& out) {
     std::error_code ec;

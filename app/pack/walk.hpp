@@ -9,6 +9,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +26,17 @@ bool leaves_folder(std::string_view rel);
 // with '/', holds a NUL, has a root, prefix or ".." component, or is not UTF-8 where the system needs it
 // to be. Touches no file.
 Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::string_view rel);
+
+// The first entry on the way from `base` down to `base/rel`, `rel`'s own entry included, that is a
+// symbolic link, a junction or another name surrogate, as the leading part of `rel` that names it
+// ("tiles/evil"); none when no part is one. The way ends at the first part that is not there, or that is
+// no folder: what is missing is made afresh, never followed.
+std::optional<std::string> first_link(const std::filesystem::path& base, std::string_view rel);
+
+// `safe_join` for a write: refused also, with "{rel}: {part} is a link", when an existing link lies on
+// the way (see `first_link`), so that nothing is written outside `base` through one.
+// NOTE: the textual check alone lets a link inside the folder carry a write anywhere.
+Result<std::filesystem::path> join_for_write(const std::filesystem::path& base, std::string_view rel);
 
 // Appends one `PackFile` for every file below `dir` (a folder inside `base`, or `base` itself), in the
 // order in which the system lists the entries, sub-folders walked where they are met; the path of each

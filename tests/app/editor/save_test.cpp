@@ -2,6 +2,7 @@
 // and manifest, a commit that fails midway, and the status texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <algorithm>
 #include <set>
 
@@ -292,6 +293,75 @@ TEST(Commit, APathThatLeavesTheRootStopsTheCommitBeforeAnyWriteOrBackup) {
             EXPECT_EQ(test_support::names_in(root.path()), std::vector<std::string>{"a.txt"});
             EXPECT_EQ(read_all(root.path() / "a.txt"), "old");
         }
+    }
+}
+
+bool make_link(const fs::path& target, const fs::path& link, bool folder) {
+    std::error_code ec;
+    fs::create_directories(link.parent_path(), ec);
+    if (folder) fs::create_directory_symlink(target, link, ec);
+    else fs::create_symlink(target, link, ec);
+    return !ec;
+}
+
+// A link on the way to a planned file, at the file itself, or on the way to its backup would carry the
+// write out of the root: the commit stops before the first byte, backups included.
+TEST(Commit, ALinkOnTheWayStopsTheCommitBeforeAnyWriteOrBackup) {
+    struct Case {
+        const char* rule;
+        bool workshop;
+        const char* link;   // made under the root, to the outside folder (or its file keep.txt)
+        bool to_folder;
+        const char* write;  // planned after a.txt
+        const char* named;  // the part of the path that the refusal names
+    };
+    const Case cases[] = {
+        {"a folder on the way (workshop)", true, "tiles/evil", true, "tiles/evil/ground.png", "tiles/evil"},
+        {"a folder on the way (developer)", false, "tiles/evil", true, "tiles/evil/ground.png", "tiles/evil"},
+        {"the planned file itself", true, "tiles/ground.png", false, "tiles/ground.png", "tiles/ground.png"},
+        {"the backup folder (developer)", false, ".editor-backups", true, "b.txt",
+         ".editor-backups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir("tavvik_links_");
+        const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
+        fs::create_directories(root);
+        fs::create_directories(outside);
+        test_support::write_plain(root / "a.txt", "old");
+        test_support::write_plain(root / "b.txt", "old b");
+        test_support::write_plain(outside / "keep.txt", "keep");
+        if (!make_link(c.to_folder ? outside : outside / "keep.txt", root / c.link, c.to_folder))
+            GTEST_SKIP() << "this system does not let the test make a symbolic link";
+        const auto done = editor::commit::run(text_plan({"a.txt", c.write}), root, c.workshop, MOMENT);
+        ASSERT_FALSE(done.ok());
+        const std::string refused = std::string(c.named) + " is a link";
+        EXPECT_TRUE(done.error->ends_with(": " + refused)) << *done.error;
+        EXPECT_TRUE(done.written.empty());
+        EXPECT_EQ(read_all(root / "a.txt"), "old");
+        EXPECT_EQ(test_support::names_in(outside), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(read_all(outside / "keep.txt"), "keep");
+        if (std::string_view(c.link) != ".editor-backups") {
+            EXPECT_FALSE(fs::exists(root / ".editor-backups"));
+        }
+    }
+}
+
+// The same with a link that ctest made before the program ran (app_editor_links_setup), so that the
+// Windows build under Wine, which cannot make one itself, meets one too: TAVVIK_COMMIT_LINKS names a
+// folder with "creations/tiles/evil", a link to its "outside" folder, which holds ground.png.
+TEST(Commit, ALinkMadeBeforeTheProgramRanStopsTheCommit) {
+    const char* fixture = std::getenv("TAVVIK_COMMIT_LINKS");
+    if (!fixture || !*fixture) GTEST_SKIP() << "TAVVIK_COMMIT_LINKS is not set";
+    const fs::path base(fixture);
+    for (bool workshop : {true, false}) {
+        SCOPED_TRACE(workshop ? "workshop" : "developer");
+        const auto done =
+            editor::commit::run(text_plan({"tiles/evil/ground.png"}), base / "creations", workshop, MOMENT);
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(*done.error, "tiles/evil/ground.png: tiles/evil is a link");
+        EXPECT_EQ(read_all(base / "outside" / "ground.png"), "keep\n");
+        EXPECT_FALSE(fs::exists(base / "creations" / ".editor-backups"));
     }
 }
 
