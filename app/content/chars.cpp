@@ -128,6 +128,7 @@ Result<void> CharEditor::open(const project::Project& project, paint::View& view
     saved_sinks = lying_sinks;
     atlas_names = folders;
     is_new = false;
+    loaded = true;
 
     if (!found)
         names.clear();

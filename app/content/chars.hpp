@@ -76,6 +76,7 @@ struct CharEditor {
     std::array<std::int32_t, 2> saved_sinks{};
     std::uint8_t sex = 0;                       // 0 male, 1 female: the body shown and edited
     bool is_new = false;                        // made by `create`, not saved yet
+    bool loaded = false;                        // an entry is open (`open` or `create` succeeded)
     bool shift_tiers = false;                   // a taken tier pushes the other types up
     bool outfit_preview = false;                // the preview shows the body worn by the player
     std::uint8_t view = 0;                      // 0 preview, 1 data, 2 order

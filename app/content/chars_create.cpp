@@ -88,6 +88,7 @@ Result<void> CharEditor::create(const project::Project& project, paint::View& vi
     lying_sinks = bodies.sinks;
     saved_sinks = {0, 0};
     is_new = true;
+    loaded = true;
     saved_def.reset();
     // The id starts with a-z (developer mode) or one of a-z, 0-9 and '_' (workshop mode): its upper case is
     // one ASCII character.

@@ -171,8 +171,8 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
         return fail(all);
     }
     store::Plan plan;
-    // A workshop without types has no entry: nothing of it can be saved.
-    if (entries.empty()) return plan;
+    // Without an open entry (a workshop without types, or none that could be opened) nothing is saved.
+    if (!loaded) return plan;
 
     const std::string owner = def ? def->id : "player";
     for (std::size_t b : {MALE, FEMALE}) {

@@ -66,6 +66,15 @@ std::string unique_name(std::span<const Item> rows, std::string_view base) {
 // [SECTION] Opening
 // =================================================================================================
 
+namespace {
+
+// The editor on a list as opened: its rows, the file's text, the preview on the first "player_male" of
+// the atlases (else the first).
+ComboEditor assembled(std::vector<::combos::ComboDef> list, std::vector<Item> rows, std::string text,
+                      std::vector<std::string> atlases, bool workshop);
+
+}  // namespace
+
 Result<ComboEditor> ComboEditor::open(const std::filesystem::path& root, std::vector<std::string> atlases,
                                       bool workshop) {
     const std::filesystem::path path = root / "combos" / "combos.nota";
@@ -98,6 +107,17 @@ Result<ComboEditor> ComboEditor::open(const std::filesystem::path& root, std::ve
         }
     }
 
+    return assembled(std::move(list), std::move(rows), std::move(text), std::move(atlases), workshop);
+}
+
+ComboEditor ComboEditor::empty(std::vector<std::string> atlases, bool workshop) {
+    return assembled({}, {}, {}, std::move(atlases), workshop);
+}
+
+namespace {
+
+ComboEditor assembled(std::vector<::combos::ComboDef> list, std::vector<Item> rows, std::string text,
+                      std::vector<std::string> atlases, bool workshop) {
     std::size_t atlas = 0;
     for (std::size_t i = 0; i < atlases.size(); ++i)
         if (atlases[i] == PREVIEW_ATLAS) {
@@ -118,6 +138,8 @@ Result<ComboEditor> ComboEditor::open(const std::filesystem::path& root, std::ve
     if (!workshop || !ed.rows.empty()) ed.touch(true);
     return ed;
 }
+
+}  // namespace
 
 // =================================================================================================
 // [SECTION] Derived values and checks

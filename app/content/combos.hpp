@@ -143,6 +143,9 @@ struct ComboEditor {
     // catalog. The error is "{path}: {reason}" or the catalog's own message.
     static Result<ComboEditor> open(const std::filesystem::path& root, std::vector<std::string> atlases,
                                     bool workshop);
+    // An editor with no combos, as `open` gives for a workshop without a combos file: what the editor
+    // starts with when the file is there but cannot be read.
+    static ComboEditor empty(std::vector<std::string> atlases, bool workshop);
 
     // Re-derives the enemy values, re-checks the list into `problem` and, with `rebuild`, refreshes the
     // preview's catalog, atlas and animation and restarts it.

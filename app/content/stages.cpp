@@ -62,6 +62,21 @@ std::array<std::string, 3> named_paths(std::string_view id) {
     return {dir + "ground.png", dir + "platform.png", dir + "env.nota"};
 }
 
+std::vector<project::LeftOut> unreadable_files(const project::Project& project, std::string_view id) {
+    std::vector<project::LeftOut> out;
+    const auto paths = named_paths(id);
+    for (std::size_t k = 0; k < 2; ++k)
+        if (auto image = art::read_rgba(at_root(project.root, paths[k])); !image)
+            out.push_back(project::LeftOut::of(project.root, paths[k], image.error()));
+    const std::filesystem::path env = at_root(project.root, paths[2]);
+    if (store::has_metadata(env)) {
+        auto text = world::read_file(env);
+        if (!text) out.push_back({paths[2], text.error()});
+        else if (auto parsed = pack::parse_env(*text); !parsed) out.push_back({paths[2], parsed.error()});
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Opening and creating
 

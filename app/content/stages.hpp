@@ -88,6 +88,10 @@ std::array<std::string, 2> numbered_paths(std::size_t set);
 // The files of environment `id`: ground, platform, env.nota.
 std::array<std::string, 3> named_paths(std::string_view id);
 
+// The files of environment `id` that are there but cannot be read: an image that does not read, or an
+// env.nota that does not read as one (opening takes `after` 0 for it, but a save must not write over it).
+std::vector<project::LeftOut> unreadable_files(const project::Project& project, std::string_view id);
+
 // A sparring world (seed 3) whose fighters stand still at x 50 and 125, drawn with the tile sets at
 // `index`.
 world::World preview_world(std::size_t index);

@@ -31,6 +31,9 @@ constexpr std::uint32_t GREEN = 0xFF7AD06A;
 
 constexpr std::size_t SAVE_ROWS = 16;
 constexpr std::size_t INFO_LINES = 5;
+// The info dialog with a list: its width and the most lines it shows.
+constexpr std::int32_t LIST_W = 640;
+constexpr std::size_t LIST_LINES = 36;
 constexpr std::uint8_t AFTER_MAX = 8;
 
 constexpr ui::WidgetId NEW_CHAR_ID = ui::id("dialog.new_char.id");
@@ -281,7 +284,34 @@ Close unsaved_dialog(Editor& ed, bool esc) {
     return cancel || esc ? Close::Cancel : Close::Stay;
 }
 
+// The info dialog with a list under its message (the files left out at start): a box as tall as its
+// lines, up to nearly the whole canvas; the items that do not fit are counted in a last line.
+Close list_dialog(Editor& ed, const InfoDialog& d, bool esc) {
+    ui::Ui& ui = ed.ui;
+    ui::Canvas& c = ed.canvas;
+    std::vector<std::string> lines = wrap(d.message, LIST_W - 12);
+    std::vector<std::pair<std::string, bool>> shown;  // a line, and whether it belongs to the list
+    for (const std::string& l : lines) shown.push_back({l, false});
+    std::size_t listed = 0;
+    for (const std::string& item : d.items) {
+        const auto item_lines = wrap(item, LIST_W - 22);
+        if (shown.size() + item_lines.size() + 1 > LIST_LINES) break;
+        for (const std::string& l : item_lines) shown.push_back({l, true});
+        ++listed;
+    }
+    if (listed < d.items.size())
+        shown.push_back({i18n::trf("and_more", {{"n", std::to_string(d.items.size() - listed)}}), false});
+    const std::int32_t h = 13 + 6 + 10 * static_cast<std::int32_t>(shown.size()) + 24;
+    const Rect box{(CANVAS_W - LIST_W) / 2, std::max(2, (CANVAS_H - h) / 2), LIST_W, h};
+    panel(c, box, i18n::shell_text(ed.texts, Shell::ModalInfo, ed.workshop));
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        c.text(box.x + (shown[k].second ? 16 : 6), box.y + 18 + 10 * static_cast<std::int32_t>(k), shown[k].first, LIGHT);
+    const bool ok = ui.button(c, {box.x + box.w - 60, box.y + box.h - 18, 54, 13}, "OK");
+    return ok || key_without_ctrl(ui, key::ENTER) || esc ? Close::Cancel : Close::Stay;
+}
+
 Close info_dialog(Editor& ed, const InfoDialog& d, bool esc) {
+    if (!d.items.empty()) return list_dialog(ed, d, esc);
     ui::Ui& ui = ed.ui;
     ui::Canvas& c = ed.canvas;
     panel(c, {160, 150, 400, 90}, i18n::shell_text(ed.texts, Shell::ModalInfo, ed.workshop));

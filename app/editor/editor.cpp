@@ -39,17 +39,31 @@ pixels::PixelView view_at(std::int32_t zoom) {
     return v;
 }
 
-Result<void> start_chars(Editor& ed, std::optional<std::string_view> entry) {
+bool is_dir(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+// The work folder and its sub-folders, each made when missing; one that cannot be made is left out (the
+// root itself, for all of them, when it is no folder).
+void make_work_folders(Editor& ed, const fs::path& root) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (!is_dir(root)) {
+        ed.left_out.push_back({"", ec ? ec.message() : "not a folder"});
+        return;
+    }
+    for (std::string_view folder : WORK_FOLDERS) {
+        fs::create_directories(root / folder, ec);
+        if (ec || !is_dir(root / folder)) ed.left_out.push_back({std::string(folder), ec ? ec.message() : "not a folder"});
+    }
+}
+
+void start_chars(Editor& ed, std::optional<std::string_view> entry) {
     chars::CharEditor& ch = ed.chars;
     ch.picker = color::Picker::at(ed.project.palette.empty() ? CHARS_START_COLOUR : colour_of(ed.project.palette[0]));
     ch.pixel_view = view_at(CHARS_ZOOM);
     ch.refresh_entries(ed.project);
-    if (ch.entries.empty()) {
-        const auto [w, h] = chars::atlas_size(ed.project.layout);
-        art::Image blank{std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 0), w, h};
-        ch.docs = {chars::limited_doc(blank, ed.project.layout), chars::limited_doc(blank, ed.project.layout)};
-        return {};
-    }
     std::size_t index = 0;
     if (entry) {
         for (std::size_t i = 0; i < ch.entries.size(); ++i) {
@@ -60,7 +74,13 @@ Result<void> start_chars(Editor& ed, std::optional<std::string_view> entry) {
             }
         }
     }
-    return ch.open(ed.project, ed.view, index);
+    // The entry asked for, else the first that opens (the project has named the atlases that do not).
+    if (index < ch.entries.size() && ch.open(ed.project, ed.view, index)) return;
+    for (std::size_t i = 0; i < ch.entries.size(); ++i)
+        if (i != index && ch.open(ed.project, ed.view, i)) return;
+    const auto [w, h] = chars::atlas_size(ed.project.layout);
+    art::Image blank{std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 0), w, h};
+    ch.docs = {chars::limited_doc(blank, ed.project.layout), chars::limited_doc(blank, ed.project.layout)};
 }
 
 Result<void> start_terrain(Editor& ed, const fs::path& assets) {
@@ -75,10 +95,12 @@ Result<void> start_terrain(Editor& ed, const fs::path& assets) {
     }
     st.names = store::env_ids_on_disk(ed.project.root);
     st.count = st.names.size();
-    if (!st.names.empty()) {
-        const std::string first = st.names.front();
-        return st.open_named(ed.project, ed.view, first);
-    }
+    for (const std::string& id : st.names)
+        for (project::LeftOut& l : stages::unreadable_files(ed.project, id)) ed.left_out.push_back(std::move(l));
+    // The first environment that opens (opening reads the list anew: the loop keeps its own).
+    const std::vector<std::string> ids = st.names;
+    for (const std::string& id : ids)
+        if (st.open_named(ed.project, ed.view, id)) return {};
     auto [ground, platform] = TRY(store::base_tile_images(assets));
     st.ground = pixels::PixelDoc(std::move(ground));
     st.platform = pixels::PixelDoc(std::move(platform));
@@ -119,21 +141,25 @@ Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::o
 
 Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::optional<std::string_view> entry,
                             bool workshop, std::uint8_t lang) {
-    if (workshop) {
-        for (std::string_view folder : WORK_FOLDERS) {
-            std::error_code ec;
-            fs::create_directories(root / folder, ec);
-            if (ec) return fail(ec.message());
-        }
-    }
     Editor ed;
     ed.workshop = workshop;
+    if (workshop) make_work_folders(ed, root);
     ed.view = paint::View::create(TRY(art::load(assets)));
     ed.project = TRY(project::Project::load_from(assets, root, workshop));
+    ed.left_out.insert(ed.left_out.end(), ed.project.left_out.begin(), ed.project.left_out.end());
 
-    TRY_VOID(start_chars(ed, entry));
+    start_chars(ed, entry);
     TRY_VOID(start_terrain(ed, assets));
-    ed.combos = TRY(combos::ComboEditor::open(root, preview_atlases(ed, assets), workshop));
+    std::vector<std::string> atlases = preview_atlases(ed, assets);
+    if (auto opened = combos::ComboEditor::open(root, atlases, workshop)) {
+        ed.combos = std::move(*opened);
+    } else {
+        ed.left_out.push_back(project::LeftOut::of(root, "combos/combos.nota", opened.error()));
+        ed.combos = combos::ComboEditor::empty(std::move(atlases), workshop);
+    }
+    if (workshop)
+        if (auto names = pack::load_names(root); !names)
+            ed.left_out.push_back(project::LeftOut::of(root, "i18n/names.nota", names.error()));
     start_packages(ed);
 
     ed.texts = i18n::EditorText::load(assets, lang);
@@ -141,6 +167,11 @@ Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::o
 
     if (!workshop) ed.status = "Assets: " + root.string();
     ed.canvas = ui::Canvas(CANVAS_W, CANVAS_H);
+    if (!ed.left_out.empty()) {
+        std::vector<std::string> lines;
+        for (const project::LeftOut& l : ed.left_out) lines.push_back(l.line(root));
+        ed.show(InfoDialog{std::string(i18n::shell_text(ed.texts, i18n::Shell::LeftOut, workshop)), std::move(lines)});
+    }
     return ed;
 }
 

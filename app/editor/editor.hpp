@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/content/chars.hpp"
 #include "app/content/combos.hpp"
@@ -87,6 +88,7 @@ struct UnsavedDialog {
 };
 struct InfoDialog {
     std::string message;
+    std::vector<std::string> items = {};  // listed under the message in a larger box (the files left out at start)
 };
 
 // The open dialog: the alternative's index is the dialog's kind (0 new character, 1 new tile set or
@@ -111,11 +113,14 @@ struct Editor {
     bool workshop = false;          // workshop mode
     bool quit = false;              // set when the editor is to close
     Screen screen = Screen::Chars;  // the current tab
+    std::vector<project::LeftOut> left_out;  // what could not be read; no save writes over it
 
     // Builds the editor on a project: in developer mode `assets` and `root` are the asset folder, in
     // workshop mode `root` is the work folder (made with its five sub-folders). `entry` names the
     // character to open first ("player": the player). Installs the texts as the thread's current set.
-    // The first failing step's error text comes back unchanged.
+    // What the root holds cannot stop it: a file or folder there that cannot be read (or made) is left
+    // out, listed in `left_out` and shown at once in an info dialog. Only the asset folder's own failures
+    // end it, with the failing step's error text unchanged.
     static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
                                std::optional<std::string_view> entry, bool workshop);
     // The same in the language given (tests).
@@ -128,7 +133,9 @@ struct Editor {
     void frame();
 
     // Plans the tab's save: an error opens the info dialog, a plan that changes nothing sets the status,
-    // any other opens the save confirmation. Tabs other than characters and terrain save the combos.
+    // any other opens the save confirmation. A plan that would write over something left out is such an
+    // error ("{rel}: could not be read at start, ..."). Tabs other than characters and terrain save the
+    // combos.
     void save(Screen tab);
     // Writes a confirmed plan (only the files that differ from the disk, developer mode with backups),
     // reloads the project, brings the tab up to date and sets the status; an error opens the info dialog.

@@ -258,14 +258,27 @@ void refresh_combos(combos::ComboEditor& ce, const project::Project& project, bo
     ce.touch(true);
 }
 
-}  // namespace
-
 // =================================================================================================
 // [SECTION] Saving a tab
 // =================================================================================================
 
+// Refused when a write touches a file (or folder) that was left out: it could not be read, so what it
+// holds is unknown and must not be lost.
+Result<store::Plan> sparing(Result<store::Plan> plan, const std::vector<project::LeftOut>& left_out,
+                            const fs::path& root) {
+    if (!plan) return plan;
+    for (const store::Write& w : plan->writes)
+        for (const project::LeftOut& l : left_out)
+            if (l.covers(w.path))
+                return fail((l.rel.empty() ? art::path_text(root) : l.rel) +
+                            ": could not be read at start, so no save writes over it");
+    return plan;
+}
+
+}  // namespace
+
 void Editor::save(Screen tab) {
-    auto plan = plan_of(*this, tab);
+    auto plan = sparing(plan_of(*this, tab), left_out, project.root);
     if (!plan) {
         info(workshop ? texts.fmt("err_save", {{"e", plan.error()}}) : "Niet opgeslagen: " + plan.error());
         return;
@@ -287,10 +300,14 @@ void Editor::commit_at(const store::Plan& plan, Screen tab, std::int64_t now) {
         return;
     }
     std::optional<std::string> reload_error;
-    if (auto reloaded = project::Project::load_from(project.base, project.root, workshop))
+    if (auto reloaded = project::Project::load_from(project.base, project.root, workshop)) {
         project = std::move(*reloaded);
-    else
+        // What cannot be read now is spared too.
+        for (const project::LeftOut& l : project.left_out)
+            if (std::find(left_out.begin(), left_out.end(), l) == left_out.end()) left_out.push_back(l);
+    } else {
         reload_error = reloaded.error();
+    }
 
     switch (tab) {
         case Screen::Chars: refresh_chars(chars, project); break;

@@ -45,6 +45,22 @@ void collect_shades(const art::Image& atlas, const Rgb& skin, std::set<Rgb>& sha
 
 }  // namespace
 
+LeftOut LeftOut::of(const fs::path& folder, std::string rel, std::string_view error) {
+    for (const std::string& path : {art::path_text(store::under(folder, rel)), rel}) {
+        if (!path.empty() && error.starts_with(path + ": ")) {
+            error.remove_prefix(path.size() + 2);
+            break;
+        }
+    }
+    return {std::move(rel), std::string(error)};
+}
+
+std::string LeftOut::line(const fs::path& root) const { return (rel.empty() ? art::path_text(root) : rel) + ": " + reason; }
+
+bool LeftOut::covers(std::string_view path) const {
+    return rel.empty() || path == rel || (path.starts_with(rel) && path.size() > rel.size() && path[rel.size()] == '/');
+}
+
 std::optional<Rgba> skin_of(const art::Image& forearm) {
     const std::int32_t first = std::max(0, forearm.height - SKIN_ROWS);
     std::vector<std::pair<Rgb, std::uint32_t>> counts;  // in the order first met
@@ -91,15 +107,46 @@ std::int32_t Project::lying_sink(std::string_view id) const {
     return store::lying_sink_of(in_root ? root : base, id);
 }
 
+namespace {
+
+// The enemy types of the folder, each file on its own: a broken one is left out, and so is each atlas
+// of a type that cannot be read (the type stays, but cannot be opened).
+void load_enemies(Project& p, const fs::path& folder) {
+    auto files = campaign::EnemyCatalog::read_dir(folder);
+    if (!files) {
+        p.left_out.push_back({"enemies", files.error()});
+        return;
+    }
+    for (campaign::EnemyFileRead& read : *files) {
+        if (!read.def) {
+            p.left_out.push_back({"enemies/" + read.name, read.def.error()});
+            continue;
+        }
+        p.enemies.push_back(std::move(*read.def));
+    }
+    campaign::sort_by_tier(p.enemies);
+    for (const campaign::EnemyDef& d : p.enemies) {
+        for (const std::string& atlas : {d.atlas_male, d.atlas_female}) {
+            if (auto image = p.read_atlas(atlas); !image) {
+                const std::string rel = "characters/" + atlas + "/atlas.png";
+                const bool in_root = store::has_metadata(store::under(p.root, rel));
+                p.left_out.push_back(LeftOut::of(in_root ? p.root : p.base, rel, image.error()));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Result<Project> Project::load_from(const fs::path& assets, const fs::path& root, bool workshop) {
     Project p;
     p.root = root;
     p.base = assets;
     p.workshop = workshop;
-    const fs::path enemies = root / "enemies";
-    if (!workshop || is_dir(enemies)) p.enemies = TRY(campaign::EnemyCatalog::from_dir(enemies)).defs;
     p.layout = TRY(art::load_layout(assets / "characters" / "layout_humanoid.nota"));
     p.tiles = TRY(art::load_tiles_def(assets));
+    const fs::path enemies = root / "enemies";
+    if (!workshop || is_dir(enemies)) load_enemies(p, enemies);
 
     std::vector<std::string> ids = character_ids_in(root);
     if (workshop) {

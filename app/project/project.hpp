@@ -23,6 +23,23 @@ namespace editor::project {
 // A colour's bytes: red, green, blue, alpha.
 using Rgba = std::array<std::uint8_t, 4>;
 
+// A file (or folder) of the project that could not be read: left out of the editor's work, named to the
+// user, and never written over by a save.
+struct LeftOut {
+    std::string rel;     // relative to the root, '/' between parts; empty for the root itself
+    std::string reason;  // why it could not be read, without the path
+
+    // Made from a reader's error about the file `rel` under `folder` (the root, or the base it was read
+    // from instead): a leading "{path}: " of the file (in full, or as `rel`) is taken off, the path being
+    // `rel` already.
+    static LeftOut of(const std::filesystem::path& folder, std::string rel, std::string_view error);
+    // "{rel}: {reason}", with the root's own path in place of an empty `rel`.
+    std::string line(const std::filesystem::path& root) const;
+    // Whether writing `path` (relative to the root) touches it: the same path or one below it.
+    bool covers(std::string_view path) const;
+    friend bool operator==(const LeftOut&, const LeftOut&) = default;
+};
+
 struct Project {
     std::filesystem::path root;              // the folder the editor writes
     std::filesystem::path base;              // the asset folder, read for what the root lacks
@@ -31,10 +48,13 @@ struct Project {
     art::TilesFile tiles;                    // the base's tile definitions
     std::vector<Rgba> palette;               // skin colours of the characters, then up to 10 near-skin shades
     bool workshop = false;
+    std::vector<LeftOut> left_out;           // enemy files and atlases of enemy types that could not be read
 
-    // Loads a project. The enemy types (in workshop mode a missing `enemies` folder means none), the
-    // layout and the tile definitions are required: their errors end the call unchanged. An atlas that
-    // cannot be read or cut is only left out of the palette.
+    // Loads a project. The layout and the tile definitions are required: their errors end the call
+    // unchanged. The enemy types are not: an enemy file that cannot be read, does not read as one or names
+    // an atlas that is no local id is left out (as is an `enemies` folder that cannot be listed; in
+    // workshop mode a missing one means no types), and so is each atlas of a type that cannot be read;
+    // `left_out` names them. An atlas that cannot be read or cut is also left out of the palette.
     static Result<Project> load_from(const std::filesystem::path& assets, const std::filesystem::path& root,
                                      bool workshop);
 

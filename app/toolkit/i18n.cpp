@@ -112,7 +112,7 @@ std::uint8_t system_lang() {
 
 namespace {
 
-constexpr std::array<ShellText, 20> SHELL = {{
+constexpr std::array<ShellText, 21> SHELL = {{
     {Shell::TabChars, "tab_chars", "Karakters"},
     {Shell::TabTerrain, "tab_terrain", "Stages"},
     {Shell::TabCombos, "tab_combos", "Combo's"},
@@ -133,6 +133,8 @@ constexpr std::array<ShellText, 20> SHELL = {{
     {Shell::BtnDiscard, "btn_discard", "Weggooien"},
     {Shell::ModalInfo, "modal_info", "Melding"},
     {Shell::Created, "status_created", "Nieuw: {} (nog niet opgeslagen)"},
+    {Shell::LeftOut, "left_out",
+     "Deze bestanden zijn niet te lezen en blijven buiten de editor; geen opslag schrijft eroverheen:"},
 }};
 
 constexpr bool in_order() {

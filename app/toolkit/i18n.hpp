@@ -111,6 +111,7 @@ enum class Shell : std::uint8_t {
     BtnDiscard,        // discard button of the unsaved-changes dialog
     ModalInfo,         // title of the info dialog
     Created,           // status after a character or environment was made, not saved: "{id}" (developer mode "{}")
+    LeftOut,           // the start's info dialog above the files that could not be read
 };
 
 // The catalog key of a place and the fixed Dutch text that developer mode shows there.

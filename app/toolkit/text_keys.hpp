@@ -149,6 +149,8 @@ inline constexpr Place PLACES[] = {
     {"modal_info", "info dialog: title", 390},
     {"err_save", "info dialog: message", INFO, INFO_LINES},
     {"status_exported", "info dialog: message after an export", INFO, INFO_LINES},
+    {"left_out", "start's info dialog: above the files that could not be read (628 wide)", 628, 2},
+    {"and_more", "start's info dialog: line under the files shown", 628, 1, "", {{{"n", "1234"}}}},
 
     // Characters tab: header
     {"label_male", "characters tab: header button", HEADER_SEX},

@@ -210,7 +210,6 @@ bool tier_id_less(const EnemyDef& a, const EnemyDef& b) {
     return a.id < b.id;
 }
 
-void sort_defs(std::vector<EnemyDef>& defs) { std::stable_sort(defs.begin(), defs.end(), tier_id_less); }
 
 // A path as UTF-8 text.
 std::string path_text(const std::filesystem::path& p) {
@@ -235,6 +234,8 @@ std::optional<std::string_view> extension(std::string_view name) {
 
 }  // namespace
 
+void sort_by_tier(std::vector<EnemyDef>& defs) { std::stable_sort(defs.begin(), defs.end(), tier_id_less); }
+
 std::span<const BuiltinEnemy> builtin_enemies() { return BUILTIN_ENEMIES; }
 
 EnemyCatalog EnemyCatalog::builtin() {
@@ -244,11 +245,11 @@ EnemyCatalog EnemyCatalog::builtin() {
         if (!def) stop("assets/enemies/" + std::string(b.file) + ": " + def.error());
         out.defs.push_back(std::move(*def));
     }
-    sort_defs(out.defs);
+    sort_by_tier(out.defs);
     return out;
 }
 
-Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder) {
+Result<std::vector<EnemyFileRead>> EnemyCatalog::read_dir(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
@@ -263,14 +264,26 @@ Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder)
     }
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    EnemyCatalog out;
-    for (const auto& [name, path] : files) {
-        const std::string text = TRY(read_text(path));
-        auto def = EnemyDef::from_nota(text);
-        if (!def) return with_prefix(path_text(folder / name), def.error());
-        out.defs.push_back(std::move(*def));
+    std::vector<EnemyFileRead> out;
+    for (auto& [name, path] : files) {
+        Result<std::string> text = read_text(path);
+        EnemyFileRead read{name, path, text.has_value(), fail(text ? std::string() : text.error())};
+        if (text) read.def = EnemyDef::from_nota(*text);
+        out.push_back(std::move(read));
     }
-    sort_defs(out.defs);
+    return out;
+}
+
+Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder) {
+    EnemyCatalog out;
+    for (EnemyFileRead& read : TRY(read_dir(folder))) {
+        if (!read.def) {
+            if (!read.text_read) return fail(read.def.error());
+            return with_prefix(path_text(folder / read.name), read.def.error());
+        }
+        out.defs.push_back(std::move(*read.def));
+    }
+    sort_by_tier(out.defs);
     return out;
 }
 

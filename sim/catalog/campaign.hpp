@@ -95,6 +95,9 @@ struct EnemyDef {
     friend bool operator==(const EnemyDef&, const EnemyDef&) = default;
 };
 
+// Sorts definitions by (tier, id), ids compared byte for byte, stably: the catalog's order.
+void sort_by_tier(std::vector<EnemyDef>& defs);
+
 // The one-line debug text: `EnemyDef { id: "enemy1", tier: 1, ..., combo_ahead: 0 }`. Two definitions
 // are the same for the editor when these texts are equal byte for byte.
 std::string debug_text(const EnemyDef& def);
@@ -110,6 +113,15 @@ struct BuiltinEnemy {
 // The 12 built-in enemy texts, in their fixed order (by file name).
 std::span<const BuiltinEnemy> builtin_enemies();
 
+// One enemy file of a folder as read on its own: its name, and its definition or why it gave none.
+struct EnemyFileRead {
+    std::string name;            // the file name, as UTF-8
+    std::filesystem::path path;  // the file
+    bool text_read = false;      // the text was read: a failure is the reader's "line:col: message",
+                                 // else the system's text for the file
+    Result<EnemyDef> def;
+};
+
 // The enemy types of a game or an editor project, sorted by (tier, id), stably; ids need not be unique.
 struct EnemyCatalog {
     std::vector<EnemyDef> defs;
@@ -121,6 +133,10 @@ struct EnemyCatalog {
     // fails the whole call: the system's text for a folder or file that cannot be read, "{path}: {error}"
     // for a file that does not read as an enemy file.
     static Result<EnemyCatalog> from_dir(const std::filesystem::path& folder);
+    // Every "*.nota" file of a folder in the byte order of the file names, each read on its own, so that
+    // one broken file leaves the others usable. Fails only with the system's text for a folder that
+    // cannot be listed.
+    static Result<std::vector<EnemyFileRead>> read_dir(const std::filesystem::path& folder);
     // The 12 built-in types. WARNING: a built-in text that fails to read stops the program.
     static EnemyCatalog builtin();
 

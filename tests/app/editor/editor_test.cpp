@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
+#include "tests/support/workshop.hpp"
 
 namespace {
 
@@ -84,6 +87,147 @@ TEST(EditorOpen, DeveloperModeOpensTheNamedEntryThePlayerOrEntryZero) {
     auto ed = Editor::open(copy.root(), copy.root(), second, false, 1);
     ASSERT_TRUE(ed);
     EXPECT_EQ(ed->chars.selected, 1u);
+}
+
+// The rels of what the editor left out, and the lines of its start-up dialog.
+std::vector<std::string> left_out_rels(const Editor& ed) {
+    std::vector<std::string> out;
+    for (const auto& l : ed.left_out) out.push_back(l.rel);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const editor::InfoDialog* start_dialog(const Editor& ed) {
+    if (!ed.modal || !std::holds_alternative<editor::InfoDialog>(*ed.modal)) return nullptr;
+    return &std::get<editor::InfoDialog>(*ed.modal);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> contents(const fs::path& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = test_support::read_all(e.path());
+    return out;
+}
+
+// One frame of the open dialog with Enter pressed.
+void press_enter(Editor& ed) {
+    editor::ui::Input in;
+    in.mouse = {-1000, -1000};
+    in.keys.push_back({editor::key::ENTER, false, false});
+    ed.modal_frame(std::move(in));
+}
+
+// A work folder with one broken file of each kind opens with them left out, lists each at start with its
+// path and the reader's error, refuses a save that would touch one, and saves other work around them.
+TEST(EditorOpen, BrokenFilesOfAWorkFolderAreLeftOutNamedAtStartAndNeverWrittenOver) {
+    TempDir work("tavvik_work_");
+    const fs::path root = work.path() / "creations";
+    test_support::add_enemy(root, "good");
+    test_support::put(root, "enemies/far.nota", "(\n    id: \"far\",\n    tier: 99999999999,\n    atlas_male: \"far_male\",\n    atlas_female: \"far_female\",\n)\n");
+    test_support::add_enemy(root, "noart");
+    fs::remove(root / "characters/noart_female/atlas.png");
+    test_support::add_env(root, "fine");
+    test_support::put(root, "tiles/bare/env.nota", "(\n    after: 1,\n)\n");
+    test_support::add_env(root, "odd");
+    test_support::put(root, "tiles/odd/env.nota", "(after: 300)");
+    test_support::put(root, "combos/combos.nota", "(combos: [");
+    test_support::put(root, "i18n/names.nota", "{\"good\": ");
+    const auto before = contents(root);
+
+    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    EXPECT_EQ(left_out_rels(ed),
+              (std::vector<std::string>{"characters/noart_female/atlas.png", "combos/combos.nota", "enemies/far.nota",
+                                        "i18n/names.nota", "tiles/bare/ground.png", "tiles/bare/platform.png",
+                                        "tiles/odd/env.nota"}));
+    const editor::InfoDialog* dialog = start_dialog(ed);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(dialog->items.size(), ed.left_out.size());
+    for (std::size_t i = 0; i < dialog->items.size(); ++i) {
+        SCOPED_TRACE(dialog->items[i]);
+        const std::string& rel = ed.left_out[i].rel;
+        EXPECT_TRUE(dialog->items[i].starts_with(rel + ": ")) << "the line starts with its path";
+        EXPECT_GT(dialog->items[i].size(), rel.size() + 2) << "and gives the reader's error";
+        EXPECT_EQ(dialog->items[i].find(test_support::utf8(root)), std::string::npos) << "once, relative";
+    }
+    // What could be read is there: the good types (the one without its female atlas cannot be opened),
+    // the first environment that opens, and no combos.
+    EXPECT_EQ(ed.chars.entries.size(), 2u);
+    ASSERT_TRUE(ed.chars.def);
+    EXPECT_EQ(ed.chars.def->id, "good");
+    EXPECT_EQ(ed.stages.name, "fine");
+    EXPECT_TRUE(ed.combos.rows.empty());
+    press_enter(ed);
+    EXPECT_FALSE(ed.modal);
+
+    // Saves that would write over a broken file are refused, naming it.
+    struct Touch {
+        editor::Screen tab;
+        const char* names;
+    };
+    ed.combos.add_combo();
+    ed.chars.names[0] = "Good";
+    for (const Touch& t : {Touch{Screen::Combos, "combos/combos.nota"}, Touch{Screen::Chars, "i18n/names.nota"}}) {
+        SCOPED_TRACE(t.names);
+        ed.save(t.tab);
+        ASSERT_TRUE(start_dialog(ed));
+        EXPECT_NE(start_dialog(ed)->message.find(t.names), std::string::npos) << start_dialog(ed)->message;
+        press_enter(ed);
+    }
+    ASSERT_TRUE(ed.stages.open_named(ed.project, ed.view, "odd"));
+    ed.stages.after = 2;
+    ed.save(Screen::Terrain);
+    ASSERT_TRUE(start_dialog(ed));
+    EXPECT_NE(start_dialog(ed)->message.find("tiles/odd/env.nota"), std::string::npos);
+    press_enter(ed);
+    EXPECT_EQ(contents(root), before);
+
+    // Other work is saved around them, and leaves them byte for byte.
+    ed.run_pending(editor::Action::NewSet);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::NewSetDialog>(*ed.modal));
+    ed.modal.reset();
+    ASSERT_TRUE(ed.stages.create_named(ed.project, ed.view, "forest", true, 1));
+    ed.save(Screen::Terrain);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::SaveDialog>(*ed.modal));
+    press_enter(ed);
+    EXPECT_EQ(ed.status, "Saved");
+    auto after = contents(root);
+    for (const auto& [rel, bytes] : before) EXPECT_EQ(after[rel], bytes) << rel;
+    EXPECT_TRUE(after.contains("tiles/forest/ground.png"));
+}
+
+// A work folder that is a file leaves nothing to read or write: the editor opens, names it at start, and
+// refuses every save, naming it.
+TEST(EditorOpen, AWorkFolderThatIsAFileIsNamedAndNeverWrittenOver) {
+    TempDir work("tavvik_work_");
+    const fs::path root = work.path() / "creations";
+    test_support::write_plain(root, "not a folder");
+    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    EXPECT_EQ(left_out_rels(ed), std::vector<std::string>{""});
+    ASSERT_TRUE(start_dialog(ed));
+    ASSERT_EQ(start_dialog(ed)->items.size(), 1u);
+    EXPECT_TRUE(start_dialog(ed)->items[0].starts_with(test_support::utf8(root) + ": ")) << start_dialog(ed)->items[0];
+    press_enter(ed);
+    ed.combos.add_combo();
+    ed.save(Screen::Combos);
+    ASSERT_TRUE(start_dialog(ed));
+    EXPECT_NE(start_dialog(ed)->message.find(test_support::utf8(root) + ": "), std::string::npos);
+    EXPECT_EQ(test_support::read_all(root), "not a folder");
+}
+
+// Developer mode, too, opens on an asset folder with a broken enemy file, leaving that type out.
+TEST(EditorOpen, ABrokenEnemyFileOfTheAssetsIsLeftOutInDeveloperMode) {
+    test_support::ShippedCopy copy;
+    test_support::write_plain(copy.root() / "enemies" / "zz.nota", "(id: \"zz\", tier: ");
+    auto ed = Editor::open(copy.root(), copy.root(), std::nullopt, false, 1);
+    ASSERT_TRUE(ed) << ed.error();
+    EXPECT_EQ(left_out_rels(*ed), std::vector<std::string>{"enemies/zz.nota"});
+    EXPECT_TRUE(start_dialog(*ed));
+    EXPECT_FALSE(ed->chars.entries.empty());
 }
 
 TEST(EditorOpen, AMissingAssetFolderIsTheLoadersErrorAndNoEditor) {

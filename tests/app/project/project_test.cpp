@@ -103,8 +103,6 @@ TEST(Project, RequiredFilesEndTheLoadWithTheirErrors) {
         const char* error_has;
     };
     const Case cases[] = {
-        {"developer mode needs an enemies folder", "enemies/enemy1.nota", false, nullptr, ""},
-        {"an enemy file that does not read", nullptr, true, "(id: \"x\")", "x.nota"},
         {"the layout", "characters/layout_humanoid.nota", true, nullptr, "layout_humanoid.nota"},
         {"the tile definitions", "tiles/tiles.nota", true, nullptr, "tiles.nota"},
     };
@@ -123,6 +121,46 @@ TEST(Project, RequiredFilesEndTheLoadWithTheirErrors) {
         auto p = Project::load_from(base.path(), r, c.workshop);
         ASSERT_FALSE(p);
         EXPECT_NE(p.error().find(c.error_has), std::string::npos) << p.error();
+    }
+}
+
+// Enemy types are not required: what does not read is left out and named, the others load.
+TEST(Project, EnemyFilesThatDoNotReadAreLeftOutAndNamed) {
+    struct Case {
+        const char* rule;
+        bool workshop;
+        const char* enemy;  // the text of enemies/x.nota in the root, or none
+        std::vector<std::string> left_out;
+    };
+    const Case cases[] = {
+        {"developer mode without an enemies folder", false, nullptr, {"enemies"}},
+        {"an enemy file that does not read", true, "(id: \"x\")", {"enemies/x.nota"}},
+        {"a type whose atlases cannot be read", true,
+         "(id: \"x\", tier: 1, atlas_male: \"x_male\", atlas_female: \"x_female\")",
+         {"characters/x_male/atlas.png", "characters/x_female/atlas.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir base, root;
+        base_tree().write(base.path());
+        const fs::path r = c.workshop ? root.path() : base.path();
+        fs::remove_all(r / "enemies");
+        if (c.enemy) {
+            fs::create_directories(r / "enemies");
+            test_support::write_plain(r / "enemies" / "x.nota", c.enemy);
+            test_support::write_plain(r / "enemies" / "y.nota", "(id: \"y\", tier: 2, atlas_male: \"player_male\", atlas_female: \"player_female\")");
+        }
+        auto p = Project::load_from(base.path(), r, c.workshop);
+        ASSERT_TRUE(p) << p.error();
+        std::vector<std::string> rels;
+        for (const auto& l : p->left_out) {
+            rels.push_back(l.rel);
+            EXPECT_FALSE(l.reason.empty());
+            EXPECT_EQ(l.reason.find(test_support::utf8(r)), std::string::npos) << l.reason;
+        }
+        EXPECT_EQ(rels, c.left_out);
+        const bool typed = c.enemy && std::string_view(c.rule).starts_with("a type");
+        EXPECT_EQ(p->enemies.size(), c.enemy ? (typed ? 2u : 1u) : 0u);
     }
 }
 
