@@ -9,6 +9,7 @@
 
 #include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
+#include "sim/profile/world.hpp"
 
 namespace art {
 namespace {
@@ -60,6 +61,7 @@ std::string path_text(const std::filesystem::path& path) {
 }
 
 Result<Image> read_rgba(const std::filesystem::path& path) {
+    if (world::is_special_file(path)) return fail(path_text(path) + ": not a regular file");
     const auto file = open_for_reading(path);
     if (!file) return fail(path_text(path) + ": " + std::generic_category().message(errno));
     png::Decoded decoded = TRY(png::read(file.get()));

@@ -7,13 +7,12 @@
 //   [SECTION] Confirm actions
 //   [SECTION] The dialog step
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
 #include "sim/base/utf8.hpp"
+#include "sim/profile/world.hpp"
 
 namespace editor {
 
@@ -214,12 +213,8 @@ std::pair<std::size_t, std::size_t> line_changes(std::string_view old_text, std:
     return {count_missing(b, sa), count_missing(a, sb)};
 }
 
-// A file's content, empty when it cannot be read.
-std::string read_text(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in.bad() ? std::string() : text;
-}
+// A file's content, empty when it cannot be read (a pipe is not opened).
+std::string read_text(const std::filesystem::path& p) { return world::read_file(p).value_or(std::string()); }
 
 // One row of the save dialog, and whether its file is new.
 std::pair<std::string, bool> save_row(const store::Write& w, const std::filesystem::path& root) {

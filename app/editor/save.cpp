@@ -6,8 +6,6 @@
 //   [SECTION] The commit: writing, reloading, the tab brought up to date
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 
@@ -16,6 +14,7 @@
 #include "app/pack/files.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/catalog/mods.hpp"
+#include "sim/profile/world.hpp"
 
 namespace editor {
 
@@ -243,10 +242,9 @@ void refresh_combos(combos::ComboEditor& ce, const project::Project& project, bo
         if (auto opened = combos::ComboEditor::open(project.root, ce.atlases, true)) ce = std::move(*opened);
         return;
     }
-    std::ifstream in(store::under(project.root, "combos/combos.nota"), std::ios::binary);
-    if (!in) return;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
+    auto read = world::read_file(store::under(project.root, "combos/combos.nota"));
+    if (!read) return;
+    std::string text = std::move(*read);
     auto parsed = ::combos::parse(text);
     if (!parsed) return;
     ce.rows.clear();

@@ -172,8 +172,13 @@ Result<void> write_atomic(std::string_view path, std::string_view text);
 // description, without the paths.
 Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Whether the path names something that is there but is neither a regular file nor a folder: a pipe, a
+// device or a socket, which reading could wait on for ever (a link counts as what it points at).
+bool is_special_file(const std::filesystem::path& path);
+
 // The whole content of the file, byte for byte. The error is the system's description of the failure
-// (a missing file, a folder, a read error), without the path.
+// (a missing file, a folder, a read error), without the path; "not a regular file" for what
+// `is_special_file` names, which is never opened.
 Result<std::string> read_file(const std::filesystem::path& path);
 
 // A UTF-8 path as the file system's path; none when it cannot be converted.

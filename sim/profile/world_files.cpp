@@ -105,8 +105,22 @@ std::optional<std::string> env_value(const char* name) {
 #endif
 }
 
+bool is_special_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(path, ec);
+    if (ec) return false;
+    switch (st.type()) {
+        case std::filesystem::file_type::regular:
+        case std::filesystem::file_type::directory:
+        case std::filesystem::file_type::not_found:
+        case std::filesystem::file_type::none: return false;
+        default: return true;
+    }
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
     const auto system_text = [](int error) { return std::generic_category().message(error); };
+    if (is_special_file(path)) return fail("not a regular file");
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"rb");
 #else

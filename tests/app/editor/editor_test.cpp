@@ -5,6 +5,10 @@
 
 #include <map>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
 #include "tests/support/workshop.hpp"
@@ -197,6 +201,32 @@ TEST(EditorOpen, BrokenFilesOfAWorkFolderAreLeftOutNamedAtStartAndNeverWrittenOv
     for (const auto& [rel, bytes] : before) EXPECT_EQ(after[rel], bytes) << rel;
     EXPECT_TRUE(after.contains("tiles/forest/ground.png"));
 }
+
+#ifndef _WIN32
+// A named pipe in the work folder is left out like any file that cannot be read, never opened: opening
+// one waits for a writer that never comes.
+TEST(EditorOpen, PipesInTheWorkFolderAreLeftOutInsteadOfBlocking) {
+    TempDir work("tavvik_work_");
+    const fs::path root = work.path() / "creations";
+    test_support::add_enemy(root, "good");
+    test_support::add_env(root, "fine");
+    const std::vector<std::string> pipes = {"characters/good_male/character.nota", "combos/combos.nota",
+                                            "enemies/piped.nota", "i18n/names.nota", "tiles/fine/env.nota",
+                                            "tiles/fine/ground.png"};
+    for (const std::string& rel : pipes) {
+        fs::create_directories((root / rel).parent_path());
+        fs::remove(root / rel);
+        ASSERT_EQ(mkfifo((root / rel).c_str(), 0600), 0) << rel;
+    }
+    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    // The character file's lying sink is read without a parse: a pipe there counts as none.
+    std::vector<std::string> expected(pipes.begin() + 1, pipes.end());
+    EXPECT_EQ(left_out_rels(*opened), expected);
+    for (const auto& l : opened->left_out) EXPECT_EQ(l.reason, "not a regular file") << l.rel;
+    EXPECT_EQ(opened->chars.lying_sinks[0], 0);
+}
+#endif
 
 // A work folder that is a file leaves nothing to read or write: the editor opens, names it at start, and
 // refuses every save, naming it.

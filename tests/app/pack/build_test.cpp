@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/pack/check.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/workshop.hpp"
@@ -290,6 +294,45 @@ TEST(Build, GatheringStopsAtTheFirstMissingOrBadPiece) {
         }
     }
 }
+
+#ifndef _WIN32
+// A named pipe where the build reads a file of the work folder is refused, never opened: opening one
+// waits for a writer that never comes.
+TEST(Build, APipeInTheWorkFolderIsRefusedInsteadOfBlocking) {
+    struct Case {
+        const char* rel;
+        PackageSpec spec;
+    };
+    const Case cases[] = {
+        {"tiles/cave/env.nota", spec_of({}, {"cave"}, {})},
+        {"tiles/cave/ground.png", spec_of({}, {"cave"}, {})},
+        {"enemies/kicker.nota", spec_of({"kicker"}, {}, {})},
+        {"characters/kicker_female/character.nota", spec_of({"kicker"}, {}, {})},
+        {"combos/combos.nota", spec_of({}, {"beach"}, {"one"})},
+        {"i18n/names.nota", spec_of({"kicker"}, {}, {})},
+        {"characters/brawler_male/atlas.png", [] {
+             PackageSpec s = spec_of({}, {"beach"}, {});
+             s.icon = IconSrc::head("brawler", false);
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rel);
+        Work work;
+        fs::remove(work.path() / c.rel);
+        ASSERT_EQ(mkfifo((work.path() / c.rel).c_str(), 0600), 0);
+        auto p = build(work.path(), c.spec, "p", test_support::shipped_folder(), builtin());
+        if (std::string_view(c.rel) == "i18n/names.nota") {
+            // A names file that cannot be read counts as none.
+            ASSERT_TRUE(p) << p.error();
+            EXPECT_EQ(find(*p, "i18n/names.nota"), nullptr);
+            continue;
+        }
+        ASSERT_FALSE(p);
+        EXPECT_EQ(p.error().substr(p.error().rfind(c.rel)), std::string(c.rel) + ": not a regular file") << p.error();
+    }
+}
+#endif
 
 // ---------------------------------------------------------------------------------------------------
 // Lying sink
