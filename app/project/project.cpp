@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/project/store.hpp"
+#include "sim/catalog/mods.hpp"
 
 namespace editor::project {
 
@@ -120,6 +121,14 @@ void load_enemies(Project& p, const fs::path& folder) {
     for (campaign::EnemyFileRead& read : *files) {
         if (!read.def) {
             p.left_out.push_back({"enemies/" + read.name, read.def.error()});
+            continue;
+        }
+        // An atlas name is a folder under characters/: one that is no local id could lead anywhere.
+        std::optional<std::string> bad;
+        for (const auto& [key, name] : {std::pair{"atlas_male", &read.def->atlas_male}, {"atlas_female", &read.def->atlas_female}})
+            if (!bad && !mods::valid_local_id(*name)) bad = std::string(key) + " '" + *name + "' is not a local id";
+        if (bad) {
+            p.left_out.push_back({"enemies/" + read.name, *bad});
             continue;
         }
         p.enemies.push_back(std::move(*read.def));

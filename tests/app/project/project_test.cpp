@@ -138,6 +138,12 @@ TEST(Project, EnemyFilesThatDoNotReadAreLeftOutAndNamed) {
         {"a type whose atlases cannot be read", true,
          "(id: \"x\", tier: 1, atlas_male: \"x_male\", atlas_female: \"x_female\")",
          {"characters/x_male/atlas.png", "characters/x_female/atlas.png"}},
+        // An atlas name is a folder under characters/: one that is no local id could lead anywhere.
+        {"an atlas name that is no local id", true,
+         "(id: \"x\", tier: 1, atlas_male: \"../../player_male\", atlas_female: \"x_female\")",
+         {"enemies/x.nota"}},
+        {"an atlas name that is no local id (developer)", false,
+         "(id: \"x\", tier: 1, atlas_male: \"player_male\", atlas_female: \"/tmp/x\")", {"enemies/x.nota"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -159,6 +165,10 @@ TEST(Project, EnemyFilesThatDoNotReadAreLeftOutAndNamed) {
             EXPECT_EQ(l.reason.find(test_support::utf8(r)), std::string::npos) << l.reason;
         }
         EXPECT_EQ(rels, c.left_out);
+        if (std::string_view(c.rule).starts_with("an atlas name")) {
+            ASSERT_EQ(p->left_out.size(), 1u);
+            EXPECT_TRUE(p->left_out[0].reason.ends_with("' is not a local id")) << p->left_out[0].reason;
+        }
         const bool typed = c.enemy && std::string_view(c.rule).starts_with("a type");
         EXPECT_EQ(p->enemies.size(), c.enemy ? (typed ? 2u : 1u) : 0u);
     }
