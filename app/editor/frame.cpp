@@ -112,10 +112,12 @@ void Editor::frame() {
     const bool dialog = modal.has_value();
     ui::Input held;
     if (dialog) {
+        // The tabs under the dialog see no input at all, no held button either: a stroke, a pan or a
+        // slider drag that was running ends where it stands instead of following the pointer off the
+        // canvas.
         held = std::move(ui.input);
         ui.input = ui::Input{};
         ui.input.mouse = {-1000, -1000};
-        ui.input.down = held.down;
     }
 
     canvas.fill({0, 0, canvas.width, canvas.height}, BACKGROUND);

@@ -89,6 +89,36 @@ TEST(EditorFrame, UnderADialogTheTabsSeeNoInputAndTheDialogGetsIt) {
     EXPECT_FALSE(ed.modal);
 }
 
+// A dialog that opens while a stroke runs ends the stroke where it stands: under the dialog the tabs see
+// the pointer far off the canvas, and a stroke that ran on toward it drew a line of stray pixels.
+TEST(EditorFrame, ADialogOpenedMidStrokeEndsTheStrokeWhereItStands) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(false, 1, scratch);
+    constexpr std::uint32_t INK = 0xFF00FF00;
+    ed.chars.picker.colour = INK;
+    const art::Image start = ed.chars.doc().image;
+    const auto& part = ed.project.layout.parts.front().rect;
+    const int px = part.x + part.w / 2, py = part.y + part.h / 2;
+    // The canvas at (4, 36), zoom 9, pan (4, 4): the middle of the part's middle pixel.
+    const int cx = 4 + 4 + 9 * px + 4, cy = 36 + 4 + 9 * py + 4;
+    frame(ed, {EditorEvent::mouse_canvas(cx, cy), EditorEvent::mouse_button(1, true)});
+    frame(ed, {EditorEvent::key('s', true)});  // Ctrl+S with the button still held
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::SaveDialog>(*ed.modal));
+    for (int i = 0; i < 3; ++i) frame(ed);  // the dialog is up; the button stays held
+    frame(ed, {EditorEvent::key(editor::key::ESCAPE)});
+    EXPECT_FALSE(ed.modal);
+    frame(ed, {EditorEvent::mouse_button(1, false)});
+
+    const art::Image& now = ed.chars.doc().image;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.pixels.size(); i += 4)
+        changed += !std::equal(now.pixels.begin() + i, now.pixels.begin() + i + 4, start.pixels.begin() + i);
+    EXPECT_EQ(changed, 1u);
+    EXPECT_EQ(ed.chars.doc().get(px, py), INK);
+    EXPECT_EQ(ed.chars.doc().undo.size(), 1u) << "the stroke is one step";
+    EXPECT_FALSE(ed.chars.pixel_view.stroke);
+}
+
 TEST(EditorFrame, ADialogOpenedByATabAppearsFromTheNextFrameAndThatClickDoesNotReachIt) {
     TempDir scratch("tavvik_frame_");
     Editor ed = open_editor(true, 0, scratch);
