@@ -59,6 +59,24 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Where a line's comment starts: its first "//" outside double-quoted texts (a backslash escapes the
+// character after it), so that a name holding "//" is no comment.
+std::optional<std::size_t> comment_start(std::string_view line) {
+    bool in_text = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (in_text) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_text = false;
+        } else if (c == '"') {
+            in_text = true;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 // The combo name of an entry line, or none for any other line.
 std::optional<std::string_view> entry_name(std::string_view line) {
     std::string_view rest = line.substr(leading_blanks(line).size());
@@ -191,9 +209,9 @@ Result<std::string> patch_text(std::string_view old_text, std::span<const Item> 
             out.emplace_back(line);
         } else {
             std::string rewritten = indent + render_combo(row) + ",";
-            if (std::size_t comment = line.find("//"); comment != std::string_view::npos) {
+            if (const std::optional<std::size_t> comment = comment_start(line)) {
                 rewritten += ' ';
-                rewritten += line.substr(comment);
+                rewritten += line.substr(*comment);
             }
             out.push_back(std::move(rewritten));
         }

@@ -285,6 +285,31 @@ TEST(ComboRewriteFixture, KeptLinesStayByteForByteAndRewrittenLinesKeepIndentAnd
     }
 }
 
+// A "//" inside a name is no comment: a commented line whose name holds one is rewritten into the same
+// bytes save after save, and a renamed line keeps only its own comment.
+TEST(ComboRewriteFixture, SlashesInsideANameAreNoComment) {
+    const std::string text = "(combos: [\n"
+                             "    (name: \"A//B\", moves: [Jab, Cross], unlock: Buy), // keep \"this\"\n"
+                             "    (name: \"C\", moves: [Jab, BodyHook], unlock: Buy),\n"
+                             "])";
+    std::vector<Item> rows = rows_of(text);
+    ASSERT_EQ(rows.size(), 2u);
+    std::string now = text;
+    for (int save = 0; save < 3; ++save) {
+        auto got = patch_text(now, rows);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(*got, text) << "save " << save;
+        now = *got;
+    }
+    rows[1].name = "D//E";
+    auto renamed = patch_text(text, rows);
+    ASSERT_TRUE(renamed.has_value()) << renamed.error();
+    EXPECT_EQ(lines_of(*renamed)[2], "    (name: \"D//E\", moves: [Jab, BodyHook], unlock: Buy),");
+    auto again = patch_text(*renamed, rows_of(*renamed));
+    ASSERT_TRUE(again.has_value()) << again.error();
+    EXPECT_EQ(*again, *renamed);
+}
+
 TEST(ComboRewriteFixture, ATextWithoutEntryLinesIsRefused) {
     const std::vector<Item> rows = {row("One-Two", {Jab, Cross}, Unlock::buy(), "One-Two")};
     for (const char* text : {"", "// nothing\n(combos: [])\n",
