@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "app/content/blanks.hpp"
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
@@ -191,13 +192,6 @@ Result<store::Plan> plan_of(Editor& ed, Screen tab) {
 // [SECTION] The commit: the tab brought up to date
 // =================================================================================================
 
-std::string trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
-
 void refresh_chars(chars::CharEditor& ch, const project::Project& project) {
     const std::optional<std::string> id = ch.def ? std::optional(ch.def->id) : std::nullopt;
     for (auto& doc : ch.docs) doc.dirty = false;
@@ -206,8 +200,9 @@ void refresh_chars(chars::CharEditor& ch, const project::Project& project) {
         ch.def = store::normalized(*ch.def);
         ch.saved_def = ch.def;
     }
+    // A blank name was written as the English one (blank by the plan's rule: Unicode white space).
     for (std::string& name : ch.names)
-        if (trimmed(name).empty() && !ch.names.empty()) name = ch.names.front();
+        if (blanks::trim(name).empty() && !ch.names.empty()) name = ch.names.front();
     ch.saved_names = ch.names;
     ch.saved_sinks = ch.lying_sinks;
     ch.shift_tiers = false;

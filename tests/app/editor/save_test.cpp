@@ -9,6 +9,7 @@
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
+#include "sim/profile/world.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
 
@@ -231,6 +232,36 @@ TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
     EXPECT_FALSE(ed.modal);
     EXPECT_EQ(ed.status, "Niets gewijzigd");
     EXPECT_EQ(test_support::names_in(root / ".editor-backups").size(), 4u);
+}
+
+// A blank name is written as the English one, and after the save the tab shows what was written: blank
+// by the same rule as the plan's (Unicode white space), so no unsaved change is left behind.
+TEST(EditorSave, AfterASaveEveryBlankNameShowsTheEnglishNameThatWasWritten) {
+    TempDir work("tavvik_work_");
+    const fs::path root = work.path() / "creations";
+    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    ed.run_pending(Action::NewChar);
+    press_key(ed, editor::key::ENTER);
+    ASSERT_TRUE(ed.chars.def);
+    const std::vector<std::string> blanks = {"", " \t", "\u00A0", "\u3000\u2003", "\r\n"};
+    ed.chars.names[0] = "Bob";
+    for (std::size_t i = 0; i < blanks.size(); ++i) ed.chars.names[i + 1] = blanks[i];
+    ed.save(Screen::Chars);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::SaveDialog>(*ed.modal));
+    press_key(ed, editor::key::ENTER);
+    ASSERT_FALSE(ed.modal);
+    const auto names = editor::pack::load_names(root);
+    ASSERT_TRUE(names) << names.error();
+    for (std::size_t i = 0; i <= blanks.size(); ++i) {
+        const std::string code(world::LANG_CODES[i]);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(names->at(ed.chars.def->id).at(code), "Bob");
+        EXPECT_EQ(ed.chars.names[i], "Bob");
+    }
+    EXPECT_FALSE(ed.chars.changed());
+    EXPECT_FALSE(ed.unsaved());
 }
 
 TEST(EditorSave, WorkshopComboIdsComeFromNamesAndStayUnique) {
