@@ -90,6 +90,7 @@ void copy_selected(combos::ComboEditor& ed) {
     else
         copy.moves.pop_back();
     copy.unlock = from.unlock;
+    copy.power = from.power;
     ed.rows.insert(ed.rows.begin() + static_cast<std::ptrdiff_t>(ed.selected) + 1, std::move(copy));
     ed.selected += 1;
     ed.edited();

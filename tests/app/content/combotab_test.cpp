@@ -65,6 +65,16 @@ TEST(CombosTab, CopyingAddsAJabOrDropsTheLastMoveAndMarksTheCopyAsNew) {
         EXPECT_FALSE(copy.key.has_value());
         EXPECT_TRUE(t.ed.changed());
     }
+    // A copy keeps the power of the row it copies.
+    const auto body_shot = std::find_if(t.ed.rows.begin(), t.ed.rows.end(),
+                                        [](const editor::combos::Item& r) { return r.name == "Body Shot"; });
+    ASSERT_NE(body_shot, t.ed.rows.end());
+    const float power = body_shot->power;
+    ASSERT_NE(power, 1.0f);
+    t.ed.selected = static_cast<std::size_t>(body_shot - t.ed.rows.begin());
+    t.click(62 + 28, 304 + 6);
+    EXPECT_EQ(t.ed.rows[t.ed.selected].name, "Body Shot 2");
+    EXPECT_EQ(t.ed.rows[t.ed.selected].power, power);
 }
 
 TEST(CombosTab, TheMoveTableButtonsMoveAndRemoveAndThePickerStopsAtEight) {
