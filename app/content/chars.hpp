@@ -119,7 +119,8 @@ struct CharEditor {
     void sync_with(paint::View& view, const art::LayoutFile& layout);
 
     // The files a save of the entry writes, with notes on what it does to the game (developer mode),
-    // or the checks' errors joined by "; ", or the first failure.
+    // or the checks' errors joined by "; ", or the first failure; "no character id" for changes while no
+    // entry is open (a workshop without types).
     Result<store::Plan> plan(const project::Project& project) const;
 };
 

@@ -171,8 +171,12 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
         return fail(all);
     }
     store::Plan plan;
-    // Without an open entry (a workshop without types, or none that could be opened) nothing is saved.
-    if (!loaded) return plan;
+    // Without an open entry (a workshop without types, or none that could be opened) a drawing has no
+    // character to go to: it is refused, as the terrain tab refuses one without an environment.
+    if (!loaded) {
+        if (changed()) return fail("no character id");
+        return plan;
+    }
 
     const std::string owner = def ? def->id : "player";
     for (std::size_t b : {MALE, FEMALE}) {

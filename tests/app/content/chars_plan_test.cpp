@@ -438,13 +438,16 @@ TEST(CharPlanWorkshop, RefusalsAndTheEmptyWorkshop) {
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error().rfind("i18n/names.nota: ", 0), 0u) << broken.error();
 
-    // No types: nothing to save, even with a stroke on the placeholder atlas.
+    // No types: nothing to save, and a stroke on the placeholder atlas has no character to go to.
     WorkshopProject empty;
     CharEditor none;
     none.refresh_entries(empty.project);
     none.docs[0] = editor::pixels::PixelDoc(art::Image{{0, 0, 0, 0}, 1, 1});
-    none.docs[0].dirty = true;
     auto nothing = none.plan(empty.project);
     ASSERT_TRUE(nothing.has_value()) << nothing.error();
     EXPECT_TRUE(nothing->writes.empty());
+    none.docs[0].dirty = true;
+    auto stroke = none.plan(empty.project);
+    ASSERT_FALSE(stroke.has_value());
+    EXPECT_EQ(stroke.error(), "no character id");
 }

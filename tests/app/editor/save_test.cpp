@@ -234,6 +234,32 @@ TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
     EXPECT_EQ(test_support::names_in(root / ".editor-backups").size(), 4u);
 }
 
+// What the unsaved rule counts, a save writes or refuses with its reason; it never says that nothing
+// changed. In a workshop without types a stroke on the blank atlas has no character to go to.
+TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
+    TempDir work("tavvik_work_");
+    auto opened = Editor::open(test_support::shipped_dir(), work.path() / "creations", std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    ASSERT_TRUE(ed.chars.entries.empty());
+    const auto& part = ed.project.layout.parts.front().rect;
+    ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
+    ed.chars.docs[0].dirty = true;
+    ASSERT_TRUE(ed.unsaved());
+    ed.status.clear();
+    ed.save(Screen::Chars);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
+    EXPECT_EQ(std::get<editor::InfoDialog>(*ed.modal).message, "Not saved: no character id");
+    EXPECT_NE(ed.status, "Nothing changed");
+    // Untouched, there is nothing to save and nothing unsaved.
+    ed.chars.docs[0].dirty = false;
+    ed.modal.reset();
+    ed.save(Screen::Chars);
+    EXPECT_FALSE(ed.modal);
+    EXPECT_EQ(ed.status, "Nothing changed");
+    EXPECT_FALSE(ed.unsaved());
+}
+
 // A blank name is written as the English one, and after the save the tab shows what was written: blank
 // by the same rule as the plan's (Unicode white space), so no unsaved change is left behind.
 TEST(EditorSave, AfterASaveEveryBlankNameShowsTheEnglishNameThatWasWritten) {
