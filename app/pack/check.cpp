@@ -25,7 +25,11 @@ namespace editor::pack {
 // [SECTION] Report and small helpers
 
 void Report::err(std::string path, std::string message) {
-    issues.push_back(Issue{std::move(path), std::move(message), true});
+    issues.push_back(Issue{nota::one_line(path), nota::one_line(message), true});
+}
+
+void Report::warn(std::string path, std::string message) {
+    issues.push_back(Issue{nota::one_line(path), nota::one_line(message), false});
 }
 
 bool Report::passes() const {
@@ -256,13 +260,13 @@ void check_names(Report& report, const PackFile& f) {
         if (!mods::valid_local_id(id)) report.err(f.path, "bad id '" + id + "'");
         for (const auto& [code, name] : by_lang) {
             if (std::find(std::begin(LANGUAGES), std::end(LANGUAGES), code) == std::end(LANGUAGES))
-                report.issues.push_back(Issue{f.path, "unknown language '" + code + "' for " + id, false});
+                report.warn(f.path, "unknown language '" + code + "' for " + id);
             if (char_count(name) > MAX_DISPLAY_NAME)
                 report.err(f.path, id + "/" + code + ": name longer than " + num(MAX_DISPLAY_NAME) + " characters");
             if (has_control_char(name)) report.err(f.path, id + "/" + code + ": control character in name");
         }
         if (!by_lang.contains("en"))
-            report.issues.push_back(Issue{f.path, id + ": no English name, will fall back", false});
+            report.warn(f.path, id + ": no English name, will fall back");
     }
 }
 

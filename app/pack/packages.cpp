@@ -16,6 +16,7 @@
 #include "app/pack/walk.hpp"
 #include "app/pack/zip.hpp"
 #include "app/platform/links.hpp"
+#include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
 
@@ -83,8 +84,9 @@ std::string first_error(const pack::Report& r) {
     return {};
 }
 
+// The status shows on one line whatever the message quotes of the files.
 void set_status(PackageEditor& st, std::string text, bool ok) {
-    st.status = std::move(text);
+    st.status = nota::one_line(text);
     st.status_ok = ok;
 }
 
@@ -201,7 +203,7 @@ void check(PackageEditor& st, const fs::path& work, const fs::path& assets) {
     const std::set<std::string> builtin = pack::builtin_combo_names();
     auto package = pack::build(work, st.spec, st.id, assets, builtin);
     if (!package) {
-        st.report_lines = {package.error()};
+        st.report_lines = {nota::one_line(package.error())};
         return;
     }
     st.report_lines = lines_of(package->report);

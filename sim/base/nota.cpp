@@ -269,8 +269,13 @@ void append_hex_escape(std::string& out, char32_t c) {
     out += '}';
 }
 
+// How a text is escaped: for a quoted literal (with or without the single quote), or for a message line
+// (only what does not print).
+enum class Escapes : std::uint8_t { Quoted, QuotedDebug, Line };
+
 // The contents of a text with its escapes. NOTE: bytes that are not UTF-8 become \u{fffd}.
-void escape_into(std::string& out, std::string_view s, bool single_quote) {
+void escape_into(std::string& out, std::string_view s, Escapes escapes) {
+    const bool quotes = escapes != Escapes::Line;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = utf8::sequence_length(s, i);
         if (n == 0) {
@@ -280,9 +285,9 @@ void escape_into(std::string& out, std::string_view s, bool single_quote) {
         }
         char32_t c = utf8::decode(s, i, n);
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\'': out += single_quote ? "\\'" : "'"; break;
+            case '\\': out += quotes ? "\\\\" : "\\"; break;
+            case '"': out += quotes ? "\\\"" : "\""; break;
+            case '\'': out += escapes == Escapes::Quoted ? "\\'" : "'"; break;
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
@@ -299,15 +304,21 @@ void escape_into(std::string& out, std::string_view s, bool single_quote) {
 
 std::string quoted(std::string_view s) {
     std::string out = "\"";
-    escape_into(out, s, true);
+    escape_into(out, s, Escapes::Quoted);
     out += '"';
     return out;
 }
 
 std::string quoted_debug(std::string_view s) {
     std::string out = "\"";
-    escape_into(out, s, false);
+    escape_into(out, s, Escapes::QuotedDebug);
     out += '"';
+    return out;
+}
+
+std::string one_line(std::string_view s) {
+    std::string out;
+    escape_into(out, s, Escapes::Line);
     return out;
 }
 
@@ -815,7 +826,7 @@ void scalar(std::string& out, const Value& v) {
         case Kind::Str: out += quoted(v.text); break;
         case Kind::Char:
             out += '\'';
-            escape_into(out, v.text, true);
+            escape_into(out, v.text, Escapes::Quoted);
             out += '\'';
             break;
         default: break;

@@ -135,6 +135,10 @@ std::string f64_debug(double d);
 std::string quoted(std::string_view s);
 // The debug form of a text: as `quoted`, but a single quote stands as it is.
 std::string quoted_debug(std::string_view s);
+// A text for a one-line message: the characters that `quoted` escapes because they are not printable
+// or combine with the one before (tab, line feed, carriage return, NUL, other control and format
+// characters, combining marks) escaped as there; quotes and backslashes stand as they are.
+std::string one_line(std::string_view s);
 
 // --- typed reading ---
 

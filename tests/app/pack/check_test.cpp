@@ -442,7 +442,8 @@ TEST(Combos, EachOfTheTenTestsGivesItsIssueInOrder) {
     const auto game = [](const std::string& name, std::vector<moves::MoveId> m) {
         std::string text = "(combos: [(name: " + nota::quoted(name) + ", moves: [";
         for (std::size_t i = 0; i < m.size(); ++i) text += (i ? ", " : "") + std::string(moves::name(m[i]));
-        return reader_error(combos::parse(text + "], unlock: Buy)])"));
+        // As the report shows it: on one line.
+        return nota::one_line(reader_error(combos::parse(text + "], unlock: Buy)])")));
     };
     L want = {
         f + "bad combo id 'Bad'",
@@ -510,6 +511,29 @@ TEST(Names, IdsCodesLengthsAndControlCharacters) {
               }));
     EXPECT_EQ(check(std::vector<PackFile>{manifest(), text_file("i18n/names.nota", "[]")} + env_files("cave")),
               (L{f + "invalid NOTA: " + reader_error(parse_names("[]"))}));
+}
+
+// What a user file holds never breaks an issue's line: control, format and combining characters in an
+// id, a name or a code show escaped as the written form escapes them; quotes and backslashes stay.
+TEST(Issues, ControlCharactersFromTheFilesShowEscapedOnOneLine) {
+    ModCombosFile combos;
+    combos.combos.push_back({"a\nb", "Tab\there", {moves::MoveId::Jab, moves::MoveId::Cross}, ::combos::Unlock::buy()});
+    const Names names = {{"e\r1", {{"x\x01y", "N"}, {"en", "\u200B"}}}};
+    const std::vector<PackFile> files = {manifest(), text_file("combos/combos.nota", write_combos(combos)),
+                                         text_file("i18n/names.nota", write_names(names))};
+    const Report report = validate(files, builtin());
+    const auto has = [&](std::string_view text) {
+        return std::any_of(report.issues.begin(), report.issues.end(),
+                           [&](const Issue& i) { return i.message.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("bad combo id 'a\\nb'"));
+    EXPECT_TRUE(has("bad id 'e\\r1'"));
+    EXPECT_TRUE(has("unknown language 'x\\u{1}y' for e\\r1"));
+    for (const Issue& i : report.issues) {
+        SCOPED_TRACE(i.message);
+        for (const char c : i.path + i.message) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+        EXPECT_EQ(i.message.find("\xE2\x80\x8B"), std::string::npos);  // U+200B, a format character
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

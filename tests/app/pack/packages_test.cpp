@@ -291,6 +291,25 @@ TEST(PackagesTab, ACheckShowsSizesOrTheReportAndKeepsAnEarlierStatus) {
     EXPECT_EQ(t.red_lines(320), 1);
 }
 
+// A line break in an id of the work folder shows escaped: one issue is one line, in the report and as
+// the build's message alike.
+TEST(PackagesTab, ControlCharactersInAReportLineShowEscaped) {
+    Tab t;
+    pack::ModCombosFile combos;
+    combos.combos.push_back({"a\nb", "Split", {moves::MoveId::Jab, moves::MoveId::Cross}, ::combos::Unlock::buy()});
+    put(t.work, "combos/combos.nota", pack::write_combos(combos));
+    t.start();
+    t.combo(0);
+    t.check_button();
+    ASSERT_FALSE(t.st.report_lines.empty());
+    EXPECT_EQ(t.st.report_lines[0], "combos/combos.nota: bad combo id 'a\\nb'");
+    t.st.spec.combos = {"x\ty"};
+    t.check_button();
+    EXPECT_EQ(t.st.report_lines, std::vector<std::string>{"combo 'x\\ty' not in the work folder"});
+    t.run();
+    EXPECT_EQ(t.red_lines(310), 1);
+}
+
 TEST(PackagesTab, AtMostEightReportLinesEachClipped) {
     Tab t;
     t.start();

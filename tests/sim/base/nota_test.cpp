@@ -636,28 +636,32 @@ TEST(NotaTexts, QuotedEscapesWhatDoesNotPrintAndReadsBack) {
         std::string text;
         const char* written;
         const char* debug;
+        const char* line;  // one_line: what does not print, escaped; quotes and backslashes as they are
     };
     const Case cases[] = {
-        {"plain", "\"plain\"", "\"plain\""},
-        {"a\\b", R"("a\\b")", R"("a\\b")"},
-        {"say \"hi\"", R"("say \"hi\"")", R"("say \"hi\"")"},
-        {"it's", R"("it\'s")", R"("it's")"},
-        {std::string("\t\n\r\0", 4), R"("\t\n\r\0")", R"("\t\n\r\0")"},
-        {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")", R"("\u{1}\u{1f}\u{7f}")"},
+        {"plain", "\"plain\"", "\"plain\"", "plain"},
+        {"a\\b", R"("a\\b")", R"("a\\b")", R"(a\b)"},
+        {"say \"hi\"", R"("say \"hi\"")", R"("say \"hi\"")", R"(say "hi")"},
+        {"it's", R"("it\'s")", R"("it's")", "it's"},
+        {std::string("\t\n\r\0", 4), R"("\t\n\r\0")", R"("\t\n\r\0")", R"(\t\n\r\0)"},
+        {"\x01\x1f\x7f", R"("\u{1}\u{1f}\u{7f}")", R"("\u{1}\u{1f}\u{7f}")", R"(\u{1}\u{1f}\u{7f})"},
         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"",
-         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
-        {"e\xCC\x81", R"("e\u{301}")", R"("e\u{301}")"},              // combining acute accent
-        {"a\xE2\x80\x8B" "b\xEF\xBB\xBF", R"("a\u{200b}b\u{feff}")", R"("a\u{200b}b\u{feff}")"},  // format characters
-        {"\xE2\x9D\xA4\xEF\xB8\x8F", "\"\xE2\x9D\xA4\\u{fe0f}\"", "\"\xE2\x9D\xA4\\u{fe0f}\""},  // variation selector
+         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"e\xCC\x81", R"("e\u{301}")", R"("e\u{301}")", R"(e\u{301})"},              // combining acute accent
+        {"a\xE2\x80\x8B" "b\xEF\xBB\xBF", R"("a\u{200b}b\u{feff}")", R"("a\u{200b}b\u{feff}")",
+         R"(a\u{200b}b\u{feff})"},  // format characters
+        {"\xE2\x9D\xA4\xEF\xB8\x8F", "\"\xE2\x9D\xA4\\u{fe0f}\"", "\"\xE2\x9D\xA4\\u{fe0f}\"",
+         "\xE2\x9D\xA4\\u{fe0f}"},  // variation selector
         // Other characters stand as they are: spaces and separators, private use, CJK, Cyrillic.
         {"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80", "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"",
-         "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\""},
-        {"\xE6\xBC\xA2\xD0\x96", "\"\xE6\xBC\xA2\xD0\x96\"", "\"\xE6\xBC\xA2\xD0\x96\""},
+         "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"", "a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80"},
+        {"\xE6\xBC\xA2\xD0\x96", "\"\xE6\xBC\xA2\xD0\x96\"", "\"\xE6\xBC\xA2\xD0\x96\"", "\xE6\xBC\xA2\xD0\x96"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         EXPECT_EQ(nota::quoted(c.text), c.written);
         EXPECT_EQ(nota::quoted_debug(c.text), c.debug);
+        EXPECT_EQ(nota::one_line(c.text), c.line);
         EXPECT_EQ(parsed(nota::quoted(c.text)).text, c.text);
         EXPECT_EQ(parsed(nota::quoted_debug(c.text)).text, c.text);
     }
