@@ -189,12 +189,12 @@ bool is_key_line(std::string_view line, std::string_view key) {
     return rest.size() > key.size() && rest.starts_with(key) && rest[key.size()] == ':';
 }
 
+// The lines joined with line feeds: a carriage return that stood before a line feed is gone.
 std::string join_lines(std::span<const Line> lines, bool final_line_feed) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) out += '\n';
         out += lines[i].text;
-        if (lines[i].cr && (i + 1 < lines.size() || final_line_feed)) out += '\r';
     }
     if (final_line_feed) out += '\n';
     return out;

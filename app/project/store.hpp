@@ -3,7 +3,8 @@
 //     commit (elsewhere) writes the changed ones;
 //   - the file texts the editor makes: nota string literals, new enemy files, and the careful patch of
 //     an existing enemy file that rewrites only the changed lines, keeps every other byte (comments,
-//     spacing, line ends) and refuses rather than write a text that does not read back as wanted;
+//     spacing; line ends become line feeds) and refuses rather than write a text that does not read back
+//     as wanted;
 //   - small lookups on disk: a character's lying sink without a full parse, the environments and the
 //     numbered tile sets of a project, the base tile images;
 //   - `encode_png` (deterministic PNG bytes) and `write_atomic` (a hidden temporary sibling, flushed to
@@ -89,7 +90,7 @@ std::vector<Line> split_lines(std::string_view text);
 std::optional<std::size_t> find_key(std::span<const Line> lines, std::string_view key);
 
 // The text of an existing enemy file with the changed fields' lines rewritten to the wanted values.
-// Everything else is kept byte for byte. Errors: "enemy file does not parse: {}", "enemy file has no
+// Everything else is kept byte for byte, except that carriage returns before line feeds are gone. Errors: "enemy file does not parse: {}", "enemy file has no
 // {key}", "patched enemy file does not parse: {}", "patched enemy file reads back different:\n{}\n{}".
 Result<std::string> patch_enemy_nota(std::string_view text, const campaign::EnemyDef& wanted);
 
