@@ -24,6 +24,9 @@ constexpr std::int32_t HALF_END = ui::CANVAS_W - 4;
 constexpr std::int32_t ROW = 13;
 constexpr std::int32_t CHECK_WIDTH = 352;
 constexpr std::uint32_t LAST_STAGE = 200;
+// How many characters a name field takes: past the names' own limit, so that the save says when a
+// name is too long, not the width of the box.
+constexpr std::size_t NAME_LIMIT = 64;
 
 std::string fixed(double v, int decimals) {
     char buf[64];
@@ -115,7 +118,7 @@ void data_tab(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Project&
         for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         c.text(x, y + 2, code, DIM);
         const std::string shown = i < ed.names.size() ? ed.names[i] : std::string();
-        if (auto typed = ui.text_field(c, ui::id("chars.name", i), {x + 18, y, 156, 11}, shown)) {
+        if (auto typed = ui.text_field(c, ui::id("chars.name", i), {x + 18, y, 156, 11}, shown, NAME_LIMIT)) {
             if (ed.names.size() < NAME_COUNT) ed.names.resize(NAME_COUNT);
             ed.names[i] = std::move(*typed);
         }

@@ -78,15 +78,7 @@ std::string spans_text(std::span<const std::uint32_t> stages) {
     return out;
 }
 
-std::string clip_text(std::string_view text, std::int32_t width) {
-    std::string out(text);
-    while (!out.empty() && ui::text_width(out) > width) {
-        std::size_t cut = out.size() - 1;
-        while (cut > 0 && utf8::is_continuation(static_cast<unsigned char>(out[cut]))) --cut;
-        out.resize(cut);
-    }
-    return out;
-}
+std::string clip_text(std::string_view text, std::int32_t width) { return ui::clip_end(text, width); }
 
 art::Image blank_base(const art::Image& image) {
     art::Image out = image;

@@ -35,6 +35,12 @@ constexpr std::int32_t LIST_W = 640;
 constexpr std::size_t LIST_LINES = 36;
 constexpr std::uint8_t AFTER_MAX = 8;
 
+// How many characters an id field takes: well past every id rule, so that the rule, not the box, says
+// when an id is too long.
+constexpr std::size_t ID_LIMIT = 64;
+// The lines a creation dialog has for its error.
+constexpr std::size_t ERROR_LINES = 3;
+
 constexpr ui::WidgetId NEW_CHAR_ID = ui::id("dialog.new_char.id");
 constexpr ui::WidgetId NEW_SET_ID = ui::id("dialog.new_set.id");
 constexpr ui::WidgetId NEW_SET_AFTER = ui::id("dialog.new_set.after");
@@ -46,6 +52,19 @@ std::string trimmed(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return std::string(s);
+}
+
+// A creation dialog's error, in red: wrapped to the width on at most `lines` lines (the last one cut).
+void error_lines(ui::Canvas& c, std::int32_t x, std::int32_t y, const std::string& error, std::int32_t width,
+                 std::size_t lines = ERROR_LINES) {
+    std::vector<std::string> wrapped = wrap(error, width);
+    if (wrapped.size() > lines) {
+        std::string rest;
+        for (std::size_t i = lines - 1; i < wrapped.size(); ++i) rest += (rest.empty() ? "" : " ") + wrapped[i];
+        wrapped.resize(lines - 1);
+        wrapped.push_back(chars::clip_text(rest, width));
+    }
+    for (std::size_t i = 0; i < wrapped.size(); ++i) c.text(x, y + 10 * static_cast<std::int32_t>(i), wrapped[i], RED);
 }
 
 // Whether the frame's keys hold the code without Ctrl.
@@ -124,7 +143,7 @@ Close new_char_dialog(Editor& ed, NewCharDialog& d, bool esc) {
     const std::int32_t h = ws ? 130 : 170;
     panel(c, {170, 110, 380, h}, i18n::shell_text(ed.texts, Shell::ModalNewChar, ws));
     c.text(176, 132, i18n::shell_text(ed.texts, Shell::NewCharId, ws), GREY);
-    if (auto committed = ui.text_field(c, NEW_CHAR_ID, {210, 130, 120, 12}, d.id)) d.id = std::move(*committed);
+    if (auto committed = ui.text_field(c, NEW_CHAR_ID, {210, 130, 120, 12}, d.id, ID_LIMIT)) d.id = std::move(*committed);
     if (!ws) c.text(340, 132, "-> atlassen <id>_male, <id>_female", GREY);
     c.text(176, 152, i18n::shell_text(ed.texts, Shell::LabelStart, ws), GREY);
     const Shell labels[] = {Shell::LabelBlank, Shell::LabelEmpty, Shell::LabelCopy};
@@ -138,7 +157,7 @@ Close new_char_dialog(Editor& ed, NewCharDialog& d, bool esc) {
         c.text(176, 194, "Daarna: kies de tier in Gegevens; de rest berekent het spel.", GREY);
         c.text(176, 204, "Er wordt pas iets geschreven bij Opslaan.", GREY);
     }
-    if (d.error) c.text(176, ws ? 184 : 218, chars::clip_text(*d.error, 368), RED);
+    if (d.error) error_lines(c, 176, ws ? 184 : 218, *d.error, 368);
     bool confirm = ui.button(c, {176, h + 92, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
     const bool cancel = ui.button(c, {460, h + 92, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
     if (!confirm && !ui.edit && key_without_ctrl(ui, key::ENTER)) confirm = true;
@@ -155,7 +174,7 @@ Close new_set_dialog(Editor& ed, NewSetDialog& d, bool esc) {
     panel(c, {200, 140, 320, h}, i18n::shell_text(ed.texts, Shell::ModalNewSet, ws));
     if (ws) {
         c.text(206, 160, ed.texts.t("label_id"), GREY);
-        if (auto committed = ui.text_field(c, NEW_SET_ID, {240, 158, 120, 12}, d.id)) d.id = std::move(*committed);
+        if (auto committed = ui.text_field(c, NEW_SET_ID, {240, 158, 120, 12}, d.id, ID_LIMIT)) d.id = std::move(*committed);
         c.text(206, 178, ed.texts.t("label_after"), GREY);
         const ui::NumberResult after = ui.number(c, NEW_SET_AFTER, {280, 176, 40, 12}, d.after, 0, AFTER_MAX);
         if (after.changed) d.after = static_cast<std::uint8_t>(std::clamp(after.value, 0.0, 255.0));
@@ -164,7 +183,7 @@ Close new_set_dialog(Editor& ed, NewSetDialog& d, bool esc) {
     if (ui.button_ex(c, {330, y, 120, 13}, i18n::shell_text(ed.texts, Shell::LabelEmpty, ws), !d.copy, true))
         d.copy = false;
     if (!ws) c.text(206, 182, "Wordt ground-N.png en platform-N.png.", GREY);
-    if (d.error) c.text(206, h + 110, chars::clip_text(*d.error, 300), RED);
+    if (d.error) error_lines(c, 206, h + 110, *d.error, 300, 1);
     const bool confirm = ui.button(c, {206, h + 122, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
     const bool cancel = ui.button(c, {430, h + 122, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
     if (confirm) return Close::Confirm;

@@ -355,7 +355,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
 
     // Id and title.
     c.text(170, 40, texts.t("label_id"), LABEL_GREY);
-    if (auto text = ui.text_field(c, ui::id("packages.id"), {210, 38, 160, 12}, st.id)) {
+    if (auto text = ui.text_field(c, ui::id("packages.id"), {210, 38, 160, 12}, st.id, MAX_ID)) {
         std::string kept;
         for (char ch : *text)
             if (kept.size() < MAX_ID && (ch == '-' || ch == '_' || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))
@@ -364,7 +364,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
         st.confirm.reset();
     }
     c.text(170, 56, texts.t("label_title"), LABEL_GREY);
-    if (auto text = ui.text_field(c, ui::id("packages.title"), {210, 54, 280, 12}, st.spec.title))
+    if (auto text = ui.text_field(c, ui::id("packages.title"), {210, 54, 280, 12}, st.spec.title, MAX_TITLE))
         st.spec.title = std::string(first_chars(*text, MAX_TITLE).first);
 
     // The tick columns.

@@ -34,6 +34,15 @@ constexpr double SAME_VALUE = 1e-9;
 // Characters a text field refuses: controls and the C1 range.
 constexpr bool control(char32_t c) { return c < 32 || (c >= 127 && c <= 159); }
 
+// What a scrolling field keeps free of its width for its text: 3 pixels before it, the caret after it.
+constexpr std::int32_t FIELD_MARGINS = 7;
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (char ch : s) n += !utf8::is_continuation(static_cast<unsigned char>(ch));
+    return n;
+}
+
 void pop_last_char(std::string& s) {
     if (s.empty()) return;
     std::size_t i = s.size() - 1;
@@ -42,6 +51,21 @@ void pop_last_char(std::string& s) {
 }
 
 }  // namespace
+
+std::string clip_end(std::string_view text, std::int32_t width) {
+    std::string out(text);
+    while (!out.empty() && text_width(out) > width) pop_last_char(out);
+    return out;
+}
+
+std::string clip_start(std::string_view text, std::int32_t width) {
+    std::size_t from = 0;
+    while (from < text.size() && text_width(text.substr(from)) > width) {
+        ++from;
+        while (from < text.size() && utf8::is_continuation(static_cast<unsigned char>(text[from]))) ++from;
+    }
+    return std::string(text.substr(from));
+}
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Input
@@ -100,13 +124,24 @@ bool Ui::button_ex(Canvas& c, Rect r, std::string_view label, bool active, bool 
 // [SECTION] Text field
 
 std::optional<std::string> Ui::text_field(Canvas& c, WidgetId field, Rect r, std::string_view text) {
+    return field_of(c, field, r, text, std::nullopt);
+}
+
+std::optional<std::string> Ui::text_field(Canvas& c, WidgetId field, Rect r, std::string_view text,
+                                          std::size_t limit) {
+    return field_of(c, field, r, text, limit);
+}
+
+std::optional<std::string> Ui::field_of(Canvas& c, WidgetId field, Rect r, std::string_view text,
+                                        std::optional<std::size_t> limit) {
     std::optional<std::string> result;
     const bool was_editing = editing(field);
     if (was_editing) {
         std::string& buffer = *edit;
         for (char32_t ch : input.chars) {
             if (control(ch) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) continue;
-            if (text_width(buffer) < r.w - FIELD_ROOM) utf8::append(buffer, ch);
+            const bool room = limit ? char_count(buffer) < *limit : text_width(buffer) < r.w - FIELD_ROOM;
+            if (room) utf8::append(buffer, ch);
         }
         bool commit = false, cancel = false;
         for (const Key& k : input.keys) {
@@ -132,7 +167,12 @@ std::optional<std::string> Ui::text_field(Canvas& c, WidgetId field, Rect r, std
     const bool now_editing = editing(field);
     c.fill(r, now_editing ? FIELD_EDITED : FACE);
     c.frame(r, now_editing ? ACCENT : (hovered(r) ? HOVER : BORDER));
-    const std::string_view shown = now_editing ? std::string_view(*edit) : text;
+    std::string shown(now_editing ? std::string_view(*edit) : text);
+    if (limit) {
+        // Inside the box: the end while edited (the caret follows it), else the start.
+        const std::int32_t room = r.w - FIELD_MARGINS;
+        shown = now_editing ? clip_start(shown, room) : clip_end(shown, room);
+    }
     const std::int32_t end = c.text(r.x + 3, r.y + (r.h - 8) / 2, shown, TEXT);
     if (now_editing) c.fill({end + 1, r.y + 2, 1, r.h - 4}, ACCENT);
     return result;

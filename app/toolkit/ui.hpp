@@ -119,6 +119,10 @@ struct Ui {
     // character; Enter, Tab or a press outside commit (the committed text is the result, also when it
     // is unchanged); Esc cancels.
     std::optional<std::string> text_field(Canvas& c, WidgetId field, Rect r, std::string_view text);
+    // The same, but taking characters up to `limit` of them however narrow the box is: a text wider than
+    // the box scrolls inside it (its end in sight while edited, its start otherwise), so that nothing
+    // typed is cut off without a word.
+    std::optional<std::string> text_field(Canvas& c, WidgetId field, Rect r, std::string_view text, std::size_t limit);
 
     // A number: a text field with "-" and "+" buttons of 11 pixels at its right. The wheel over the field
     // (while no field is edited) takes one per notch toward the user; a committed text is read as a
@@ -129,7 +133,16 @@ struct Ui {
     // first visible item, kept by the caller and corrected here (the wheel moves it two rows a notch).
     std::optional<std::size_t> list(Canvas& c, Rect r, std::span<const std::string> items,
                                     std::optional<std::size_t> selected, std::size_t& scroll);
+
+private:
+    std::optional<std::string> field_of(Canvas& c, WidgetId field, Rect r, std::string_view text,
+                                        std::optional<std::size_t> limit);
 };
+
+// The text cut from its end, one character at a time, until it is at most `width` pixels wide by the
+// text width rule (possibly empty); and the same cut from its start.
+std::string clip_end(std::string_view text, std::int32_t width);
+std::string clip_start(std::string_view text, std::int32_t width);
 
 // How a committed number text reads: trimmed, ',' as '.', a decimal number (NaN refused); none when it
 // is not a number.

@@ -58,6 +58,60 @@ Editor open_workshop(const fs::path& root) {
 // =================================================================================================
 // Closing and confirming
 
+// The id fields take a long id whole, however narrow they are, scrolling inside their box: an id too
+// long for the rule is refused with the rule's message, never cut to what the box shows.
+TEST(DialogIds, ALongIdIsTakenWholeScrollsInItsBoxAndIsRefusedByTheRule) {
+    const std::string long_id = "a_very_long_character_id_of_39_letters_";
+    ASSERT_EQ(long_id.size(), 39u);
+    struct Case {
+        const char* dialog;
+        Action open;
+        editor::ui::Point field;
+        editor::ui::Rect box;
+    };
+    const Case cases[] = {
+        {"new character", Action::NewChar, {215, 133}, {210, 130, 120, 12}},
+        {"new environment", Action::NewSet, {245, 161}, {240, 158, 120, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        TempDir work("tavvik_work_");
+        Editor ed = open_workshop(work.path());
+        ed.run_pending(c.open);
+        dialog_frame(ed, {}, c.field);
+        ASSERT_TRUE(ed.ui.edit);
+        ed.ui.edit = "";
+        dialog_frame(ed, {}, std::nullopt, std::u32string(long_id.begin(), long_id.end()));
+        EXPECT_EQ(*ed.ui.edit, long_id);
+        // The text stays inside its box: nothing light right of it on the field's rows.
+        for (std::int32_t y = c.box.y; y < c.box.y + c.box.h; ++y)
+            for (std::int32_t x = c.box.x + c.box.w; x < c.box.x + c.box.w + 60; ++x) {
+                const std::uint8_t* p = &ed.canvas.pixels[(static_cast<std::size_t>(y) * 720 + x) * 4];
+                EXPECT_FALSE(p[0] == 0xE6 && p[1] == 0xE8 && p[2] == 0xEE) << x << "," << y;
+            }
+        // Committed with Tab (which does not confirm), the dialog holds the whole id.
+        dialog_frame(ed, {key::TAB});
+        if (auto* d = open_dialog<editor::NewCharDialog>(ed)) {
+            EXPECT_EQ(d->id, long_id);
+        }
+        if (auto* d = open_dialog<editor::NewSetDialog>(ed)) {
+            EXPECT_EQ(d->id, long_id);
+        }
+    }
+    // Confirmed, the rule refuses it and says why, the whole id in the dialog still.
+    TempDir work("tavvik_work_");
+    Editor ed = open_workshop(work.path());
+    ed.run_pending(Action::NewChar);
+    std::get<editor::NewCharDialog>(*ed.modal).id = long_id;
+    dialog_frame(ed, {key::ENTER});
+    dialog_frame(ed, {});
+    auto* again = open_dialog<editor::NewCharDialog>(ed);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, long_id);
+    EXPECT_EQ(again->error, "'" + long_id + "': a-z, 0-9, _ (max 24)");
+    EXPECT_TRUE(ed.chars.entries.empty());
+}
+
 TEST(DialogNewCharacter, EnterCommitsTheTypedIdAndCreatesInTheSameFrameEscFirstEndsTheEdit) {
     TempDir work("tavvik_work_");
     Editor ed = open_workshop(work.path());
