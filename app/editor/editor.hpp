@@ -139,6 +139,8 @@ struct Editor {
     void save(Screen tab);
     // Writes a confirmed plan (only the files that differ from the disk, developer mode with backups),
     // reloads the project, brings the tab up to date and sets the status; an error opens the info dialog.
+    // The status follows the last save's outcome: a refused plan and a failed commit set it to their
+    // message too.
     void commit(const store::Plan& plan, Screen tab);
     // The same at a given moment, in seconds since 1970 (tests).
     void commit_at(const store::Plan& plan, Screen tab, std::int64_t now);

@@ -273,7 +273,9 @@ Result<store::Plan> sparing(Result<store::Plan> plan, const std::vector<project:
 void Editor::save(Screen tab) {
     auto plan = sparing(plan_of(*this, tab), left_out, project.root);
     if (!plan) {
-        info(workshop ? texts.fmt("err_save", {{"e", plan.error()}}) : "Niet opgeslagen: " + plan.error());
+        // The status follows the last save: it says so too, so that no earlier "Saved" stays up.
+        status = workshop ? texts.fmt("err_save", {{"e", plan.error()}}) : "Niet opgeslagen: " + plan.error();
+        info(status);
         return;
     }
     if (plan->changed(project.root).empty()) {
@@ -289,7 +291,8 @@ void Editor::commit_at(const store::Plan& plan, Screen tab, std::int64_t now) {
     const commit::Outcome done = commit::run(plan, project.root, workshop, now);
     if (!done.ok()) {
         const std::string why = commit::failure_text(done);
-        info(workshop ? texts.fmt("err_save", {{"e", why}}) : "Opslaan mislukt: " + why);
+        status = workshop ? texts.fmt("err_save", {{"e", why}}) : "Opslaan mislukt: " + why;
+        info(status);
         return;
     }
     std::optional<std::string> reload_error;

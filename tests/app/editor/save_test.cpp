@@ -465,19 +465,40 @@ TEST(Commit, AThirdWriteThatFailsLeavesTheEarlierOnesAndSaysWhichWereWritten) {
     }
 }
 
-TEST(Commit, AFailedCommitOpensTheInfoDialogAndLeavesTheStatus) {
+TEST(Commit, AFailedCommitOpensTheInfoDialogAndTheStatusSaysSo) {
     test_support::ShippedCopy copy;
     auto opened = Editor::open(copy.root(), copy.root(), std::nullopt, false, 1);
     ASSERT_TRUE(opened) << opened.error();
     Editor& ed = *opened;
     test_support::write_plain(copy.root() / "blocked", "a file");
-    ed.status = "before";
+    ed.status = "Opgeslagen";
     ed.commit_at(text_plan({"a.txt", "blocked/b.txt"}), Screen::Combos, MOMENT);
     ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
     const std::string& message = std::get<editor::InfoDialog>(*ed.modal).message;
     EXPECT_TRUE(message.starts_with("Opslaan mislukt: ")) << message;
     EXPECT_TRUE(message.ends_with("; written: a.txt; not written: blocked/b.txt")) << message;
-    EXPECT_EQ(ed.status, "before");
+    EXPECT_EQ(ed.status, message);
+}
+
+// The status line follows the last save: after a save that is refused it no longer says "Saved".
+TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
+    TempDir work("tavvik_work_");
+    auto opened = Editor::open(test_support::shipped_dir(), work.path() / "creations", std::nullopt, true, 0);
+    ASSERT_TRUE(opened) << opened.error();
+    Editor& ed = *opened;
+    ed.combos.add_combo();
+    ed.save(Screen::Combos);
+    press_key(ed, editor::key::ENTER);
+    EXPECT_EQ(ed.status, "Saved");
+    // A combo of one move: the tab shows its "cannot save" banner, and a save is refused.
+    ed.combos.rows[0].moves.resize(1);
+    ed.combos.edited();
+    ASSERT_TRUE(ed.combos.problem);
+    ed.save(Screen::Combos);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
+    const std::string refused = std::get<editor::InfoDialog>(*ed.modal).message;
+    EXPECT_TRUE(refused.starts_with("Not saved: ")) << refused;
+    EXPECT_EQ(ed.status, refused);
 }
 
 TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
