@@ -81,7 +81,9 @@ void data_tab(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Project&
     }
     campaign::EnemyDef& def = *ed.def;
 
-    c.text(LEFT, 52, i18n::trf("id_atlases", {{"id", def.id}, {"m", def.atlas_male}, {"f", def.atlas_female}}), DIM);
+    // Cut to the half's width: a long id makes the line longer than the room.
+    const std::string id_line = i18n::trf("id_atlases", {{"id", def.id}, {"m", def.atlas_male}, {"f", def.atlas_female}});
+    c.text(LEFT, 52, clip_text(id_line, HALF_END - LEFT), DIM);
     const std::string tier_label(i18n::tr("label_tier"));
     c.text(LEFT, 66, tier_label, LIGHT);
     const std::int32_t field_x = LEFT + std::max(40, ui::text_width(tier_label) + 6);

@@ -515,6 +515,24 @@ TEST(CharDataView, TheTierFieldRefillsTheDerivedValuesAndANameFieldPadsTheList) 
     for (std::size_t i : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u}) EXPECT_EQ(ed.names[i], "") << i;
 }
 
+// The line of the id and the atlases stays inside the half it stands in, however long the id.
+TEST(CharDataView, TheIdAndAtlasLineStaysInsideItsRoom) {
+    WorkshopProject w;
+    CharEditor ed;
+    ed.refresh_entries(w.project);
+    const std::string id(24, 'z');
+    ASSERT_TRUE(ed.create(w.project, w.view, id, Start::Empty).has_value());
+    editor::ui::Ui ui;
+    editor::ui::fit_check_begin();
+    editor::ui::Canvas c(editor::ui::CANVAS_W, editor::ui::CANVAS_H);
+    editor::chars::data_tab(ed, ui, c, w.project);
+    for (const std::string& problem : editor::ui::fit_check_take()) EXPECT_EQ(problem.find(id), std::string::npos) << problem;
+    // Nothing of it right of the half's edge (x 716) on its rows.
+    for (std::int32_t y = 52; y < 60; ++y)
+        for (std::int32_t x = 716; x < editor::ui::CANVAS_W; ++x)
+            EXPECT_EQ(c.pixels[(static_cast<std::size_t>(y) * editor::ui::CANVAS_W + x) * 4 + 3], 0) << x << "," << y;
+}
+
 TEST(CharDataView, ThePlayersLyingSinkStaysWithinZeroToSix) {
     ShippedCopy s;
     CharEditor ed = opened(s, "player");
