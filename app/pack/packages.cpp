@@ -402,7 +402,8 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
     // Status, report and mark.
     std::int32_t y = 310;
     if (!st.status.empty()) {
-        c.text(170, y, clip(st.status), LIGHT_TEXT);
+        // A refusal in the error colour, as the report lines; a size or the ZIP file's path in light.
+        c.text(170, y, clip(st.status), st.status_ok ? LIGHT_TEXT : REPORT_RED);
         y = 320;
     }
     for (std::size_t i = 0; i < st.report_lines.size() && i < REPORT_SHOWN; ++i)

@@ -380,7 +380,11 @@ TEST(PackagesTab, AFailedExportIsNeverMarkedOkAndNamesItsFirstError) {
     t.commit("packages.id", "");
     EXPECT_FALSE(t.export_button());
     EXPECT_EQ(t.st.status, "bad package id");
+    t.run();
     EXPECT_FALSE(t.shows(OK_GREEN));
+    // A refusal shows in the error colour, as every refusal does.
+    EXPECT_TRUE(t.shows(REPORT_RED, 310, 318));
+    EXPECT_FALSE(t.shows(LIGHT, 310, 318));
     EXPECT_FALSE(fs::exists(t.folders.packages));
     t.type(215, 42, "p");
     EXPECT_FALSE(t.export_button());
