@@ -12,6 +12,7 @@
 
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
+#include "tests/support/editors.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
@@ -46,15 +47,6 @@ T* open_dialog(Editor& ed) {
     return ed.modal ? std::get_if<T>(&*ed.modal) : nullptr;
 }
 
-Editor open_workshop(const fs::path& root) {
-    auto ed = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
-    if (!ed) {
-        ADD_FAILURE() << ed.error();
-        std::abort();
-    }
-    return std::move(*ed);
-}
-
 // =================================================================================================
 // Closing and confirming
 
@@ -76,7 +68,7 @@ TEST(DialogIds, ALongIdIsTakenWholeScrollsInItsBoxAndIsRefusedByTheRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         TempDir work("tavvik_work_");
-        Editor ed = open_workshop(work.path());
+        Editor ed = test_support::workshop_editor(work.path());
         ed.run_pending(c.open);
         dialog_frame(ed, {}, c.field);
         ASSERT_TRUE(ed.ui.edit);
@@ -100,7 +92,7 @@ TEST(DialogIds, ALongIdIsTakenWholeScrollsInItsBoxAndIsRefusedByTheRule) {
     }
     // Confirmed, the rule refuses it and says why, the whole id in the dialog still.
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     ed.run_pending(Action::NewChar);
     std::get<editor::NewCharDialog>(*ed.modal).id = long_id;
     dialog_frame(ed, {key::ENTER});
@@ -114,7 +106,7 @@ TEST(DialogIds, ALongIdIsTakenWholeScrollsInItsBoxAndIsRefusedByTheRule) {
 
 TEST(DialogNewCharacter, EnterCommitsTheTypedIdAndCreatesInTheSameFrameEscFirstEndsTheEdit) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     ed.run_pending(Action::NewChar);
     ASSERT_TRUE(open_dialog<editor::NewCharDialog>(ed));
 
@@ -143,7 +135,7 @@ TEST(DialogNewCharacter, EnterCommitsTheTypedIdAndCreatesInTheSameFrameEscFirstE
 
 TEST(DialogNewCharacter, AFailedCreationOpensTheDialogAgainWithItsErrorFromTheNextFrame) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     ed.show(editor::NewCharDialog{"Bad Id!", editor::chars::Start::Empty, std::nullopt});
     dialog_frame(ed, {key::ENTER});
     auto* again = open_dialog<editor::NewCharDialog>(ed);
@@ -157,7 +149,7 @@ TEST(DialogNewCharacter, AFailedCreationOpensTheDialogAgainWithItsErrorFromTheNe
 
 TEST(DialogSave, EnterConfirmsEvenWhileAFieldIsEditedEscThenDoesNot) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     editor::store::Plan plan;
     plan.push("notes/a.txt", std::string_view("a"), "a");
     ed.show(editor::SaveDialog{plan, Screen::Combos});
@@ -173,7 +165,7 @@ TEST(DialogSave, EnterConfirmsEvenWhileAFieldIsEditedEscThenDoesNot) {
 
 TEST(DialogInfo, OkEnterAndEscCloseItCtrlEnterDoesNot) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     struct Case {
         const char* name;
         std::function<void(Editor&)> act;
@@ -206,7 +198,7 @@ TEST(DialogInfo, OkEnterAndEscCloseItCtrlEnterDoesNot) {
 
 TEST(Guard, UnsavedWorkHoldsTheActionUntilDiscardedOtherwiseItRunsAtOnce) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     ed.guard(Action::NewSet);
     ASSERT_TRUE(open_dialog<editor::NewSetDialog>(ed));
     ed.modal.reset();
@@ -237,7 +229,7 @@ TEST(Guard, UnsavedWorkHoldsTheActionUntilDiscardedOtherwiseItRunsAtOnce) {
 
 TEST(DeferredActions, FailuresGoToTheStatusAndNewCharacterIdsSkipTakenOnes) {
     TempDir work("tavvik_work_");
-    Editor ed = open_workshop(work.path());
+    Editor ed = test_support::workshop_editor(work.path());
     ed.run_pending(Action::OpenSet, 0);
     EXPECT_EQ(ed.status, "Could not open: no terrain");
 

@@ -10,6 +10,7 @@
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
 #include "sim/profile/world.hpp"
+#include "tests/support/editors.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
 
@@ -238,9 +239,7 @@ TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
 // changed. In a workshop without types a stroke on the blank atlas has no character to go to.
 TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     TempDir work("tavvik_work_");
-    auto opened = Editor::open(test_support::shipped_dir(), work.path() / "creations", std::nullopt, true, 0);
-    ASSERT_TRUE(opened) << opened.error();
-    Editor& ed = *opened;
+    Editor ed = test_support::workshop_editor(work.path() / "creations");
     ASSERT_TRUE(ed.chars.entries.empty());
     const auto& part = ed.project.layout.parts.front().rect;
     ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
@@ -265,9 +264,7 @@ TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
 TEST(EditorSave, AfterASaveEveryBlankNameShowsTheEnglishNameThatWasWritten) {
     TempDir work("tavvik_work_");
     const fs::path root = work.path() / "creations";
-    auto opened = Editor::open(test_support::shipped_dir(), root, std::nullopt, true, 0);
-    ASSERT_TRUE(opened) << opened.error();
-    Editor& ed = *opened;
+    Editor ed = test_support::workshop_editor(root);
     ed.run_pending(Action::NewChar);
     press_key(ed, editor::key::ENTER);
     ASSERT_TRUE(ed.chars.def);
@@ -483,9 +480,7 @@ TEST(Commit, AFailedCommitOpensTheInfoDialogAndTheStatusSaysSo) {
 // The status line follows the last save: after a save that is refused it no longer says "Saved".
 TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
     TempDir work("tavvik_work_");
-    auto opened = Editor::open(test_support::shipped_dir(), work.path() / "creations", std::nullopt, true, 0);
-    ASSERT_TRUE(opened) << opened.error();
-    Editor& ed = *opened;
+    Editor ed = test_support::workshop_editor(work.path() / "creations");
     ed.combos.add_combo();
     ed.save(Screen::Combos);
     press_key(ed, editor::key::ENTER);
