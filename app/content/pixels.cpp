@@ -131,24 +131,14 @@ std::size_t flood_fill(PixelDoc& doc, std::int32_t x, std::int32_t y, std::uint3
 
 namespace {
 
-// The widget is drawn into a copy of the editor's canvas, and only its rectangle goes back: cells, lines
-// and labels need no clipping of their own. Kept for the thread; its pixels outside the widget are
-// never read.
-thread_local ui::Canvas SCRATCH;
-
 ui::Rect intersect(ui::Rect a, ui::Rect b) {
     const std::int32_t x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const std::int32_t x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// Each of R, G, B to 215/255, alpha 255.
-void darken(ui::Canvas& c, std::int32_t x, std::int32_t y) {
-    if (x < 0 || y < 0 || x >= c.width || y >= c.height) return;
-    std::uint8_t* p = c.pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)) * 4;
-    for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<std::uint8_t>(p[ch] * GRID_SHADE / 255);
-    p[3] = 255;
-}
+// Black at the alpha that takes each of R, G, B to GRID_SHADE/255 of itself (rounded down), alpha 255.
+constexpr std::uint32_t GRID_DARKEN = (255u - GRID_SHADE) << 24;
 
 void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView& view, std::int32_t z, std::int32_t ox,
                 std::int32_t oy) {
@@ -172,11 +162,10 @@ void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView&
     }
 }
 
+// The grid lines darken the cells' edges, where two lines cross twice.
 void draw_grid(ui::Canvas& c, const art::Image& img, std::int32_t z, std::int32_t ox, std::int32_t oy) {
-    for (std::int32_t i = 0; i <= img.width; ++i)
-        for (std::int32_t y = 0; y < img.height * z; ++y) darken(c, ox + i * z, oy + y);
-    for (std::int32_t j = 0; j <= img.height; ++j)
-        for (std::int32_t x = 0; x < img.width * z; ++x) darken(c, ox + x, oy + j * z);
+    for (std::int32_t i = 0; i <= img.width; ++i) c.fill({ox + i * z, oy, 1, img.height * z}, GRID_DARKEN);
+    for (std::int32_t j = 0; j <= img.height; ++j) c.fill({ox, oy + j * z, img.width * z, 1}, GRID_DARKEN);
 }
 
 void draw_overlay(ui::Canvas& c, const Overlay& o, std::int32_t z, std::int32_t ox, std::int32_t oy) {
@@ -200,14 +189,6 @@ void draw_overlay(ui::Canvas& c, const Overlay& o, std::int32_t z, std::int32_t 
         c.fill({cx, cy - arm, 1, 2 * arm + 1}, PIVOT);
     }
     if (z >= LABELS_FROM_ZOOM && !o.label.empty()) c.text(R.x + 2, R.y + 2, o.label, with_alpha(o.colour, LABEL_ALPHA));
-}
-
-void copy_back(ui::Canvas& to, const ui::Canvas& from, ui::Rect r) {
-    const ui::Rect clip = intersect(r, {0, 0, to.width, to.height});
-    for (std::int32_t y = clip.y; y < clip.y + clip.h; ++y) {
-        const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(to.width) + static_cast<std::size_t>(clip.x)) * 4;
-        std::memcpy(to.pixels.data() + at, from.pixels.data() + at, static_cast<std::size_t>(clip.w) * 4);
-    }
 }
 
 }  // namespace
@@ -256,20 +237,20 @@ std::optional<std::uint32_t> canvas(ui::Ui& ui, ui::Canvas& c, ui::Rect r, Pixel
     const bool inside = ui.hovered(r);
     const bool on_image = px >= 0 && py >= 0 && px < doc.image.width && py < doc.image.height;
 
-    // Drawing, into the scratch copy.
-    if (SCRATCH.width != c.width || SCRATCH.height != c.height) SCRATCH = ui::Canvas(c.width, c.height);
-    ui::Canvas& s = SCRATCH;
-    s.fill(r, BACKDROP);
-    draw_cells(s, r, doc, view, z, ox, oy);
-    if (z >= GRID_FROM_ZOOM && view.grid) draw_grid(s, doc.image, z, ox, oy);
+    // Drawing, cut to the widget: cells, lines and labels need no clipping of their own.
+    const std::optional<ui::Rect> outer = c.clip;
+    c.clip = outer ? intersect(*outer, r) : r;
+    c.fill(r, BACKDROP);
+    draw_cells(c, r, doc, view, z, ox, oy);
+    if (z >= GRID_FROM_ZOOM && view.grid) draw_grid(c, doc.image, z, ox, oy);
     if (view.limits)
-        for (const Overlay& o : overlays) draw_overlay(s, o, z, ox, oy);
-    s.frame(r, WIDGET_BORDER);
+        for (const Overlay& o : overlays) draw_overlay(c, o, z, ox, oy);
+    c.frame(r, WIDGET_BORDER);
     if (inside && on_image) {
-        s.frame({ox + px * z, oy + py * z, z, z}, doc.mask && !doc.editable(px, py) ? HOVER_LOCKED : HOVER_CELL);
+        c.frame({ox + px * z, oy + py * z, z, z}, doc.mask && !doc.editable(px, py) ? HOVER_LOCKED : HOVER_CELL);
         ui.tooltip = std::to_string(px) + "," + std::to_string(py);
     }
-    copy_back(c, s, r);
+    c.clip = outer;
 
     // Zoom about the mouse.
     if (inside && ui.input.wheel != 0 && !ui.edit) {

@@ -2,6 +2,7 @@
 // the whole canvas anew in immediate mode: the top band with the title, the tab buttons and the status
 // line, the current tab's body, the tooltip, and the open dialog over everything else. While a dialog is
 // open the tabs are drawn but see no input: the frame holds it back for the dialog.
+// The canvas keeps its frames: what the calls of a frame draw as the last frame's did is not drawn again.
 
 #include <algorithm>
 #include <array>
@@ -109,6 +110,7 @@ void Editor::event(const EditorEvent& e) { ui.input.add(e); }
 
 void Editor::frame() {
     ui.begin_frame();
+    canvas.begin_frame();
     const bool dialog = modal.has_value();
     ui::Input held;
     if (dialog) {
@@ -132,6 +134,7 @@ void Editor::frame() {
         modal_frame(held);
         ui.input = std::move(held);  // the mouse and the held buttons carry over to the next frame
     }
+    canvas.end_frame();
     ui.end_frame();
 }
 

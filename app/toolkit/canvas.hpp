@@ -5,7 +5,10 @@
 //     punctuation glyphs (`extra_glyph`) that complete the built-in font to all of printable ASCII;
 //   - the collection of text-fit problems (`FIT`, per thread), which the scripted screenshots switch on
 //     and print;
-//   - `editor::blit_scaled`: the whole canvas enlarged into the window's buffer.
+//   - kept frames: between `begin_frame` and `end_frame` the drawing calls are only noted, and the
+//     frame's end draws again only where they differ from the last frame's (`Region`: the parts that
+//     changed, which the window then shows);
+//   - `editor::blit_scaled`: the canvas, or a part of it, enlarged into the window's buffer.
 // The widgets are in ui; the window that shows the buffer is editor::window. Drawing never fails: what
 // lies off the canvas is clipped away, and a text that does not fit is drawn anyway and only reported.
 // NOTE: opaque colours are written without reading the target; only translucent ones blend, and the
@@ -13,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,11 +46,53 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Parts of a canvas: a few rectangles (overlapping or touching ones are merged into their bounding box,
+// and too many become one), the empty region none.
+struct Region {
+    std::vector<Rect> rects;
+
+    // Adds a rectangle; an empty one adds nothing.
+    void add(Rect r);
+    void add(const Region& other);
+    bool empty() const { return rects.empty(); }
+    void clear() { rects.clear(); }
+};
+
+// One drawing call as a kept frame notes it: what `Canvas::fill`, `glyph`, `text` and `blit_scaled` were
+// asked, and `box`, every pixel the call may change (within the canvas and its clip, never empty): the
+// call draws nowhere else. Texts and images keep their bytes in the frame's store.
+struct DrawCall {
+    enum class Kind : std::uint8_t { Fill, Glyph, Text, Image };
+    Kind kind = Kind::Fill;
+    std::uint32_t colour = 0;
+    std::int32_t x = 0, y = 0, w = 0, h = 0;  // Fill: the rectangle; Glyph, Text: the position; Image: both
+    std::int32_t scale = 0;                   // Image
+    std::uint64_t rows = 0;                   // Glyph: the seven rows, the top one lowest
+    std::uint32_t at = 0, size = 0;           // Text, Image: the bytes in the store
+    Rect box;
+};
+
+// The calls of one frame in order, with the bytes of their texts and images.
+struct DrawList {
+    std::vector<DrawCall> calls;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t width = 0, height = 0;  // the canvas's size when it was noted
+
+    void clear() {
+        calls.clear();
+        bytes.clear();
+    }
+};
+
 // RGBA pixels, row-major, width x height x 4 bytes with no gaps.
 struct Canvas {
     std::vector<std::uint8_t> pixels;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    // While set, drawing is cut to this rectangle as well as to the canvas.
+    std::optional<Rect> clip;
+    // Frames are kept (below); off, every call draws at once also inside a frame, as outside one.
+    bool keep_frames = true;
 
     Canvas() = default;
     // A canvas of transparent black pixels.
@@ -68,6 +114,26 @@ struct Canvas {
     // alpha 0 are skipped, translucent ones blend.
     void blit_scaled(std::span<const std::uint8_t> image, std::int32_t w, std::int32_t h, std::int32_t x,
                      std::int32_t y, std::int32_t scale);
+
+    // Kept frames. A frame that begins with an opaque fill of the whole canvas (the editor's does) gives
+    // a picture that follows from its own calls alone; so where a frame's calls are those of the last
+    // one, in the same order, its pixels are the last frame's, and only the rest is drawn again. The
+    // pixels after `end_frame` are bit for bit those that drawing every call at once gives.
+    // NOTE: inside a frame the pixels are the last frame's until `end_frame`: nothing may read them.
+    void begin_frame();
+    void end_frame();
+    // The parts where pixels may have changed since the last call, drawn inside frames or out of them;
+    // the region is emptied.
+    Region take_changes();
+
+private:
+    // Draws a call at once, or notes it inside a kept frame.
+    void draw(const DrawCall& call, std::span<const std::uint8_t> bytes);
+
+    DrawList now_, last_;      // this frame's calls while it runs; the last frame's
+    bool recording_ = false;   // inside a kept frame
+    bool last_holds_ = false;  // the pixels are those of `last_`'s calls
+    Region changed_;           // changed since the last `take_changes`
 };
 
 // The width of a text in pixels: 6 per printable ASCII character (32 to 126), 8 per other character
@@ -103,5 +169,10 @@ namespace editor {
 // Nothing happens when W, H or k is not positive or the canvas is empty.
 void blit_scaled(const ui::Canvas& canvas, std::span<std::uint8_t> buffer, std::int32_t w, std::int32_t h,
                  std::int32_t ox, std::int32_t oy, std::int32_t k);
+
+// The same for the canvas pixels of `part` only (cut to the canvas): the buffer's pixels elsewhere are
+// left as they are. Gives the buffer's rectangle that it wrote (empty when none).
+ui::Rect blit_scaled(const ui::Canvas& canvas, ui::Rect part, std::span<std::uint8_t> buffer, std::int32_t w,
+                     std::int32_t h, std::int32_t ox, std::int32_t oy, std::int32_t k);
 
 }  // namespace editor

@@ -1,10 +1,12 @@
 // The editor's canvas: fills and outlines with their clipping and blending, glyphs and text with the
-// width rule, the fit-problem collection, enlarged images, and the whole canvas into a window buffer.
+// width rule, the fit-problem collection, enlarged images, the clip, kept frames against drawing every
+// call at once, and the canvas or a part of it into a window buffer.
 #include "app/toolkit/canvas.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +276,159 @@ TEST(BlitIntoWindow, CopiesEnlargedRowsAtTheOffsetsAndCutsAtTheBufferEdges) {
                 got.push_back(v == M ? M : v >> 28);
             }
         EXPECT_EQ(got, c.rows);
+    }
+}
+
+TEST(CanvasClip, EveryCallIsCutToTheClipAsWellAsToTheCanvas) {
+    Canvas c(12, 10);
+    c.clip = Rect{2, 1, 6, 5};
+    c.fill({0, 0, 12, 10}, 0xFF0000FFu);
+    const std::vector<std::uint8_t> image(3 * 3 * 4, 0xFF);
+    c.blit_scaled(image, 3, 3, 5, 3, 2);
+    c.text(0, 0, "\xc3\xa9", 0xFF00FF00u);  // a wide glyph without the glyph file: its cell's outline
+    c.clip.reset();
+    std::vector<std::string> outside;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            if (px(c, x, y) != 0 && !Rect{2, 1, 6, 5}.contains(x, y)) outside.push_back(std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_EQ(px(c, 7, 1), 0xFF00FF00u) << "the outline's right column within the clip";
+    EXPECT_EQ(px(c, 3, 3), 0xFF0000FFu) << "inside the outline";
+    EXPECT_EQ(px(c, 6, 4), 0xFFFFFFFFu) << "the image";
+}
+
+// Frames drawn on a kept canvas and on one that draws every call at once: after each frame both hold the
+// same pixels, and every pixel that changed lies in the parts the kept canvas reports.
+TEST(KeptFrames, EachFrameLooksAsWhenEveryCallIsDrawnAtOnce) {
+    using Draw = std::function<void(Canvas&)>;
+    const std::uint32_t BG = 0xFF203040u;
+    auto cover = [BG](Canvas& c) { c.fill({0, 0, c.width, c.height}, BG); };
+    auto image = [](std::uint32_t centre) {
+        std::vector<std::uint8_t> img(4 * 3 * 4);
+        for (int i = 0; i < 12; ++i) {
+            const std::uint32_t v = i == 5 ? centre : i % 3 == 0 ? 0x00FFFFFFu : 0xFF000000u + 0x10203u * static_cast<std::uint32_t>(i);
+            std::memcpy(&img[static_cast<std::size_t>(i) * 4], &v, 4);
+        }
+        return img;
+    };
+    struct Frame {
+        Draw draw;
+        bool outside = false;  // drawn between frames, not in one
+    };
+    struct Case {
+        const char* rule;
+        std::vector<Frame> frames;
+    };
+    const Case cases[] = {
+        {"a text that changes one letter, under a translucent box",
+         {{[&](Canvas& c) { cover(c); c.text(2, 2, "abc", 0xFFFFFFFFu); c.fill({0, 0, 20, 12}, 0x80102030u); }},
+          {[&](Canvas& c) { cover(c); c.text(2, 2, "abd", 0xFFFFFFFFu); c.fill({0, 0, 20, 12}, 0x80102030u); }},
+          {[&](Canvas& c) { cover(c); c.text(2, 2, "abd", 0xFFFFFFFFu); c.fill({0, 0, 20, 12}, 0x80102030u); }}}},
+        {"wide glyphs cut by a part that changed",
+         {{[&](Canvas& c) { cover(c); c.text(3, 3, "\xc3\xa9\xe6\x97\xa5", 0x90FFFFFFu); c.fill({7, 0, 3, 20}, 0x8000FF00u); }},
+          {[&](Canvas& c) { cover(c); c.text(3, 3, "\xc3\xa9\xe6\x97\xa5", 0x90FFFFFFu); c.fill({7, 0, 3, 20}, 0x800000FFu); }}}},
+        {"an enlarged image of which one pixel changes, with clear and translucent pixels",
+         {{[&](Canvas& c) { cover(c); c.blit_scaled(image(0xFF00FF00u), 4, 3, 5, 4, 3); c.text(0, 8, "x", 0xFFFFFFFFu); }},
+          {[&](Canvas& c) { cover(c); c.blit_scaled(image(0x80FF0000u), 4, 3, 5, 4, 3); c.text(0, 8, "x", 0xFFFFFFFFu); }},
+          {[&](Canvas& c) { cover(c); c.blit_scaled(image(0x00FF0000u), 4, 3, 5, 4, 3); c.text(0, 8, "x", 0xFFFFFFFFu); }}}},
+        {"calls that come and go, a tooltip over a button",
+         {{[&](Canvas& c) { cover(c); c.frame({2, 2, 12, 8}, 0xFF5C4F4Au); }},
+          {[&](Canvas& c) { cover(c); c.frame({2, 2, 12, 8}, 0xFF5C4F4Au); c.fill({6, 6, 14, 9}, 0xE6141010u); c.text(8, 7, "tip", 0xFFEEE8E6u); }},
+          {[&](Canvas& c) { cover(c); c.frame({2, 2, 12, 8}, 0xFFFF9D4Fu); }},
+          {[&](Canvas& c) { cover(c); }}}},
+        {"frames that do not begin by covering the canvas blend again each time",
+         {{[&](Canvas& c) { c.fill({0, 0, 30, 20}, 0x40FFFFFFu); }},
+          {[&](Canvas& c) { c.fill({0, 0, 30, 20}, 0x40FFFFFFu); }},
+          {[&](Canvas& c) { cover(c); c.glyph(1, 1, {0x1f, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1f}, 0xFFFFFFFFu); }},
+          {[&](Canvas& c) { c.fill({0, 0, 30, 20}, 0x40FFFFFFu); }}}},
+        {"calls cut to a clip that moves",
+         {{[&](Canvas& c) { cover(c); c.clip = Rect{4, 4, 8, 8}; c.fill({0, 0, 30, 20}, 0xFF0000FFu); c.clip.reset(); }},
+          {[&](Canvas& c) { cover(c); c.clip = Rect{5, 4, 8, 8}; c.fill({0, 0, 30, 20}, 0xFF0000FFu); c.clip.reset(); }}}},
+        {"a call drawn between two frames is drawn over again",
+         {{[&](Canvas& c) { cover(c); c.fill({1, 1, 3, 3}, 0xFFFFFFFFu); }},
+          {[&](Canvas& c) { c.fill({10, 10, 5, 5}, 0xFF00FF00u); }, true},
+          {[&](Canvas& c) { cover(c); c.fill({1, 1, 3, 3}, 0xFFFFFFFFu); }}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.rule);
+        Canvas kept(30, 20), plain(30, 20);
+        plain.keep_frames = false;
+        std::vector<std::uint8_t> before = kept.pixels;
+        (void)kept.take_changes();
+        for (std::size_t f = 0; f < test.frames.size(); ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            for (Canvas* c : {&kept, &plain}) {
+                if (!test.frames[f].outside) c->begin_frame();
+                test.frames[f].draw(*c);
+                if (!test.frames[f].outside) c->end_frame();
+            }
+            EXPECT_EQ(kept.pixels, plain.pixels);
+            const editor::ui::Region changed = kept.take_changes();
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * 30 + x) * 4;
+                    if (std::memcmp(&before[i], &kept.pixels[i], 4) == 0) continue;
+                    bool in = false;
+                    for (const Rect& r : changed.rects) in |= r.contains(x, y);
+                    EXPECT_TRUE(in) << "pixel (" << x << ", " << y << ") changed outside the reported parts";
+                }
+            before = kept.pixels;
+        }
+    }
+}
+
+TEST(KeptFrames, RegionsMergeWhatTouchesAndStayFewButHoldAllThatWasAdded) {
+    editor::ui::Region r;
+    r.add({0, 0, 0, 5});
+    EXPECT_TRUE(r.empty()) << "an empty rectangle adds nothing";
+    r.add({0, 0, 4, 4});
+    r.add({4, 0, 2, 2});  // touches at the right edge
+    ASSERT_EQ(r.rects.size(), 1u);
+    EXPECT_EQ(r.rects[0], (Rect{0, 0, 6, 4}));
+    r.add({20, 20, 1, 1});
+    EXPECT_EQ(r.rects.size(), 2u) << "apart, they stay apart";
+    std::vector<Rect> added = {{0, 0, 6, 4}, {20, 20, 1, 1}};
+    for (int i = 0; i < 20; ++i) {
+        added.push_back({30 + 3 * i, 50 - 2 * i, 1, 1});
+        r.add(added.back());
+    }
+    EXPECT_LE(r.rects.size(), 8u);
+    for (const Rect& a : added) {
+        bool held = false;
+        for (const Rect& x : r.rects) held |= x.contains(a.x, a.y) && x.contains(a.x + a.w - 1, a.y + a.h - 1);
+        EXPECT_TRUE(held) << a.x << "," << a.y;
+    }
+}
+
+TEST(BlitIntoWindow, APartEnlargesOnlyItsPixelsAndGivesTheBuffersRectangle) {
+    Canvas canvas(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) set(canvas, x, y, 0xFF000000u + static_cast<std::uint32_t>(1 + x + 4 * y));
+    struct Case {
+        const char* rule;
+        Rect part;
+        int w, h, ox, oy, k;
+        Rect written;
+    };
+    const Case cases[] = {
+        {"a middle part at scale 2 with offsets", {1, 1, 2, 1}, 12, 8, 1, 1, 2, {3, 3, 4, 2}},
+        {"a part cut by the canvas", {2, 2, 9, 9}, 8, 6, 0, 0, 2, {4, 4, 4, 2}},
+        {"a part cut by the buffer", {2, 0, 2, 3}, 6, 6, 0, 0, 2, {4, 0, 2, 6}},
+        {"a part left of the buffer", {0, 0, 1, 1}, 6, 6, -3, 0, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const std::uint32_t M = 0xEEEEEEEE;
+        std::vector<std::uint8_t> part(static_cast<std::size_t>(c.w * c.h) * 4, 0xEE), whole = part;
+        EXPECT_EQ(editor::blit_scaled(canvas, c.part, part, c.w, c.h, c.ox, c.oy, c.k), c.written);
+        editor::blit_scaled(canvas, whole, c.w, c.h, c.ox, c.oy, c.k);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                std::uint32_t got, all;
+                std::memcpy(&got, &part[(static_cast<std::size_t>(y) * c.w + x) * 4], 4);
+                std::memcpy(&all, &whole[(static_cast<std::size_t>(y) * c.w + x) * 4], 4);
+                EXPECT_EQ(got, c.written.contains(x, y) ? all : M) << x << "," << y;
+            }
     }
 }
 
