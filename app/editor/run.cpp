@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <vector>
 
 #include "app/pack/files.hpp"
 
@@ -50,10 +50,23 @@ Result<PassEnd> pass(Editor& ed, window::EditorWindow& win, window::WindowBuffer
     }
     ed.frame();
 
+    // A buffer made anew is shown whole; otherwise only what the frames changed since the last pass is
+    // enlarged into it and shown (nothing, when the picture stayed the same).
     const auto [w, h] = win.size();
-    buffer.fit(w, h, box);
-    blit_scaled(ed.canvas, buffer.rgba, w, h, box.ox, box.oy, box.k);
-    if (Result<void> shown = win.present(buffer.rgba, w, h); !shown) return fail(shown.error());
+    const bool fresh = buffer.fit(w, h, box);
+    const ui::Region changed = ed.canvas.take_changes();
+    Result<void> shown;
+    if (fresh) {
+        blit_scaled(ed.canvas, buffer.rgba, w, h, box.ox, box.oy, box.k);
+        shown = win.present(buffer.rgba, w, h);
+    } else {
+        std::vector<ui::Rect> parts;
+        for (const ui::Rect& r : changed.rects)
+            if (const ui::Rect part = blit_scaled(ed.canvas, r, buffer.rgba, w, h, box.ox, box.oy, box.k); part.w > 0)
+                parts.push_back(part);
+        shown = win.present_parts(buffer.rgba, w, h, parts);
+    }
+    if (!shown) return fail(shown.error());
     return PassEnd::Go;
 }
 
@@ -64,8 +77,7 @@ Result<void> run(Editor& ed, window::EditorWindow& win) {
         Result<PassEnd> end = pass(ed, win, buffer);
         if (!end) return fail(end.error());
         if (*end == PassEnd::Stop) return {};
-        const auto spent = std::chrono::steady_clock::now() - t0;
-        if (spent < PASS_TIME) std::this_thread::sleep_for(PASS_TIME - spent);
+        win.wait_until(t0 + PASS_TIME);  // at once when the pass took longer
     }
     return {};
 }

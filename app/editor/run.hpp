@@ -4,7 +4,9 @@
 //
 // A pass polls the window, folds its events into the editor (window positions into canvas pixels by the
 // letterbox of the size known before the poll), answers a close request (quit, or the unsaved-changes
-// dialog) and the window's end, runs one editor frame and shows the canvas enlarged in the window.
+// dialog) and the window's end, runs one editor frame and shows the canvas enlarged in the window: the
+// whole of it in a buffer made anew, else only the parts that the frames changed, nothing when the
+// picture stayed the same. Between passes the window waits for the next one's time.
 // The window's system calls are the platform's (editor::window); what a frame does is the editor's.
 #pragma once
 
@@ -28,7 +30,8 @@ std::filesystem::path project_root(const std::filesystem::path& assets, bool wor
 // What a pass tells the loop.
 enum class PassEnd : std::uint8_t { Go, Stop };
 
-// One pass of the loop without its pacing. `buffer` is the window-sized picture kept between passes.
+// One pass of the loop without its pacing. `buffer` is the window-sized picture kept between passes,
+// which the window was shown last.
 // Stops when the window reports its end (kind 8); fails with the window's error.
 Result<PassEnd> pass(Editor& ed, window::EditorWindow& win, window::WindowBuffer& buffer);
 

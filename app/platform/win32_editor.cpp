@@ -1,5 +1,7 @@
 #include "app/platform/win32_editor.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace editor::window::win32 {
@@ -20,14 +22,26 @@ namespace {
 constexpr const wchar_t* CLASS_NAME = L"TavvikEditor";
 constexpr const wchar_t* TITLE = L"Tavvik editor";
 
-using Queue = std::vector<EditorEvent>;
+// A timer that wakes at its time rather than at the next clock tick (Windows 10 1803 on; the headers
+// here do not have the flag yet).
+constexpr DWORD HIGH_RESOLUTION_TIMER = 0x00000002;
+
+// What the window procedure shares with the window: the event queue, and whether the system asked for
+// the picture again (a paint message: the window was uncovered, say).
+struct Shared {
+    std::vector<EditorEvent> queue;
+    bool lost = false;
+};
 
 bool held(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
 
 class Win32Editor final : public EditorWindow {
 public:
-    Win32Editor(HWND window, std::unique_ptr<Queue> queue, std::int32_t w, std::int32_t h)
-        : window_(window), queue_(std::move(queue)), width_(w), height_(h) {}
+    Win32Editor(HWND window, std::unique_ptr<Shared> shared, std::int32_t w, std::int32_t h)
+        : window_(window), shared_(std::move(shared)), width_(w), height_(h) {
+        timer_ = CreateWaitableTimerExW(nullptr, nullptr, HIGH_RESOLUTION_TIMER, TIMER_ALL_ACCESS);
+        if (!timer_) timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    }
     Win32Editor(const Win32Editor&) = delete;
     Win32Editor& operator=(const Win32Editor&) = delete;
 
@@ -35,41 +49,46 @@ public:
     ~Win32Editor() override {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
+        if (timer_) CloseHandle(timer_);
     }
 
     std::pair<std::int32_t, std::int32_t> size() const override { return {width_, height_}; }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h) override {
-        const std::size_t n = rgba.size();
-        if (convert_.size() < n) convert_.resize(n, 0);
-        // A device-independent bitmap wants B, G, R and an unused fourth byte.
-        for (std::size_t i = 0; i + 3 < n; i += 4) {
-            convert_[i] = rgba[i + 2];
-            convert_[i + 1] = rgba[i + 1];
-            convert_[i + 2] = rgba[i];
-            convert_[i + 3] = 255;
+        return show(rgba, w, h, {}, true);
+    }
+
+    Result<void> present_parts(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                               std::span<const ui::Rect> parts) override {
+        return show(rgba, w, h, parts, false);
+    }
+
+    // Sleeps on a timer and the thread's message queue together: the messages are dispatched as they
+    // come (their events wait for the next poll) until the deadline.
+    void wait_until(std::chrono::steady_clock::time_point deadline) override {
+        for (;;) {
+            dispatch();
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return;
+            // 100 ns units, rounded up so that the timer does not end a moment early and go round again
+            const auto ticks = (std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + 99) / 100;
+            DWORD result = WAIT_FAILED;
+            if (timer_) {
+                LARGE_INTEGER due;
+                due.QuadPart = -std::max<long long>(ticks, 1);  // relative
+                if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
+                    result = MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
+            if (result == WAIT_FAILED)
+                MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((ticks + 9'999) / 10'000), QS_ALLINPUT,
+                                            MWMO_INPUTAVAILABLE);
         }
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;  // rows top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        HDC dc = GetDC(window_);
-        StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, convert_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
-        ReleaseDC(window_, dc);
-        return {};
     }
 
     Result<std::vector<EditorEvent>> poll() override {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        dispatch();
         std::vector<EditorEvent> events;
-        events.swap(*queue_);
+        events.swap(shared_->queue);
         for (const EditorEvent& e : events) {
             if (e.kind != EventKind::Resized) continue;
             RECT r{};
@@ -82,23 +101,77 @@ public:
     }
 
 private:
+    void dispatch() {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+
+    // Shows the parts of the picture, or all of it when `whole` is set, the picture's size changed or the
+    // window lost its picture. Each part is drawn from the rows it spans alone, as a bitmap of its own.
+    Result<void> show(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h, std::span<const ui::Rect> parts,
+                      bool whole) {
+        const std::size_t n = rgba.size();
+        if (w <= 0 || h <= 0 || n < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return {};
+        if (convert_.size() < n) convert_.resize(n, 0);
+        const ui::Rect all{0, 0, w, h};
+        if (whole || shared_->lost || w != shown_w_ || h != shown_h_) parts = std::span(&all, 1);
+        shared_->lost = false;
+        shown_w_ = w;
+        shown_h_ = h;
+        if (parts.empty()) return {};
+        HDC dc = GetDC(window_);
+        for (const ui::Rect& r : parts) {
+            // A device-independent bitmap wants B, G, R and an unused fourth byte.
+            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+                const std::size_t row = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x)) * 4;
+                const std::uint8_t* in = rgba.data() + row;
+                std::uint8_t* to = convert_.data() + row;
+                for (std::int32_t x = 0; x < r.w; ++x, in += 4, to += 4) {
+                    to[0] = in[2];
+                    to[1] = in[1];
+                    to[2] = in[0];
+                    to[3] = 255;
+                }
+            }
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = w;
+            info.bmiHeader.biHeight = -r.h;  // rows top-down
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            const std::uint8_t* first = convert_.data() + static_cast<std::size_t>(r.y) * static_cast<std::size_t>(w) * 4;
+            StretchDIBits(dc, r.x, r.y, r.w, r.h, r.x, 0, r.w, r.h, first, &info, DIB_RGB_COLORS, SRCCOPY);
+        }
+        ReleaseDC(window_, dc);
+        return {};
+    }
+
     HWND window_;
-    std::unique_ptr<Queue> queue_;  // at a stable address: the window procedure holds it
+    std::unique_ptr<Shared> shared_;  // at a stable address: the window procedure holds it
     std::int32_t width_, height_;
-    std::vector<std::uint8_t> convert_;  // BGRX bytes of the last picture; only grows
+    std::vector<std::uint8_t> convert_;   // BGRX bytes of the last picture; only grows
+    std::int32_t shown_w_ = 0, shown_h_ = 0;  // the size of the picture shown last
+    HANDLE timer_ = nullptr;  // for waits finer than the system's clock tick, where the system has it
 };
 
 }  // namespace
 
 LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* queue = reinterpret_cast<Queue*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!queue) return DefWindowProcW(window, message, wparam, lparam);
+    auto* shared = reinterpret_cast<Shared*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!shared) return DefWindowProcW(window, message, wparam, lparam);
     Modifiers mods;
     if (message == WM_KEYDOWN || message == WM_CHAR) mods = {held(VK_CONTROL), held(VK_SHIFT)};
-    switch (on_message(*queue, message, wparam, lparam, mods)) {
+    switch (on_message(shared->queue, message, wparam, lparam, mods)) {
     case Reaction::Default: return DefWindowProcW(window, message, wparam, lparam);
     case Reaction::Done: break;
-    case Reaction::Validate: ValidateRect(window, nullptr); break;
+    case Reaction::Validate:
+        ValidateRect(window, nullptr);
+        shared->lost = true;  // the next picture is shown whole
+        break;
     case Reaction::Capture: SetCapture(window); break;
     case Reaction::ReleaseCapture: ReleaseCapture(); break;
     }
@@ -123,13 +196,13 @@ Result<std::unique_ptr<EditorWindow>> open(std::int32_t scale) {
                                   nullptr);
     if (!window) return fail("CreateWindowExW failed");
     // Messages sent during creation found no queue and made no events.
-    auto queue = std::make_unique<Queue>();
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(queue.get()));
+    auto shared = std::make_unique<Shared>();
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shared.get()));
     ShowWindow(window, SW_SHOW);
     RECT client{};
     GetClientRect(window, &client);
     return std::unique_ptr<EditorWindow>(
-        std::make_unique<Win32Editor>(window, std::move(queue), client.right - client.left, client.bottom - client.top));
+        std::make_unique<Win32Editor>(window, std::move(shared), client.right - client.left, client.bottom - client.top));
 }
 
 }  // namespace editor::window::win32

@@ -1,7 +1,9 @@
 // win32_editor: the editor's window on Windows (compiled only there): the class "TavvikEditor", an
 // ordinary resizable window titled "Tavvik editor", the window procedure that queues `EditorEvent`s
-// through editor::window::on_message, and pictures shown with `StretchDIBits`. Nothing here fails once
-// the window exists; opening reports "CreateWindowExW failed".
+// through editor::window::on_message, and pictures shown with `StretchDIBits` (only the parts that
+// changed once the window shows one, the whole again after a paint message); between passes it waits on
+// a timer and the message queue. Nothing here fails once the window exists; opening reports
+// "CreateWindowExW failed".
 #pragma once
 
 #include "app/platform/windows.hpp"

@@ -11,13 +11,18 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <thread>
 
 #include "sim/base/utf8.hpp"
 
@@ -118,35 +123,16 @@ public:
     std::pair<std::int32_t, std::int32_t> size() const override { return {width_, height_}; }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h) override {
-        if (destroyed_ || w <= 0 || h <= 0) return {};
-        if (rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return {};
-        if (!image_ || image_w_ != w || image_h_ != h) make_image(w, h);
-        if (!image_) return fail("XCreateImage failed");
-        if (shm_.attached) XSync(d_, False);  // the server may still be reading the last picture
-        // The visual's pixels are 0x00RRGGBB little-endian words: B, G, R, unused.
-        std::uint8_t* out = reinterpret_cast<std::uint8_t*>(image_->data);
-        const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        for (std::size_t i = 0; i < n; i += 4) {
-            out[i] = rgba[i + 2];
-            out[i + 1] = rgba[i + 1];
-            out[i + 2] = rgba[i];
-            out[i + 3] = 255;
-        }
-        if (shm_.attached)
-            XShmPutImage(d_, w_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), False);
-        else
-            XPutImage(d_, w_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        XFlush(d_);
-        return {};
+        return show(rgba, w, h, {}, true);
+    }
+
+    Result<void> present_parts(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                               std::span<const ui::Rect> parts) override {
+        return show(rgba, w, h, parts, false);
     }
 
     Result<std::vector<EditorEvent>> poll() override {
-        while (XPending(d_) > 0) {
-            XEvent e;
-            XNextEvent(d_, &e);
-            if (XFilterEvent(&e, None)) continue;  // taken by the input method (a compose sequence, say)
-            handle(e);
-        }
+        take_events();
         std::vector<EditorEvent> events;
         events.swap(queue_);
         if (std::any_of(events.begin(), events.end(), [](const EditorEvent& e) { return e.kind == EventKind::Resized; })) {
@@ -156,7 +142,81 @@ public:
         return events;
     }
 
+    // Sleeps on the connection: what arrives meanwhile is handled at once (the server's buffers do not
+    // fill up, a lost picture is noted) and waits in the queue for the next poll.
+    void wait_until(std::chrono::steady_clock::time_point deadline) override {
+        for (;;) {
+            take_events();  // also sends what is buffered
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds(0)) return;
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+            pollfd p{ConnectionNumber(d_), POLLIN, 0};
+            const int ready = ppoll(&p, 1, &ts, nullptr);
+            if (ready == 0) return;  // nothing came before the deadline: nothing to read either
+            if (ready < 0 && errno != EINTR) {
+                std::this_thread::sleep_until(deadline);  // the connection cannot be waited on
+                return;
+            }
+        }
+    }
+
 private:
+    // Every event that has come, through the input method into the queue.
+    void take_events() {
+        while (XPending(d_) > 0) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            if (XFilterEvent(&e, None)) continue;  // taken by the input method (a compose sequence, say)
+            handle(e);
+        }
+    }
+
+    // Shows the parts of the picture, or all of it when `whole` is set, the image is new or the window
+    // lost its picture.
+    Result<void> show(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h, std::span<const ui::Rect> parts,
+                      bool whole) {
+        if (destroyed_ || w <= 0 || h <= 0) return {};
+        if (rgba.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) return {};
+        if (!image_ || image_w_ != w || image_h_ != h) {
+            make_image(w, h);
+            whole = true;  // the new image holds nothing yet
+        }
+        if (!image_) return fail("XCreateImage failed");
+        const ui::Rect all{0, 0, w, h};
+        if (whole || lost_) parts = std::span(&all, 1);
+        lost_ = false;
+        if (parts.empty()) return {};
+        if (shm_.attached) XSync(d_, False);  // the server may still be reading the last picture
+        // The visual's pixels are 0x00RRGGBB little-endian words: B, G, R, unused.
+        std::uint8_t* out = reinterpret_cast<std::uint8_t*>(image_->data);
+        for (const ui::Rect& r : parts) {
+            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+                const std::size_t row = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(r.x)) * 4;
+                const std::uint8_t* in = rgba.data() + row;
+                std::uint8_t* to = out + row;
+                for (std::int32_t x = 0; x < r.w; ++x, in += 4, to += 4) {
+                    to[0] = in[2];
+                    to[1] = in[1];
+                    to[2] = in[0];
+                    to[3] = 255;
+                }
+            }
+            put(r);
+        }
+        XFlush(d_);
+        return {};
+    }
+
+    void put(const ui::Rect& r) {
+        const auto x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+        const auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+        if (shm_.attached)
+            XShmPutImage(d_, w_, gc_, image_, x, y, x, y, w, h, False);
+        else
+            XPutImage(d_, w_, gc_, image_, x, y, x, y, w, h);
+    }
+
     // The input method works in the locale that is current when it opens: a UTF-8 one, so that every
     // character comes through (the process's own locale, often "C", only knows ASCII). The process's
     // locale is put back at once; the input method keeps the one it opened with.
@@ -186,6 +246,7 @@ private:
         case ButtonPress:
         case ButtonRelease: button(e.xbutton); break;
         case KeyPress: key(e.xkey); break;
+        case Expose: lost_ = true; break;  // the server cleared a part to the background: shown whole next
         case ConfigureNotify:
             if (e.xconfigure.window == w_ && (e.xconfigure.width != pending_w_ || e.xconfigure.height != pending_h_)) {
                 pending_w_ = e.xconfigure.width;
@@ -341,6 +402,7 @@ private:
     std::int32_t pending_w_, pending_h_;  // the size the last configure event gave
     Atom wm_protocols_ = None, wm_delete_ = None;
     bool destroyed_ = false;
+    bool lost_ = false;  // the window lost what it showed
     bool use_shm_ = false;
     XIM im_ = nullptr;
     XIC ic_ = nullptr;

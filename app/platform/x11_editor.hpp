@@ -3,7 +3,9 @@
 // queues kind 7 and the window stays; its destruction queues kind 8; keys map to the same codes and
 // flags through the Windows virtual keys; typed text comes through the input method (XLookupString
 // without one) under the same rules as the Windows characters; wheel buttons 4 and 5 are notches;
-// pictures go through shared memory when the server offers it, else XPutImage.
+// pictures go through shared memory when the server offers it, else XPutImage, only the parts that
+// changed once the window shows one (the whole again after an expose); between passes it waits on the
+// connection.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace editor::window {
 
@@ -31,18 +32,30 @@ ui::Point to_canvas(const Letterbox& box, std::int32_t x, std::int32_t y) {
     return {floor_div(std::int64_t{x} - box.ox, box.k), floor_div(std::int64_t{y} - box.oy, box.k)};
 }
 
-void WindowBuffer::fit(std::int32_t width, std::int32_t height, const Letterbox& box) {
+bool WindowBuffer::fit(std::int32_t width, std::int32_t height, const Letterbox& box) {
     const std::size_t bytes = width > 0 && height > 0
                                   ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4
                                   : 0;
     const bool same_place = placed == box;
     placed = box;
-    if (bytes == rgba.size() && width == w && height == h && same_place) return;
+    if (bytes == rgba.size() && width == w && height == h && same_place) return false;
     rgba.assign(bytes, 0);
     for (std::size_t i = 0; i < bytes; i += 4) std::memcpy(rgba.data() + i, &MARGIN, 4);  // R, G, B, A in memory
     w = width;
     h = height;
+    return true;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The window's plain defaults
+
+Result<void> EditorWindow::present_parts(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                                         std::span<const ui::Rect> parts) {
+    if (parts.empty()) return {};
+    return present(rgba, w, h);
+}
+
+void EditorWindow::wait_until(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
 
 // ---------------------------------------------------------------------------------------------------
 // Windows messages

@@ -1,5 +1,6 @@
 // window: the editor's window as the run loop sees it, whatever the system underneath.
-//   - `EditorWindow`: the only platform seam of the editor (size, present, poll); implemented by
+//   - `EditorWindow`: the only platform seam of the editor (size, present, poll, and the cheaper
+//     present_parts and wait_until, which have plain defaults); implemented by
 //     editor::window::win32 on Windows and editor::window::x11 on Linux, chosen at build time (`open`);
 //   - `letterbox` and `to_canvas`: where the 720x420 canvas goes in a window of any size, and which
 //     canvas pixel a window position falls on;
@@ -11,6 +12,7 @@
 // What the events do is the editor's; when frames are made is the run loop's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,6 +38,16 @@ public:
     virtual Result<void> present(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h) = 0;
     // The events queued since the last poll, in order. A resize among them updates `size` first.
     virtual Result<std::vector<EditorEvent>> poll() = 0;
+
+    // Shows the parts `parts` (rectangles within the picture) of a picture like `present`'s whose other
+    // pixels are those the window was shown last; where the window lost what it showed (uncovered, say)
+    // it shows the whole picture. No parts and nothing lost: nothing is shown. By default the whole
+    // picture by `present` when there are parts.
+    virtual Result<void> present_parts(std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                                       std::span<const ui::Rect> parts);
+    // Waits until `deadline` (returns at once when it has passed), taking the window's events as they
+    // arrive, for the next poll. By default a sleep.
+    virtual void wait_until(std::chrono::steady_clock::time_point deadline);
 };
 
 // Opens the editor window titled "Tavvik editor" with a client area of 720·s by 420·s pixels, shown.
@@ -72,8 +84,9 @@ struct WindowBuffer {
     std::int32_t w = 0, h = 0;
     std::optional<Letterbox> placed;  // where the canvas was last put into this buffer
 
-    // Readies the buffer for a picture of w x h with the canvas placed by `box`.
-    void fit(std::int32_t w, std::int32_t h, const Letterbox& box);
+    // Readies the buffer for a picture of w x h with the canvas placed by `box`; says whether it was
+    // made anew.
+    bool fit(std::int32_t w, std::int32_t h, const Letterbox& box);
 };
 
 // ---------------------------------------------------------------------------------------------------

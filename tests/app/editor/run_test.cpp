@@ -1,6 +1,7 @@
 // The editor's run loop over a scripted window: the start scale, the folders of the two modes, window
 // positions into canvas pixels, the close request with and without unsaved work, the window's end, a
-// resize, and the window's failures.
+// resize, the window's failures, and the picture shown in parts: what the window holds after each pass is
+// the whole canvas enlarged, and a pass that changes nothing shows nothing.
 #include "app/editor/run.hpp"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,84 @@ TEST(EditorRunLoop, TheWindowsErrorsEndTheLoopWithTheirText) {
     l.win.present_error.reset();
     EXPECT_TRUE(editor::run(l.ed, l.win));
     EXPECT_TRUE(l.win.shown.empty());
+}
+
+// A window that keeps the picture it was shown, taking only the parts it is given.
+struct PartsWindow : window::EditorWindow {
+    std::int32_t w = 1600, h = 900;
+    std::deque<std::vector<EditorEvent>> batches;
+    std::optional<std::pair<std::int32_t, std::int32_t>> resize;
+    std::vector<std::uint8_t> screen;
+    int wholes = 0, part_calls = 0;
+    std::size_t parts_shown = 0;
+
+    std::pair<std::int32_t, std::int32_t> size() const override { return {w, h}; }
+    Result<void> present(std::span<const std::uint8_t> rgba, std::int32_t, std::int32_t) override {
+        screen.assign(rgba.begin(), rgba.end());
+        ++wholes;
+        return {};
+    }
+    Result<void> present_parts(std::span<const std::uint8_t> rgba, std::int32_t pw, std::int32_t ph,
+                               std::span<const editor::ui::Rect> parts) override {
+        EXPECT_EQ(screen.size(), rgba.size()) << "parts of a picture of another size";
+        ++part_calls;
+        parts_shown += parts.size();
+        for (const editor::ui::Rect& r : parts) {
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.w > 0 && r.h > 0 && r.x + r.w <= pw && r.y + r.h <= ph);
+            for (std::int32_t y = r.y; y < r.y + r.h; ++y) {
+                const std::size_t at = (static_cast<std::size_t>(y) * pw + r.x) * 4;
+                std::copy_n(rgba.begin() + at, static_cast<std::size_t>(r.w) * 4, screen.begin() + at);
+            }
+        }
+        return {};
+    }
+    Result<std::vector<EditorEvent>> poll() override {
+        if (batches.empty()) return std::vector<EditorEvent>{};
+        std::vector<EditorEvent> out = std::move(batches.front());
+        batches.pop_front();
+        for (const EditorEvent& e : out)
+            if (e.kind == EventKind::Resized && resize) std::tie(w, h) = *std::exchange(resize, std::nullopt);
+        return out;
+    }
+};
+
+TEST(EditorRunLoop, WhatTheWindowHoldsAfterEachPassIsTheWholeCanvasEnlarged) {
+    test_support::ShippedCopy copy;
+    editor::Editor ed = editor::Editor::open(copy.root(), copy.root(), std::nullopt, false, 0).value();
+    PartsWindow win;
+    window::WindowBuffer buffer;
+    auto mouse = [](int x, int y) { return EditorEvent::mouse_window(80 + 2 * x, 30 + 2 * y); };  // k 2, ox 80, oy 30
+    std::vector<std::vector<EditorEvent>> passes = {{}, {}};
+    for (int x = 90; x < 420; x += 37) passes.push_back({mouse(x, 7)});  // over the tab buttons
+    passes.push_back({mouse(60, 150), EditorEvent::mouse_button(1, true)});  // a stroke on the atlas
+    for (int x = 60; x < 200; x += 9) passes.push_back({mouse(x, 150)});
+    passes.push_back({EditorEvent::mouse_button(1, false), EditorEvent::of(EventKind::Resized)});  // to 2200 x 1300
+    passes.push_back({});
+    passes.push_back({EditorEvent::mouse_window(20 + 3 * 600, 20 + 3 * 300)});  // k 3, ox 20, oy 20
+    passes.push_back({EditorEvent::of(EventKind::CloseRequested)});  // unsaved: the dialog opens
+    passes.push_back({});
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        SCOPED_TRACE("pass " + std::to_string(i));
+        if (i + 1 < passes.size() && !passes[i].empty() && passes[i].back().kind == EventKind::Resized)
+            win.resize = std::pair{2200, 1300};
+        win.batches.push_back(passes[i]);
+        ASSERT_TRUE(editor::pass(ed, win, buffer));
+        // The buffer is the canvas enlarged where the pass placed it, in the margin colour around it.
+        window::WindowBuffer whole;
+        whole.fit(win.w, win.h, *buffer.placed);
+        editor::blit_scaled(ed.canvas, whole.rgba, win.w, win.h, buffer.placed->ox, buffer.placed->oy, buffer.placed->k);
+        ASSERT_EQ(buffer.rgba, whole.rgba);
+        ASSERT_EQ(win.screen, buffer.rgba);
+    }
+    EXPECT_EQ(win.wholes, 3) << "the first picture and the two after the resize";
+    ASSERT_TRUE(ed.modal);
+
+    // With the preview paused, a pass with no input changes nothing and shows nothing.
+    ed.chars.live.paused = true;
+    ASSERT_TRUE(editor::pass(ed, win, buffer));
+    const std::size_t before = win.parts_shown;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(editor::pass(ed, win, buffer));
+    EXPECT_EQ(win.parts_shown, before);
 }
 
 }  // namespace
