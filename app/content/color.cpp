@@ -9,6 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "sim/base/fmath.hpp"
 #include "sim/base/utf8.hpp"
@@ -166,6 +169,21 @@ const ui::WidgetId CODE_ID = ui::id("color.code");
 ui::WidgetId slider_id(int k) { return ui::id("color.slider", static_cast<std::uint64_t>(k)); }
 ui::WidgetId number_id(int k) { return ui::id("color.number", static_cast<std::uint64_t>(k)); }
 
+// The saturation-value square of a hue as RGBA pixels (all opaque), kept for the thread while the hue
+// stays: its 4096 colours are worked out when the hue changes, not in every frame.
+const std::vector<std::uint8_t>& square_pixels(float hue) {
+    thread_local std::optional<float> kept_hue;
+    thread_local std::vector<std::uint8_t> pixels(static_cast<std::size_t>(SQUARE) * SQUARE * 4);
+    if (kept_hue == hue) return pixels;
+    for (std::int32_t j = 0; j < SQUARE; ++j)
+        for (std::int32_t i = 0; i < SQUARE; ++i) {
+            const std::uint32_t rgba = hsv_to_rgb(hue, static_cast<float>(i) / SPAN, 1.0f - static_cast<float>(j) / SPAN);
+            std::memcpy(&pixels[(static_cast<std::size_t>(j) * SQUARE + static_cast<std::size_t>(i)) * 4], &rgba, 4);
+        }
+    kept_hue = hue;
+    return pixels;
+}
+
 struct Row {
     const char* label;
     double maximum;
@@ -217,9 +235,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
     const bool left_down = ui.input.down[ui::LEFT];
 
     // The saturation-value square and its marker.
-    for (std::int32_t j = 0; j < SQUARE; ++j)
-        for (std::int32_t i = 0; i < SQUARE; ++i)
-            c.fill({x + i, y + j, 1, 1}, hsv_to_rgb(p.h, static_cast<float>(i) / SPAN, 1.0f - static_cast<float>(j) / SPAN));
+    c.blit_scaled(square_pixels(p.h), SQUARE, SQUARE, x, y, 1);
     c.frame({x, y, SQUARE, SQUARE}, ui::BORDER);
     c.frame({x + static_cast<std::int32_t>(fmath::round(p.s * SPAN)) - 2, y + static_cast<std::int32_t>(fmath::round((1.0f - p.v) * SPAN)) - 2, 5, 5},
             p.v > 0.5f ? BLACK : WHITE);

@@ -107,6 +107,7 @@ struct Editor {
     stages::StageEditor stages;     // the terrain tab
     combos::ComboEditor combos;     // the combos tab
     packages::PackageEditor packages;  // the packages tab (shown in workshop mode)
+    packages::Folders folders;         // the workshop's folders of the packages tab, found at the start
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line

@@ -16,7 +16,6 @@
 #include "app/content/combotab.hpp"
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
-#include "app/pack/files.hpp"
 #include "app/pack/packages.hpp"
 
 namespace editor {
@@ -97,8 +96,8 @@ void body(Editor& ed) {
             break;
         case Screen::Packages:
             if (!ed.workshop) break;
-            packages::refill(ed.packages, ed.project.root, pack::packages_dir());
-            if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts))
+            packages::refill(ed.packages, ed.project.root, ed.folders.packages);
+            if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts, ed.folders))
                 ed.info(ed.texts.fmt("status_exported", {{"path", *path}}));
             break;
     }
