@@ -38,6 +38,7 @@
 #include "app/toolkit/ui.hpp"
 #include "app/pack/packages.hpp"
 #include "app/paint/view.hpp"
+#include "app/platform/watch.hpp"
 #include "sim/base/result.hpp"
 
 namespace editor {
@@ -108,6 +109,7 @@ struct Editor {
     combos::ComboEditor combos;     // the combos tab
     packages::PackageEditor packages;  // the packages tab (shown in workshop mode)
     packages::Folders folders;         // the workshop's folders of the packages tab, found at the start
+    watch::Trees on_disk;              // what the packages tab reads from disk, watched for changes
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,9 @@ constexpr std::uint32_t TIP_TEXT = 0xFFEEE8E6;
 constexpr std::int32_t TAB_X = 104;
 constexpr std::int32_t STATUS_END = 716;
 constexpr std::int32_t STATUS_LIMIT = 708;
+// The packages tab's lists come from the work folder's enemies, tiles (and each set's env.nota) and
+// combos folders, and from the packages folder: two levels of folders below each.
+constexpr int LISTED_DEPTH = 2;
 
 // The tab buttons; gives the right edge of the last one.
 std::int32_t tab_buttons(Editor& ed) {
@@ -94,12 +98,16 @@ void body(Editor& ed) {
         case Screen::Combos:
             if (combotab::frame(ed.combos, ed.ui, ed.canvas, ed.view)) ed.save(ed.screen);
             break;
-        case Screen::Packages:
+        case Screen::Packages: {
             if (!ed.workshop) break;
-            packages::refill(ed.packages, ed.project.root, ed.folders.packages);
+            // The lists follow the disk: read again whenever something there may have changed (on a
+            // system that cannot tell, in every frame).
+            const std::filesystem::path read[] = {ed.project.root, ed.folders.packages};
+            if (ed.on_disk.changed(read, LISTED_DEPTH)) packages::refill(ed.packages, ed.project.root, ed.folders.packages);
             if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts, ed.folders))
                 ed.info(ed.texts.fmt("status_exported", {{"path", *path}}));
             break;
+        }
     }
 }
 

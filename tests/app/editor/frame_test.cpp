@@ -1,7 +1,7 @@
 // The editor's frame: the input held back from the tabs while a dialog is open, the tab buttons, the
-// status line, a dialog opened by a tab appearing one frame later; the committed picture of every tab in
-// both modes and three languages; and no text running out of its room on any tab or dialog in any of the
-// ten languages.
+// status line, a dialog opened by a tab appearing one frame later, the packages tab's lists following the
+// disk; the committed picture of every tab in both modes and three languages; and no text running out of
+// its room on any tab or dialog in any of the ten languages.
 //
 // The pictures change only on purpose. After a deliberate change to a tab's layout, its texts or the art,
 // regenerate them with
@@ -10,7 +10,9 @@
 // comparison writes the canvas it got into the test's working folder as golden-editor-<name>.png.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "app/editor/editor.hpp"
 #include "tests/support/files.hpp"
@@ -151,6 +153,44 @@ TEST(EditorFrame, TheStatusLineEndsAtX716AndIsCutToItsRoom) {
     frame(ed);
     for (int y = 4; y < 12; ++y)
         for (int x = 104 + 3 * 64 - 2; x < 104 + 3 * 64 + 2; ++x) EXPECT_NE(pixel(ed.canvas, x, y), 0xFFA0928Cu) << x;
+}
+
+TEST(EditorFrame, ThePackagesTabsListsFollowTheDiskFromFrameToFrame) {
+    TempDir scratch("tavvik_frame_");
+    Editor ed = open_editor(true, 0, scratch);
+    ed.screen = Screen::Packages;
+    frame(ed);
+    const fs::path root = ed.project.root;
+    struct Case {
+        const char* rule;
+        std::function<void()> change;
+        std::vector<std::string> skins, envs;
+    };
+    const Case cases[] = {
+        {"an enemy file added", [&] { test_support::write_plain(root / "enemies" / "brute.nota", "()"); }, {"brute"}, {}},
+        {"an environment's env.nota made in a set folder that was there before",
+         [&] {
+             fs::create_directories(root / "tiles" / "beach");
+             frame(ed);
+             test_support::write_plain(root / "tiles" / "beach" / "env.nota", "(after: 1)");
+         },
+         {"brute"},
+         {"beach"}},
+        {"the enemy file removed", [&] { fs::remove(root / "enemies" / "brute.nota"); }, {}, {"beach"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        c.change();
+        // The system may tell of a change a moment after it (Windows' notifications under Wine).
+        for (int i = 0; i < 100 && (ed.packages.skins != c.skins || ed.packages.envs != c.envs); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frame(ed);
+        }
+        EXPECT_EQ(ed.packages.skins, c.skins);
+        EXPECT_EQ(ed.packages.envs, c.envs);
+        frame(ed);
+        EXPECT_EQ(ed.packages.skins, c.skins) << "kept while nothing changes";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -1,0 +1,171 @@
+#include "app/platform/watch.hpp"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "app/platform/links.hpp"
+
+namespace watch {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folders of a tree, the top one first, down to `depth` levels below it. False when an entry of one
+// of them is a link, or cannot be asked about (gone meanwhile, say: the change that took it is seen).
+bool folders_of(const fs::path& top, int depth, std::vector<fs::path>& out) {
+    out.push_back(top);
+    std::error_code ec;
+    fs::directory_iterator it(top, ec), end;
+    if (ec) return false;
+    for (; it != end; it.increment(ec)) {
+        if (ec) return false;
+        const Result<links::EntryKind> kind = links::entry_kind(it->path());
+        if (!kind || *kind == links::EntryKind::Link) return false;
+        if (*kind == links::EntryKind::Folder && depth > 0 && !folders_of(it->path(), depth - 1, out)) return false;
+    }
+    return !ec;
+}
+
+}  // namespace
+
+struct Trees::State {
+    std::vector<fs::path> tops;
+    int depth = -1;
+    bool armed = false;
+    bool blind = false;  // the system cannot tell: every look says changed
+#ifdef _WIN32
+    std::vector<HANDLE> handles;
+#else
+    int fd = -1;
+#endif
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { drop(); }
+
+    // Makes the watches anew over the trees as they are now.
+    void arm() {
+        drop();
+        armed = true;
+        blind = false;
+        if (!open()) {
+            blind = true;
+            return;
+        }
+        for (const fs::path& top : tops) {
+            std::error_code ec;
+            if (!fs::exists(top, ec)) {
+                // Watched through its parent until it comes.
+                if (!add(top.parent_path(), false)) blind = true;
+                continue;
+            }
+            std::vector<fs::path> folders;
+            if (!folders_of(top, depth, folders)) blind = true;
+#ifdef _WIN32
+            if (!add(top, true)) blind = true;  // one notification covers the whole tree
+#else
+            for (const fs::path& f : folders)
+                if (!add(f, false)) blind = true;
+#endif
+        }
+    }
+
+#ifdef _WIN32
+    bool open() { return true; }
+
+    bool add(const fs::path& folder, bool tree) {
+        constexpr DWORD WHAT = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                               FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+        const HANDLE h = FindFirstChangeNotificationW(folder.c_str(), tree ? TRUE : FALSE, WHAT);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        handles.push_back(h);
+        return true;
+    }
+
+    // Whether any notification was signalled since the watches were made.
+    bool noted() {
+        for (const HANDLE h : handles)
+            if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) return true;
+        return false;
+    }
+
+    void drop() {
+        for (const HANDLE h : handles) FindCloseChangeNotification(h);
+        handles.clear();
+    }
+#else
+    bool open() {
+        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return fd >= 0;
+    }
+
+    bool add(const fs::path& folder, bool) {
+        constexpr std::uint32_t WHAT = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
+                                       IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+        return inotify_add_watch(fd, folder.c_str(), WHAT) >= 0;
+    }
+
+    // Takes every event noted since the last time (an overflow of the system's queue is one too).
+    bool noted() {
+        if (fd < 0) return false;
+        bool any = false;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                any = true;
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return any;
+        }
+    }
+
+    void drop() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+#endif
+};
+
+Trees::Trees() : state_(std::make_unique<State>()) {}
+Trees::~Trees() = default;
+Trees::Trees(Trees&&) noexcept = default;
+Trees& Trees::operator=(Trees&&) noexcept = default;
+
+bool Trees::changed(std::span<const fs::path> folders, int depth) {
+    if (!state_) state_ = std::make_unique<State>();  // moved from
+    State& s = *state_;
+    if (!s.armed || depth != s.depth || !std::equal(folders.begin(), folders.end(), s.tops.begin(), s.tops.end())) {
+        s.tops.assign(folders.begin(), folders.end());
+        s.depth = depth;
+        s.arm();
+        return true;
+    }
+    if (s.noted()) {
+        s.arm();
+        return true;
+    }
+    return s.blind;
+}
+
+}  // namespace watch

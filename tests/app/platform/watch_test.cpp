@@ -1,0 +1,118 @@
+// Watched folder trees: a look says "changed" at first, after any change to the names or files in the
+// trees (also in folders made since the last look, and in a folder that did not exist at first), and for
+// other trees; it says "nothing" when nothing changed, also after the files were read; a tree with a link
+// in it always says "changed".
+#include "app/platform/watch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "tests/support/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+void put(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Looks until a look says "changed", for a second at most: some systems tell of a change a moment after
+// it (Windows' notifications under Wine come through the server).
+bool seen(watch::Trees& w, const std::vector<fs::path>& tops, int depth) {
+    for (int i = 0; i < 100; ++i) {
+        if (w.changed(tops, depth)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Looks a few times over a short while: all of them say "nothing".
+bool quiet(watch::Trees& w, const std::vector<fs::path>& tops, int depth) {
+    for (int i = 0; i < 5; ++i) {
+        if (w.changed(tops, depth)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(WatchedTrees, EveryChangeInTheTreesIsSeenAndNothingElse) {
+    TempDir dir("tavvik_watch_");
+    const fs::path root = dir.path() / "work", other = dir.path() / "packages";
+    put(root / "enemies" / "a.nota", "a");
+    put(root / "tiles" / "beach" / "env.nota", "(after: 1)");
+    put(root / "combos" / "combos.nota", "(combos: [])");
+    put(other / "one.nota", "x");
+    const std::vector<fs::path> tops = {root, other};
+    struct Case {
+        const char* rule;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a file added to a folder in the tree", [&] { put(root / "enemies" / "b.nota", "b"); }},
+        {"a file removed", [&] { fs::remove(root / "enemies" / "a.nota"); }},
+        {"a file renamed", [&] { fs::rename(root / "enemies" / "b.nota", root / "enemies" / "c.nota"); }},
+        {"a file two folders down made", [&] { put(root / "tiles" / "beach" / "ground.png", "g"); }},
+        {"a file's bytes rewritten in place, the same length", [&] { put(root / "combos" / "combos.nota", "(combos: [ ])"); }},
+        {"a file in the second tree", [&] { put(other / "two.nota", "y"); }},
+        {"a folder made", [&] { fs::create_directories(root / "tiles" / "cave"); }},
+        {"a file in the folder made since the last look", [&] { put(root / "tiles" / "cave" / "env.nota", "(after: 2)"); }},
+        {"a folder removed with what is in it", [&] { fs::remove_all(root / "tiles" / "cave"); }},
+    };
+    watch::Trees w;
+    EXPECT_TRUE(w.changed(tops, 2)) << "the first look";
+    EXPECT_TRUE(quiet(w, tops, 2)) << "nothing changed since";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        c.change();
+        EXPECT_TRUE(seen(w, tops, 2));
+        EXPECT_TRUE(quiet(w, tops, 2)) << "once seen, the change is not told again";
+    }
+    (void)read(root / "combos" / "combos.nota");
+    (void)read(root / "tiles" / "beach" / "env.nota");
+    for (const auto& e : fs::directory_iterator(root / "enemies")) (void)e;
+    EXPECT_TRUE(quiet(w, tops, 2)) << "reading is no change";
+    EXPECT_TRUE(w.changed(std::vector<fs::path>{root}, 2)) << "other trees";
+    EXPECT_TRUE(w.changed(std::vector<fs::path>{root}, 1)) << "another depth";
+}
+
+TEST(WatchedTrees, AFolderThatComesLaterIsSeenWhenItComes) {
+    TempDir dir("tavvik_watch_");
+    const fs::path later = dir.path() / "packages";
+    const std::vector<fs::path> tops = {later};
+    watch::Trees w;
+    EXPECT_TRUE(w.changed(tops, 1));
+    EXPECT_TRUE(quiet(w, tops, 1));
+    fs::create_directories(later);
+    EXPECT_TRUE(seen(w, tops, 1));
+    put(later / "one.nota", "x");
+    EXPECT_TRUE(seen(w, tops, 1)) << "watched itself once it is there";
+}
+
+TEST(WatchedTrees, ATreeWithALinkInItAlwaysSaysChanged) {
+    TempDir dir("tavvik_watch_");
+    const fs::path root = dir.path() / "work", elsewhere = dir.path() / "elsewhere";
+    put(elsewhere / "env.nota", "(after: 1)");
+    fs::create_directories(root / "tiles");
+    std::error_code ec;
+    fs::create_directory_symlink(elsewhere, root / "tiles" / "linked", ec);
+    if (ec) GTEST_SKIP() << "no links here: " << ec.message();
+    const std::vector<fs::path> tops = {root};
+    watch::Trees w;
+    EXPECT_TRUE(w.changed(tops, 2));
+    EXPECT_TRUE(w.changed(tops, 2));
+    EXPECT_TRUE(w.changed(tops, 2));
+}
+
+}  // namespace
