@@ -79,7 +79,7 @@ measure() {
     wait "$sampler" || true
     echo "  the editor's busiest functions (perf, cpu-clock, self time):"
     perf report -q -i "$data/perf.data" --no-children --sort symbol -g none --stdio 2>/dev/null |
-      awk 'NF && $1 ~ /%$/ { $NF = ""; sub(/ +-? *$/, ""); print "    " $0 }' | head -12
+      awk 'NF && $1 ~ /%$/ && n++ < 12 { $NF = ""; sub(/ +-? *$/, ""); print "    " $0 }' || true
   fi
 }
 
