@@ -75,36 +75,37 @@ struct Trees::State {
             std::error_code ec;
             if (!fs::exists(top, ec)) {
                 // Watched through its parent until it comes.
-                if (!add(top.parent_path(), false)) blind = true;
+                if (!add(top.parent_path())) blind = true;
                 continue;
             }
             std::vector<fs::path> folders;
             if (!folders_of(top, depth, folders)) blind = true;
-#ifdef _WIN32
-            if (!add(top, true)) blind = true;  // one notification covers the whole tree
-#else
             for (const fs::path& f : folders)
-                if (!add(f, false)) blind = true;
-#endif
+                if (!add(f)) blind = true;
         }
     }
 
 #ifdef _WIN32
     bool open() { return true; }
 
-    bool add(const fs::path& folder, bool tree) {
+    // A notification of the folder alone: Wine's for a whole tree tells nothing of the folders in it.
+    bool add(const fs::path& folder) {
         constexpr DWORD WHAT = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
-        const HANDLE h = FindFirstChangeNotificationW(folder.c_str(), tree ? TRUE : FALSE, WHAT);
+        const HANDLE h = FindFirstChangeNotificationW(folder.c_str(), FALSE, WHAT);
         if (h == INVALID_HANDLE_VALUE) return false;
         handles.push_back(h);
         return true;
     }
 
-    // Whether any notification was signalled since the watches were made.
+    // Whether any notification was signalled since the watches were made, asked of as many at a time as
+    // the system takes.
     bool noted() {
-        for (const HANDLE h : handles)
-            if (WaitForSingleObject(h, 0) == WAIT_OBJECT_0) return true;
+        for (std::size_t at = 0; at < handles.size(); at += MAXIMUM_WAIT_OBJECTS) {
+            const auto n = static_cast<DWORD>(std::min<std::size_t>(handles.size() - at, MAXIMUM_WAIT_OBJECTS));
+            const DWORD r = WaitForMultipleObjects(n, handles.data() + at, FALSE, 0);
+            if (r < WAIT_OBJECT_0 + n) return true;
+        }
         return false;
     }
 
@@ -118,7 +119,7 @@ struct Trees::State {
         return fd >= 0;
     }
 
-    bool add(const fs::path& folder, bool) {
+    bool add(const fs::path& folder) {
         constexpr std::uint32_t WHAT = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_CLOSE_WRITE |
                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
         return inotify_add_watch(fd, folder.c_str(), WHAT) >= 0;
