@@ -66,22 +66,11 @@ public:
     // Sleeps on a timer and the thread's message queue together: the messages are dispatched as they
     // come (their events wait for the next poll) until the deadline.
     void wait_until(std::chrono::steady_clock::time_point deadline) override {
-        for (;;) {
+        dispatch();
+        for (auto left = deadline - std::chrono::steady_clock::now(); left > std::chrono::nanoseconds(0);
+             left = deadline - std::chrono::steady_clock::now()) {
+            sleep_or_message(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
             dispatch();
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::nanoseconds(0)) return;
-            // 100 ns units, rounded up so that the timer does not end a moment early and go round again
-            const auto ticks = (std::chrono::duration_cast<std::chrono::nanoseconds>(left).count() + 99) / 100;
-            DWORD result = WAIT_FAILED;
-            if (timer_) {
-                LARGE_INTEGER due;
-                due.QuadPart = -std::max<long long>(ticks, 1);  // relative
-                if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE))
-                    result = MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            }
-            if (result == WAIT_FAILED)
-                MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((ticks + 9'999) / 10'000), QS_ALLINPUT,
-                                            MWMO_INPUTAVAILABLE);
         }
     }
 
@@ -101,6 +90,19 @@ public:
     }
 
 private:
+    // Sleeps until the time is up or a message comes: on the timer (finer than the system's clock tick)
+    // where there is one, else in whole milliseconds rounded up.
+    void sleep_or_message(std::chrono::nanoseconds left) {
+        const long long hundreds = (left.count() + 99) / 100;  // 100 ns units, rounded up: never a moment early
+        LARGE_INTEGER due;
+        due.QuadPart = -std::max(hundreds, 1LL);  // relative
+        if (timer_ && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) &&
+            MsgWaitForMultipleObjectsEx(1, &timer_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_FAILED)
+            return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>((hundreds + 9'999) / 10'000), QS_ALLINPUT,
+                                    MWMO_INPUTAVAILABLE);
+    }
+
     void dispatch() {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {

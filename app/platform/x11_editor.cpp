@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -94,6 +95,14 @@ int note_shm_error(Display*, XErrorEvent*) {
 
 Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
+// The time left until `deadline`, none once it has passed.
+std::optional<timespec> time_left(std::chrono::steady_clock::time_point deadline) {
+    const std::int64_t ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (ns <= 0) return std::nullopt;
+    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
 class X11Editor final : public EditorWindow {
 public:
     X11Editor(Display* d, Window w, Colormap cmap, GC gc, Visual* visual, int depth, std::int32_t width,
@@ -144,20 +153,20 @@ public:
 
     // Sleeps on the connection: what arrives meanwhile is handled at once (the server's buffers do not
     // fill up, a lost picture is noted) and waits in the queue for the next poll.
+    // NOTE: nothing is left unsent to flush before the sleep: taking events ends with a flush, and so
+    // does showing a picture.
     void wait_until(std::chrono::steady_clock::time_point deadline) override {
-        for (;;) {
-            take_events();  // also sends what is buffered
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::nanoseconds(0)) return;
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-            const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-            pollfd p{ConnectionNumber(d_), POLLIN, 0};
-            const int ready = ppoll(&p, 1, &ts, nullptr);
-            if (ready == 0) return;  // nothing came before the deadline: nothing to read either
+        // What Xlib has read already (during a sync, say) would not wake the connection.
+        if (XEventsQueued(d_, QueuedAlready) > 0) take_events();
+        pollfd connection{ConnectionNumber(d_), POLLIN, 0};
+        while (const std::optional<timespec> left = time_left(deadline)) {
+            const int ready = ppoll(&connection, 1, &*left, nullptr);
+            if (ready == 0) return;  // the deadline, and nothing came
             if (ready < 0 && errno != EINTR) {
                 std::this_thread::sleep_until(deadline);  // the connection cannot be waited on
                 return;
             }
+            take_events();
         }
     }
 

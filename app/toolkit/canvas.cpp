@@ -281,16 +281,6 @@ void image_in(Canvas& c, Area clip, std::span<const std::uint8_t> image, std::in
     }
 }
 
-DrawCall noted(DrawCall::Kind kind, std::uint32_t colour, std::int32_t x, std::int32_t y, Rect box) {
-    DrawCall call;
-    call.kind = kind;
-    call.colour = colour;
-    call.x = x;
-    call.y = y;
-    call.box = box;
-    return call;
-}
-
 // Carries out a call within `clip` (within its box); `bytes` are its text's or image's.
 void replay(Canvas& c, const DrawCall& call, std::span<const std::uint8_t> bytes, Area clip) {
     switch (call.kind) {
@@ -320,10 +310,7 @@ void Canvas::fill(Rect r, std::uint32_t colour) {
     if ((colour >> 24) == 0) return;
     const Rect box = rect_of(meet(area_of(r), limits(*this)));
     if (box.w <= 0) return;
-    DrawCall call = noted(DrawCall::Kind::Fill, colour, box.x, box.y, box);
-    call.w = box.w;
-    call.h = box.h;
-    draw(call, {});
+    draw({.kind = DrawCall::Kind::Fill, .colour = colour, .x = box.x, .y = box.y, .w = box.w, .h = box.h, .box = box}, {});
 }
 
 void Canvas::frame(Rect r, std::uint32_t colour) {
@@ -338,9 +325,9 @@ void Canvas::glyph(std::int32_t x, std::int32_t y, const font::Rows7& rows, std:
     if ((colour >> 24) == 0) return;
     const Rect box = rect_of(meet({x, y, std::int64_t{x} + 5, std::int64_t{y} + 7}, limits(*this)));
     if (box.w <= 0) return;
-    DrawCall call = noted(DrawCall::Kind::Glyph, colour, x, y, box);
-    for (std::size_t r = 0; r < 7; ++r) call.rows |= std::uint64_t{rows[r]} << (8 * r);
-    draw(call, {});
+    std::uint64_t packed = 0;
+    for (std::size_t r = 0; r < 7; ++r) packed |= std::uint64_t{rows[r]} << (8 * r);
+    draw({.kind = DrawCall::Kind::Glyph, .colour = colour, .x = x, .y = y, .rows = packed, .box = box}, {});
 }
 
 std::int32_t Canvas::text(std::int32_t x, std::int32_t y, std::string_view s, std::uint32_t colour) {
@@ -352,8 +339,8 @@ std::int32_t Canvas::text(std::int32_t x, std::int32_t y, std::string_view s, st
     // Narrow glyphs lie on rows y + 1 to y + 7, the glyph file's on y to y + 7; each within its advance.
     const Rect box = rect_of(meet({x, y, pen, std::int64_t{y} + 8}, limits(*this)));
     if (box.w <= 0) return pen;
-    const DrawCall call = noted(DrawCall::Kind::Text, colour, x, y, box);
-    draw(call, std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    draw({.kind = DrawCall::Kind::Text, .colour = colour, .x = x, .y = y, .box = box},
+         std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
     return pen;
 }
 
@@ -373,11 +360,7 @@ void Canvas::blit_scaled(std::span<const std::uint8_t> image, std::int32_t w, st
     const Rect box = rect_of(meet({x, y, std::int64_t{x} + std::int64_t{w} * scale, std::int64_t{y} + std::int64_t{h} * scale},
                                   limits(*this)));
     if (box.w <= 0) return;
-    DrawCall call = noted(DrawCall::Kind::Image, 0, x, y, box);
-    call.w = w;
-    call.h = h;
-    call.scale = scale;
-    draw(call, image.first(n));
+    draw({.kind = DrawCall::Kind::Image, .x = x, .y = y, .w = w, .h = h, .scale = scale, .box = box}, image.first(n));
 }
 
 void Canvas::draw(const DrawCall& call, std::span<const std::uint8_t> bytes) {
