@@ -38,6 +38,14 @@ stroke() {
   sleep 0.2
 }
 keys() { xdotool key "$@"; sleep 0.3; }
+# Waits up to 10 s for a command to succeed (a save confirmed is written within a pass or two, later when
+# the machine is busy); its last answer is the status.
+within_10s() {
+  local _
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+  "$@"
+}
+saved_atlas() { [ -n "$(find "$creations/characters" -name atlas.png 2>/dev/null | head -1)" ]; }
 
 # Pixel checks are gathered, then read from one screenshot.
 checks=()
@@ -90,7 +98,7 @@ keys Return
 stroke 60 200 140
 keys ctrl+s
 keys Return
-sleep 0.5
+within_10s saved_atlas
 atlas=$(find "$creations/characters" -name atlas.png 2>/dev/null | sort | head -1)
 if [ -z "$atlas" ]; then
   fail "workshop: no atlas was saved"
@@ -133,8 +141,8 @@ verify_pixels
 stroke 10 120 60  # across the ground image
 keys ctrl+s
 keys Return
-sleep 0.5
-cmp -s "$src/assets/tiles/ground.png" "$work/assets/tiles/ground.png" && fail "developer mode: tiles/ground.png did not change"
+ground_changed() { ! cmp -s "$src/assets/tiles/ground.png" "$work/assets/tiles/ground.png"; }
+within_10s ground_changed || fail "developer mode: tiles/ground.png did not change"
 manifest=$(find "$work/assets" -ipath '*backup*' -iname 'manifest*' 2>/dev/null | head -1)
 if [ -z "$manifest" ]; then
   fail "developer mode: no backup manifest"
