@@ -468,12 +468,6 @@ Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& a
 Result<void> draw_held(const std::filesystem::path& out, const art::Assets& assets, const anim::Clips& clips, int scale,
                        std::string_view body) {
     constexpr int CW = 44, CH = 44, PER_ROW = 4;
-    // The guard each kind is held in, in kind order (as the animation track picks it).
-    constexpr std::array<const char*, items::ITEM_KIND_COUNT> GUARDS = {
-        "guard_sword", "guard_sword", "guard_sword", "guard_saber", "guard_throw", "guard_pistol", "guard_rifle",
-        "guard_rifle", "guard_knife", "guard_chucks", "guard_throw", "guard_throw", "guard_throw", "guard_saber",
-        "guard_saber", "guard_sword", "guard_sword", "guard_pole", "guard_axe", "guard_twin", "guard_spear",
-        "guard_spear", "guard_spear", "guard_sword", "guard_sword"};
     const int n = static_cast<int>(items::ITEM_KIND_COUNT);
     Canvas c(PER_ROW * 3 * CW * scale, ((n + PER_ROW - 1) / PER_ROW) * CH * scale);
     c.fill(0, 0, c.w, c.h, {96, 104, 112});
@@ -494,7 +488,7 @@ Result<void> draw_held(const std::filesystem::path& out, const art::Assets& asse
     for (int i = 0; i < n; ++i) {
         const auto kind = static_cast<items::ItemKind>(i);
         const int col = (i % PER_ROW) * 3, row = i / PER_ROW;
-        cell(col, row, clip_outlines::drawn(assets, clips, GUARDS[static_cast<std::size_t>(i)], std::nullopt, 0.0f, kind, body),
+        cell(col, row, clip_outlines::drawn(assets, clips, anim::guard_clip(kind), std::nullopt, 0.0f, kind, body),
              87 - 22, 80 - 39);
         std::optional<moves::MoveId> move;
         for (moves::MoveId m : moves::ALL)

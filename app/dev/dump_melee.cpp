@@ -10,6 +10,7 @@
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
+#include "sim/anim/anim.hpp"
 #include "sim/base/fmath.hpp"
 
 namespace dump {
@@ -71,14 +72,6 @@ Result<void> Closeup::close() { return gif_.close(); }
 
 namespace {
 
-// By item kind (25: empty hands), in the order of the kinds.
-constexpr std::array<std::string_view, items::ITEM_KIND_COUNT + 1> GUARD_CLIPS = {
-    "guard_sword",  "guard_sword", "guard_sword", "guard_saber", "guard_throw", "guard_pistol", "guard_rifle",
-    "guard_rifle",  "guard_knife", "guard_chucks", "guard_throw", "guard_throw", "guard_throw", "guard_saber",
-    "guard_saber",  "guard_sword", "guard_sword", "guard_pole",  "guard_axe",   "guard_twin",  "guard_spear",
-    "guard_spear",  "guard_spear", "guard_sword", "guard_sword", "guard",
-};
-
 constexpr std::array<std::string_view, items::ITEM_KIND_COUNT> FILE_WORDS = {
     "stick",          "iron-sword",        "diamond-sword",    "brightsaber", "stone",       "pistol",
     "rifle",          "laser-rifle",       "knife",            "nunchucks",   "banana",      "grenade",
@@ -89,7 +82,7 @@ constexpr std::array<std::string_view, items::ITEM_KIND_COUNT> FILE_WORDS = {
 
 }  // namespace
 
-std::string_view guard_clip(std::uint8_t item) { return GUARD_CLIPS[std::min<std::size_t>(item, items::ITEM_KIND_COUNT)]; }
+std::string_view guard_clip(std::uint8_t item) { return anim::guard_clip(static_cast<ItemKind>(item)); }
 
 std::string_view file_word(ItemKind kind) { return FILE_WORDS[static_cast<std::size_t>(kind) % items::ITEM_KIND_COUNT]; }
 

@@ -582,10 +582,14 @@ static_assert(GUARD_CLIPS.size() == items::ITEM_KIND_COUNT);
 // The hit reaction clips by the track's `hit`.
 constexpr std::array<std::string_view, 5> HIT_CLIPS = {"hit_high", "hit_body", "hit_low", "hit_launch", "hit_high"};
 
-const GuardClips& guard_clips(const std::optional<items::Held>& held) {
-    if (!held) return UNARMED_GUARD;
-    const auto i = static_cast<std::size_t>(held->kind);
+const GuardClips& guard_clips_of(std::optional<items::ItemKind> kind) {
+    if (!kind) return UNARMED_GUARD;
+    const auto i = static_cast<std::size_t>(*kind);
     return i < GUARD_CLIPS.size() ? GUARD_CLIPS[i] : UNARMED_GUARD;
+}
+
+const GuardClips& guard_clips(const std::optional<items::Held>& held) {
+    return guard_clips_of(held ? std::optional(held->kind) : std::nullopt);
 }
 
 // A main clip alone.
@@ -599,6 +603,8 @@ Sel with_overlay(std::string_view clip, std::string_view overlay, float weight, 
 }  // namespace
 
 float Track::guard_weight() const { return smooth(std::fmin(static_cast<float>(guard) * 0.125f, 1.0f)); }
+
+std::string_view guard_clip(std::optional<items::ItemKind> kind) { return guard_clips_of(kind).guard; }
 
 Sel select(const fighter::Fighter& f) {
     const Track& t = f.track;

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/catalog/items.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/nota.hpp"
@@ -211,6 +212,10 @@ struct Track {
 
 // The clip, times and overlay that a fighter's state, held item and track call for.
 Sel select(const fighter::Fighter& f);
+
+// The guard clip that `select` stands a fighter in while it holds an item of `kind`, or "guard" with
+// empty hands (none, or a value outside the kinds).
+std::string_view guard_clip(std::optional<items::ItemKind> kind);
 
 // Advances the fighter's track by one tick: timers (frozen in hit-stop), then the selection, with a
 // cross-fade when the clip changes. Call once per tick, after `update_stance`.

@@ -5,7 +5,8 @@
 //                   composed from its parts at their pivots as the game composes them (angles snapped to
 //                   15 degrees, back limbs at the skeleton's shade), enlarged 4x; characters_1x.png the
 //                   same at game size
-//   held.png        the player in guard holding each item at its grip, 3x
+//   held.png        the player holding each item at its grip in the guard the game stands him in with
+//                   it (a variant in its kind's guard), 3x
 //   dressed.png     every body wearing the head of the player of its sex, as outfits are worn
 //   arena_N.png     a 175 x 90 arena at 3x on ground set N with platforms, fighters, coins and items,
 //                   to judge the pieces at game size
@@ -21,11 +22,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/anim/anim.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/anim/rig.hpp"
+#include "sim/catalog/items.hpp"
 #include "sim/base/nota.hpp"
 #include "tools/gen_art/figure.hpp"
 #include "tools/gen_art/gen.hpp"
@@ -196,6 +199,19 @@ Image marked_item(const ItemDef& d, const Image& img) {
     return out;
 }
 
+// The kind an entry of items.nota is drawn for: the kind of its id, or for a variant ("spear_down",
+// "brightsaber+++_off") the kind whose id it extends by "_" and a word.
+std::optional<items::ItemKind> kind_of(std::string_view id) {
+    std::optional<items::ItemKind> best;
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < items::ITEM_KIND_COUNT; ++i) {
+        const std::string_view k = items::ITEM_IDS[i];
+        const bool extends = id.size() > k.size() && id.starts_with(k) && id[k.size()] == '_';
+        if ((id == k || extends) && k.size() >= longest) best = static_cast<items::ItemKind>(i), longest = k.size();
+    }
+    return best;
+}
+
 }  // namespace
 
 Result<void> review(const fs::path& root, const fs::path& out) {
@@ -239,13 +255,15 @@ Result<void> review(const fs::path& root, const fs::path& out) {
         }
     TRY_VOID(pix::save(out / "dressed.png", pix::scaled(sheet(dressed, 13, 2), 4)));
 
-    // Held: the player in guard with each item in the front hand (throwables upright), at 4x, to judge
-    // where the grips sit. Two-handed weapons show the front hand's grip only.
+    // Held: the player with each item in the front hand (throwables upright), in the guard the game
+    // stands him in with that item, at 3x, to judge where the grips sit. Two-handed weapons show the front
+    // hand's grip only.
     std::vector<Image> held;
     const Image& player = t.atlases.front().second;
     for (const auto& [d, img] : t.items) {
         const bool upright = d.id == "stone" || d.id == "banana" || d.id == "grenade";
-        held.push_back(pix::cut(compose(t.rig, player, guard, {&img, d.grip.x, d.grip.y, upright}), 87 - 30, 45 - 30, 60, 56));
+        const anim::Pose stance = anim::sample(t.rig.clips, anim::guard_clip(kind_of(d.id)), 0.0f);
+        held.push_back(pix::cut(compose(t.rig, player, stance, {&img, d.grip.x, d.grip.y, upright}), 87 - 30, 45 - 30, 60, 56));
     }
     TRY_VOID(pix::save(out / "held.png", pix::scaled(sheet(held, 9, 2), 3)));
 

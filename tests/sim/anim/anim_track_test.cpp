@@ -166,6 +166,7 @@ TEST(Select, GuardClipsFollowTheHeldItem) {
         if (c.held) f.held = items::Held{.kind = *c.held};
         f.state = FighterState::Idle;
         EXPECT_EQ(anim::select(f).overlay, c.guard);
+        EXPECT_EQ(anim::guard_clip(c.held), c.guard);
         f.state = FighterState::Walk;
         EXPECT_EQ(anim::select(f).overlay, c.walk_guard);
         f.state = FighterState::Run;
