@@ -1,20 +1,24 @@
 // characters: the fighters' atlases. Two base bodies (male, female) are drawn as templates of the six
 // parts of the 36 x 21 humanoid layout; each look is a recipe that starts from one of them, swaps in a
 // head and changes garments, and a palette that colours the materials. Every part gets a dark outline
-// traced from its own colours, so that fighters read over any desktop.
+// traced from its own colours, so that fighters read over any desktop; bare skin on the limbs gets a
+// deep skin-toned rim instead.
 //
 // Materials: S s L skin, its shade and its lit edge, E eye, m mouth, H h hair, T t top, C c collar or
 // trim, P p trousers, K belt, B b boots and soles; digits are extras of one look.
 //
 // Skin and the back layer: the painter draws the far arm and leg as copies of the same parts at a fixed
-// fraction of their brightness. A darkened colour keeps its hue, so the skin tones have the rosy hue of
-// skin (not the yellow of wheat, khaki or leather, which is what a darkened yellowish skin turns into),
-// the shade is deep enough that the figure's own skin shows the far limbs' darker tone, and bare limbs
-// are modelled round (shade behind, lit edge in front) with a warm line around them.
+// fraction of their brightness (62%). A darkened colour keeps its hue and loses colour with its light, so
+// the skin tones are red and saturated (not the yellow of wheat, khaki or leather, which is what a
+// darkened yellowish skin turns into, nor a pale peach, which turns taupe): the middle tan #F69876 is
+// #985E49 on the back layer, a shaded skin. The shade is deep enough that the figure's own skin shows
+// the far limbs' darker tone, and bare limbs are modelled round (shade behind, lit edge in front) and
+// lined with a rim of the same skin, not with a dark line that the back layer would turn into a sleeve.
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,8 +160,8 @@ const Grid UARM_FEMALE{
     ".sSS.",
     ".sSS.",
 };
-// The fist is ringed in a dark line ('k') on its knuckles and its far side, so that it reads where it
-// crosses the face or the other fist; skin still leads its rows (the editor reads the skin there).
+// The fist is ringed in a deep skin line ('k') on its knuckles and its far side, so that it reads where
+// it crosses the face or the other fist; skin still leads its rows (the editor reads the skin there).
 const Grid FARM{
     "..sS.",
     "..sS.",
@@ -257,19 +261,33 @@ struct Colors {
     Rgba skin, hair, top, pants, boots;
 };
 
-// The lit edge of bare skin: lighter and a little paler than the skin, so that a limb reads round and
-// keeps that light edge when the painter darkens it as a back-layer limb.
-Rgba lit(Rgba skin) {
+// The tones of bare skin, from one skin colour. Each darker tone is a little redder than the one above
+// it, as skin is in shade. The lit edge is lighter but keeps nearly all of the skin's saturation, so that
+// it stays a warm light when the back layer darkens it instead of turning grey. The rim, which lines
+// bare limbs in place of the dark outline, and the knuckle line of the fist are deep tones of the same
+// skin (the knuckles below a red of 150, so that no skin tone falls among the swimwear reds).
+struct SkinRamp {
+    Rgba lit, mid, shade, rim, knuckle;
+};
+
+SkinRamp skin_ramp(Rgba skin) {
     const auto c = editor::color::rgb_to_hsv(0xFF000000u | skin.r | skin.g << 8 | skin.b << 16);
-    return pix::hsv(c.h, c.s * 0.72f, std::min(1.0f, c.v * 1.1f + 0.08f));
+    SkinRamp r;
+    r.mid = skin;
+    r.lit = pix::hsv(c.h + 3.0f, c.s * 0.94f, std::min(1.0f, c.v * 1.06f + 0.05f));
+    r.shade = pix::hsv(c.h - 4.0f, std::min(1.0f, c.s * 1.16f), c.v * 0.80f);
+    r.rim = pix::hsv(c.h - 4.0f, c.s, c.v * 0.68f);
+    r.knuckle = pix::hsv(c.h - 5.0f, std::min(1.0f, c.s * 1.1f), c.v * 0.58f);
+    return r;
 }
 
 Palette palette(const Colors& c, bool female) {
     Palette p;
-    p['S'] = c.skin;
-    p['s'] = pix::shade(c.skin, 80);
-    p['L'] = lit(c.skin);
-    p['k'] = pix::mix(c.skin, rgb(30, 22, 16), 150);
+    const SkinRamp skin = skin_ramp(c.skin);
+    p['S'] = skin.mid;
+    p['s'] = skin.shade;
+    p['L'] = skin.lit;
+    p['k'] = skin.knuckle;
     p['E'] = rgb(36, 28, 40);
     p['m'] = female ? rgb(200, 70, 80) : pix::shade(c.skin, 72);
     p['H'] = c.hair;
@@ -286,11 +304,11 @@ Palette palette(const Colors& c, bool female) {
     return p;
 }
 
-constexpr Rgba SKIN_LIGHT = rgb(254, 202, 172);
-constexpr Rgba SKIN_MIDDLE = rgb(246, 192, 160);
-constexpr Rgba SKIN_DARK = rgb(240, 184, 152);
-constexpr Rgba SKIN_TAN = rgb(226, 156, 116);
-constexpr Rgba SKIN_BROWN = rgb(156, 96, 66);
+constexpr Rgba SKIN_LIGHT = rgb(255, 178, 146);
+constexpr Rgba SKIN_MIDDLE = rgb(250, 166, 132);
+constexpr Rgba SKIN_DARK = rgb(240, 156, 122);
+constexpr Rgba SKIN_TAN = rgb(246, 152, 118);
+constexpr Rgba SKIN_BROWN = rgb(172, 98, 70);
 
 // ---------------------------------------------------------------------------------------------------
 // Looks
@@ -936,8 +954,10 @@ std::vector<Look> looks() {
 // takes the darkest painted neighbour, darkened toward a warm ink; beside bare skin (`skin`, the tones
 // of the look) the ink is a deep red-brown, the line of flesh rather than of a garment's seam. Both inks
 // keep red above green above blue, so that the line along the beachwear's reds stays a skin-like dark
-// when the editor's blank-body fallback turns those reds into skin.
-pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin) {
+// when the editor's blank-body fallback turns those reds into skin. On the limbs (`rim` given) bare skin
+// is lined with the rim tone of the skin instead: a far arm or leg, darkened by the painter, would
+// otherwise be half dark line at game size and read as a brown sleeve or boot.
+pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin, std::optional<Rgba> rim) {
     pix::Image out = img;
     const Rgba ink = rgb(30, 22, 16);
     const Rgba skin_ink = rgb(84, 30, 20);
@@ -952,7 +972,8 @@ pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin) {
             }
             if (best_l == 999) continue;
             const bool bare = std::find(skin.begin(), skin.end(), best) != skin.end();
-            out.set(x, y, pix::mix(best, bare ? skin_ink : ink, 176));
+            if (bare && rim) out.set(x, y, *rim);
+            else out.set(x, y, pix::mix(best, bare ? skin_ink : ink, 176));
         }
     return out;
 }
@@ -982,14 +1003,24 @@ pix::Image draw_atlas(const Look& look) {
     Palette pal = palette(look.colors, look.female);
     look.edit(body, pal);
     light_edges(body);
-    const std::vector<Rgba> skin{pal.at('S'), pal.at('s'), pal.at('L')};
+    // Bare skin, the fist's knuckle line with it.
+    const std::vector<Rgba> skin{pal.at('S'), pal.at('s'), pal.at('L'), pal.at('k')};
+    const SkinRamp ramp = skin_ramp(look.colors.skin);
+    const Rgba rim = ramp.rim;
+    // The editor's blank-body fallback turns strong reds (the beachwear's) into skin; a skin tone that
+    // deep would be taken for swimwear.
+    for (Rgba c : {ramp.lit, ramp.mid, ramp.shade, ramp.rim, ramp.knuckle})
+        if (c.r >= 150 && c.g <= 89 && c.b <= 89)
+            pix::die(look.folder + ": a skin tone is as red as the swimwear the blank-body fallback clears");
     pix::Image atlas(ATLAS_W, ATLAS_H);
     for (int i = 0; i < 6; ++i) {
         const PartRect& r = PARTS[static_cast<std::size_t>(i)];
         const Grid& g = body.part(i);
         if (g.w != r.w || g.h != r.h)
             pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
-        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin), r.x, r.y);
+        const bool limb = i >= 2;
+        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin, limb ? std::optional(rim) : std::nullopt),
+                   r.x, r.y);
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
     auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {

@@ -25,6 +25,24 @@ struct Rect {
 // The body parts of the humanoid layout below the head.
 constexpr Rect BODY[] = {{12, 2, 10, 13}, {23, 2, 5, 7}, {23, 9, 5, 8}, {29, 2, 5, 7}, {29, 9, 6, 11}};
 
+// A painted pixel of an atlas.
+struct Painted {
+    int x, y;
+    std::array<int, 3> rgb;
+};
+// The painted pixels of an atlas within the rectangles, row by row.
+template <std::size_t N>
+std::vector<Painted> painted(const art::Image& atlas, const Rect (&rects)[N]) {
+    std::vector<Painted> out;
+    for (const Rect& r : rects)
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) {
+                const std::uint8_t* p = &atlas.pixels[(static_cast<std::size_t>(y) * atlas.width + x) * 4];
+                if (p[3] != 0) out.push_back({x, y, {p[0], p[1], p[2]}});
+            }
+    return out;
+}
+
 // The blank-body fallback of the editor turns strong reds (R >= 150, G <= 89, B <= 89) and near whites
 // (every channel above 240) into skin. Beachwear drawn in such reds and whites leaves a clean body: what
 // remains below the head are skin tones, their shades and their dark lines, all with red >= green >= blue.
@@ -34,21 +52,17 @@ TEST(ShippedArt, BeachwearTurnsIntoAPlainBodyUnderTheBlankFallback) {
         const auto atlas = art::read_rgba(fs::path(TAVVIK_SOURCE_DIR) / "assets/characters" / folder / "atlas.png");
         ASSERT_TRUE(atlas) << atlas.error();
         int recoloured = 0;
-        for (const Rect& r : BODY)
-            for (int y = r.y; y < r.y + r.h; ++y)
-                for (int x = r.x; x < r.x + r.w; ++x) {
-                    const std::uint8_t* p = &atlas->pixels[(static_cast<std::size_t>(y) * atlas->width + x) * 4];
-                    if (p[3] == 0) continue;
-                    const bool red = p[0] >= 150 && p[1] <= 89 && p[2] <= 89;
-                    const bool white = p[0] > 240 && p[1] > 240 && p[2] > 240;
-                    if (red || white) {
-                        ++recoloured;
-                        continue;
-                    }
-                    EXPECT_TRUE(p[0] >= p[1] && p[1] >= p[2])
-                        << "pixel " << x << "," << y << " (" << int(p[0]) << ", " << int(p[1]) << ", " << int(p[2])
-                        << ") would stay a garment colour";
-                }
+        for (const auto& [x, y, p] : painted(*atlas, BODY)) {
+            const bool red = p[0] >= 150 && p[1] <= 89 && p[2] <= 89;
+            const bool white = p[0] > 240 && p[1] > 240 && p[2] > 240;
+            if (red || white) {
+                ++recoloured;
+                continue;
+            }
+            EXPECT_TRUE(p[0] >= p[1] && p[1] >= p[2])
+                << "pixel " << x << "," << y << " (" << p[0] << ", " << p[1] << ", " << p[2]
+                << ") would stay a garment colour";
+        }
         EXPECT_GT(recoloured, 10) << "no swimwear left for the fallback to clear";
     }
 }
@@ -73,8 +87,12 @@ std::array<int, 3> fist_colour(const art::Image& atlas) {
     return best;
 }
 
-// The CIELAB hue angle of an sRGB colour, in degrees (D65 white).
-double lab_hue(std::array<int, 3> c) {
+// An sRGB colour in CIELAB's lightness (0 to 100), chroma (how far from grey) and hue angle in degrees
+// (D65 white).
+struct Lch {
+    double l, c, h;
+};
+Lch lch(std::array<int, 3> c) {
     auto lin = [](int v) {
         const double u = v / 255.0;
         return u <= 0.04045 ? u / 12.92 : std::pow((u + 0.055) / 1.055, 2.4);
@@ -84,24 +102,45 @@ double lab_hue(std::array<int, 3> c) {
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
     auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
-    return std::atan2(200.0 * (f(y) - f(z)), 500.0 * (f(x) - f(y))) * 180.0 / 3.14159265358979;
+    const double la = 500.0 * (f(x) - f(y)), lb = 200.0 * (f(y) - f(z));
+    return {116.0 * f(y) - 16.0, std::hypot(la, lb), std::atan2(lb, la) * 180.0 / 3.14159265358979};
+}
+
+// The back layer's shade of the shipped skeleton, in percent (the far arm and leg's).
+int back_shade() {
+    std::ifstream in(fs::path(TAVVIK_SOURCE_DIR) / "assets/characters/skeleton.nota", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto skeleton = art::parse_skeleton(text);
+    EXPECT_TRUE(skeleton) << skeleton.error();
+    int shade = 100;
+    if (skeleton)
+        for (const art::BoneDef& b : skeleton->bones) shade = std::min<int>(shade, b.shade);
+    return shade;
+}
+
+// A colour as the painter draws it on the back layer.
+std::array<int, 3> on_back(std::array<int, 3> c, int shade) {
+    return {c[0] * shade / 100, c[1] * shade / 100, c[2] * shade / 100};
+}
+
+std::string describe(std::array<int, 3> c, std::array<int, 3> back) {
+    const Lch v = lch(back);
+    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ") is (" +
+           std::to_string(back[0]) + ", " + std::to_string(back[1]) + ", " + std::to_string(back[2]) +
+           ") on the back layer: lightness " + std::to_string(v.l) + ", chroma " + std::to_string(v.c) + ", hue " +
+           std::to_string(v.h);
 }
 
 // The painter draws the far arm and leg as the same parts darkened to the back layer's shade, which keeps
-// a colour's hue. A skin tone with the yellow hue of wheat turns khaki there, a tan with the hue of brown
-// leather turns into a brown boot; a tone with the rosy hue of skin still reads as skin in shadow. So every
-// human skin (a fist with red above green above blue; gauntlets and the alien's green or violet skin are
-// none) keeps a CIELAB hue between 40 and 62 degrees at that shade.
+// a colour's hue and takes colour away with the light. A skin tone with the yellow hue of wheat turns khaki
+// there, a tan with the hue of brown leather turns into a brown boot, a pale peach into taupe; a red,
+// saturated tone still reads as skin in shadow. So every human skin (a fist with red above green above
+// blue; gauntlets and the alien's green or violet skin are none) keeps, at that shade, a CIELAB hue
+// between 40 and 52 degrees and a chroma of 22 or more.
 TEST(ShippedArt, BareSkinKeepsTheHueOfSkinOnTheBackLayer) {
-    const fs::path root = fs::path(TAVVIK_SOURCE_DIR) / "assets/characters";
-    std::ifstream in(root / "skeleton.nota", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto skeleton = art::parse_skeleton(text);
-    ASSERT_TRUE(skeleton) << skeleton.error();
-    int shade = 100;
-    for (const art::BoneDef& b : skeleton->bones) shade = std::min<int>(shade, b.shade);
+    const int shade = back_shade();
     ASSERT_LT(shade, 100) << "no back layer";
-
+    const fs::path root = fs::path(TAVVIK_SOURCE_DIR) / "assets/characters";
     int skins = 0;
     for (const auto& entry : fs::directory_iterator(root)) {
         if (!fs::exists(entry.path() / "atlas.png")) continue;
@@ -112,13 +151,37 @@ TEST(ShippedArt, BareSkinKeepsTheHueOfSkinOnTheBackLayer) {
         const std::array<int, 3> skin = fist_colour(*atlas);
         if (!(skin[0] > skin[1] && skin[1] > skin[2])) continue;
         ++skins;
-        const std::array<int, 3> back{skin[0] * shade / 100, skin[1] * shade / 100, skin[2] * shade / 100};
-        const double hue = lab_hue(back);
-        EXPECT_TRUE(hue >= 40.0 && hue <= 62.0)
-            << "skin (" << skin[0] << ", " << skin[1] << ", " << skin[2] << ") is (" << back[0] << ", " << back[1]
-            << ", " << back[2] << ") on the back layer, hue " << hue;
+        const std::array<int, 3> back = on_back(skin, shade);
+        const Lch v = lch(back);
+        EXPECT_TRUE(v.h >= 40.0 && v.h <= 52.0 && v.c >= 22.0) << "skin " << describe(skin, back);
     }
     EXPECT_GE(skins, 20) << "the human skins were not found";
+}
+
+// A bare arm or leg is all skin: its tones, its lit edge, its shade, the fist's knuckle line and the rim
+// around it. On the back layer every one of them stays a skin in shadow: the hue of skin (36 to 58
+// degrees), colour enough not to read as grey or taupe (chroma 16 or more), and no dark line (lightness
+// 20 or more) that would make the limb a brown sleeve or boot at game size.
+TEST(ShippedArt, BareLimbsStayShadedSkinOnTheBackLayer) {
+    const int shade = back_shade();
+    ASSERT_LT(shade, 100) << "no back layer";
+    // Bodies whose upper arm, forearm and lower leg are bare.
+    const char* const bare[] = {"enemy7_male", "enemy7_female", "blank_male", "blank_female"};
+    // The upper arm, the forearm and the lower leg of the humanoid layout.
+    constexpr Rect LIMBS[] = {{23, 2, 5, 7}, {23, 9, 5, 8}, {29, 9, 6, 11}};
+    for (const char* folder : bare) {
+        SCOPED_TRACE(folder);
+        const auto atlas = art::read_rgba(fs::path(TAVVIK_SOURCE_DIR) / "assets/characters" / folder / "atlas.png");
+        ASSERT_TRUE(atlas) << atlas.error();
+        const std::vector<Painted> limbs = painted(*atlas, LIMBS);
+        for (const auto& [x, y, c] : limbs) {
+            const std::array<int, 3> back = on_back(c, shade);
+            const Lch v = lch(back);
+            EXPECT_TRUE(v.h >= 36.0 && v.h <= 58.0 && v.c >= 16.0 && v.l >= 20.0)
+                << "pixel " << x << "," << y << " " << describe(c, back);
+        }
+        EXPECT_GT(limbs.size(), 40u) << "the limbs are empty";
+    }
 }
 
 }  // namespace
