@@ -4,8 +4,10 @@ A syllable U+AC00 + (initial * 21 + vowel) * 28 + final is drawn in columns 0-6 
 by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixed) and by whether it has
 a final consonant:
 
-  vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7
+  vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (before ㅐ ㅒ ㅔ ㅖ,
+                         initial 3x5 at (0, 2))
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
+                         (before ㅐ ㅒ ㅔ ㅖ, initial 3x4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 or 6 with its stubs
   horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4; final at row 5 (no gap)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
@@ -13,8 +15,14 @@ a final consonant:
   mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
                          5-6 of rows 0-4; final at row 5
 
-Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; final clusters as two
-consonants of 3x3 side by side, CONSONANTS_3X3); vowels are made of bars and stubs by `vowel`.
+Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before ㅐ ㅒ ㅔ ㅖ,
+NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side, CONSONANTS_3X3); vowels
+are made of bars and stubs by `vowel`. A consonant and its aspirated or tense partners (ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ,
+ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke that tells them
+apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column narrower than ㅌ,
+ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the 5x3 ㄲ's strokes
+hook left and the 5x3 ㅋ's middle stroke is its bottom row; ㄸ is drawn in three rows of the 4x4 cell,
+as two ㄷ side by side.
 """
 
 # Jamo in the order of the syllable formula.
@@ -25,13 +33,13 @@ assert len(INITIALS) == 19 and len(VOWELS) == 21 and len(FINALS) == 28
 
 CONSONANTS_4X4 = {
     "ㄱ": ["####", "...#", "...#", "...#"],
-    "ㄲ": ["####", ".#.#", ".#.#", ".#.#"],
+    "ㄲ": ["####", ".#.#", ".#.#", ".#.."],
     "ㄴ": ["#...", "#...", "#...", "####"],
-    "ㄷ": ["####", "#...", "#...", "####"],
-    "ㄸ": ["####", "#.#.", "#.#.", "####"],
+    "ㄷ": ["###.", "#...", "#...", "###."],
+    "ㄸ": ["####", "#.#.", "####", "...."],
     "ㄹ": ["####", "..##", "##..", "####"],
     "ㅁ": ["####", "#..#", "#..#", "####"],
-    "ㅂ": ["#..#", "####", "#..#", "####"],
+    "ㅂ": ["#.#.", "###.", "#.#.", "###."],
     "ㅃ": ["#.##", "####", "#.##", "####"],
     "ㅅ": [".#..", ".#..", "#.#.", "#..#"],
     "ㅆ": ["#.#.", "#.#.", "#.#.", "##.#"],
@@ -39,7 +47,7 @@ CONSONANTS_4X4 = {
     "ㅈ": ["####", "..#.", ".#.#", "#..#"],
     "ㅉ": ["####", ".#.#", ".#.#", "#.#."],
     "ㅊ": [".#..", "####", ".##.", "#..#"],
-    "ㅋ": ["####", "...#", ".###", "...#"],
+    "ㅋ": ["####", "...#", "####", "..#."],
     "ㅌ": ["####", "###.", "#...", "####"],
     "ㅍ": ["####", ".##.", ".##.", "####"],
     "ㅎ": [".##.", "####", "#..#", ".##."],
@@ -47,13 +55,13 @@ CONSONANTS_4X4 = {
 
 CONSONANTS_5X3 = {
     "ㄱ": ["#####", "....#", "....#"],
-    "ㄲ": ["##.##", ".#..#", ".#..#"],
+    "ㄲ": ["##.##", ".#..#", "#..#."],
     "ㄴ": ["#....", "#....", "#####"],
-    "ㄷ": ["#####", "#....", "#####"],
-    "ㄸ": ["#####", "#.#..", "#####"],
+    "ㄷ": ["####.", "#....", "####."],
+    "ㄸ": ["##.##", "#..#.", "##.##"],
     "ㄹ": ["####.", "..##.", ".####"],
     "ㅁ": ["#####", "#...#", "#####"],
-    "ㅂ": ["#...#", "#####", "#####"],
+    "ㅂ": ["#..#.", "####.", "####."],
     "ㅃ": ["#.#.#", "#####", "#####"],
     "ㅅ": ["..#..", ".#.#.", "#...#"],
     "ㅆ": [".#.#.", ".#.#.", "#.#.#"],
@@ -61,10 +69,46 @@ CONSONANTS_5X3 = {
     "ㅈ": ["#####", ".#.#.", "#...#"],
     "ㅉ": ["#####", "#.#.#", "#.#.#"],
     "ㅊ": ["..#..", "#####", "#...#"],  # the stroke on top keeps it apart from ㅈ
-    "ㅋ": ["#####", ".####", "....#"],
-    "ㅌ": ["#####", "####.", "#####"],
+    "ㅋ": ["#####", "....#", "#####"],
+    "ㅌ": ["#####", "###..", "#####"],
     "ㅍ": ["#####", ".#.#.", "#####"],
     "ㅎ": ["..#..", "#####", ".###."],
+}
+
+# Initials before ㅐ ㅒ ㅔ ㅖ, whose first bar (ㅐ ㅒ) or stub (ㅔ ㅖ) stands in column 4, right after a 4x4
+# initial: drawn 3 wide, so that a column of ground stays between them (캐, 태, 게), in five rows without
+# a final and four rows with one. The tense consonants, and ㄷ and ㅌ with a final, keep their 4x4 forms
+# (ㄷ's is 3 wide; ㅌ's has no ink where ㅔ's stub comes).
+NARROW_3X5 = {
+    "ㄱ": ["###", "..#", "..#", "..#", "..#"],
+    "ㄴ": ["#..", "#..", "#..", "#..", "###"],
+    "ㄷ": ["##.", "#..", "#..", "#..", "##."],  # short bars: four pixels apart from ㅌ
+    "ㄹ": ["###", "..#", "###", "#..", "###"],
+    "ㅁ": ["###", "#.#", "#.#", "#.#", "###"],
+    "ㅂ": ["#.#", "#.#", "###", "#.#", "###"],
+    "ㅅ": [".#.", ".#.", "#.#", "#.#", "#.#"],
+    "ㅇ": [".#.", "#.#", "#.#", "#.#", ".#."],
+    "ㅈ": ["###", ".#.", ".#.", "#.#", "#.#"],
+    "ㅊ": [".#.", "###", ".#.", "#.#", "#.#"],
+    "ㅋ": ["###", "..#", "###", "..#", ".#."],
+    "ㅌ": ["###", "#..", "###", "#..", "###"],
+    "ㅍ": ["###", ".#.", ".#.", ".#.", "###"],
+    "ㅎ": [".#.", "###", ".#.", "#.#", ".#."],
+}
+
+NARROW_3X4 = {
+    "ㄱ": ["###", "..#", "..#", "..#"],
+    "ㄴ": ["#..", "#..", "#..", "###"],
+    "ㄹ": ["###", "..#", "#..", "###"],
+    "ㅁ": ["###", "#.#", "#.#", "###"],
+    "ㅂ": ["#.#", "###", "#.#", "###"],
+    "ㅅ": [".#.", ".#.", "#.#", "#.#"],
+    "ㅇ": [".#.", "#.#", "#.#", ".#."],
+    "ㅈ": ["###", ".#.", "#.#", "#.#"],
+    "ㅊ": [".#.", "###", ".#.", "#.#"],
+    "ㅋ": ["###", "..#", "###", ".#."],
+    "ㅍ": ["###", ".#.", ".#.", "###"],
+    "ㅎ": [".#.", "###", "#.#", ".#."],
 }
 
 # Halves of the final clusters.
@@ -158,11 +202,12 @@ def syllable(c):
     g = [[0] * 8 for _ in range(8)]
     has_final = fin != " "
     if vow in VERTICAL:
+        narrow = vow in "ㅐㅒㅔㅖ"
         if not has_final:
-            put(g, 0, 2, CONSONANTS_4X4[ini])
+            put(g, 0, 2, NARROW_3X5[ini] if narrow and ini in NARROW_3X5 else CONSONANTS_4X4[ini])
             vertical_vowel(g, vow, 4, 0, 7)
         else:
-            put(g, 0, 0, CONSONANTS_4X4[ini])
+            put(g, 0, 0, NARROW_3X4[ini] if narrow and ini in NARROW_3X4 else CONSONANTS_4X4[ini])
             vertical_vowel(g, vow, 4, 0, 3)
     elif vow in HORIZONTAL:
         if not has_final:
@@ -202,6 +247,26 @@ def syllable(c):
     if has_final:
         final(g, fin)
     return g
+
+
+# Consonants that differ by aspiration or tension only; a syllable must stay apart from the syllables it
+# becomes when one of its consonants is swapped for another of its group (콤 from 곰, 따 from 다 and 타).
+CONSONANT_GROUPS = ["ㄱㅋㄲ", "ㄷㅌㄸ", "ㅂㅍㅃ", "ㅈㅊㅉ", "ㅅㅆ"]
+
+
+def partners(c):
+    """The syllables that differ from syllable `c` by the plain, aspirated or tense form of its initial or
+    its final consonant (for 곰: 콤, 꼼; for 닥: 딱, 탁, 닼, 닦), in code point order."""
+    n = c - 0xAC00
+    ini, vow, fin = n // 588, n // 28 % 21, n % 28
+    out = set()
+    for group in CONSONANT_GROUPS:
+        if INITIALS[ini] in group:
+            out |= {0xAC00 + (INITIALS.index(o) * 21 + vow) * 28 + fin for o in group if o != INITIALS[ini]}
+        if fin and FINALS[fin] in group:
+            out |= {0xAC00 + (ini * 21 + vow) * 28 + FINALS.index(o) for o in group
+                    if o != FINALS[fin] and o in FINALS}
+    return sorted(out)
 
 
 def jamo(c):

@@ -38,7 +38,8 @@ Where a glyph comes from, first source first:
 Checks before anything is written (a failure names every fault and writes nothing): every character of
 REQUIRED has a glyph; no glyph is empty except the spaces and format characters; no ideograph of a
 catalog (assets/i18n and its editor folder) comes from the 16x16 font; no Hangul syllable of a catalog
-looks the same as any other syllable; no kana of a catalog with a voicing mark (ガ, ば, ぱ) looks like
+looks the same as any other syllable, nor differs in fewer than HANGUL_PARTNER_PIXELS pixels from the
+syllable with the plain, aspirated or tense form of one of its consonants (콤 and 곰, 타 and 다); no kana of a catalog with a voicing mark (ガ, ば, ぱ) looks like
 its plain or its other marked partner (カ, は; ぱ, ば): their marks, the ink standing apart in the top
 right of the cell, must differ in KANA_MARK_PIXELS pixels or more. Narrow characters of the built-in
 font are left out (they are never looked up).
@@ -494,8 +495,9 @@ def catalog_chars():
 
 
 def catalog_faults(table):
-    """Ideographs of the catalogs that only the 16x16 font has (they must be drawn in cjk.py), and
-    Hangul syllables of the catalogs drawn like another syllable."""
+    """Ideographs of the catalogs that only the 16x16 font has (they must be drawn in cjk.py), Hangul
+    syllables of the catalogs drawn like another syllable or too like a partner, and marked kana too like
+    their partners."""
     used = catalog_chars()
     faults = []
     drawn = set(misaki_glyphs({c for c in used if 0x4E00 <= c <= 0x9FFF})) | {ord(ch) for ch in cjk.GLYPHS}
@@ -511,7 +513,24 @@ def catalog_faults(table):
         alike = [o for o in first[key(c)] if o != c]
         if alike:
             faults.append("Hangul %s is drawn like %s" % (chr(c), "".join(map(chr, alike))))
-    return faults + kana_faults(table, used)
+    return faults + hangul_faults(table, used) + kana_faults(table, used)
+
+
+# A syllable must differ from its partners (see `hangul.partners`) in this many pixels.
+HANGUL_PARTNER_PIXELS = 4
+
+
+def hangul_faults(table, used):
+    """Catalog syllables that look like the syllable with the plain, aspirated or tense form of one of
+    their consonants (콤 like 곰, 타 like 다, 따 like 타): their glyphs differ in too few pixels."""
+    faults = []
+    for c in sorted(u for u in used if 0xAC00 <= u <= 0xD7A3):
+        for other in hangul.partners(c):
+            apart = sum(a != b for ra, rb in zip(table[c], table[other]) for a, b in zip(ra, rb))
+            if apart < HANGUL_PARTNER_PIXELS:
+                faults.append("Hangul %s looks like %s: they differ in %d pixels (at least %d)" %
+                              (chr(c), chr(other), apart, HANGUL_PARTNER_PIXELS))
+    return faults
 
 
 # A marked kana must differ from its plain and its other marked partner in this many pixels of ink that
