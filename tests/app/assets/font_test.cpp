@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.hpp"
@@ -54,6 +56,18 @@ std::string count(std::uint32_t n) {
 
 Result<font::Glyphs> parse(const std::string& bytes) {
     return font::parse_unifont({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// Each pair of characters differs in four pixels or more in the shipped glyph file.
+void expect_shipped_glyphs_apart(std::span<const std::pair<char32_t, char32_t>> pairs) {
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    for (const auto& [a, b] : pairs) {
+        int apart = 0;
+        for (std::size_t r = 0; r < 8; ++r)
+            apart += std::popcount(static_cast<unsigned>(table->at(a)[r] ^ table->at(b)[r]));
+        EXPECT_GE(apart, 4) << std::hex << std::uint32_t(a) << " against " << std::uint32_t(b);
+    }
 }
 
 // A question mark in the 8x8 style, for the tables of these tests.
@@ -304,19 +318,27 @@ TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapital
 }
 
 TEST(ShippedGlyphFile, VoicedKanaDifferFromTheirPartnersByAMarkOfSeveralPixels) {
-    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
-    ASSERT_TRUE(table.has_value()) << table.error();
     // A pixel or two apart, ガ reads as カ and バット as ハット at game size.
     const std::pair<char32_t, char32_t> pairs[] = {
         {U'ガ', U'カ'}, {U'グ', U'ク'}, {U'ザ', U'サ'}, {U'ぎ', U'き'}, {U'ば', U'は'}, {U'ぱ', U'は'},
         {U'ば', U'ぱ'}, {U'バ', U'ハ'}, {U'パ', U'ハ'}, {U'バ', U'パ'}, {U'ボ', U'ポ'}, {U'ゲ', U'ケ'},
     };
-    for (const auto& [marked, partner] : pairs) {
-        int apart = 0;
-        for (std::size_t r = 0; r < 8; ++r)
-            apart += std::popcount(static_cast<unsigned>(table->at(marked)[r] ^ table->at(partner)[r]));
-        EXPECT_GE(apart, 4) << std::hex << std::uint32_t(marked) << " against " << std::uint32_t(partner);
-    }
+    expect_shipped_glyphs_apart(pairs);
+}
+
+TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersInSeveralPixels) {
+    // Two or three pixels apart, 콤보 reads as 곰보 and 스태미나 as 스대미나 at game size. Each syllable of the
+    // catalogs' words against the syllable with the plain, aspirated or tense form of one consonant, in every
+    // layout: no final (캐, 타, 코), a final (탄, 콤), a final consonant (닥, 끝) and a vowel in two parts (뒤).
+    const std::pair<char32_t, char32_t> pairs[] = {
+        {U'콤', U'곰'}, {U'콤', U'꼼'}, {U'캐', U'개'}, {U'캐', U'깨'}, {U'켜', U'겨'}, {U'코', U'고'},
+        {U'클', U'글'}, {U'킨', U'긴'}, {U'까', U'가'}, {U'끝', U'긑'}, {U'끝', U'끋'}, {U'닥', U'닼'},
+        {U'닥', U'닦'}, {U'태', U'대'}, {U'태', U'때'}, {U'타', U'다'}, {U'타', U'따'}, {U'다', U'따'},
+        {U'티', U'디'}, {U'템', U'뎀'}, {U'탄', U'단'}, {U'틀', U'들'}, {U'뜨', U'드'}, {U'뜨', U'트'},
+        {U'돌', U'똘'}, {U'뒤', U'튀'}, {U'빨', U'발'}, {U'빨', U'팔'}, {U'백', U'팩'}, {U'불', U'뿔'},
+        {U'바', U'빠'}, {U'찌', U'지'}, {U'치', U'지'}, {U'쌍', U'상'},
+    };
+    expect_shipped_glyphs_apart(pairs);
 }
 
 // The only test that installs a table: installation is once per process.
