@@ -165,10 +165,11 @@ inline constexpr Place PLACES[] = {
     {"tool_eraser", "tool button", TOOL},
     {"tool_fill", "tool button", TOOL},
     {"tool_picker", "tool button", TOOL},
-    // View row from x 4: grid, limits, "Zoom -", "Zoom +" and fit, then "x32", all before x 356
+    // View row from x 4: grid, limits, "Zoom -", "Zoom +" and fit, then "x32", all before x 356: at these
+    // rooms 4 + 78 + 2 + 78 + 2 + 50 + 2 + 50 + 2 + 64 + 4 + 17 = 353
     {"btn_grid", "characters tab: view button", 70},
     {"btn_limits", "characters tab: view button", 70},
-    {"btn_fit", "characters tab: view button", 50},
+    {"btn_fit", "characters tab: view button", 56},
     {"skin_fixed", "characters tab: swatch label", SWATCHES},
     {"on_this_char", "characters tab: swatch label", SWATCHES},
     {"recent", "characters and terrain tabs: swatch label", SWATCHES},
