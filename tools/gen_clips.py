@@ -927,22 +927,22 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: the hips turn in on the rear heel and the torso leans in, the rear elbow comes level at chin height and cuts across under the jaw, the head tipped up over it")
+@clip("elbow", "elbow: the torso leans in over the lead foot as the hips turn on the rear heel, the rear elbow drives up level at the chin with the forearm upright in front of the face and the sleeve showing at the throat, the head tipped up behind it, the lead arm drawn back low")
 def _(m):
-    # Drawn, no elbow reaches past the chest or the jaw (the upper arm is shorter than the chest is deep),
-    # and a forearm folded across the face reads as a beard. So the arm comes level under the chin, the
-    # elbow at the front of the jaw and the fist by the neck, and the head tips up above it, the face
-    # clear; the torso leans in over the lead foot, the rear heel comes off the floor and the lead arm is
-    # drawn back low.
-    hit = P(GUARD, t=-24, hw=20, hip=13.2, rf=(-6.5, 2.5), lf=(6.0, 0.0), ra=(90, 253), la=(10, 70),
+    # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6, so no elbow
+    # gets past the face; an arm folded flat under the jaw reads as a beard, and one across the face as
+    # a hand over it. Upright in front of the face the forearm reads as an arm: the upper arm comes level
+    # from the leaning shoulder, its sleeve at the throat, the elbow at the front of the jaw, the fist at
+    # the brow; the head tips up behind it.
+    hit = P(GUARD, t=-38, hw=38, hip=12.6, rf=(-8.0, 3.5), lf=(8.5, 0.0), ra=(92, 185), la=(-10, 60),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-4, hw=4, hip=13.2, rf=(-6.9, 1.0), ra=(-25, 120), lh=(8.0, 22.0)), ease="Linear"),
+        k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-100, 45), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-26, ra=(86, 249))),
-        k(m.e + 3, P(hit, t=-16, hw=8, ra=(70, 225), la=(20, 80), sq={})),
-        settle(m, P(GUARD, t=-14, hip=13.2)),
+        k(m.e, P(hit, t=-40, ra=(96, 190))),
+        k(m.e + 3, P(hit, t=-28, hw=22, ra=(84, 200), la=(0, 70), sq={})),
+        settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
 
