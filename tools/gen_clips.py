@@ -563,18 +563,17 @@ for _suffix, _spec in UPPER_BODIES.items():
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
 
-# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel), so the feet
-# land 8.25 pixels apart if no foot slides: a short step for a figure 34 pixels tall. The walk takes a
-# longer one: each foot is planted for 55 % of the cycle and travels back 12 units under its hip, from 6
-# in front of it to 6 behind, against the 9.1 pixels the body moves meanwhile; a planted foot gives way
-# by about 3 pixels a step, and the legs open to a stride of about 11 units at each plant. Each foot
-# keeps to its own hip, so that both steps open the legs alike. The lead leg lands nearly straight, the
-# rear heel comes up just before it leaves, the swinging foot lifts clear in the middle. The hips ride
-# lowest when both feet are down and highest as the body passes over the planted foot. Keys every 3
-# frames, eased linearly.
+# The walk: 24 frames for about 16.5 pixels (the walk clip runs at 1.45 frames per pixel). Each foot is
+# planted for 65 % of the cycle, 15.6 frames in which the body moves 10.8 pixels, and travels back 10.8
+# units under its hip meanwhile, from 5.4 in front of it to 5.4 behind: a planted foot stays where it
+# landed, and the legs open to a stride of about 11 units at each plant. Both feet are down for 15 % of
+# the cycle after each plant. Each foot keeps to its own hip, so that both steps open the legs alike. The
+# lead leg lands nearly straight, the rear heel comes up just before it leaves, the swinging foot lifts
+# clear in the middle. The hips ride lowest when both feet are down and highest as the body passes over
+# the planted foot. Keys every 3 frames, eased linearly.
 WALK_HIP = 13.4
-WALK_STANCE = 0.55
-WALK_FRONT, WALK_BACK = 6.0, -6.0
+WALK_STANCE = 0.65
+WALK_FRONT, WALK_BACK = 5.4, -5.4
 
 
 def walk_feet(frame):
@@ -621,31 +620,36 @@ for _suffix, _spec in UPPER_BODIES.items():
 
 
 def pumped_arm(a):
-    """(upper arm, forearm) world angles of a running arm swung `a` degrees forward, the elbow bent near a
-    right angle: forward the fist comes up to the chin, back it passes the hip."""
-    return (a, a + 92 + 0.15 * a)
+    """(upper arm, forearm) world angles of a running arm swung `a` degrees forward: swung back, the elbow
+    comes up behind the back, the fist by the hip; forward the elbow bends to a right angle and the fist
+    comes up to the chin; passing the body the elbow opens, the fist low by the hip."""
+    return (a, a + 62 + 0.55 * abs(a) + 0.1 * a)
 
 
 # The run: 16 frames for about 25.8 pixels (the run clip runs at 0.62 frames per pixel), a stride of 12.9
-# pixels. Each foot is down for 5 of the 16 frames: it lands in front, the body passes over it on a bent
-# knee, and it pushes off with the leg straight out behind, the toe last, while the other knee drives
-# forward and up; it travels back 10 units under its hip against the 8 the body moves. Then both feet
-# are off the floor: the rear foot folds up behind, the front leg reaches for the next landing. The arms
-# pump against the legs, bent near a right angle. Per half of the cycle: (frame, stance foot as a point
-# from its own hip (x) and the floor (z), or the leg's world angles once it has left the floor, swing
-# leg's world angles (thigh, shin), the hips' height, the lift above the floor).
+# pixels. Each foot is down for 6 of the 16 frames, in which the body moves 9.7 pixels: it lands 4.6
+# units in front of its hip and travels back under it at the body's pace to 5.1 behind, so that a
+# planted foot stays where it landed; the body passes over it on a bent knee and it pushes off on the toe
+# with the leg straight out behind, while the other knee comes through, the heel tucked, and drives
+# forward and up. Then both feet are off the floor for two frames: the rear foot folds up behind, the
+# front leg reaches down for the next landing. The body leans into the run; the arms pump against the
+# legs, swinging well back behind the body and up to the chin. Per half of the cycle: (frame, stance
+# foot as a point from its own hip (x) and the floor (z), or the leg's world angles once it has left the
+# floor, swing leg's world angles (thigh, shin), the hips' height, the lift above the floor).
+RUN_PLANTED = 6.0                    # frames a foot is down, of the 8 of a half cycle
+RUN_LAND, RUN_PACE = 4.6, 1.0 / 0.62  # where it lands ahead of its hip; the body's units per frame
 RUN_HALF = [
-    (0.0, (4.5, 0.0), (-25, -70), 13.0, 0.0),    # the stance foot lands, the other folded up behind
-    (2.0, (1.3, 0.0), (35, -65), 12.3, 0.0),     # the body passes over it, the other knee comes through
-    (4.5, (-4.5, 0.3), (65, -15), 13.5, 0.0),    # push-off on the toe, the other knee forward and up
-    (6.0, (-34, -36), (62, 5), 13.5, 0.8),       # the leg straight out behind as the toe leaves the floor
-    (7.0, (-28, -80), (48, 12), 13.2, 1.8),      # in the air: the rear foot folds up behind, the front leg reaches
+    (0.0, (RUN_LAND, 0.0), (-30, -80), 13.0, 0.0),                      # lands; the other folded up behind
+    (2.0, (RUN_LAND - 2 * RUN_PACE, 0.0), (20, -95), 12.3, 0.0),        # the body passes over it, the other knee comes through
+    (4.0, (RUN_LAND - 4 * RUN_PACE, 0.0), (55, -75), 12.8, 0.0),        # the other knee forward, its heel tucked
+    (RUN_PLANTED, (RUN_LAND - RUN_PLANTED * RUN_PACE, 0.3), (60, -45), 13.2, 0.0),  # push-off on the toe, the leg out behind, the other knee up
+    (7.0, (-25, -30), (35, -15), 13.2, 1.0),                            # in the air: the rear foot folds up, the front leg reaches down
 ]
 
 
-@clip("run", "run: a push-off with the rear leg straight out behind and the front knee driven forward, a moment in the air, the body leaning in, the bent arms pumping")
+@clip("run", "run: the body leaning in, each foot planted where it lands while the body passes over it, a push-off with the rear leg straight out behind and the front knee driven forward, a moment in the air, the bent arms pumping well back and up to the chin")
 def _(m):
-    body = dict(t=-14, hl=6, hf=75)
+    body = dict(t=-20, hl=12, hf=75)
     out = []
     for half in range(2):
         for frame, stance, swing, hip, lift in RUN_HALF:
@@ -658,9 +662,12 @@ def _(m):
                     legs[point] = (hip_x + leg[0], leg[1])
                 else:
                     legs[angles] = leg
-            a = 48 * math.cos(2 * math.pi * (f - 5.5) / 16)  # the lead arm forward as the lead leg pushes off
-            out.append(k(f, P(body, hip=hip, la=pumped_arm(a), ra=pumped_arm(-a), **legs), dy=lift,
-                         ease="Linear"))
+            # The lead arm forward as the lead leg pushes off; the arms pass the body quickly and dwell at
+            # either end of the swing.
+            c = math.cos(2 * math.pi * (f - 5.5) / 16)
+            swung = 62 * math.copysign(abs(c) ** 0.6, c)
+            out.append(k(f, P(body, hip=hip, la=pumped_arm(swung - 10), ra=pumped_arm(-swung - 10), **legs),
+                         dy=lift, ease="Linear"))
     return out
 
 
