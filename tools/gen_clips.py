@@ -1931,25 +1931,25 @@ def _(m):
     ]
 
 
-@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot with the staff held level at the waist, its blades sweeping round the body, cutting in front and behind")
+@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot, cutting level at the waist each time it faces the foe and swinging the staff up on end as the body turns, its blades sweeping round in front of the body")
 def _(m):
-    # The staff stays level while the body turns under it (the body of the other spins: front-on, the
-    # back over three frames, front-on again), so that it sweeps round at the waist instead of turning
-    # over through the face. Seen from the side a level staff stays a level line as it goes round; its
-    # longer blade keeps to the foe's side, so that the picture's mirroring while turned does not throw
-    # it across (turned, the rig's back, 270, points at the foe).
-    cut = grip2(TWIN, (9.0, 19.5), 92, 1.8, t=-12, hip=12.8, lf=(6.0, 0.0))
-    turned = P(TWIN, **BACK_LEGS, t=-8)
-    backs = [grip2(turned, (-1.5, 17.5), 268, 1.8), grip2(turned, (-3.5, 18.0), 270, 1.8),
-             grip2(turned, (-1.5, 17.5), 272, 1.8)]
+    # The body of the other spins (front-on, the back over three frames, front-on again) under a staff
+    # that swings through a quarter turn each time round: level at the waist in each cut, up on end as
+    # the body turns front-on, tipping on a little while the back shows, up on end again and down into
+    # the next cut. Upright or level, the staff reads the same in the picture's mirroring at the
+    # front-on keys; the hands stay in front of the body while it is turned, where the painter draws the
+    # staff, and never reach round behind the back.
+    cut = grip2(TWIN, (9.0, 19.5), 92, 1.8, t=-14, hip=12.6, lf=(6.5, 0.0), rf=(-6.8, 0.8))
+    upright = front_on((0.5, 16.0), 180, 1.8, hip=12.9)
+    turned = P(TWIN, **BACK_LEGS, t=-6)
+    backs = [grip2(turned, (3.0, 20.0), 168, 1.8), grip2(turned, (3.5, 20.5), 155, 1.8),
+             grip2(turned, (3.0, 20.0), 165, 1.8)]
     out = [k(0, TWIN, ease="Linear"),
            k(3, grip2(TWIN, (-4.5, 17.0), 96, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="Linear")]
     for f in (m.s, m.s + 8):
         out.append(k(f, cut, ease="Linear"))
-        out += spin_turn(f + 1, f + 5, front_on((1.0, 17.0), 270, 1.8, hip=12.9), backs,
-                         front_on((1.0, 17.0), 90, 1.8, hip=12.9))
-        out.append(k(f + 6, grip2(cut, (8.5, 19.0), 88, 1.8), ease="Linear"))
-    out += [k(m.e, P(cut, w=110), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
+        out += spin_turn(f + 2, f + 6, upright, backs)
+    out += [k(m.e, P(cut, w=108), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
     return out
 
 
@@ -2106,11 +2106,12 @@ def _(m):
         k(16, grip2(SPEAR, (6.0, 23.0), 140, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
         k(m.s + 1, grip2(hit, (7.0, 23.0), 145, 2.5, t=-8), ease="Linear"),
-        # The second runs the blade on the other way round: up, over, behind (the second hit), down.
+        # The second runs the blade on the other way round: up, over, behind (the second hit), down, the
+        # hands drawn up to the chin as it passes under so that its point clears the floor.
         *spin_turn(m.s + 2, m.s + 6, front_on((1.5, 22.0), 180, 2.5),
                    [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 75, 2.5, t=-8),
                     grip2(turned, (4.0, 22.0), 35, 2.5, t=-4)],
-                   front_on((1.5, 22.0), 0, 2.5)),
+                   front_on((1.5, 27.0), 0, 2.5)),
         # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
         # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dipping under
         # its guard, and rises into the guard.
