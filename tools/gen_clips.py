@@ -515,7 +515,7 @@ PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held l
 RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
 THROW = armed(-4, (-2.5, 28.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked above and behind the head, lead arm aims
 KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
-CHUCKS = armed(-8, (6.0, 22.0), 160, (6.5, 24.5))                       # held out at the chest, the stick hangs
+CHUCKS = armed(-8, (6.7, 23.5), 134, (6.0, 25.0))                       # the fist out at the chin, the stick tipped forward, the free one hanging clear
 POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
@@ -558,7 +558,7 @@ def guard_loop(sketch, bob=0.5):
 for _suffix, _spec in UPPER_BODIES.items():
     _what = {"": "fists up", "_sword": "sword up and forward", "_saber": "saber upright in both hands",
              "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked above the head",
-             "_knife": "knife low and forward", "_chucks": "chucks held out at the chest", "_pole": "pole across the body",
+             "_knife": "knife low and forward", "_chucks": "chucks held out in front, the free stick hanging", "_pole": "pole across the body",
              "_axe": "axe slanted up", "_twin": "double blade level", "_spear": "point forward"}[_suffix]
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
