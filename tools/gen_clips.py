@@ -485,8 +485,10 @@ def fixed(sketch):
 JAB_REST = [-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40]
 # The bare-hand guard, the stance every other bare-hand move starts from and ends in: the jab's legs and
 # lean, the rear forearm upright along the chest with its fist at the chin, the lead fist out in front of
-# the chest below the jaw, where the head does not hide it. The forearms do not cross; the head is up.
-GUARD = fixed(dict(t=-10, hl=8, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(3.5, 24.5), lh=(7.8, 23.3),
+# the face below the jaw, a pixel or two clear of the face's outline so that it reads as a fist held up
+# and not as a hand at the mouth. The forearms do not cross; the head is up. The lead-hand strikes that
+# start here reach at least a unit further.
+GUARD = fixed(dict(t=-10, hl=8, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(3.5, 24.5), lh=(9.0, 21.7),
                    hf=FIST))
 # The idle stance: the first key of "idle".
 STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]
@@ -901,7 +903,7 @@ def _(m):
         k(5, P(GUARD, t=6, hl=-2, hip=13.6, la=(175, 250), rh=(4.5, 24.0)), ease="In"),
         k(8, P(GUARD, t=-10, hip=13.2, la=(150, 158), rh=(4.5, 23.0))),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-32, la=(78, 86)), ease="Out"),
+        k(m.e, P(hit, t=-32, la=(72, 82)), ease="Out"),
         settle(m, P(GUARD, t=-20, hip=12.9, lh=(8.0, 19.5))),
         k(m.L, GUARD),
     ]
@@ -922,7 +924,7 @@ def _(m):
 
 @clip("back_fist", "back_fist: the body turns away, the lead fist folds across to the rear shoulder, then whips out high")
 def _(m):
-    hit = P(GUARD, t=-10, hl=0, hip=13.6, lf=(6.5, 0.0), la=(114, 114), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
+    hit = P(GUARD, t=-18, hl=8, hip=13.6, lf=(6.5, 0.0), la=(112, 112), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(-1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
@@ -967,15 +969,16 @@ def _(m):
     ]
 
 
-@clip("flurry", "flurry: upright and square, fists by the chin, then the two arms take turns, a straight arm every 1.5 frames")
+@clip("flurry", "flurry: square, fists by the chin, then leaning in, the two arms take turns, a straight arm every 1.5 frames")
 def _(m):
-    lean = P(GUARD, t=-8, hl=0, hip=13.6, rf=(-5.5, 0.6), lf=(4.0, 0.0))
+    lean = P(GUARD, t=-15, hl=5, hip=13.6, rf=(-5.5, 0.6), lf=(4.0, 0.0))
     out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 24.0), rh=(3.5, 23.5)), ease="In")]
     # Keys 1.5 frames apart over the active frames: the lead (back-layer) arm straight on the whole frames
-    # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent.
+    # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent. The
+    # last, as the active frames end, flicks the lead arm up away from its guard.
     for i in range(9):
         f = m.s + 1.5 * i
-        rise = (0, 4, -3, 2, -2, 3, -4, 1, 0)[i]
+        rise = (0, 4, -3, 2, -2, 3, -4, 1, 10)[i]
         if i % 2 == 0:
             sketch = P(lean, la=(92 + rise, 92 + rise), ra=(70, 140))
         else:
@@ -1308,10 +1311,10 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: upright on the toes, the palms push out in turn, lead and rear, four times, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out in turn, lead (leaning in) and rear, four times, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
-    lead = P(base, la=(84, 88), ra=(-60, 40))
+    lead = P(base, t=-16, hl=10, la=(88, 90), ra=(-60, 40))
     rear = P(base, t=-8, ra=(84, 88), la=(-55, 45))
     mid = P(base, t=-4, la=(40, 120), ra=(30, 120))
     return [
