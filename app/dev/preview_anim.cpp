@@ -102,6 +102,9 @@ Result<std::string> file_of(std::string_view prefix, std::string_view name, std:
 
 float clamp_gap(float g) { return std::min(std::max(g, 14.0f), 30.0f); }
 
+// The power, in percent of a full jump, of the hop the air kick's preview starts from.
+constexpr std::uint8_t AIR_KICK_HOP_POWER = 45;
+
 }  // namespace
 
 // =================================================================================================
@@ -200,13 +203,16 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
                 return 1;
             }
             if (m != MoveId::AirKick) return 0;
-            // A kick that needs the air: jump first, and ask for it 13 steps later.
+            // A kick that needs the air: a low power jump first (a full one leaves the picture and lands on
+            // the platform above), and the kick asked for 9 steps later, on the way up, so that it strikes
+            // near the top of the hop, where the foe stands in its reach.
             fighter::Input jump = scenes::idle_input();
-            jump.jump = 1;
+            jump.jump = 2;
+            jump.jump_power = AIR_KICK_HOP_POWER;
             w.forced[0] = jump;
             TRY_VOID(step(view, w, gif, sheet));
             w.forced[0] = scenes::idle_input();
-            for (int i = 0; i < 12; ++i) TRY_VOID(step(view, w, gif, sheet));
+            for (int i = 0; i < 8; ++i) TRY_VOID(step(view, w, gif, sheet));
             return 0;
         };
         const MoveId one[1] = {m};
