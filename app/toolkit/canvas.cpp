@@ -415,8 +415,9 @@ bool covers(const DrawList& list) {
            first.box == Rect{0, 0, list.width, list.height};
 }
 
-// The canvas pixels where two images drawn at the same place and scale differ: the enlarged box of the
-// image pixels that differ (a pixel that is the same draws the same).
+// The canvas pixels where two images drawn at the same place and scale, within the same box, differ: the
+// enlarged box of the image pixels that differ (a pixel that is the same draws the same). Where the boxes
+// differ, a pixel that is the same may be drawn in one frame and cut away in the other.
 Rect image_change(const DrawList& la, const DrawCall& a, const DrawList& lb, const DrawCall& b, Area canvas) {
     const std::uint8_t* pa = la.bytes.data() + a.at;
     const std::uint8_t* pb = lb.bytes.data() + b.at;
@@ -450,8 +451,9 @@ void differences(const DrawList& old, const DrawList& now, Area canvas, Region& 
             const DrawCall& a = old.calls[i];
             const DrawCall& b = now.calls[i];
             if (same(old, a, now, b)) continue;
+            // The same image at the same place and cut the same way: only its pixels that differ.
             if (a.kind == DrawCall::Kind::Image && b.kind == DrawCall::Kind::Image && a.x == b.x && a.y == b.y &&
-                a.w == b.w && a.h == b.h && a.scale == b.scale) {
+                a.w == b.w && a.h == b.h && a.scale == b.scale && a.box == b.box) {
                 out.add(image_change(old, a, now, b, canvas));
                 continue;
             }
