@@ -20,26 +20,6 @@ namespace watch {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The folders of a tree, the top one first, down to `depth` levels below it. False when an entry of one
-// of them is a link, or cannot be asked about (gone meanwhile, say: the change that took it is seen).
-bool folders_of(const fs::path& top, int depth, std::vector<fs::path>& out) {
-    out.push_back(top);
-    std::error_code ec;
-    fs::directory_iterator it(top, ec), end;
-    if (ec) return false;
-    for (; it != end; it.increment(ec)) {
-        if (ec) return false;
-        const Result<links::EntryKind> kind = links::entry_kind(it->path());
-        if (!kind || *kind == links::EntryKind::Link) return false;
-        if (*kind == links::EntryKind::Folder && depth > 0 && !folders_of(it->path(), depth - 1, out)) return false;
-    }
-    return !ec;
-}
-
-}  // namespace
-
 struct Trees::State {
     std::vector<fs::path> tops;
     int depth = -1;
@@ -68,15 +48,31 @@ struct Trees::State {
         for (const fs::path& top : tops) {
             std::error_code ec;
             if (!fs::exists(top, ec)) {
-                // Watched through its parent until it comes.
+                // Watched through its parent until it comes; asked again once the parent is watched, for
+                // when it came in between.
                 if (!add(top.parent_path())) blind = true;
-                continue;
+                if (!fs::exists(top, ec)) continue;
             }
-            std::vector<fs::path> folders;
-            if (!folders_of(top, depth, folders)) blind = true;
-            for (const fs::path& f : folders)
-                if (!add(f)) blind = true;
+            if (!watch_tree(top, depth)) blind = true;
         }
+    }
+
+    // Watches a folder and then the folders in it down to `levels` levels below, each before what is in it
+    // is listed: what comes into a folder after it was listed is a change that its watch tells. False
+    // when an entry is a link, or cannot be asked about or watched (gone meanwhile, say: its going is
+    // told by its folder's watch, and the next look makes the watches anew).
+    bool watch_tree(const fs::path& folder, int levels) {
+        if (!add(folder)) return false;
+        std::error_code ec;
+        fs::directory_iterator it(folder, ec), end;
+        if (ec) return false;
+        for (; it != end; it.increment(ec)) {
+            if (ec) return false;
+            const Result<links::EntryKind> kind = links::entry_kind(it->path());
+            if (!kind || *kind == links::EntryKind::Link) return false;
+            if (*kind == links::EntryKind::Folder && levels > 0 && !watch_tree(it->path(), levels - 1)) return false;
+        }
+        return !ec;
     }
 
 #ifdef _WIN32

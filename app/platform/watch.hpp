@@ -2,7 +2,8 @@
 // read from them need not be read again while nothing did. A tree is a folder with the folders in it
 // down to a given depth: the names of their entries and the contents of the files among them.
 // Every folder of the trees is watched on its own (Linux: an inotify watch; Windows: a change
-// notification), and all are made anew after each change, so that new folders are watched too.
+// notification), each before what is in it is listed, and all are made anew after each change, so that
+// new folders are watched too.
 // A folder that does not exist is watched through its parent, for when it comes. Where the system cannot
 // tell, every look says "changed", and whoever reads then reads every time, as without a watch: no watch
 // could be made, a tree holds a link (symbolic link, junction: what happens at its target goes unseen),

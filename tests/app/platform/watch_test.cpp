@@ -1,7 +1,7 @@
 // Watched folder trees: a look says "changed" at first, after any change to the names or files in the
-// trees (also in folders made since the last look, and in a folder that did not exist at first), and for
-// other trees; it says "nothing" when nothing changed, also after the files were read; a tree with a link
-// in it always says "changed".
+// trees (also in folders made since the last look or while it walked the trees, and in a folder that did
+// not exist at first), and for other trees; it says "nothing" when nothing changed, also after the files
+// were read; a tree with a link in it always says "changed".
 #include "app/platform/watch.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,12 @@
 #include <thread>
 
 #include "tests/support/files.hpp"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -85,6 +91,70 @@ TEST(WatchedTrees, EveryChangeInTheTreesIsSeenAndNothingElse) {
     EXPECT_TRUE(quiet(w, tops, 2)) << "reading is no change";
     EXPECT_TRUE(w.changed(std::vector<fs::path>{root}, 2)) << "other trees";
     EXPECT_TRUE(w.changed(std::vector<fs::path>{root}, 1)) << "another depth";
+}
+
+// Looks until a look says "nothing", for a second at most: whether one did.
+bool settles(watch::Trees& w, const std::vector<fs::path>& tops, int depth) {
+    for (int i = 0; i < 100; ++i) {
+        if (!w.changed(tops, depth)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+#ifndef _WIN32
+// Runs `look` and, on a thread of its own, `act` the moment that the listing of `folder` ends (the system
+// tells when the folder is closed again), while the look is still walking the rest of the trees. False
+// when no listing of the folder ended within a second, and nothing was done.
+bool when_listed(const fs::path& folder, const std::function<void()>& look, const std::function<void()>& act) {
+    const int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_CLOSE_NOWRITE) < 0) return false;
+    bool acted = false;
+    std::thread actor([&] {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 1000) != 1) return;
+        act();
+        acted = true;
+    });
+    look();
+    actor.join();
+    close(fd);
+    return acted;
+}
+#endif
+
+// A folder is watched before it is listed: what comes into it or goes from it after its listing, while
+// the look goes on with the other folders, is told.
+TEST(WatchedTrees, WhatChangesInAFolderWhileTheTreesAreWalkedIsSeen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the end of a folder's listing cannot be followed here";
+#else
+    struct Case {
+        const char* rule;
+        std::function<void(const fs::path& a)> during;  // in folder a, just listed
+        std::function<void(const fs::path& a)> after;   // once the looks say nothing
+    };
+    const Case cases[] = {
+        {"a folder made: a file put into it later",
+         [](const fs::path& a) { fs::create_directory(a / "late"); },
+         [](const fs::path& a) { put(a / "late" / "env.nota", "(after: 1)"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir("tavvik_watch_");
+        const fs::path root = dir.path() / "work", a = root / "a";
+        put(a / "x.nota", "x");
+        fs::create_directories(a / "gone");
+        // Enough folders beside a that the walk goes on well after a was listed, whichever comes first.
+        for (int i = 0; i < 1500; ++i) fs::create_directories(root / "many" / ("s" + std::to_string(i)));
+        const std::vector<fs::path> tops = {root};
+        watch::Trees w;
+        ASSERT_TRUE(when_listed(a, [&] { EXPECT_TRUE(w.changed(tops, 2)); }, [&] { c.during(a); }));
+        EXPECT_TRUE(settles(w, tops, 2));
+        c.after(a);
+        EXPECT_TRUE(seen(w, tops, 2));
+    }
+#endif
 }
 
 TEST(WatchedTrees, AFolderThatComesLaterIsSeenWhenItComes) {
