@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,8 +21,51 @@ namespace watch {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// What a path names, links followed: a folder (or file) by its volume and its number there, nothing, or
+// what the system would not tell.
+struct Named {
+    enum class Is : std::uint8_t { Unknown, Nothing, Entry };
+    Is is = Is::Unknown;
+    std::uint64_t volume = 0, index = 0;
+    friend bool operator==(const Named&, const Named&) = default;
+};
+
+#ifdef _WIN32
+Named named_by(const fs::path& path) {
+    const HANDLE h = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {.is = Named::Is::Nothing};
+        return {};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool told = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!told) return {};
+    return {.is = Named::Is::Entry,
+            .volume = info.dwVolumeSerialNumber,
+            .index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+#else
+Named named_by(const fs::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return {.is = Named::Is::Entry,
+                .volume = static_cast<std::uint64_t>(st.st_dev),
+                .index = static_cast<std::uint64_t>(st.st_ino)};
+    if (errno == ENOENT || errno == ENOTDIR) return {.is = Named::Is::Nothing};
+    return {};
+}
+#endif
+
+}  // namespace
+
 struct Trees::State {
     std::vector<fs::path> tops;
+    std::vector<Named> named;  // what each of `tops` named when the watches were made
     int depth = -1;
     bool armed = false;
     bool blind = false;  // the system cannot tell: every look says changed
@@ -36,25 +80,33 @@ struct Trees::State {
     State& operator=(const State&) = delete;
     ~State() { drop(); }
 
-    // Makes the watches anew over the trees as they are now.
+    // Makes the watches anew over the trees as they are now. What each top names is noted before its
+    // tree is watched, so that whatever it names afterwards is either what was watched or seen to differ.
     void arm() {
         drop();
         armed = true;
         blind = false;
+        named.clear();
+        for (const fs::path& top : tops) named.push_back(named_by(top));
         if (!open()) {
             blind = true;
             return;
         }
-        for (const fs::path& top : tops) {
-            std::error_code ec;
-            if (!fs::exists(top, ec)) {
-                // Watched through its parent until it comes; asked again once the parent is watched, for
-                // when it came in between.
-                if (!add(top.parent_path())) blind = true;
-                if (!fs::exists(top, ec)) continue;
-            }
-            if (!watch_tree(top, depth)) blind = true;
+        for (std::size_t i = 0; i < tops.size(); ++i) {
+            if (named[i].is == Named::Is::Unknown) blind = true;
+            // A top that is not there has nothing to watch: its coming changes what its path names.
+            if (named[i].is != Named::Is::Entry) continue;
+            if (!watch_tree(tops[i], depth)) blind = true;
         }
+    }
+
+    // Whether a top names another folder than when the watches were made, or now names one or none: a
+    // link pointed elsewhere, a folder above it renamed and another put in its place. The watches follow
+    // the folders they were made on, not their paths, and tell of neither.
+    bool moved() const {
+        for (std::size_t i = 0; i < tops.size(); ++i)
+            if (named_by(tops[i]) != named[i]) return true;
+        return false;
     }
 
     // Watches a folder and then the folders in it down to `levels` levels below, each before what is in it
@@ -152,7 +204,7 @@ bool Trees::changed(std::span<const fs::path> folders, int depth) {
         s.arm();
         return true;
     }
-    if (s.noted()) {
+    if (s.noted() || s.moved()) {
         s.arm();
         return true;
     }

@@ -4,10 +4,12 @@
 // Every folder of the trees is watched on its own (Linux: an inotify watch; Windows: a change
 // notification), each before what is in it is listed, and all are made anew after each change, so that
 // new folders are watched too.
-// A folder that does not exist is watched through its parent, for when it comes. Where the system cannot
+// The watches follow folders, not paths: what each top folder's path names (links followed) is asked
+// again at every look, and a top that comes, goes or names another folder (a link pointed elsewhere, a
+// folder above it renamed and another put in its place) is a change too. Where the system cannot
 // tell, every look says "changed", and whoever reads then reads every time, as without a watch: no watch
-// could be made, a tree holds a link (symbolic link, junction: what happens at its target goes unseen),
-// or the system dropped events.
+// could be made, a tree holds a link below its top (symbolic link, junction: what happens at its target
+// goes unseen), or the system dropped events.
 // NOTE: under Wine a Unix link to a file shows as the file itself, so a change at its target goes unseen.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include "tests/support/files.hpp"
@@ -93,6 +94,7 @@ TEST(WatchedTrees, EveryChangeInTheTreesIsSeenAndNothingElse) {
     EXPECT_TRUE(w.changed(std::vector<fs::path>{root}, 1)) << "another depth";
 }
 
+#ifndef _WIN32
 // Looks until a look says "nothing", for a second at most: whether one did.
 bool settles(watch::Trees& w, const std::vector<fs::path>& tops, int depth) {
     for (int i = 0; i < 100; ++i) {
@@ -102,7 +104,6 @@ bool settles(watch::Trees& w, const std::vector<fs::path>& tops, int depth) {
     return false;
 }
 
-#ifndef _WIN32
 // Runs `look` and, on a thread of its own, `act` the moment that the listing of `folder` ends (the system
 // tells when the folder is closed again), while the look is still walking the rest of the trees. False
 // when no listing of the folder ended within a second, and nothing was done.
@@ -168,6 +169,68 @@ TEST(WatchedTrees, AFolderThatComesLaterIsSeenWhenItComes) {
     EXPECT_TRUE(seen(w, tops, 1));
     put(later / "one.nota", "x");
     EXPECT_TRUE(seen(w, tops, 1)) << "watched itself once it is there";
+}
+
+// A top's path is looked at anew, not only the folder it named: when it names another folder, or one
+// comes where there was none, that is a change, and the folder it names now is the one watched.
+TEST(WatchedTrees, ATopThatNamesAnotherFolderIsSeen) {
+    struct Case {
+        const char* rule;
+        std::function<bool(const fs::path& dir)> before;  // false: cannot be done here
+        std::function<void(const fs::path& dir)> change;
+    };
+    const Case cases[] = {
+        {"a top that is a link, pointed at another folder",
+         [](const fs::path& dir) {
+             std::error_code ec;
+             fs::create_directory_symlink(dir / "a", dir / "ws" / "creations", ec);
+             return !ec;
+         },
+         [](const fs::path& dir) {
+             fs::remove(dir / "ws" / "creations");
+             fs::create_directory_symlink(dir / "b", dir / "ws" / "creations");
+         }},
+        {"the folder above the top renamed away and another put in its place",
+         [](const fs::path& dir) {
+             fs::rename(dir / "a", dir / "ws" / "creations");
+             fs::create_directories(dir / "ws2");
+             fs::rename(dir / "b", dir / "ws2" / "creations");
+             return true;
+         },
+         [](const fs::path& dir) {
+             fs::rename(dir / "ws", dir / "ws-old");
+             fs::rename(dir / "ws2", dir / "ws");
+         }},
+        {"a top whose folder above is missing too, made with it",
+         [](const fs::path& dir) {
+             fs::remove_all(dir / "ws");
+             return true;
+         },
+         [](const fs::path& dir) {
+             fs::create_directories(dir / "ws");
+             fs::rename(dir / "b", dir / "ws" / "creations");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir("tavvik_watch_");
+        put(dir.path() / "a" / "enemies" / "x.nota", "x");
+        put(dir.path() / "b" / "enemies" / "y.nota", "y");
+        fs::create_directories(dir.path() / "ws");
+        if (!c.before(dir.path())) {
+            std::cout << "no links here: case skipped\n";
+            continue;
+        }
+        const std::vector<fs::path> tops = {dir.path() / "ws" / "creations"};
+        watch::Trees w;
+        EXPECT_TRUE(w.changed(tops, 2));
+        EXPECT_TRUE(quiet(w, tops, 2));
+        c.change(dir.path());
+        EXPECT_TRUE(seen(w, tops, 2));
+        EXPECT_TRUE(quiet(w, tops, 2)) << "once seen, the change is not told again";
+        put(tops[0] / "enemies" / "z.nota", "z");
+        EXPECT_TRUE(seen(w, tops, 2)) << "the folder named now is watched";
+    }
 }
 
 TEST(WatchedTrees, ATreeWithALinkInItAlwaysSaysChanged) {
