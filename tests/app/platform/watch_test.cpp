@@ -125,7 +125,8 @@ bool when_listed(const fs::path& folder, const std::function<void()>& look, cons
 #endif
 
 // A folder is watched before it is listed: what comes into it or goes from it after its listing, while
-// the look goes on with the other folders, is told.
+// the look goes on with the other folders, is told, and the next look makes the watches anew over the
+// trees as they are then (a folder gone before it could be watched leaves them blind no longer).
 TEST(WatchedTrees, WhatChangesInAFolderWhileTheTreesAreWalkedIsSeen) {
 #ifdef _WIN32
     GTEST_SKIP() << "the end of a folder's listing cannot be followed here";
@@ -139,6 +140,9 @@ TEST(WatchedTrees, WhatChangesInAFolderWhileTheTreesAreWalkedIsSeen) {
         {"a folder made: a file put into it later",
          [](const fs::path& a) { fs::create_directory(a / "late"); },
          [](const fs::path& a) { put(a / "late" / "env.nota", "(after: 1)"); }},
+        {"a folder removed: the tree is not blind afterwards",
+         [](const fs::path& a) { fs::remove_all(a / "gone"); },
+         [](const fs::path& a) { put(a / "x.nota", "y"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
