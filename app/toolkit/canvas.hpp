@@ -120,6 +120,11 @@ struct Canvas {
     // one, in the same order, its pixels are the last frame's, and only the rest is drawn again. The
     // pixels after `end_frame` are bit for bit those that drawing every call at once gives.
     // NOTE: inside a frame the pixels are the last frame's until `end_frame`: nothing may read them.
+    // NOTE: the canvas knows its pixels only through its calls. Pixels written straight into `pixels`
+    // (inside a frame or between frames) stay wherever the next frame's calls are those of the last one;
+    // leave `keep_frames` off to write them. A text's pixels follow from the glyph table too, which does
+    // not belong to the calls: it is installed (`font::load_unifont`) before the first kept frame, or the
+    // texts kept from frames before it go on showing cell outlines.
     void begin_frame();
     void end_frame();
     // The parts where pixels may have changed since the last call, drawn inside frames or out of them;
