@@ -125,7 +125,7 @@ std::vector<std::string> preview_atlases(const Editor& ed, const fs::path& asset
 
 void start_packages(Editor& ed) {
     ed.folders = packages::Folders::workshop();
-    ed.packages = packages::PackageEditor::create(ed.folders.packages);
+    ed.packages = packages::PackageEditor::create(ed.folders);
     ed.packages.skins = packages::list_enemies(ed.project.root);
     ed.packages.envs = store::env_ids_on_disk(ed.project.root);
     ed.packages.combos.clear();

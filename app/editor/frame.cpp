@@ -102,8 +102,8 @@ void body(Editor& ed) {
             if (!ed.workshop) break;
             // The lists follow the disk: read again whenever something there may have changed (on a
             // system that cannot tell, in every frame).
-            const std::filesystem::path read[] = {ed.project.root, ed.folders.packages};
-            if (ed.on_disk.changed(read, LISTED_DEPTH)) packages::refill(ed.packages, ed.project.root, ed.folders.packages);
+            const std::filesystem::path read[] = {ed.project.root, ed.folders.packages()};
+            if (ed.on_disk.changed(read, LISTED_DEPTH)) packages::refill(ed.packages, ed.project.root, ed.folders.packages());
             if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts, ed.folders))
                 ed.info(ed.texts.fmt("status_exported", {{"path", *path}}));
             break;

@@ -23,10 +23,10 @@ std::filesystem::path workshop_root() {
     return folder / "workshop";
 }
 
-std::filesystem::path creations_dir() { return workshop_root() / "creations"; }
-std::filesystem::path packages_dir() { return workshop_root() / "packages"; }
-std::filesystem::path staging_dir() { return workshop_root() / "staging"; }
-std::filesystem::path exports_dir() { return workshop_root() / "exports"; }
+std::filesystem::path creations_dir() { return workshop_root() / CREATIONS; }
+std::filesystem::path packages_dir() { return workshop_root() / PACKAGES; }
+std::filesystem::path staging_dir() { return workshop_root() / STAGING; }
+std::filesystem::path exports_dir() { return workshop_root() / EXPORTS; }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Record rules and readers

@@ -37,6 +37,9 @@ namespace editor::pack {
 
 // The workshop folder: "workshop" beside the save file (`world::save_path`). Creates nothing.
 std::filesystem::path workshop_root();
+// The names of its sub-folders (below).
+inline constexpr std::string_view CREATIONS = "creations", PACKAGES = "packages", STAGING = "staging",
+                                  EXPORTS = "exports";
 // Its sub-folders: the work folder of workshop mode, the package specs, the staged exports, the ZIP files.
 std::filesystem::path creations_dir();
 std::filesystem::path packages_dir();

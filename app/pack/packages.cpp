@@ -90,6 +90,17 @@ void set_status(PackageEditor& st, std::string text, bool ok) {
     st.status_ok = ok;
 }
 
+// The spec file of a package, relative to the workshop folder: "packages/<id>.nota".
+std::string spec_rel(std::string_view id) { return std::string(pack::PACKAGES) + "/" + std::string(id) + ".nota"; }
+
+// What the spec file at `path` holds: none when nothing is there, else the spec or why it does not read.
+Result<std::optional<pack::PackageSpec>> read_spec(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) return std::optional<pack::PackageSpec>();
+    const std::string text = TRY(world::read_file(path));
+    return std::optional<pack::PackageSpec>(TRY(pack::parse_spec(text)));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -101,11 +112,11 @@ pack::PackageSpec fresh_spec(std::string title) {
     return spec;
 }
 
-PackageEditor PackageEditor::create(const fs::path& packages_folder) {
+PackageEditor PackageEditor::create(const Folders& folders) {
     PackageEditor st;
-    st.package_ids = list_slugs(packages_folder);
+    st.package_ids = list_slugs(folders.packages());
     if (!st.package_ids.empty()) {
-        st.open(std::string(st.package_ids.front()), packages_folder);
+        st.open(std::string(st.package_ids.front()), folders);
     } else {
         st.id = FRESH_ID;
         st.opened = FRESH_ID;
@@ -114,21 +125,31 @@ PackageEditor PackageEditor::create(const fs::path& packages_folder) {
     return st;
 }
 
-void PackageEditor::open(std::string_view wanted, const fs::path& packages_folder) {
+void PackageEditor::open(std::string_view wanted, const Folders& folders) {
     id = std::string(wanted);
     if (const auto it = std::find(package_ids.begin(), package_ids.end(), id); it != package_ids.end())
         selected = static_cast<std::size_t>(it - package_ids.begin());
     // Only a slug names a file in the folder; anything else is a fresh spec like a missing file.
     std::optional<pack::PackageSpec> read;
-    if (mods::valid_slug(id))
-        if (auto text = world::read_file(packages_folder / (id + ".nota")))
-            if (auto parsed = pack::parse_spec(*text)) read = std::move(*parsed);
+    std::string problem;
+    unread.reset();
+    if (mods::valid_slug(id)) {
+        if (auto got = read_spec(folders.packages() / (id + ".nota"))) {
+            read = std::move(*got);
+        } else {
+            // Named, and spared: what the file holds is unknown, so nothing may be written over it.
+            problem = spec_rel(id) + ": " + got.error();
+            unread = id;
+        }
+    }
     spec = read ? std::move(*read) : fresh_spec(id);
     opened = id;
     confirm.reset();
     report_lines.clear();
-    set_status(*this, {}, false);
+    set_status(*this, std::move(problem), false);
 }
+
+void PackageEditor::open(std::string_view wanted) { open(wanted, Folders::workshop()); }
 
 void PackageEditor::make_new() {
     std::string fresh = "pack";
@@ -210,8 +231,6 @@ void check(PackageEditor& st, const fs::path& work, const fs::path& assets) {
     if (package->report.passes()) set_status(st, size_status(package->report), true);
 }
 
-Folders Folders::workshop() { return {pack::packages_dir(), pack::staging_dir(), pack::exports_dir()}; }
-
 Result<void> remove_tree(const fs::path& path) {
     auto kind = links::entry_kind(path);
     if (!kind) {
@@ -248,10 +267,9 @@ Result<void> write_bytes(const fs::path& path, std::span<const std::uint8_t> byt
 
 // The export from step 2 on: a failure is the status text, `report_lines` are set where the steps say.
 Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const fs::path& assets, const Folders& f) {
-    TRY_VOID(make_folder(f.packages));
+    TRY_VOID(make_folder(f.packages()));
     const std::string spec_text = pack::write_spec(st.spec);
-    TRY_VOID(write_bytes(f.packages / (st.id + ".nota"),
-                         std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
+    TRY_VOID(write_bytes(f.packages() / (st.id + ".nota"), std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
     // From here the package spec on disk is this package's, whatever follows.
     st.opened = st.id;
 
@@ -260,7 +278,7 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
     st.report_lines = lines_of(package.report);
     if (!package.report.passes()) return fail(first_error(package.report));
 
-    const fs::path staging = f.staging / st.id;
+    const fs::path staging = f.staging() / st.id;
     if (auto removed = remove_tree(staging); !removed) return with_prefix(art::path_text(staging), removed.error());
     for (const pack::PackFile& file : package.files) {
         const fs::path target = TRY(pack::join_for_write(staging, file.path));
@@ -279,8 +297,8 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
 
     auto zip = pack::zip_package(package);
     if (!zip) return fail("file name too long for zip");
-    TRY_VOID(make_folder(f.exports));
-    const fs::path zip_path = f.exports / (st.id + ".zip");
+    TRY_VOID(make_folder(f.exports()));
+    const fs::path zip_path = f.exports() / (st.id + ".zip");
     TRY_VOID(write_bytes(zip_path, *zip));
     return art::path_text(zip_path);
 }
@@ -293,9 +311,17 @@ std::optional<std::string> export_package(PackageEditor& st, const fs::path& wor
         set_status(st, "bad package id", false);
         return std::nullopt;
     }
+    // A spec file that does not read, or that did not when it was opened and is still there, is never
+    // written over: the spec in memory holds nothing of it.
+    const fs::path spec_file = folders.packages() / (st.id + ".nota");
+    const auto on_disk = read_spec(spec_file);
+    if (!on_disk || (st.unread == st.id && on_disk->has_value())) {
+        set_status(st, spec_rel(st.id) + ": could not be read, so no export writes over it", false);
+        return std::nullopt;
+    }
     // Another package's spec (and so its ZIP file) would be overwritten: ask first.
     std::error_code ec;
-    const bool taken = st.id != st.opened && fs::exists(folders.packages / (st.id + ".nota"), ec);
+    const bool taken = st.id != st.opened && fs::exists(spec_file, ec);
     if (taken && st.confirm != st.id) {
         st.confirm = st.id;
         set_status(st, "package '" + st.id + "' exists: press Export again to overwrite it", false);
@@ -350,7 +376,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
         if (ui.button_ex(c, r, st.package_ids[i], i == st.selected, true) && i != st.selected)
             to_open = st.package_ids[i];
     }
-    if (to_open) st.open(*to_open, folders.packages);
+    if (to_open) st.open(*to_open, folders);
     if (ui.button_ex(c, {4, 388, 150, BUTTON_H}, texts.t("pkg_new"), false, true)) st.make_new();
 
     // Id and title.

@@ -14,7 +14,10 @@
 //     never marked ok), and names the first error of a failed report in the status, not a warning;
 //   - asks before an export overwrites the package spec and ZIP file of another package that exists on disk
 //     (a second press of Export under the same id confirms);
-//   - removes an old staging folder without following links or junctions out of it.
+//   - removes an old staging folder without following links or junctions out of it;
+//   - names a package spec that is there but does not read when it is opened (its path and the reader's
+//     error, as the status), and never lets an export write over such a file: the fresh spec shown in its
+//     place holds nothing of it.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +39,17 @@ namespace editor::packages {
 // ---------------------------------------------------------------------------------------------------
 // State
 
+// The workshop folders that the tab reads and an export writes into.
+struct Folders {
+    std::filesystem::path root;  // the workshop folder
+    // Its sub-folders "packages", "staging" and "exports".
+    std::filesystem::path packages() const { return root / pack::PACKAGES; }
+    std::filesystem::path staging() const { return root / pack::STAGING; }
+    std::filesystem::path exports() const { return root / pack::EXPORTS; }
+    // The workshop's own (`editor::pack::workshop_root`).
+    static Folders workshop() { return {pack::workshop_root()}; }
+};
+
 struct PackageEditor {
     std::string id;                         // names the package spec file, the staging folder and the ZIP file
     pack::PackageSpec spec;                 // edited in memory; saved only by an export
@@ -54,16 +68,20 @@ struct PackageEditor {
     bool status_ok = false;
     // The id whose overwrite the last Export press asked about; the next press under it goes ahead.
     std::optional<std::string> confirm;
+    // The id of the open package when its spec file was there but did not read: the fresh spec stands in
+    // for it, and no export writes over the file.
+    std::optional<std::string> unread;
 
-    // The state the editor starts with: the packages of `packages_folder` listed, the first one opened,
+    // The state the editor starts with: the packages of the packages folder listed, the first one opened,
     // else the id "my_pack" with a fresh spec titled "My pack".
-    static PackageEditor create(const std::filesystem::path& packages_folder);
+    static PackageEditor create(const Folders& folders);
 
-    // Opens the package `id` from "<id>.nota" in `packages_folder`; a package spec that cannot be read or parsed
-    // gives a fresh spec titled with the id, without a message. Empties the status and the report.
-    void open(std::string_view id, const std::filesystem::path& packages_folder);
-    // The same on the workshop's packages folder.
-    void open(std::string_view id) { open(id, pack::packages_dir()); }
+    // Opens the package `id` from "<id>.nota" in the packages folder. A missing file gives a fresh spec
+    // titled with the id, without a message; so does one that is there but cannot be read or parsed, with
+    // the status "packages/<id>.nota: {error}" (marked `unread`). Empties the report.
+    void open(std::string_view id, const Folders& folders);
+    // The same in the workshop's folders.
+    void open(std::string_view id);
 
     // Starts a new package "pack_{n}" (the first n of 1 to 98 not on disk, else "pack") with a fresh
     // spec; nothing is written.
@@ -95,15 +113,10 @@ void refill(PackageEditor& st, const std::filesystem::path& work, const std::fil
 // Builds the package in memory and shows its report; writes nothing.
 void check(PackageEditor& st, const std::filesystem::path& work, const std::filesystem::path& assets);
 
-// The workshop folders an export writes into.
-struct Folders {
-    std::filesystem::path packages, staging, exports;
-    // The workshop's own (`editor::pack::workshop_root`).
-    static Folders workshop();
-};
-
 // Saves the package spec, builds, stages, checks the staged files again and writes "<id>.zip" into the exports
-// folder. Gives the ZIP file's path as text on success; otherwise the status says why.
+// folder. Gives the ZIP file's path as text on success; otherwise the status says why. Refused before
+// anything is written: a spec file that did not read when opened, or does not read now ("{path}: could
+// not be read, so no export writes over it").
 std::optional<std::string> export_package(PackageEditor& st, const std::filesystem::path& work,
                                           const std::filesystem::path& assets, const Folders& folders);
 

@@ -12,6 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/pack/build.hpp"
 #include "app/pack/check.hpp"
@@ -46,19 +51,19 @@ struct Tab {
     explicit Tab(fs::path root = {}) {
         const fs::path base = root.empty() ? dir.path() : root;
         work = base / "creations";
-        folders = {base / "packages", base / "staging", base / "exports"};
+        folders = {base};
         fs::create_directories(work);
         project.root = work;
         project.base = test_support::shipped_folder();
         project.workshop = true;
     }
-    void start() { st = PackageEditor::create(folders.packages); }
+    void start() { st = PackageEditor::create(folders); }
 
     // One frame as the editor runs it: lists refilled, the tab, the input consumed.
     std::optional<std::string> run() {
         ui.begin_frame();
         canvas = ui::Canvas(720, 420);
-        refill(st, work, folders.packages);
+        refill(st, work, folders.packages());
         auto out = frame(st, ui, canvas, project, texts, folders);
         ui.end_frame();
         return out;
@@ -122,10 +127,10 @@ struct Tab {
     }
 };
 
-fs::path spec_path(const Tab& t, const std::string& id) { return t.folders.packages / (id + ".nota"); }
+fs::path spec_path(const Tab& t, const std::string& id) { return t.folders.packages() / (id + ".nota"); }
 
 void save_spec(const Tab& t, const std::string& id, const pack::PackageSpec& spec) {
-    put(t.folders.packages, id + ".nota", pack::write_spec(spec));
+    put(t.folders.packages(), id + ".nota", pack::write_spec(spec));
 }
 
 std::vector<std::string> sorted_files(const fs::path& folder) {
@@ -163,14 +168,14 @@ TEST(PackagesTab, StartsOnTheFirstPackageOrOnAFreshOne) {
     pack::PackageSpec b = fresh_spec("Bee");
     b.tiles = {"cave"};
     save_spec(t, "pack_b", b);
-    put(t.folders.packages, "pack_a.nota", "not a spec");
-    put(t.folders.packages, "Bad.nota", "");
-    put(t.folders.packages, "notes.txt", "");
+    put(t.folders.packages(), "pack_a.nota", "not a spec");
+    put(t.folders.packages(), "Bad.nota", "");
+    put(t.folders.packages(), "notes.txt", "");
     t.start();
     EXPECT_EQ(t.st.package_ids, (std::vector<std::string>{"pack_a", "pack_b"}));
     EXPECT_EQ(t.st.id, "pack_a");
-    EXPECT_EQ(t.st.spec, fresh_spec("pack_a"));  // unreadable: fresh, titled with the id, no message
-    EXPECT_TRUE(t.st.status.empty());
+    EXPECT_EQ(t.st.spec, fresh_spec("pack_a"));  // unreadable: fresh, titled with the id, and named
+    EXPECT_TRUE(t.st.status.starts_with("packages/pack_a.nota: ")) << t.st.status;
 
     t.st.spec.title = "edited";
     t.row(0);  // the open row: nothing happens
@@ -179,9 +184,87 @@ TEST(PackagesTab, StartsOnTheFirstPackageOrOnAFreshOne) {
     EXPECT_EQ(t.st.id, "pack_b");
     EXPECT_EQ(t.st.selected, 1u);
     EXPECT_EQ(t.st.spec, b);
+    EXPECT_TRUE(t.st.status.empty());
     fs::remove(spec_path(t, "pack_b"));
-    t.st.open("pack_b", t.folders.packages);
-    EXPECT_EQ(t.st.spec, fresh_spec("pack_b"));
+    t.st.status = "old";
+    t.st.open("pack_b", t.folders);
+    EXPECT_EQ(t.st.spec, fresh_spec("pack_b"));  // missing: nothing to lose, nothing to say
+    EXPECT_TRUE(t.st.status.empty());
+}
+
+// A spec file that is there but does not read opens as a fresh spec, named in the status with the
+// reader's error in the error colour; no export writes over it, whether it is open or its id is typed,
+// and also once it reads again while the fresh spec still stands in for it. Once it is gone, nothing is
+// lost by an export.
+TEST(PackagesTab, ASpecFileThatDoesNotReadIsNamedAndNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make;  // makes the unreadable file at the path
+        const char* reason;                          // the reader's error, when it is known on every build
+    };
+    const std::vector<Case> cases = {
+        {"text that is no spec", [](const fs::path& p) { put(p.parent_path(), p.filename().string(), "(title: 3)"); return true; },
+         nullptr},
+        {"a folder", [](const fs::path& p) { return fs::create_directories(p); }, nullptr},
+#ifndef _WIN32
+        {"a named pipe", [](const fs::path& p) { fs::create_directories(p.parent_path()); return mkfifo(p.c_str(), 0600) == 0; },
+         "not a regular file"},
+#endif
+    };
+    const std::string refusal = "packages/pack_a.nota: could not be read, so no export writes over it";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tab t;
+        test_support::add_env(t.work, "beach");
+        save_spec(t, "pack_b", fresh_spec("Bee"));
+        const fs::path broken = spec_path(t, "pack_a");
+        ASSERT_TRUE(c.make(broken));
+        const auto kept = [&] { return fs::is_regular_file(broken) ? test_support::read_all(broken) : std::string(); };
+        const std::string before = kept();
+        t.start();
+        EXPECT_EQ(t.st.id, "pack_a");
+        EXPECT_EQ(t.st.spec, fresh_spec("pack_a"));
+        ASSERT_TRUE(t.st.status.starts_with("packages/pack_a.nota: ")) << t.st.status;
+        EXPECT_GT(t.st.status.size(), std::string("packages/pack_a.nota: ").size());
+        if (c.reason) {
+            EXPECT_EQ(t.st.status, std::string("packages/pack_a.nota: ") + c.reason);
+        }
+        t.run();
+        EXPECT_TRUE(t.shows(REPORT_RED, 310, 318));
+        EXPECT_FALSE(t.shows(LIGHT, 310, 318));
+
+        // The open package: refused before anything is written.
+        t.env(0);
+        EXPECT_FALSE(t.export_button());
+        EXPECT_EQ(t.st.status, refusal);
+        EXPECT_EQ(kept(), before);
+        EXPECT_FALSE(fs::exists(t.folders.staging()));
+        EXPECT_FALSE(fs::exists(t.folders.exports()));
+
+        // Another package exported under its id.
+        t.row(1);
+        t.type(215, 42, "pack_a");
+        EXPECT_FALSE(t.export_button());
+        EXPECT_EQ(t.st.status, refusal);
+        EXPECT_FALSE(t.export_button());  // no question that a second press would confirm
+        EXPECT_EQ(t.st.status, refusal);
+        EXPECT_EQ(kept(), before);
+
+        // Mended on disk while the fresh spec stands in for it: still spared.
+        t.row(0);
+        fs::remove_all(broken);
+        const std::string mended = pack::write_spec(fresh_spec("Mended"));
+        put(t.folders.packages(), "pack_a.nota", mended);
+        t.env(0);
+        EXPECT_FALSE(t.export_button());
+        EXPECT_EQ(t.st.status, refusal);
+        EXPECT_EQ(test_support::read_all(broken), mended);
+
+        // Gone: nothing is lost, the export goes ahead.
+        fs::remove(broken);
+        EXPECT_TRUE(t.export_button()) << t.st.status;
+        EXPECT_EQ(pack::parse_spec(test_support::read_all(broken)), t.st.spec);
+    }
 }
 
 TEST(PackagesTab, TheNewButtonTakesTheFirstFreeNumber) {
@@ -336,11 +419,11 @@ TEST(PackagesTab, AnExportLeavesTheSpecTheStagedFilesAndTheZip) {
     t.start();
     t.skin(0);
     t.head_icon();
-    put(t.folders.staging, "my_pack/stale.txt", "from an older export");
+    put(t.folders.staging(), "my_pack/stale.txt", "from an older export");
 
     const auto path = t.export_button();
     ASSERT_TRUE(path) << t.st.status;
-    const fs::path zip = t.folders.exports / "my_pack.zip";
+    const fs::path zip = t.folders.exports() / "my_pack.zip";
     EXPECT_EQ(*path, art::path_text(zip));
     EXPECT_EQ(t.st.status, *path);
     EXPECT_FALSE(t.shows(OK_GREEN));  // not in the frame of the export
@@ -349,9 +432,9 @@ TEST(PackagesTab, AnExportLeavesTheSpecTheStagedFilesAndTheZip) {
     const pack::Package p = *pack::build(t.work, t.st.spec, "my_pack", t.project.base, pack::builtin_combo_names());
     std::vector<std::string> want;
     for (const pack::PackFile& f : p.files) want.push_back(f.path);
-    EXPECT_EQ(sorted_files(t.folders.staging / "my_pack"), want);
+    EXPECT_EQ(sorted_files(t.folders.staging() / "my_pack"), want);
     for (const pack::PackFile& f : p.files)
-        EXPECT_EQ(test_support::read_all(t.folders.staging / "my_pack" / f.path), std::string(f.bytes.begin(), f.bytes.end()));
+        EXPECT_EQ(test_support::read_all(t.folders.staging() / "my_pack" / f.path), std::string(f.bytes.begin(), f.bytes.end()));
     std::vector<std::string> entries;
     for (const std::string& w : want) entries.push_back("my_pack/" + w);
     EXPECT_EQ(zip_entries(zip), entries);
@@ -364,8 +447,8 @@ TEST(PackagesTab, AnExportLeavesTheSpecTheStagedFilesAndTheZip) {
     ASSERT_TRUE(t.export_button()) << t.st.status;
     EXPECT_TRUE(fs::exists(spec_path(t, "my_pack")));
     EXPECT_TRUE(fs::exists(spec_path(t, "second")));
-    EXPECT_TRUE(fs::exists(t.folders.exports / "my_pack.zip"));
-    EXPECT_TRUE(fs::exists(t.folders.exports / "second.zip"));
+    EXPECT_TRUE(fs::exists(t.folders.exports() / "my_pack.zip"));
+    EXPECT_TRUE(fs::exists(t.folders.exports() / "second.zip"));
 }
 
 TEST(PackagesTab, AFailedExportIsNeverMarkedOkAndNamesItsFirstError) {
@@ -385,7 +468,7 @@ TEST(PackagesTab, AFailedExportIsNeverMarkedOkAndNamesItsFirstError) {
     // A refusal shows in the error colour, as every refusal does.
     EXPECT_TRUE(t.shows(REPORT_RED, 310, 318));
     EXPECT_FALSE(t.shows(LIGHT, 310, 318));
-    EXPECT_FALSE(fs::exists(t.folders.packages));
+    EXPECT_FALSE(fs::exists(t.folders.packages()));
     t.type(215, 42, "p");
     EXPECT_FALSE(t.export_button());
     EXPECT_EQ(t.st.status, "select at least one skin, environment or combo");
@@ -402,8 +485,8 @@ TEST(PackagesTab, AFailedExportIsNeverMarkedOkAndNamesItsFirstError) {
     ASSERT_EQ(t.st.report_lines.size(), 2u);
     EXPECT_TRUE(t.st.report_lines[0].starts_with("i18n/names.nota: ")) << t.st.report_lines[0];
     EXPECT_EQ(t.st.status, t.st.report_lines[1]);
-    EXPECT_FALSE(fs::exists(t.folders.staging / "p"));
-    EXPECT_FALSE(fs::exists(t.folders.exports));
+    EXPECT_FALSE(fs::exists(t.folders.staging() / "p"));
+    EXPECT_FALSE(fs::exists(t.folders.exports()));
 
     // After a clean check, a failing export still takes the mark away.
     put(t.work, "tiles/beach/env.nota", "(\n    after: 2,\n)\n");
@@ -423,7 +506,7 @@ TEST(PackagesTab, ExportingOverAnotherPackageAsksFirst) {
     pack::PackageSpec other = fresh_spec("Other");
     other.tiles = {"beach"};
     save_spec(t, "other", other);
-    put(t.folders.exports, "other.zip", "the other package");
+    put(t.folders.exports(), "other.zip", "the other package");
     t.start();
     t.new_button();
     t.env(0);
@@ -432,14 +515,14 @@ TEST(PackagesTab, ExportingOverAnotherPackageAsksFirst) {
     EXPECT_EQ(t.st.status, "package 'other' exists: press Export again to overwrite it");
     EXPECT_FALSE(t.shows(OK_GREEN));
     EXPECT_EQ(pack::parse_spec(test_support::read_all(spec_path(t, "other"))), other);
-    EXPECT_EQ(test_support::read_all(t.folders.exports / "other.zip"), "the other package");
+    EXPECT_EQ(test_support::read_all(t.folders.exports() / "other.zip"), "the other package");
 
     // Editing the id drops the question; asked again, a second press overwrites.
     t.type(215, 42, "other");
     EXPECT_FALSE(t.export_button());
     EXPECT_TRUE(t.export_button()) << t.st.status;
     EXPECT_EQ(pack::parse_spec(test_support::read_all(spec_path(t, "other")))->title, "pack_1");
-    EXPECT_NE(test_support::read_all(t.folders.exports / "other.zip"), "the other package");
+    EXPECT_NE(test_support::read_all(t.folders.exports() / "other.zip"), "the other package");
     // Now it is this package's own: no more questions.
     EXPECT_TRUE(t.export_button()) << t.st.status;
 
@@ -454,22 +537,22 @@ TEST(PackagesTab, TheOldStagingFolderGoesWithoutFollowingLinks) {
     test_support::add_env(t.work, "beach");
     const fs::path outside = t.dir.path() / "outside";
     put(outside, "keep.txt", "keep me");
-    put(t.folders.staging, "my_pack/old/file.txt", "old");
+    put(t.folders.staging(), "my_pack/old/file.txt", "old");
     std::error_code ec;
-    fs::create_directory_symlink(outside, t.folders.staging / "my_pack" / "old" / "link", ec);
+    fs::create_directory_symlink(outside, t.folders.staging() / "my_pack" / "old" / "link", ec);
     if (ec) GTEST_SKIP() << "no links here: " << ec.message();
     t.start();
     t.env(0);
     ASSERT_TRUE(t.export_button()) << t.st.status;
     EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep me");
-    EXPECT_FALSE(fs::exists(t.folders.staging / "my_pack" / "old"));
+    EXPECT_FALSE(fs::exists(t.folders.staging() / "my_pack" / "old"));
 
     // The staging folder itself a link: the link goes, its target stays.
-    fs::remove_all(t.folders.staging / "my_pack");
-    fs::create_directory_symlink(outside, t.folders.staging / "my_pack");
+    fs::remove_all(t.folders.staging() / "my_pack");
+    fs::create_directory_symlink(outside, t.folders.staging() / "my_pack");
     ASSERT_TRUE(t.export_button()) << t.st.status;
     EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep me");
-    EXPECT_FALSE(fs::is_symlink(t.folders.staging / "my_pack"));
+    EXPECT_FALSE(fs::is_symlink(t.folders.staging() / "my_pack"));
 }
 
 TEST(RemoveTree, RemovesFilesAndFoldersAndMissingIsNoFailure) {
