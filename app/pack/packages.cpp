@@ -265,11 +265,27 @@ Result<void> write_bytes(const fs::path& path, std::span<const std::uint8_t> byt
     return store::write_atomic(path, bytes);
 }
 
+// The two files that an export writes outside the staging folder.
+struct Targets {
+    fs::path spec, zip;
+};
+
+// Nothing is written through a link below the workshop folder: the spec file, the ZIP file and the
+// staging folder of all packages are checked before the first byte. (The package's own staging folder is
+// removed as the entry it is, link or not, and each staged file is checked as it is written.)
+Result<Targets> targets(const Folders& f, const std::string& id) {
+    TRY(pack::join_for_write(f.root, spec_rel(id)));
+    TRY(pack::join_for_write(f.root, pack::STAGING));
+    TRY(pack::join_for_write(f.root, std::string(pack::EXPORTS) + "/" + id + ".zip"));
+    return Targets{f.packages() / (id + ".nota"), f.exports() / (id + ".zip")};
+}
+
 // The export from step 2 on: a failure is the status text, `report_lines` are set where the steps say.
-Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const fs::path& assets, const Folders& f) {
+Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const fs::path& assets, const Folders& f,
+                                 const Targets& to) {
     TRY_VOID(make_folder(f.packages()));
     const std::string spec_text = pack::write_spec(st.spec);
-    TRY_VOID(write_bytes(f.packages() / (st.id + ".nota"), std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
+    TRY_VOID(write_bytes(to.spec, std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
     // From here the package spec on disk is this package's, whatever follows.
     st.opened = st.id;
 
@@ -279,9 +295,11 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
     if (!package.report.passes()) return fail(first_error(package.report));
 
     const fs::path staging = f.staging() / st.id;
+    const std::string staged_rel = std::string(pack::STAGING) + "/" + st.id + "/";
     if (auto removed = remove_tree(staging); !removed) return with_prefix(art::path_text(staging), removed.error());
     for (const pack::PackFile& file : package.files) {
-        const fs::path target = TRY(pack::join_for_write(staging, file.path));
+        TRY(pack::safe_join(staging, file.path));  // "illegal path {path}" with the package's own path
+        const fs::path target = TRY(pack::join_for_write(f.root, staged_rel + file.path));
         TRY_VOID(write_bytes(target, file.bytes));
     }
 
@@ -298,9 +316,8 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
     auto zip = pack::zip_package(package);
     if (!zip) return fail("file name too long for zip");
     TRY_VOID(make_folder(f.exports()));
-    const fs::path zip_path = f.exports() / (st.id + ".zip");
-    TRY_VOID(write_bytes(zip_path, *zip));
-    return art::path_text(zip_path);
+    TRY_VOID(write_bytes(to.zip, *zip));
+    return art::path_text(to.zip);
 }
 
 }  // namespace
@@ -311,24 +328,28 @@ std::optional<std::string> export_package(PackageEditor& st, const fs::path& wor
         set_status(st, "bad package id", false);
         return std::nullopt;
     }
+    const auto to = targets(folders, st.id);
+    if (!to) {
+        set_status(st, to.error(), false);
+        return std::nullopt;
+    }
     // A spec file that does not read, or that did not when it was opened and is still there, is never
     // written over: the spec in memory holds nothing of it.
-    const fs::path spec_file = folders.packages() / (st.id + ".nota");
-    const auto on_disk = read_spec(spec_file);
+    const auto on_disk = read_spec(to->spec);
     if (!on_disk || (st.unread == st.id && on_disk->has_value())) {
         set_status(st, spec_rel(st.id) + ": could not be read, so no export writes over it", false);
         return std::nullopt;
     }
     // Another package's spec (and so its ZIP file) would be overwritten: ask first.
     std::error_code ec;
-    const bool taken = st.id != st.opened && fs::exists(spec_file, ec);
+    const bool taken = st.id != st.opened && fs::exists(to->spec, ec);
     if (taken && st.confirm != st.id) {
         st.confirm = st.id;
         set_status(st, "package '" + st.id + "' exists: press Export again to overwrite it", false);
         return std::nullopt;
     }
     st.confirm.reset();
-    auto done = export_steps(st, work, assets, folders);
+    auto done = export_steps(st, work, assets, folders, *to);
     if (!done) {
         set_status(st, done.error(), false);
         return std::nullopt;

@@ -17,7 +17,9 @@
 //   - removes an old staging folder without following links or junctions out of it;
 //   - names a package spec that is there but does not read when it is opened (its path and the reader's
 //     error, as the status), and never lets an export write over such a file: the fresh spec shown in its
-//     place holds nothing of it.
+//     place holds nothing of it;
+//   - writes nothing through a symbolic link, junction or other reparse point below the workshop folder:
+//     the spec file, the staging folder and the ZIP file are checked before the first byte is written.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +43,7 @@ namespace editor::packages {
 
 // The workshop folders that the tab reads and an export writes into.
 struct Folders {
-    std::filesystem::path root;  // the workshop folder
+    std::filesystem::path root;  // the workshop folder: no write passes a link below it
     // Its sub-folders "packages", "staging" and "exports".
     std::filesystem::path packages() const { return root / pack::PACKAGES; }
     std::filesystem::path staging() const { return root / pack::STAGING; }
@@ -116,7 +118,9 @@ void check(PackageEditor& st, const std::filesystem::path& work, const std::file
 // Saves the package spec, builds, stages, checks the staged files again and writes "<id>.zip" into the exports
 // folder. Gives the ZIP file's path as text on success; otherwise the status says why. Refused before
 // anything is written: a spec file that did not read when opened, or does not read now ("{path}: could
-// not be read, so no export writes over it").
+// not be read, so no export writes over it"), and a link on the way from the workshop folder to the spec
+// file, the staging folder or the ZIP file ("{rel}: {part} is a link"); a staged file behind a link is
+// refused the same way before it is written.
 std::optional<std::string> export_package(PackageEditor& st, const std::filesystem::path& work,
                                           const std::filesystem::path& assets, const Folders& folders);
 

@@ -21,6 +21,7 @@
 #include "app/pack/build.hpp"
 #include "app/pack/check.hpp"
 #include "app/pack/walk.hpp"
+#include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/workshop.hpp"
@@ -553,6 +554,98 @@ TEST(PackagesTab, TheOldStagingFolderGoesWithoutFollowingLinks) {
     ASSERT_TRUE(t.export_button()) << t.st.status;
     EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep me");
     EXPECT_FALSE(fs::is_symlink(t.folders.staging() / "my_pack"));
+}
+
+// Every entry under a folder with what a file holds (its size past a few bytes), links not followed, by
+// relative path.
+std::vector<std::pair<std::string, std::string>> contents(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string held = it->is_regular_file() && !it->is_symlink() ? test_support::read_all(it->path()) : "";
+        if (held.size() > 16) held = std::to_string(held.size()) + " bytes";
+        out.emplace_back(it->path().lexically_relative(folder).generic_string(), std::move(held));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A package spec outside the workshop.
+constexpr const char* OUTSIDE_SPEC = "(title: \"Outside\")\n";
+
+// An export in the workshop `root`, whose entry `link` is a link to a folder or file outside it: refused
+// with `refusal` before anything is written, the outside left as it was.
+void expect_refused_before_any_write(const fs::path& root, const fs::path& outside, const std::string& link,
+                                     const std::string& refusal) {
+    Tab t(root);
+    test_support::add_env(t.work, "beach");
+    const auto before = contents(outside);
+    t.start();
+    t.env(0);
+    EXPECT_FALSE(t.export_button());
+    EXPECT_EQ(t.st.status, refusal);
+    EXPECT_EQ(contents(outside), before);
+    for (const char* folder : {"packages", "staging", "exports"}) {
+        if (link.starts_with(folder)) continue;
+        EXPECT_FALSE(fs::exists(root / folder)) << folder;
+    }
+    const auto kind = links::entry_kind(root / link);
+    EXPECT_TRUE(kind && *kind == links::EntryKind::Link) << link;
+}
+
+// A link below the workshop folder on the way to the spec file, the staging folder or the ZIP file would
+// carry the export out of the workshop (and the removal of an old staging folder with it).
+TEST(PackagesTab, AnExportWritesNothingThroughALinkInTheWorkshop) {
+    struct Case {
+        const char* link;    // under the workshop, to the outside folder or to one of its files
+        const char* target;  // that file; none for the folder
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"packages", nullptr, "packages/my_pack.nota: packages is a link"},
+        {"packages/my_pack.nota", "my_pack.nota", "packages/my_pack.nota: packages/my_pack.nota is a link"},
+        {"staging", nullptr, "staging: staging is a link"},
+        {"exports", nullptr, "exports/my_pack.zip: exports is a link"},
+        {"exports/my_pack.zip", "my_pack.zip", "exports/my_pack.zip: exports/my_pack.zip is a link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        test_support::TempDir dir;
+        const fs::path root = dir.path() / "workshop", outside = dir.path() / "outside";
+        // What an export through the link would write over or remove (a spec that reads, so that only the
+        // link stands in the way).
+        put(outside, "my_pack.nota", OUTSIDE_SPEC);
+        ASSERT_TRUE(pack::parse_spec(OUTSIDE_SPEC));
+        put(outside, "my_pack.zip", "keep");
+        put(outside, "my_pack/keep.txt", "keep");
+        fs::create_directories((root / c.link).parent_path());
+        std::error_code ec;
+        if (!c.target) fs::create_directory_symlink(outside, root / c.link, ec);
+        else fs::create_symlink(outside / c.target, root / c.link, ec);
+        if (ec) GTEST_SKIP() << "no links here: " << ec.message();
+        expect_refused_before_any_write(root, outside, c.link, c.refusal);
+    }
+}
+
+// The same refusals with links that ctest made before the program ran (app_workshop_links_setup),
+// so that the Windows build under Wine, which cannot make one itself, meets them too:
+// TAVVIK_WORKSHOP_LINKS names a folder with "packages", "staging" and "exports", each holding a workshop
+// "ws" whose folder of that name is a link to "out" beside it, which holds "my_pack.nota" (a spec that
+// reads), "my_pack.zip" and "my_pack/keep.txt".
+TEST(PackagesTab, LinksMadeBeforeTheProgramRanStopTheExport) {
+    const char* env = std::getenv("TAVVIK_WORKSHOP_LINKS");
+    if (!env || !*env) GTEST_SKIP() << "TAVVIK_WORKSHOP_LINKS is not set";
+    const fs::path base(env);
+    const std::pair<const char*, const char*> cases[] = {
+        {"packages", "packages/my_pack.nota: packages is a link"},
+        {"staging", "staging: staging is a link"},
+        {"exports", "exports/my_pack.zip: exports is a link"},
+    };
+    for (const auto& [link, refusal] : cases) {
+        SCOPED_TRACE(link);
+        expect_refused_before_any_write(base / link / "ws", base / link / "out", link, refusal);
+        EXPECT_EQ(test_support::read_all(base / link / "out" / "my_pack.nota"), OUTSIDE_SPEC);
+    }
 }
 
 TEST(RemoveTree, RemovesFilesAndFoldersAndMissingIsNoFailure) {
