@@ -1,6 +1,7 @@
 // outfile: files and folders of the developer outputs (see the header).
 #include "app/dev/outfile.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -14,41 +15,87 @@ namespace outfile {
 
 std::string io_text(int err) { return std::generic_category().message(err == 0 ? EIO : err); }
 
+// =================================================================================================
+// The disk and the streams
+// =================================================================================================
+
 namespace {
 
-std::FILE* open_file(const std::filesystem::path& path) {
-#ifdef _WIN32
-    std::FILE* f = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-#endif
-    if (f) std::setvbuf(f, nullptr, _IOFBF, 8192);
-    return f;
+constexpr std::size_t BUFFER = 8192;
+
+std::atomic<files::Disk*> test_disk{nullptr};
+
+files::Disk& disk() {
+    files::Disk* d = test_disk.load(std::memory_order_acquire);
+    return d ? *d : files::system_disk();
 }
 
-// Flushes and closes a stream; the first failure.
-Result<void> close_stream(std::FILE* f) {
-    errno = 0;
-    const bool flushed = std::fflush(f) == 0;
-    const int flush_err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!flushed) return fail(io_text(flush_err));
-    if (!closed) return fail(io_text(errno));
+// Writes all the bytes (a writer may take fewer at a time).
+Result<void> write_fully(files::Writer& w, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const std::size_t n = TRY(w.write(bytes));
+        if (n == 0) return fail(io_text(EIO));
+        bytes = bytes.subspan(std::min(n, bytes.size()));
+    }
     return {};
 }
 
+}  // namespace
+
+UseDisk::UseDisk(files::Disk& d) { test_disk.store(&d, std::memory_order_release); }
+
+UseDisk::~UseDisk() { test_disk.store(nullptr, std::memory_order_release); }
+
+namespace detail {
+
+// A file open on the disk, written through a buffer.
+struct Stream {
+    std::unique_ptr<files::Writer> writer;
+    std::vector<std::uint8_t> buffer;
+
+    static Result<std::unique_ptr<Stream>> open(const std::filesystem::path& path) {
+        auto s = std::make_unique<Stream>();
+        s->writer = TRY(disk().create(path));
+        s->buffer.reserve(BUFFER);
+        return s;
+    }
+
+    Result<void> put(std::span<const std::uint8_t> bytes) {
+        if (buffer.size() + bytes.size() <= BUFFER) {
+            buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+            return {};
+        }
+        TRY_VOID(flush());
+        if (bytes.size() >= BUFFER) return write_fully(*writer, bytes);
+        buffer.assign(bytes.begin(), bytes.end());
+        return {};
+    }
+
+    Result<void> flush() {
+        Result<void> written = write_fully(*writer, buffer);
+        buffer.clear();
+        return written;
+    }
+
+    // Writes what is held and closes; the first failure.
+    Result<void> close() {
+        Result<void> flushed = flush();
+        Result<void> closed = writer->close();
+        writer.reset();
+        if (!flushed) return flushed;
+        return closed;
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
 // Creates or truncates a file and writes the bytes into it, outside any sequence.
 Result<void> write_now(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    errno = 0;
-    std::FILE* f = open_file(path);
-    if (!f) return fail(io_text(errno));
-    errno = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        const std::string text = io_text(errno);
-        std::fclose(f);
-        return fail(text);
-    }
-    return close_stream(f);
+    std::unique_ptr<detail::Stream> f = TRY(detail::Stream::open(path));
+    if (Result<void> put = f->put(bytes); !put) return put;
+    return f->close();
 }
 
 }  // namespace
@@ -224,6 +271,10 @@ Result<void> make_dirs(const std::filesystem::path& dir) {
     return {};
 }
 
+File::File() = default;
+
+File::File(std::unique_ptr<detail::Stream> f) : file_(std::move(f)) {}
+
 Result<File> File::create(const std::filesystem::path& path) {
     if (current) {
         Place place;
@@ -231,10 +282,7 @@ Result<File> File::create(const std::filesystem::path& path) {
         place.at_ = (*current)->take();
         return create(std::move(place), path);
     }
-    errno = 0;
-    std::FILE* f = open_file(path);
-    if (!f) return fail(io_text(errno));
-    return File(f);
+    return File(TRY(detail::Stream::open(path)));
 }
 
 Result<File> File::create(Place place, const std::filesystem::path& path) {
@@ -274,20 +322,19 @@ File::~File() { drop(); }
 // Closes an unclosed file, errors dropped.
 void File::drop() {
     if (order_ && live_) (void)close();
-    if (file_) std::fclose(std::exchange(file_, nullptr));
+    if (file_) (void)std::exchange(file_, nullptr)->close();
     order_.reset();
 }
 
 Result<void> File::open_in_turn() {
     if (std::optional<std::string> refused = order_->refusal(at_)) return fail(*refused);
     if (file_ || !order_->is_turn(at_)) return {};
-    errno = 0;
-    file_ = open_file(path_);
-    if (!file_) {
-        const std::string text = io_text(errno);
-        order_->fail(at_, text);
-        return fail(text);
+    Result<std::unique_ptr<detail::Stream>> opened = detail::Stream::open(path_);
+    if (!opened) {
+        order_->fail(at_, opened.error());
+        return fail(opened.error());
     }
+    file_ = std::move(*opened);
     std::vector<std::uint8_t> held = std::move(held_);
     held_.clear();
     return put(held);
@@ -295,13 +342,9 @@ Result<void> File::open_in_turn() {
 
 Result<void> File::put(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return {};
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-        const std::string text = io_text(errno);
-        if (order_) order_->fail(at_, text);
-        return fail(text);
-    }
-    return {};
+    Result<void> r = file_->put(bytes);
+    if (!r && order_) order_->fail(at_, r.error());
+    return r;
 }
 
 Result<void> File::write(std::span<const std::uint8_t> bytes) {
@@ -325,20 +368,20 @@ Result<void> File::write(std::string_view text) {
 Result<void> File::close() {
     if (!order_) {
         if (!file_) return fail(io_text(EBADF));
-        return close_stream(std::exchange(file_, nullptr));
+        return std::exchange(file_, nullptr)->close();
     }
     if (!live_) return fail(io_text(EBADF));
     live_ = false;
     const std::shared_ptr<detail::Order> order = order_;
     Result<void> opened = open_in_turn();
     if (!opened) {
-        if (file_) std::fclose(std::exchange(file_, nullptr));
+        file_.reset();
         order_.reset();
         return opened;
     }
     if (file_) {
         // Written in its turn: closed, and the turn moves on.
-        Result<void> closed = close_stream(std::exchange(file_, nullptr));
+        Result<void> closed = std::exchange(file_, nullptr)->close();
         order_.reset();
         if (!closed) {
             order->fail(at_, closed.error());

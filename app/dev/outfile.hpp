@@ -1,17 +1,18 @@
 // outfile: the files and folders that the developer outputs write. Failures come back as the system's
 // text of the error alone, without the path (the commands' messages carry no path unless they add
-// one). A file is written through a buffer of 8192 bytes; its close reports a failed last write.
+// one). A file is written through a buffer of 8192 bytes onto a `files::Disk` (the system's, or a test's
+// that fails a step); its close reports a failed last write.
 //
 // A command that writes some of its files on worker threads keeps them in order with a `Sequence`:
 // every file takes a place in it, and its bytes reach the disk only once every file of an earlier place
 // is written and closed (they are held in memory until then). So the files come out as if they were
 // written one after the other in the order their places were taken, whichever thread finishes first.
 // The first failure ends the sequence: no file of a later place writes a byte, files waiting for their
-// turn are dropped, and every later create, write and close of such a file gives that failure.
+// turn are dropped, and every later create, write and close of such a file gives that failure. A failure
+// at an earlier place that comes later still takes over: the earliest place's failure is the sequence's.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -19,16 +20,27 @@
 #include <string_view>
 #include <vector>
 
+#include "app/platform/files.hpp"
 #include "sim/base/result.hpp"
 
 namespace outfile {
 
 namespace detail {
 struct Order;
+struct Stream;
 }
 
 // The system's text of an error number (errno).
 std::string io_text(int err);
+
+// The disk that files are written to while it lives (one at a time), instead of the system's (tests).
+class UseDisk {
+public:
+    explicit UseDisk(files::Disk& disk);
+    UseDisk(const UseDisk&) = delete;
+    UseDisk& operator=(const UseDisk&) = delete;
+    ~UseDisk();
+};
 
 // Makes a folder with all missing parents; an existing folder is fine.
 Result<void> make_dirs(const std::filesystem::path& dir);
@@ -92,7 +104,7 @@ public:
     // Creates or truncates the file at a place of a sequence.
     static Result<File> create(Place place, const std::filesystem::path& path);
 
-    File() = default;  // no file open
+    File();  // no file open
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -108,13 +120,13 @@ public:
     bool is_open() const { return order_ ? live_ : file_ != nullptr; }
 
 private:
-    explicit File(std::FILE* f) : file_(f) {}
+    explicit File(std::unique_ptr<detail::Stream> f);
     // A file of a sequence: opened on disk once its turn comes.
     Result<void> open_in_turn();
     Result<void> put(std::span<const std::uint8_t> bytes);
     void drop();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<detail::Stream> file_;
     std::shared_ptr<detail::Order> order_;  // none for a file outside any sequence
     std::uint64_t at_ = 0;
     std::filesystem::path path_;

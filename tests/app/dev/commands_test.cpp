@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,12 +19,16 @@
 #include <vector>
 
 #include "app/assets/png.hpp"
+#include "app/dev/commands.hpp"
+#include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
 #include "app/paint/view.hpp"
+#include "app/platform/files.hpp"
 #include "sim/world/world_state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/shipped.hpp"
 #include "tests/support/tavvik_exe.hpp"
 
 namespace {
@@ -131,41 +140,83 @@ std::vector<std::string> entries(const fs::path& dir) {
     return out;
 }
 
+// The system's disk, except that one file takes no byte: its writes fail as a full device's (after a
+// hold, so that the command goes on meanwhile).
+class FullAt final : public files::Disk {
+public:
+    // What the system says of a full device.
+    static std::string no_space() { return std::generic_category().message(ENOSPC); }
+
+    explicit FullAt(fs::path full, std::chrono::milliseconds hold = {}) : full_(full.lexically_normal()), hold_(hold) {}
+    Result<std::unique_ptr<files::Writer>> create(const fs::path& path) override {
+        std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(path));
+        if (path.lexically_normal() != full_) return w;
+        return std::unique_ptr<files::Writer>(std::make_unique<Full>(std::move(w), hold_));
+    }
+    Result<void> replace(const fs::path& from, const fs::path& to) override { return files::system_disk().replace(from, to); }
+    void remove(const fs::path& path) override { files::system_disk().remove(path); }
+
+private:
+    class Full final : public files::Writer {
+    public:
+        Full(std::unique_ptr<files::Writer> w, std::chrono::milliseconds hold) : w_(std::move(w)), hold_(hold) {}
+        Result<std::size_t> write(std::span<const std::uint8_t>) override {
+            std::this_thread::sleep_for(hold_);
+            return fail(no_space());
+        }
+        Result<void> sync() override { return w_->sync(); }
+        Result<void> close() override { return w_->close(); }
+
+    private:
+        std::unique_ptr<files::Writer> w_;
+        std::chrono::milliseconds hold_;
+    };
+    fs::path full_;
+    std::chrono::milliseconds hold_;
+};
+
+// A developer command run in this process as `main` runs it, its standard error caught.
+test_support::Run dispatch_here(cli::DevCommand c, const fs::path& out) {
+    testing::internal::CaptureStderr();
+    const int code = commands::dispatch(c, test_support::shipped_assets(), out);
+    return {code, "", testing::internal::GetCapturedStderr()};
+}
+
 TEST_F(Commands, AnimEndsAtItsFirstFailedFileAndWritesNothingAfterIt) {
     // The files of --anim in its order: the jab's GIF, its sheet (written on the workers), the cross's
     // GIF, ... A file that cannot be written ends the command there, whichever thread writes it.
     struct Case {
         const char* what;
         const char* broken;   // the file that fails
-        bool full_device;     // a link to a device that is always full, else a folder in the file's way
+        bool full_device;     // its writes fail as on a full device (the command run here), else a folder
+                              // stands in its way (the command run by the executable)
         std::vector<std::string> left;  // every entry afterwards
-        const char* message;  // the whole message, when the system's text is known on every build
+        bool no_space;        // the message is the full device's
     };
     const Case cases[] = {
         {"a full device under the first sheet", "sheets/move_jab.png", true,
-         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, "anim: No space left on device\n"},
+         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, true},
         {"a folder in the way of the first sheet", "sheets/move_jab.png", false,
-         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, nullptr},
+         {"move_jab.gif", "sheets", "sheets/move_jab.png"}, false},
         {"a full device under the second GIF", "move_cross.gif", true,
-         {"move_cross.gif", "move_jab.gif", "sheets", "sheets/move_jab.png"}, "anim: No space left on device\n"},
+         {"move_cross.gif", "move_jab.gif", "sheets", "sheets/move_jab.png"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-#ifdef _WIN32
-        if (c.full_device) continue;
-#else
-        if (c.full_device && !fs::exists("/dev/full")) continue;
-#endif
         const fs::path out = dir.path() / c.what;
-        fs::create_directories((out / c.broken).parent_path());
-        if (c.full_device) fs::create_symlink("/dev/full", out / c.broken);
-        else fs::create_directories(out / c.broken);
-
-        const test_support::Run run = test_support::run_tavvik({"--anim", path_arg(out)});
+        test_support::Run run;
+        if (c.full_device) {
+            FullAt disk(out / c.broken);
+            const outfile::UseDisk use(disk);
+            run = dispatch_here(cli::DevCommand::Anim, out);
+        } else {
+            fs::create_directories(out / c.broken);
+            run = test_support::run_tavvik({"--anim", path_arg(out)});
+        }
         EXPECT_EQ(run.code, 1);
         const std::string err = test_support::without_cr(run.err);
-        if (c.message) {
-            EXPECT_EQ(err, c.message);
+        if (c.no_space) {
+            EXPECT_EQ(err, "anim: " + FullAt::no_space() + "\n");
         }
         EXPECT_EQ(err.rfind("anim: ", 0), 0u) << err;
         EXPECT_EQ(err.find(path_arg(out)), std::string::npos) << "no path in the message: " << err;
@@ -180,6 +231,23 @@ TEST_F(Commands, AnimEndsAtItsFirstFailedFileAndWritesNothingAfterIt) {
             EXPECT_EQ(png_size(out / "sheets" / "move_jab.png").first, 4u * 290u);
         }
     }
+}
+
+// The clip sheets of every clip, in the order of their names: a sheet that cannot be written ends the
+// command, with no sheet of a later clip written, whichever worker was at it.
+TEST_F(Commands, AnimSheetsOfEveryClipEndAtTheFirstFailedSheet) {
+    std::vector<std::string> names;
+    for (const auto& [name, clip] : test_support::shipped_assets().clips.clips) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 4u);
+    const fs::path out = dir.path() / "sheets";
+    const std::string broken = "clip_" + names[2] + ".png";
+    fs::create_directories(out / broken);
+    const test_support::Run run = test_support::run_tavvik({"--anim-sheets", path_arg(out)});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(test_support::without_cr(run.err).rfind("anim: ", 0), 0u) << run.err;
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"clip_" + names[0] + ".png", "clip_" + names[1] + ".png", broken}));
+    for (int i : {0, 1}) EXPECT_EQ(png_size(out / ("clip_" + names[i] + ".png")).first, 960u) << names[i];
 }
 
 TEST_F(Commands, PrecedenceNotTheOrderOnTheCommandLine) {

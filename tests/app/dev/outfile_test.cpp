@@ -27,6 +27,25 @@ void write_elsewhere(outfile::Place place, const fs::path& path, const std::stri
     t.join();
 }
 
+// How a place fails: a job's own failure (an encoder's), or a file at it that cannot be made.
+struct Failure {
+    const char* what;
+    bool by_a_job;
+};
+constexpr Failure FAILURES[] = {{"a file that cannot be made", false}, {"a job that fails at its place", true}};
+
+// Fails `place` as `how` says (a file needs its turn: every earlier place done); gives the failure.
+std::string fail_at(outfile::Place place, const Failure& how, const fs::path& dir) {
+    if (how.by_a_job) {
+        place.fail("the encoder failed");
+        return "the encoder failed";
+    }
+    fs::create_directories(dir / "in the way");
+    Result<outfile::File> f = outfile::File::create(std::move(place), dir / "in the way");
+    EXPECT_FALSE(f.has_value());
+    return f ? std::string() : f.error();
+}
+
 TEST(Sequence, AFileWaitsForEveryFileOfAnEarlierPlace) {
     test_support::TempDir dir;
     outfile::Sequence files;
@@ -52,14 +71,9 @@ TEST(Sequence, AFileWaitsForEveryFileOfAnEarlierPlace) {
 }
 
 TEST(Sequence, TheFirstFailureEndsItWhatCameBeforeIsWrittenNothingAfter) {
-    struct Case {
-        const char* what;
-        bool by_a_job;  // the failure is a job's own (an encoder's), else a file that cannot be made
-    };
-    for (const Case& c : {Case{"a file that cannot be made", false}, Case{"a job that fails at its place", true}}) {
+    for (const Failure& c : FAILURES) {
         SCOPED_TRACE(c.what);
         test_support::TempDir dir;
-        fs::create_directories(dir.path() / "in the way");
         outfile::Sequence files;
         outfile::Place before = files.reserve();
         outfile::Place failing = files.reserve();
@@ -67,16 +81,8 @@ TEST(Sequence, TheFirstFailureEndsItWhatCameBeforeIsWrittenNothingAfter) {
         ASSERT_TRUE(outfile::write_all(dir.path() / "held", "h").has_value());
         outfile::Place later = files.reserve();
 
-        std::string message;
-        if (c.by_a_job) {
-            message = "the encoder failed";
-            failing.fail(message);
-        } else {
-            write_elsewhere(std::move(before), dir.path() / "before", "b");
-            Result<outfile::File> f = outfile::File::create(std::move(failing), dir.path() / "in the way");
-            ASSERT_FALSE(f.has_value());
-            message = f.error();
-        }
+        if (!c.by_a_job) write_elsewhere(std::move(before), dir.path() / "before", "b");
+        const std::string message = fail_at(std::move(failing), c, dir.path());
         // Known at once, before anything else is written; every later file gives the same failure.
         EXPECT_EQ(files.status().error(), message);
         EXPECT_EQ(outfile::Sequence::current_status().error(), message);
@@ -87,6 +93,28 @@ TEST(Sequence, TheFirstFailureEndsItWhatCameBeforeIsWrittenNothingAfter) {
 
         EXPECT_EQ(test_support::read_all(dir.path() / "before"), "b");
         EXPECT_FALSE(fs::exists(dir.path() / "held"));
+        EXPECT_FALSE(fs::exists(dir.path() / "after"));
+    }
+}
+
+// A failure at an earlier place that comes after a later place has failed takes over: the earliest
+// place's failure is the sequence's.
+TEST(Sequence, AnEarlierPlaceThatFailsLaterTakesOver) {
+    for (const Failure& c : FAILURES) {
+        SCOPED_TRACE(c.what);
+        test_support::TempDir dir;
+        outfile::Sequence files;
+        // Three places: one written, the one that fails last, the one that fails first.
+        outfile::Place places[3] = {files.reserve(), files.reserve(), files.reserve()};
+        places[2].fail("the later file failed");
+        EXPECT_EQ(files.status().error(), "the later file failed");
+
+        write_elsewhere(std::move(places[0]), dir.path() / "before", "b");
+        const std::string message = fail_at(std::move(places[1]), c, dir.path());
+        EXPECT_EQ(files.status().error(), message);
+        EXPECT_EQ(outfile::write_all(dir.path() / "after", "a").error(), message);
+        EXPECT_EQ(files.finish().error(), message);
+        EXPECT_EQ(test_support::read_all(dir.path() / "before"), "b");
         EXPECT_FALSE(fs::exists(dir.path() / "after"));
     }
 }
@@ -103,6 +131,25 @@ TEST(Sequence, OneOpenedWhileAnotherIsOpenJoinsIt) {
     write_elsewhere(std::move(first), dir.path() / "first", "1");
     ASSERT_TRUE(outer.finish().has_value());
     EXPECT_EQ(test_support::read_all(dir.path() / "inner"), "i");
+}
+
+// A file dropped without a close is closed with what it was given, in a sequence or not.
+TEST(File, ADroppedFileIsClosedWithItsBytes) {
+    test_support::TempDir dir;
+    {
+        Result<outfile::File> f = outfile::File::create(dir.path() / "plain");
+        ASSERT_TRUE(f.has_value() && f->write("p").has_value());
+    }
+    EXPECT_EQ(test_support::read_all(dir.path() / "plain"), "p");
+    outfile::Sequence files;
+    outfile::Place first = files.reserve();
+    {
+        Result<outfile::File> f = outfile::File::create(dir.path() / "held");
+        ASSERT_TRUE(f.has_value() && f->write("h").has_value());
+    }
+    write_elsewhere(std::move(first), dir.path() / "first", "1");
+    ASSERT_TRUE(files.finish().has_value());
+    EXPECT_EQ(test_support::read_all(dir.path() / "held"), "h");
 }
 
 TEST(Sequence, WithoutOneFilesAreWrittenAtOnce) {
