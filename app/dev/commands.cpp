@@ -13,6 +13,8 @@ namespace commands {
 using cli::DevCommand;
 
 Result<void> run(DevCommand c, paint::View& view, const std::filesystem::path& dir) {
+    // Nothing is written through a link below the folder the developer named (which may be one).
+    const outfile::Root root(dir);
     switch (c) {
         case DevCommand::GroundSheets:
             TRY_VOID(outfile::make_dirs(dir));

@@ -11,23 +11,61 @@
 #include <system_error>
 #include <utility>
 
+#include "app/pack/walk.hpp"
+#include "sim/profile/world.hpp"
+
 namespace outfile {
 
 std::string io_text(int err) { return std::generic_category().message(err == 0 ? EIO : err); }
 
 // =================================================================================================
-// The disk and the streams
+// The root, the disk and the streams
 // =================================================================================================
 
 namespace {
 
 constexpr std::size_t BUFFER = 8192;
 
+std::mutex root_mutex;
+std::optional<std::filesystem::path> root;  // the output folder of the running command
+
 std::atomic<files::Disk*> test_disk{nullptr};
 
 files::Disk& disk() {
     files::Disk* d = test_disk.load(std::memory_order_acquire);
     return d ? *d : files::system_disk();
+}
+
+// `path` below `dir`, its parts joined by '/'; none when it does not lie below it (or is `dir` itself).
+std::optional<std::string> below(const std::filesystem::path& dir, const std::filesystem::path& path) {
+    auto p = path.begin();
+    for (const std::filesystem::path& part : dir) {
+        if (part.empty()) continue;  // the empty last part of a folder that ends in a separator
+        if (p == path.end() || *p != part) return std::nullopt;
+        ++p;
+    }
+    std::string rel;
+    for (; p != path.end(); ++p) {
+        if (p->empty()) continue;
+        rel += (rel.empty() ? "" : "/") + world::path_text(*p);
+    }
+    if (rel.empty()) return std::nullopt;
+    return rel;
+}
+
+// Refused when an existing link lies on the way from the output folder to `path`.
+Result<void> unlinked(const std::filesystem::path& path) {
+    std::optional<std::filesystem::path> dir;
+    {
+        std::lock_guard<std::mutex> lock(root_mutex);
+        dir = root;
+    }
+    if (!dir) return {};
+    const std::optional<std::string> rel = below(*dir, path);
+    if (!rel) return {};
+    if (const std::optional<std::string> link = editor::pack::first_link(*dir, *rel))
+        return fail(*rel + ": " + *link + " is a link");
+    return {};
 }
 
 // Writes all the bytes (a writer may take fewer at a time).
@@ -41,6 +79,16 @@ Result<void> write_fully(files::Writer& w, std::span<const std::uint8_t> bytes) 
 }
 
 }  // namespace
+
+Root::Root(std::filesystem::path dir) {
+    std::lock_guard<std::mutex> lock(root_mutex);
+    root = std::move(dir);
+}
+
+Root::~Root() {
+    std::lock_guard<std::mutex> lock(root_mutex);
+    root.reset();
+}
 
 UseDisk::UseDisk(files::Disk& d) { test_disk.store(&d, std::memory_order_release); }
 
@@ -263,6 +311,7 @@ Result<void> Sequence::current_status() { return current ? (*current)->status() 
 // =================================================================================================
 
 Result<void> make_dirs(const std::filesystem::path& dir) {
+    TRY_VOID(unlinked(dir));
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail(ec.message());
@@ -282,6 +331,7 @@ Result<File> File::create(const std::filesystem::path& path) {
         place.at_ = (*current)->take();
         return create(std::move(place), path);
     }
+    TRY_VOID(unlinked(path));
     return File(TRY(detail::Stream::open(path)));
 }
 
@@ -292,6 +342,12 @@ Result<File> File::create(Place place, const std::filesystem::path& path) {
     f.at_ = place.at_;
     f.path_ = path;
     f.live_ = true;
+    // A link is refused at once, at the file's place, whether or not its turn has come.
+    if (std::optional<std::string> refused = f.order_->refusal(f.at_)) return fail(*refused);
+    if (Result<void> checked = unlinked(path); !checked) {
+        f.order_->fail(f.at_, checked.error());
+        return fail(checked.error());
+    }
     TRY_VOID(f.open_in_turn());
     return f;
 }

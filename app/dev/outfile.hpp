@@ -3,6 +3,10 @@
 // one). A file is written through a buffer of 8192 bytes onto a `files::Disk` (the system's, or a test's
 // that fails a step); its close reports a failed last write.
 //
+// While a command runs, its output folder is the `Root`: no file or folder is made through an existing
+// symbolic link, junction or other reparse point between that folder and it ("{rel}: {part} is a link",
+// the path below the folder). The folder itself may be a link: the developer named it.
+//
 // A command that writes some of its files on worker threads keeps them in order with a `Sequence`:
 // every file takes a place in it, and its bytes reach the disk only once every file of an earlier place
 // is written and closed (they are held in memory until then). So the files come out as if they were
@@ -32,6 +36,17 @@ struct Stream;
 
 // The system's text of an error number (errno).
 std::string io_text(int err);
+
+// The output folder of the running command, from construction to destruction (one at a time): a file
+// or folder below it is refused when an existing link lies on the way from it, the file's own entry
+// included. Outside any root, or outside the folder, nothing is checked.
+class Root {
+public:
+    explicit Root(std::filesystem::path dir);
+    Root(const Root&) = delete;
+    Root& operator=(const Root&) = delete;
+    ~Root();
+};
 
 // The disk that files are written to while it lives (one at a time), instead of the system's (tests).
 class UseDisk {

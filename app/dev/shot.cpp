@@ -214,6 +214,8 @@ fs::path last_component(fs::path p) {
 }  // namespace
 
 Result<void> run(const fs::path& dir) {
+    // Nothing is written through a link below the folder the developer named (which may be one).
+    const outfile::Root root(dir);
     TRY_VOID(outfile::make_dirs(dir));
     const fs::path last = last_component(dir);
     if (last == fs::path("combos")) {

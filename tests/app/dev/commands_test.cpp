@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -248,6 +249,74 @@ TEST_F(Commands, AnimSheetsOfEveryClipEndAtTheFirstFailedSheet) {
     EXPECT_EQ(test_support::without_cr(run.err).rfind("anim: ", 0), 0u) << run.err;
     EXPECT_EQ(entries(out), (std::vector<std::string>{"clip_" + names[0] + ".png", "clip_" + names[1] + ".png", broken}));
     for (int i : {0, 1}) EXPECT_EQ(png_size(out / ("clip_" + names[i] + ".png")).first, 960u) << names[i];
+}
+
+// Folders with links for the commands: made by ctest before the program runs when TAVVIK_DEV_LINKS
+// names them (the Windows build under Wine cannot make a link itself), else made here; none when this
+// system lets no link be made. "outside" holds keep.txt; "anim/sheets" and "named" are links to it.
+std::optional<fs::path> dev_links(const fs::path& scratch) {
+    if (const char* env = std::getenv("TAVVIK_DEV_LINKS"); env && *env) return fs::absolute(env);
+    const fs::path base = scratch / "links";
+    fs::create_directories(base / "outside");
+    fs::create_directories(base / "anim");
+    test_support::write_plain(base / "outside" / "keep.txt", "keep\n");
+    std::error_code ec;
+    fs::create_directory_symlink("../outside", base / "anim" / "sheets", ec);
+    if (!ec) fs::create_directory_symlink("outside", base / "named", ec);
+    if (ec) return std::nullopt;
+    return base;
+}
+
+// Below the folder the developer names nothing is written through a link, which the command refuses
+// behind its prefix before the file's first byte; the named folder itself may be a link.
+TEST_F(Commands, NothingIsWrittenThroughALinkBelowTheOutputFolder) {
+    const std::optional<fs::path> links = dev_links(dir.path());
+    if (!links) GTEST_SKIP() << "no links here";
+    const fs::path outside = *links / "outside";
+    const std::vector<std::string> before = entries(outside);
+
+    const test_support::Run anim = test_support::run_tavvik({"--anim", path_arg(*links / "anim")});
+    EXPECT_EQ(anim.code, 1);
+    EXPECT_EQ(test_support::without_cr(anim.err), "anim: sheets: sheets is a link\n");
+    EXPECT_EQ(test_support::names_in(*links / "anim"), std::vector<std::string>{"sheets"});
+    EXPECT_EQ(entries(outside), before);
+
+    env.set("TAVVIK_CLIP", "jab");
+    const test_support::Run named = test_support::run_tavvik({"--anim-sheets", path_arg(*links / "named")});
+    ASSERT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(png_size(outside / "clip_jab.png").first, 960u);
+    EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep\n");
+
+#ifndef _WIN32
+    // Links to files (Wine shows a Unix link to a file as the file itself): the file's own entry.
+    struct Case {
+        const char* option;
+        const char* clip;
+        const char* link;
+        const char* message;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"--anim-sheets", "jab", "clip_jab.png", "anim: clip_jab.png: clip_jab.png is a link\n", {"clip_jab.png"}},
+        {"--ground-sheets", nullptr, "swap.png", "ground: swap.png: swap.png is a link\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        env.set("TAVVIK_CLIP", c.clip ? std::optional<std::string>(c.clip) : std::nullopt);
+        const fs::path out = dir.path() / (std::string("linked") + c.option);
+        fs::create_directories(out);
+        fs::create_symlink(outside / "keep.txt", out / c.link);
+        const test_support::Run run = test_support::run_tavvik({c.option, path_arg(out)});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(test_support::without_cr(run.err), c.message);
+        EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep\n");
+        if (!c.left.empty()) {
+            EXPECT_EQ(test_support::names_in(out), c.left);
+        }
+    }
+    // The ground stills before the refused sheet are written.
+    EXPECT_TRUE(fs::exists(dir.path() / "linked--ground-sheets" / "swap_000.png"));
+#endif
 }
 
 TEST_F(Commands, PrecedenceNotTheOrderOnTheCommandLine) {

@@ -119,6 +119,42 @@ TEST(Sequence, AnEarlierPlaceThatFailsLaterTakesOver) {
     }
 }
 
+// Below the output folder of a command no file or folder is made through a link, the file's own entry
+// included; the output folder itself may be one.
+TEST(Root, NothingIsMadeThroughALinkBelowTheOutputFolder) {
+    test_support::TempDir dir;
+    const fs::path outside = dir.path() / "outside", out = dir.path() / "out";
+    fs::create_directories(outside);
+    fs::create_directories(dir.path() / "elsewhere");
+    test_support::write_plain(outside / "keep.txt", "keep");
+    std::error_code ec;
+    fs::create_directory_symlink(dir.path() / "elsewhere", out, ec);
+    if (!ec) fs::create_directory_symlink(outside, out / "evil", ec);
+    if (!ec) fs::create_symlink(outside / "keep.txt", out / "file", ec);
+    if (ec) GTEST_SKIP() << "no links here: " << ec.message();
+
+    const outfile::Root root(out);
+    ASSERT_TRUE(outfile::write_all(out / "plain.txt", "p").has_value());
+    EXPECT_EQ(test_support::read_all(dir.path() / "elsewhere" / "plain.txt"), "p");
+    ASSERT_TRUE(outfile::make_dirs(out / "sub" / "deeper").has_value());
+
+    EXPECT_EQ(outfile::write_all(out / "evil" / "x.txt", "x").error(), "evil/x.txt: evil is a link");
+    EXPECT_EQ(outfile::make_dirs(out / "evil" / "new").error(), "evil/new: evil is a link");
+    EXPECT_EQ(outfile::write_all(out / "file", "x").error(), "file: file is a link");
+    {
+        // In a sequence the refusal comes at once, at the file's place, before its turn.
+        outfile::Sequence files;
+        outfile::Place first = files.reserve();
+        EXPECT_EQ(outfile::write_all(out / "evil" / "z.txt", "z").error(), "evil/z.txt: evil is a link");
+        EXPECT_EQ(files.status().error(), "evil/z.txt: evil is a link");
+        write_elsewhere(std::move(first), out / "first.txt", "1");
+        EXPECT_EQ(files.finish().error(), "evil/z.txt: evil is a link");
+    }
+    EXPECT_EQ(test_support::read_all(out / "first.txt"), "1");
+    EXPECT_EQ(test_support::names_in(outside), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep");
+}
+
 TEST(Sequence, OneOpenedWhileAnotherIsOpenJoinsIt) {
     test_support::TempDir dir;
     outfile::Sequence outer;
