@@ -304,6 +304,11 @@ Result<void> Sequence::status() const { return order_->status(); }
 
 Result<void> Sequence::finish() { return order_->wait(); }
 
+Result<void> Sequence::finish(Result<void> outcome) {
+    TRY_VOID(finish());
+    return outcome;
+}
+
 Result<void> Sequence::current_status() { return current ? (*current)->status() : Result<void>{}; }
 
 // =================================================================================================

@@ -100,9 +100,12 @@ public:
     // The first failure so far, at once.
     Result<void> status() const;
     // Waits until every file of the places taken is written (or, after a failure, every file before it);
-    // the first failure.
+    // the failure of the earliest place that failed.
     // NOTE: the files of this thread must be closed first; only other threads' files are waited for.
     Result<void> finish();
+    // The same, for the outcome of the work that wrote the files: the sequence's failure when it has
+    // one, whatever the work met first (a later file's failure, say), else the outcome.
+    Result<void> finish(Result<void> outcome);
     // `status` of the sequence open on this thread; success when none is.
     static Result<void> current_status();
 

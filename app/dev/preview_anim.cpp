@@ -175,19 +175,9 @@ Result<std::uint64_t> record(paint::View& view, Saves& saves, const std::filesys
     return hits;
 }
 
-}  // namespace
-
-Result<void> run(paint::View& view, const std::filesystem::path& dir) {
-    // The clip sheets come last: a list of times they refuse is refused before anything is written.
-    TRY_VOID(frame_times());
-    TRY_VOID(outfile::make_dirs(dir));
-    TRY_VOID(outfile::make_dirs(dir / "sheets"));
-    // The files come out in the order written here, the sheets encoded and written on the workers; the
-    // first failure ends the command, and nothing after it is written.
-    outfile::Sequence files;
-    Saves saves(files);
+// The files of `run` in their order.
+Result<void> record_all(paint::View& view, const std::filesystem::path& dir, Saves& saves) {
     std::string report;
-
     for (const MoveId m : moves::ALL) {
         const std::string name = "move_" + std::string(moves::clip(m));
         const float gap = clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
@@ -236,8 +226,22 @@ Result<void> run(paint::View& view, const std::filesystem::path& dir) {
     TRY_VOID(stance(view, dir));
     TRY_VOID(clip_sheets(view, dir / "sheets"));
     TRY_VOID(fight(view, dir));
-    TRY_VOID(outfile::write_all(dir / "report.txt", report));
-    return files.finish();
+    return outfile::write_all(dir / "report.txt", report);
+}
+
+}  // namespace
+
+Result<void> run(paint::View& view, const std::filesystem::path& dir) {
+    // The clip sheets come last: a list of times they refuse is refused before anything is written.
+    TRY_VOID(frame_times());
+    TRY_VOID(outfile::make_dirs(dir));
+    TRY_VOID(outfile::make_dirs(dir / "sheets"));
+    // The files come out in the order written here, the sheets encoded and written on the workers; the
+    // first failure ends the command, and nothing after it is written.
+    outfile::Sequence files;
+    Saves saves(files);
+    // What the command meets first may be a later file's failure: the earliest file's is the one told.
+    return files.finish(record_all(view, dir, saves));
 }
 
 // =================================================================================================
@@ -285,19 +289,22 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
     // sheets waiting for them stay within SHEETS_IN_FLIGHT; in order, the first failure the last.
     outfile::Sequence files;
     Saves saves(files);
-    for (const std::string& name : names) {
-        if (only && !only->empty() && name != *only) continue;
-        const anim::Clip* clip = view.assets.clips.get(name);
-        const std::vector<float> times = !chosen.empty() ? chosen : default_times(clip ? clip->length : 0.0f);
-        const std::string file = TRY(file_of("clip_", name, ".png"));
-        Pixels px = TRY(pose_sheet_pixels(view, name, times));
-        const std::uint32_t height = static_cast<std::uint32_t>(px.size() / 4 / SHEET_W);
-        const std::size_t bytes = std::max<std::size_t>(px.size(), 1);
-        saves.start_png(std::move(px), SHEET_W, height, dir / file);
-        TRY_VOID(saves.settle(std::clamp<std::size_t>(SHEETS_IN_FLIGHT / bytes, 1, jobs::workers())));
-    }
-    TRY_VOID(saves.settle(0));
-    return files.finish();
+    const Result<void> drawn = [&]() -> Result<void> {
+        for (const std::string& name : names) {
+            if (only && !only->empty() && name != *only) continue;
+            const anim::Clip* clip = view.assets.clips.get(name);
+            const std::vector<float> times = !chosen.empty() ? chosen : default_times(clip ? clip->length : 0.0f);
+            const std::string file = TRY(file_of("clip_", name, ".png"));
+            Pixels px = TRY(pose_sheet_pixels(view, name, times));
+            const std::uint32_t height = static_cast<std::uint32_t>(px.size() / 4 / SHEET_W);
+            const std::size_t bytes = std::max<std::size_t>(px.size(), 1);
+            saves.start_png(std::move(px), SHEET_W, height, dir / file);
+            TRY_VOID(saves.settle(std::clamp<std::size_t>(SHEETS_IN_FLIGHT / bytes, 1, jobs::workers())));
+        }
+        return saves.settle(0);
+    }();
+    // The earliest file's failure, whatever the drawing met first.
+    return files.finish(drawn);
 }
 
 

@@ -253,15 +253,18 @@ TEST_F(Commands, AnimSheetsOfEveryClipEndAtTheFirstFailedSheet) {
 
 // Folders with links for the commands: made by ctest before the program runs when TAVVIK_DEV_LINKS
 // names them (the Windows build under Wine cannot make a link itself), else made here; none when this
-// system lets no link be made. "outside" holds keep.txt; "anim/sheets" and "named" are links to it.
+// system lets no link be made. "outside" holds keep.txt; "anim/sheets", "airtight/move_cross.gif" and
+// "named" are links to it.
 std::optional<fs::path> dev_links(const fs::path& scratch) {
     if (const char* env = std::getenv("TAVVIK_DEV_LINKS"); env && *env) return fs::absolute(env);
     const fs::path base = scratch / "links";
     fs::create_directories(base / "outside");
     fs::create_directories(base / "anim");
+    fs::create_directories(base / "airtight");
     test_support::write_plain(base / "outside" / "keep.txt", "keep\n");
     std::error_code ec;
     fs::create_directory_symlink("../outside", base / "anim" / "sheets", ec);
+    if (!ec) fs::create_directory_symlink("../outside", base / "airtight" / "move_cross.gif", ec);
     if (!ec) fs::create_directory_symlink("outside", base / "named", ec);
     if (ec) return std::nullopt;
     return base;
@@ -317,6 +320,28 @@ TEST_F(Commands, NothingIsWrittenThroughALinkBelowTheOutputFolder) {
     // The ground stills before the refused sheet are written.
     EXPECT_TRUE(fs::exists(dir.path() / "linked--ground-sheets" / "swap_000.png"));
 #endif
+}
+
+// When a later file fails first and an earlier one after it, the command tells the earlier one's
+// failure, not the one it met first: here the cross's GIF is refused at once (a link), while the jab's
+// sheet, written on a worker, fails a moment later.
+TEST_F(Commands, TheEarliestFailedFileIsTheOneTold) {
+    const std::optional<fs::path> links = dev_links(dir.path());
+    if (!links) GTEST_SKIP() << "no links here";
+    const fs::path out = *links / "airtight";
+    for (const std::string& name : test_support::names_in(out))
+        if (name != "move_cross.gif") fs::remove_all(out / name);
+    const std::vector<std::string> outside = entries(*links / "outside");
+
+    FullAt disk(out / "sheets" / "move_jab.png", std::chrono::milliseconds(1500));
+    const outfile::UseDisk use(disk);
+    const test_support::Run run = dispatch_here(cli::DevCommand::Anim, out);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(test_support::without_cr(run.err), "anim: " + FullAt::no_space() + "\n");
+    // (Listed folder by folder: under Wine a walk of the tree would follow the link.)
+    EXPECT_EQ(test_support::names_in(out), (std::vector<std::string>{"move_cross.gif", "move_jab.gif", "sheets"}));
+    EXPECT_EQ(test_support::names_in(out / "sheets"), std::vector<std::string>{"move_jab.png"});
+    EXPECT_EQ(entries(*links / "outside"), outside);
 }
 
 TEST_F(Commands, PrecedenceNotTheOrderOnTheCommandLine) {

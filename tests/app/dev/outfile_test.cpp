@@ -98,7 +98,7 @@ TEST(Sequence, TheFirstFailureEndsItWhatCameBeforeIsWrittenNothingAfter) {
 }
 
 // A failure at an earlier place that comes after a later place has failed takes over: the earliest
-// place's failure is the sequence's.
+// place's failure is the sequence's, and the one that the work's own outcome gives way to.
 TEST(Sequence, AnEarlierPlaceThatFailsLaterTakesOver) {
     for (const Failure& c : FAILURES) {
         SCOPED_TRACE(c.what);
@@ -113,10 +113,14 @@ TEST(Sequence, AnEarlierPlaceThatFailsLaterTakesOver) {
         const std::string message = fail_at(std::move(places[1]), c, dir.path());
         EXPECT_EQ(files.status().error(), message);
         EXPECT_EQ(outfile::write_all(dir.path() / "after", "a").error(), message);
-        EXPECT_EQ(files.finish().error(), message);
+        EXPECT_EQ(files.finish(fail("the later file failed")).error(), message);
         EXPECT_EQ(test_support::read_all(dir.path() / "before"), "b");
         EXPECT_FALSE(fs::exists(dir.path() / "after"));
     }
+    // Without a failure of its files, the work's own outcome.
+    outfile::Sequence files;
+    EXPECT_EQ(files.finish(fail("drawing failed")).error(), "drawing failed");
+    EXPECT_TRUE(files.finish(Result<void>{}).has_value());
 }
 
 // Below the output folder of a command no file or folder is made through a link, the file's own entry
