@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/platform/links.hpp"
 #include "sim/profile/world.hpp"
 
 #ifdef _WIN32
@@ -16,6 +17,14 @@
 namespace files {
 
 namespace {
+
+// Clears the way for a file made afresh at `path`: what stands there (a file, a link of any kind, a
+// pipe, an empty folder) is removed as the entry it is, never what a link points at. Nothing there, or
+// an entry the system will not describe, is left to the exclusive create that follows, which then fails.
+Result<void> clear_entry(const std::filesystem::path& path) {
+    if (!links::entry_kind(path)) return {};
+    return links::remove_entry(path);
+}
 
 #ifdef _WIN32
 
@@ -51,7 +60,10 @@ private:
 class WinDisk final : public Disk {
 public:
     Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) override {
-        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        TRY_VOID(clear_entry(path));
+        // A new file only, and a reparse point that appeared meanwhile counts as there, not as its target.
+        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h == INVALID_HANDLE_VALUE) return fail(last_error());
         return std::unique_ptr<Writer>(std::make_unique<WinWriter>(h));
     }
@@ -96,7 +108,9 @@ private:
 class PosixDisk final : public Disk {
 public:
     Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) override {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        TRY_VOID(clear_entry(path));
+        // A new file only: whatever was put there meanwhile makes this fail instead of being written through.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) return fail(errno_text(errno));
         return std::unique_ptr<Writer>(std::make_unique<PosixWriter>(fd));
     }

@@ -1,7 +1,8 @@
 // files: writing files so that they are on the disk when a save says so. The editor's atomic write
 // (editor::store) is written against `Disk`, so that a test can make any one step fail; `system_disk`
-// is the real one: a file created or truncated, its bytes written (an interrupted write repeated), its
-// data flushed to the disk, closed, and renamed over its target in one step.
+// is the real one: a file made afresh (whatever stood at its name removed first, never written
+// through), its bytes written (an interrupted write repeated), its data flushed to the disk, closed,
+// and renamed over its target in one step.
 // Failures are the system's own text of the error (the callers add the path).
 #pragma once
 
@@ -30,7 +31,10 @@ public:
 class Disk {
 public:
     virtual ~Disk() = default;
-    // Creates the file, or truncates it when it exists.
+    // Creates the file afresh: what stands at the path (a file, a link, a pipe, an empty folder) is
+    // removed as the entry it is, never what a link points at, and the file is made only where nothing
+    // stands then.
+    // NOTE: under Wine a Unix link to a file shows as the file itself, and removing it removes its target.
     virtual Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) = 0;
     // Moves `from` onto `to` in one step, replacing `to`.
     virtual Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;

@@ -364,7 +364,7 @@ Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::spa
     if (!writer) return with_prefix(temp_text, writer.error());
     for (std::size_t done = 0; done < bytes.size();) {
         auto n = (*writer)->write(bytes.subspan(done));
-        if (!n) return with_prefix(temp_text, n.error());  // the file stays for the next write to truncate
+        if (!n) return with_prefix(temp_text, n.error());  // the file stays for the next write to replace
         if (*n == 0) return with_prefix(temp_text, "the write took no bytes");
         done += *n;
     }

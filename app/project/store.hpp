@@ -124,10 +124,11 @@ Result<std::vector<std::uint8_t>> encode_png(const art::Image& image);
 std::filesystem::path temp_path(const std::filesystem::path& target);
 
 // Writes the bytes to the target atomically: the parent folders made, the bytes written to the hidden
-// sibling, flushed to the disk, then renamed over the target. Errors are "{path}: {system text}" with
-// the folder, the temporary file or the target. The target is untouched unless the rename succeeded;
-// after a failed write the temporary file stays for the next write to truncate, after a failed flush or
-// rename it is removed.
+// sibling, flushed to the disk, then renamed over the target. The sibling is made afresh: what stands at
+// its name (a leftover, a link, a pipe) is removed as the entry it is, never written through or waited
+// on. Errors are "{path}: {system text}" with the folder, the temporary file or the target. The target
+// is untouched unless the rename succeeded; after a failed write the temporary file stays for the next
+// write to replace, after a failed flush or rename it is removed.
 // NOTE: a flush that fails is an error: a save that may not be on the disk is not reported as done.
 Result<void> write_atomic(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 // The same on a given disk (tests make its steps fail).

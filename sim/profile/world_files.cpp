@@ -205,7 +205,13 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
         return fail(std::move(message));
     };
 
-    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file made afresh: what stands at the temporary name (a leftover, or a link put there) is removed
+    // as itself, and a new file is made only where nothing stands, so that the save is never written
+    // through a link or a hard link into another file. A folder or a folder link there is not removed:
+    // the create then fails.
+    DeleteFileW(temp.c_str());  // a failed removal is not reported
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return give_up(last_error());
     std::size_t done = 0;
     while (done < text.size()) {
@@ -237,7 +243,11 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
         return fail(errno_message(error));
     };
 
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file made afresh: what stands at the temporary name (a leftover, a link, a pipe) is removed as
+    // itself, and a new file is made only where nothing stands, so that the save is never written through
+    // a link or a hard link into another file, nor waits on a pipe for a reader.
+    unlink(temp.c_str());  // a failed removal is not reported: the exclusive create then fails
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return give_up(errno);
     std::size_t done = 0;
     while (done < text.size()) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <system_error>
 
@@ -15,6 +17,8 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -53,6 +57,70 @@ std::vector<std::string> names_in(const fs::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+#ifndef _WIN32
+namespace {
+
+// Runs `write` and gives whether it returned by itself. When it has not after ten seconds, it is taken
+// to wait on the named pipe `pipe` (opening one for writing waits for a reader): the pipe is then opened
+// for reading and drained, so that the write goes on and the test can fail instead of hanging.
+bool returns_without_a_reader(const fs::path& pipe, const std::function<void()>& write) {
+    std::future<void> done = std::async(std::launch::async, write);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        ::close(fd);
+    }
+    done.wait();
+    return false;
+}
+
+}  // namespace
+
+void expect_written_past_what_stands_at_the_temporary_name(
+    const std::function<fs::path(const fs::path& target)>& temp_of,
+    const std::function<std::optional<std::string>(const fs::path& target)>& write) {
+    struct Case {
+        const char* rule;
+        int (*make)(const fs::path& temp, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"a link to a file outside",
+         [](const fs::path& t, const fs::path& o) { return symlink((o / "keep.txt").c_str(), t.c_str()); }},
+        {"a link to a file outside that is not there yet",
+         [](const fs::path& t, const fs::path& o) { return symlink((o / "new.txt").c_str(), t.c_str()); }},
+        {"a link to a folder outside", [](const fs::path& t, const fs::path& o) { return symlink(o.c_str(), t.c_str()); }},
+        {"a hard link to a file outside",
+         [](const fs::path& t, const fs::path& o) { return link((o / "keep.txt").c_str(), t.c_str()); }},
+        {"a named pipe", [](const fs::path& t, const fs::path&) { return mkfifo(t.c_str(), 0600); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir;
+        const fs::path outside = dir.path() / "outside", target = dir.path() / "folder" / "file.dat";
+        fs::create_directories(outside);
+        fs::create_directories(target.parent_path());
+        write_plain(outside / "keep.txt", "keep");
+        write_plain(target, "old");
+        const fs::path temp = temp_of(target);
+        ASSERT_EQ(c.make(temp, outside), 0);
+        std::optional<std::string> error;
+        EXPECT_TRUE(returns_without_a_reader(temp, [&] { error = write(target); })) << "the write waited on the pipe";
+        if (error) {
+            ADD_FAILURE() << *error;
+            continue;
+        }
+        EXPECT_EQ(fs::symlink_status(target).type(), fs::file_type::regular);
+        EXPECT_EQ(read_all(target), "new");
+        EXPECT_EQ(names_in(outside), std::vector<std::string>{"keep.txt"});
+        EXPECT_EQ(read_all(outside / "keep.txt"), "keep");
+        EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"file.dat"});
+    }
+}
+#endif
 
 TempDir::TempDir(std::string_view prefix) {
     static std::atomic<unsigned> counter{0};

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,17 @@ std::string read_all(const std::filesystem::path& p);
 void write_plain(const std::filesystem::path& p, const std::string& text);
 // The names of the entries of a folder, as UTF-8, sorted.
 std::vector<std::string> names_in(const std::filesystem::path& dir);
+
+#ifndef _WIN32
+// An atomic write's temporary file never is written through what stands at its name, nor waits on it:
+// for each of a link to a file outside, a link to a file outside that is not there yet, a link to a
+// folder outside, a hard link to a file outside and a named pipe, made at `temp_of(target)` for a target
+// holding "old", `write(target)` must return by itself with success, leave the target a regular file
+// with "new" and the only entry of its folder, and change nothing outside.
+void expect_written_past_what_stands_at_the_temporary_name(
+    const std::function<std::filesystem::path(const std::filesystem::path& target)>& temp_of,
+    const std::function<std::optional<std::string>(const std::filesystem::path& target)>& write);
+#endif
 
 // A fresh empty folder under the system's temporary folder, removed with everything in it at the end.
 // Its name is `prefix`, the running test's name, the process id and a count within the process.

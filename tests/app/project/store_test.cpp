@@ -463,7 +463,7 @@ TEST(WriteAtomic, AFailedStepKeepsTheOldFileWholeAndSaysWhichPath) {
         EXPECT_EQ(test_support::read_all(target), "the old text");
         EXPECT_EQ(fs::exists(store::temp_path(target)), c.temp_stays);
     }
-    // After a failed write, the next write truncates the temporary file left behind.
+    // After a failed write, the next write replaces the temporary file left behind.
     TempDir dir;
     const fs::path target = dir.path() / "enemy.nota";
     FailingDisk failing(Step::Write);
@@ -472,6 +472,22 @@ TEST(WriteAtomic, AFailedStepKeepsTheOldFileWholeAndSaysWhichPath) {
     EXPECT_EQ(test_support::read_all(target), "short");
     EXPECT_FALSE(fs::exists(store::temp_path(target)));
 }
+
+#ifndef _WIN32
+// Whatever stands at the hidden sibling's name is taken away as the entry it is, and the file is made
+// there afresh: a link there carried the bytes into the file it names (and the rename then put the link
+// in the target's place), a hard link shared them with a file outside, and a pipe held the write until
+// something read it.
+TEST(WriteAtomic, WhatStandsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    test_support::expect_written_past_what_stands_at_the_temporary_name(
+        [](const fs::path& target) { return store::temp_path(target); },
+        [](const fs::path& target) -> std::optional<std::string> {
+            const auto r = store::write_atomic(target, bytes_of("new"));
+            if (!r) return r.error();
+            return std::nullopt;
+        });
+}
+#endif
 
 TEST(WriteAtomic, RealFailuresOfTheSystem) {
     TempDir dir;

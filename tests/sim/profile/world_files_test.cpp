@@ -116,6 +116,21 @@ TEST(WriteAtomic, TheTemporaryFileIsTheTargetNameWithTheProcessId) {
     EXPECT_FALSE(fs::exists(leftover));
 }
 
+#ifndef _WIN32
+// Whatever stands at the temporary file's name (the process id makes it easy to guess) is taken away as
+// the entry it is, and the file made there afresh: the save is never written through a link or a hard
+// link into a file outside, and never waits on a pipe.
+TEST(WriteAtomic, WhatStandsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+    test_support::expect_written_past_what_stands_at_the_temporary_name(
+        [](const fs::path& target) { return fs::path(utf8(target) + "." + process_id() + ".tmp"); },
+        [](const fs::path& target) -> std::optional<std::string> {
+            const auto r = world::write_atomic(utf8(target), "new");
+            if (!r) return r.error();
+            return std::nullopt;
+        });
+}
+#endif
+
 TEST(WriteAtomic, PathsAreUtf8) {
     TempDir dir;
     const std::string folder = utf8(dir.path()) + SEP + "f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC";
