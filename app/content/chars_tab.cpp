@@ -68,15 +68,22 @@ std::string title_of(const CharEditor& ed) {
 struct HeaderResult {
     bool save = false, create = false;
     std::optional<std::size_t> open;
+    std::int8_t step = 0;
 };
 
 HeaderResult header(CharEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     HeaderResult out;
-    if (ui.button(c, {4, 19, 13, 13}, "<") && ed.selected > 0) out.open = ed.selected - 1;
+    if (ui.button(c, {4, 19, 13, 13}, "<") && ed.selected > 0) {
+        out.open = ed.selected - 1;
+        out.step = -1;
+    }
     c.fill({19, 19, 210, 13}, ui::FACE);
     c.frame({19, 19, 210, 13}, ui::BORDER);
     c.text(22, 21, clip_text(title_of(ed), TITLE_ROOM), ed.is_new ? NEW_COLOUR : LIGHT);
-    if (ui.button(c, {231, 19, 13, 13}, ">") && ed.selected + 1 < ed.entries.size()) out.open = ed.selected + 1;
+    if (ui.button(c, {231, 19, 13, 13}, ">") && ed.selected + 1 < ed.entries.size()) {
+        out.open = ed.selected + 1;
+        out.step = 1;
+    }
 
     const std::string_view male = i18n::tr("label_male"), female = i18n::tr("label_female");
     ui::Rect r{250, 19, width_of(male, 42), 13};
@@ -349,7 +356,7 @@ Action frame(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view, const
 
     if (head.save) return {Action::Kind::Save, 0};
     if (head.create) return {Action::Kind::New, 0};
-    if (head.open) return {Action::Kind::Open, *head.open};
+    if (head.open) return {Action::Kind::Open, *head.open, head.step};
     return {};
 }
 

@@ -26,6 +26,7 @@ struct Action {
     enum class Kind : std::uint8_t { None, Open, New, Save };
     Kind kind = Kind::None;
     std::size_t index = 0;  // Open: the entry to open
+    std::int8_t step = 0;   // Open from "<" (-1) or ">" (+1): the way on past an entry that does not open
     friend bool operator==(const Action&, const Action&) = default;
 };
 

@@ -67,12 +67,12 @@ std::string set_label(const stages::StageEditor& ed) {
 
 Request set_row(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     Request out;
-    if (ui.button(c, {4, 19, 13, 13}, "<") && ed.index > 0 && !ed.is_new) out = {Request::Kind::Open, ed.index - 1};
+    if (ui.button(c, {4, 19, 13, 13}, "<") && ed.index > 0 && !ed.is_new) out = {Request::Kind::Open, ed.index - 1, -1};
     c.fill({19, 19, 150, 13}, ui::FACE);
     c.frame({19, 19, 150, 13}, ui::BORDER);
     c.text(22, 21, set_label(ed), ed.is_new ? AMBER : LIGHT);
     if (ui.button(c, {171, 19, 13, 13}, ">") && ed.index + 1 < ed.count && !ed.is_new)
-        out = {Request::Kind::Open, ed.index + 1};
+        out = {Request::Kind::Open, ed.index + 1, 1};
 
     const std::string_view new_set = i18n::tr("btn_new_set");
     const ui::Rect new_r{190, 19, std::max(70, ui::text_width(new_set) + 8), 13};

@@ -25,6 +25,7 @@ struct Request {
     enum class Kind : std::uint8_t { None, Open, NewSet, Save };
     Kind kind = Kind::None;
     std::size_t index = 0;  // Open: the set's number or the environment's place in the list
+    std::int8_t step = 0;   // Open from "<" (-1) or ">" (+1): the way on past one that does not open
     friend bool operator==(const Request&, const Request&) = default;
 };
 

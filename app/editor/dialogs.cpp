@@ -79,7 +79,7 @@ bool key_without_ctrl(const ui::Ui& ui, std::uint32_t code) {
 // [SECTION] Guard and deferred actions
 // =================================================================================================
 
-void Editor::guard(Action action, std::size_t payload) {
+void Editor::guard(Action action, std::size_t payload, std::int8_t step) {
     bool unsaved_work = false;
     switch (action) {
         case Action::OpenEntry:
@@ -90,17 +90,37 @@ void Editor::guard(Action action, std::size_t payload) {
         case Action::Quit: unsaved_work = unsaved(); break;
     }
     if (unsaved_work)
-        show(UnsavedDialog{{action, payload}});
+        show(UnsavedDialog{{action, payload, step}});
     else
-        run_pending(action, payload);
+        run_pending(action, payload, step);
 }
 
-void Editor::run_pending(Action action, std::size_t payload) {
-    Result<void> done;
+namespace {
+
+// Opens entry `first` of `count`; with a step, an entry that does not open is stepped over to the next
+// one that way, until one opens or the list ends. Gives the errors of the entries that did not open (of
+// all tried when none did).
+template <class Open>
+std::vector<std::string> open_stepping(std::size_t first, std::int8_t step, std::size_t count, Open open) {
+    std::vector<std::string> errors;
+    for (std::size_t i = first;; i = step > 0 ? i + 1 : i - 1) {
+        const Result<void> opened = open(i);
+        if (opened) break;
+        errors.push_back(opened.error());
+        if (step == 0 || (step < 0 && i == 0) || (step > 0 && i + 1 >= count)) break;
+    }
+    return errors;
+}
+
+}  // namespace
+
+void Editor::run_pending(Action action, std::size_t payload, std::int8_t step) {
+    std::vector<std::string> errors;
     switch (action) {
         case Action::OpenEntry:
             chars.refresh_entries(project);
-            done = chars.open(project, view, payload);
+            errors = open_stepping(payload, step, chars.entries.size(),
+                                   [&](std::size_t i) { return chars.open(project, view, i); });
             break;
         case Action::NewChar: {
             std::uint64_t n = 1;
@@ -114,20 +134,25 @@ void Editor::run_pending(Action action, std::size_t payload) {
         }
         case Action::OpenSet:
             if (workshop) {
-                if (payload >= stages.names.size()) {
-                    done = fail("no terrain");
-                } else {
-                    const std::string id = stages.names[payload];
-                    done = stages.open_named(project, view, id);
-                }
+                // Opening reads the list anew: the ids are the list as it stood.
+                const std::vector<std::string> ids = stages.names;
+                errors = open_stepping(payload, step, ids.size(), [&](std::size_t i) -> Result<void> {
+                    if (i >= ids.size()) return fail("no terrain");
+                    return stages.open_named(project, view, ids[i]);
+                });
             } else {
-                done = stages.open(project, view, payload);
+                errors = open_stepping(payload, step, store::tile_sets_on_disk(project.root),
+                                       [&](std::size_t i) { return stages.open(project, view, i); });
             }
             break;
         case Action::NewSet: show(NewSetDialog{"", 0, true, std::nullopt}); break;
         case Action::Quit: quit = true; break;
     }
-    if (!done) status = i18n::trf("status_error", {{"e", done.error()}});
+    if (!errors.empty()) {
+        std::string text;
+        for (const std::string& e : errors) text += (text.empty() ? "" : "; ") + e;
+        status = i18n::trf("status_error", {{"e", text}});
+    }
 }
 
 // =================================================================================================
@@ -426,7 +451,7 @@ void Editor::modal_frame(ui::Input input) {
         }
         case 3: {
             const Deferred held = std::get<3>(closed).pending;
-            run_pending(held.action, held.payload);
+            run_pending(held.action, held.payload, held.step);
             break;
         }
         default: break;

@@ -65,6 +65,9 @@ enum class Action : std::uint8_t {
 struct Deferred {
     Action action = Action::OpenEntry;
     std::size_t payload = 0;
+    // For the open actions: 0 opens the entry of the payload only; -1 or +1 (the "<" and ">" buttons)
+    // steps over one that cannot be opened to the next that way, until one opens or the list ends.
+    std::int8_t step = 0;
     friend bool operator==(const Deferred&, const Deferred&) = default;
 };
 
@@ -153,10 +156,11 @@ struct Editor {
     // running the confirm action after the dialog is gone.
     void modal_frame(ui::Input input);
     // Runs the action at once, or, when the editor it concerns has unsaved changes, opens the
-    // unsaved-changes dialog holding it.
-    void guard(Action action, std::size_t payload = 0);
-    // Carries out an action without asking.
-    void run_pending(Action action, std::size_t payload = 0);
+    // unsaved-changes dialog holding it (`step`: see `Deferred`).
+    void guard(Action action, std::size_t payload = 0, std::int8_t step = 0);
+    // Carries out an action without asking. An open that fails, or steps over entries that fail, sets the
+    // status to their errors.
+    void run_pending(Action action, std::size_t payload = 0, std::int8_t step = 0);
     // Opens a dialog, replacing any open one.
     void show(Modal m) { modal = std::move(m); }
     // Opens the info dialog with a message.

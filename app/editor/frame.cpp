@@ -78,7 +78,7 @@ void body(Editor& ed) {
         case Screen::Chars: {
             const chars::Action a = chars::frame(ed.chars, ed.ui, ed.canvas, ed.view, ed.project, ed.texts);
             switch (a.kind) {
-                case chars::Action::Kind::Open: ed.guard(Action::OpenEntry, a.index); break;
+                case chars::Action::Kind::Open: ed.guard(Action::OpenEntry, a.index, a.step); break;
                 case chars::Action::Kind::New: ed.guard(Action::NewChar); break;
                 case chars::Action::Kind::Save: ed.save(ed.screen); break;
                 case chars::Action::Kind::None: break;
@@ -88,7 +88,7 @@ void body(Editor& ed) {
         case Screen::Terrain: {
             const terrain::Request r = terrain::frame(ed.stages, ed.ui, ed.canvas, ed.view, ed.project);
             switch (r.kind) {
-                case terrain::Request::Kind::Open: ed.guard(Action::OpenSet, r.index); break;
+                case terrain::Request::Kind::Open: ed.guard(Action::OpenSet, r.index, r.step); break;
                 case terrain::Request::Kind::NewSet: ed.guard(Action::NewSet); break;
                 case terrain::Request::Kind::Save: ed.save(ed.screen); break;
                 case terrain::Request::Kind::None: break;

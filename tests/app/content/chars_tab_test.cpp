@@ -75,8 +75,8 @@ TEST(CharsTab, TheHeaderStepsThroughEntriesWhereItMayAndAsksForNewAndSave) {
     };
     const Case cases[] = {
         {"< on the first entry", 0, {8, 24}, {}},
-        {"< on the second", 1, {8, 24}, {Kind::Open, 0}},
-        {"> on the first", 0, {235, 24}, {Kind::Open, 1}},
+        {"< on the second", 1, {8, 24}, {Kind::Open, 0, -1}},
+        {"> on the first", 0, {235, 24}, {Kind::Open, 1, 1}},
         {"> on the last (the player)", last, {235, 24}, {}},
         {"new", 0, {new_x() + 3, 24}, {Kind::New, 0}},
         {"save", 0, {new_x() + w("btn_new_dots", 50) + 2 + 3, 24}, {Kind::Save, 0}},

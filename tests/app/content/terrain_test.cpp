@@ -89,10 +89,10 @@ TEST(TerrainTab, TheSetRowAsksToOpenMakeOrSaveOnlyWhereItMayAndCtrlSSaves) {
     };
     const Case cases[] = {
         {"< on the first set", 0, false, {8, 24}, 0, false, {}},
-        {"< on the third set", 2, false, {8, 24}, 0, false, {Kind::Open, 1}},
+        {"< on the third set", 2, false, {8, 24}, 0, false, {Kind::Open, 1, -1}},
         {"< on a new set", 2, true, {8, 24}, 0, false, {}},
         {"> on the last set", 8, false, {175, 24}, 0, false, {}},
-        {"> on the first set", 0, false, {175, 24}, 0, false, {Kind::Open, 1}},
+        {"> on the first set", 0, false, {175, 24}, 0, false, {Kind::Open, 1, 1}},
         {"> on a new set", 0, true, {175, 24}, 0, false, {}},
         {"new set", 3, false, {200, 24}, 0, false, {Kind::NewSet, 0}},
         {"Ctrl+S over a canvas", 0, false, {-1, -1}, 's', true, {Kind::Save, 0}},

@@ -18,6 +18,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
+#include "tests/support/workshop.hpp"
 
 namespace {
 
@@ -133,6 +134,69 @@ TEST(EditorFrame, ADialogOpenedByATabAppearsFromTheNextFrameAndThatClickDoesNotR
     frame(ed);  // now drawn over the darkened tab
     EXPECT_TRUE(ed.modal);
     EXPECT_NE(ed.canvas.pixels, before);
+}
+
+// The "<" and ">" of the characters and terrain tabs step over an entry that cannot be opened to the next
+// one that opens that way, the status naming the one stepped over; they only tried the neighbour, so that
+// one broken entry hid every entry after it. With nothing that opens that way the tab stays where it is.
+TEST(EditorFrame, TheArrowsStepOverAnEntryThatCannotBeOpened) {
+    struct Case {
+        const char* rule;
+        Screen tab;
+        std::vector<std::string> ids;  // in list order; "bb" is the broken one
+        editor::ui::Point arrow;
+        std::string from, to;          // the entry open before and after the click
+        bool unsaved = false;          // the open entry has unsaved work, discarded in the dialog
+    };
+    const editor::ui::Point char_next{237, 25}, char_previous{10, 25}, set_next{177, 25}, set_previous{10, 25};
+    const Case cases[] = {
+        {"characters, >", Screen::Chars, {"aa", "bb", "cc"}, char_next, "aa", "cc"},
+        {"characters, <", Screen::Chars, {"aa", "bb", "cc"}, char_previous, "cc", "aa"},
+        {"characters, > with nothing after that opens", Screen::Chars, {"aa", "bb"}, char_next, "aa", "aa"},
+        {"environments, >", Screen::Terrain, {"aa", "bb", "cc"}, set_next, "aa", "cc"},
+        {"environments, <", Screen::Terrain, {"aa", "bb", "cc"}, set_previous, "cc", "aa"},
+        {"environments, < with nothing before that opens", Screen::Terrain, {"bb", "cc"}, set_previous, "cc", "cc"},
+        {"characters, > past unsaved work", Screen::Chars, {"aa", "bb", "cc"}, char_next, "aa", "cc", true},
+        {"environments, > past unsaved work", Screen::Terrain, {"aa", "bb", "cc"}, set_next, "aa", "cc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir scratch("tavvik_frame_");
+        const fs::path root = scratch.path() / "creations";
+        for (const std::string& id : c.ids) {
+            if (c.tab == Screen::Chars) {
+                test_support::add_enemy(root, id);
+                if (id == "bb") fs::remove(root / "characters/bb_female/atlas.png");
+            } else if (id == "bb") {
+                test_support::put(root, "tiles/bb/env.nota", "(\n    after: 1,\n)\n");
+            } else {
+                test_support::add_env(root, id);
+            }
+        }
+        Editor ed = open_editor(true, 0, scratch);
+        ed.modal.reset();  // the start dialog naming the broken entry
+        ed.screen = c.tab;
+        const auto open_id = [&] {
+            return c.tab == Screen::Chars ? (ed.chars.def ? ed.chars.def->id : "") : ed.stages.name;
+        };
+        if (open_id() != c.from) ed.run_pending(c.tab == Screen::Chars ? editor::Action::OpenEntry : editor::Action::OpenSet,
+                                                c.ids.size() - 1);
+        ASSERT_EQ(open_id(), c.from);
+        ed.status.clear();
+        if (c.unsaved) (c.tab == Screen::Chars ? ed.chars.docs[0] : ed.stages.ground).dirty = true;
+        frame(ed);
+        click(ed, c.arrow.x, c.arrow.y);
+        if (c.unsaved) {
+            ASSERT_TRUE(ed.modal && std::holds_alternative<editor::UnsavedDialog>(*ed.modal));
+            frame(ed);
+            click(ed, 200, 215);  // discard
+        }
+        EXPECT_FALSE(ed.modal);
+        EXPECT_EQ(open_id(), c.to);
+        EXPECT_TRUE(ed.status.starts_with("Could not open: ")) << ed.status;
+        const std::string broken = c.tab == Screen::Chars ? "bb_female" : "bb";
+        EXPECT_NE(ed.status.find(broken), std::string::npos) << ed.status;
+    }
 }
 
 TEST(EditorFrame, TheStatusLineEndsAtX716AndIsCutToItsRoom) {
