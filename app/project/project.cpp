@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/project/store.hpp"
+#include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
 
 namespace editor::project {
@@ -56,7 +57,10 @@ LeftOut LeftOut::of(const fs::path& folder, std::string rel, std::string_view er
     return {std::move(rel), std::string(error)};
 }
 
-std::string LeftOut::line(const fs::path& root) const { return (rel.empty() ? art::path_text(root) : rel) + ": " + reason; }
+std::string LeftOut::line(const fs::path& root) const {
+    // What the file's name and the reader quote of its text stay on one line; the root is our own folder.
+    return (rel.empty() ? art::path_text(root) : nota::one_line(rel)) + ": " + nota::one_line(reason);
+}
 
 bool LeftOut::covers(std::string_view path) const {
     return rel.empty() || path == rel || (path.starts_with(rel) && path.size() > rel.size() && path[rel.size()] == '/');

@@ -33,7 +33,8 @@ struct LeftOut {
     // from instead): a leading "{path}: " of the file (in full, or as `rel`) is taken off, the path being
     // `rel` already.
     static LeftOut of(const std::filesystem::path& folder, std::string rel, std::string_view error);
-    // "{rel}: {reason}", with the root's own path in place of an empty `rel`.
+    // "{rel}: {reason}", with the root's own path in place of an empty `rel`; control characters of the
+    // rel and the reason escaped (nota::one_line), so that the line stays one line.
     std::string line(const std::filesystem::path& root) const;
     // Whether writing `path` (relative to the root) touches it: the same path or one below it.
     bool covers(std::string_view path) const;
