@@ -25,11 +25,11 @@ namespace editor::pack {
 // [SECTION] Report and small helpers
 
 void Report::err(std::string path, std::string message) {
-    issues.push_back(Issue{nota::one_line(path), nota::one_line(message), true});
+    issues.push_back(Issue{nota::escaped_line(path), nota::escaped_line(message), true});
 }
 
 void Report::warn(std::string path, std::string message) {
-    issues.push_back(Issue{nota::one_line(path), nota::one_line(message), false});
+    issues.push_back(Issue{nota::escaped_line(path), nota::escaped_line(message), false});
 }
 
 bool Report::passes() const {

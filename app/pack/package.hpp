@@ -38,7 +38,7 @@ struct Report {
     std::size_t combos = 0;         // combos in the package's combos file
 
     // Appends an error, or a warning. What the path and the message quote of the files is shown on one
-    // line: control, format and combining characters escaped (nota::one_line).
+    // line: control, format and combining characters and the backslash escaped (nota::escaped_line).
     void err(std::string path, std::string message);
     void warn(std::string path, std::string message);
     // Whether no issue is an error (warnings never block).

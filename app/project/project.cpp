@@ -59,7 +59,7 @@ LeftOut LeftOut::of(const fs::path& folder, std::string rel, std::string_view er
 
 std::string LeftOut::line(const fs::path& root) const {
     // What the file's name and the reader quote of its text stay on one line; the root is our own folder.
-    return (rel.empty() ? art::path_text(root) : nota::one_line(rel)) + ": " + nota::one_line(reason);
+    return (rel.empty() ? art::path_text(root) : nota::escaped_line(rel)) + ": " + nota::escaped_line(reason);
 }
 
 bool LeftOut::covers(std::string_view path) const {

@@ -34,7 +34,7 @@ struct LeftOut {
     // `rel` already.
     static LeftOut of(const std::filesystem::path& folder, std::string rel, std::string_view error);
     // "{rel}: {reason}", with the root's own path in place of an empty `rel`; control characters of the
-    // rel and the reason escaped (nota::one_line), so that the line stays one line.
+    // rel and the reason escaped (nota::escaped_line), so that the line stays one line.
     std::string line(const std::filesystem::path& root) const;
     // Whether writing `path` (relative to the root) touches it: the same path or one below it.
     bool covers(std::string_view path) const;

@@ -269,13 +269,13 @@ void append_hex_escape(std::string& out, char32_t c) {
     out += '}';
 }
 
-// How a text is escaped: for a quoted literal (with or without the single quote), or for a message line
-// (only what does not print).
-enum class Escapes : std::uint8_t { Quoted, QuotedDebug, Line };
+// How a text is escaped: for a quoted literal (with or without the single quote), for a message line
+// (only what does not print), or for a line that quotes a file (also the backslash).
+enum class Escapes : std::uint8_t { Quoted, QuotedDebug, Line, EscapedLine };
 
 // The contents of a text with its escapes. NOTE: bytes that are not UTF-8 become \u{fffd}.
 void escape_into(std::string& out, std::string_view s, Escapes escapes) {
-    const bool quotes = escapes != Escapes::Line;
+    const bool quotes = escapes == Escapes::Quoted || escapes == Escapes::QuotedDebug;
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = utf8::sequence_length(s, i);
         if (n == 0) {
@@ -285,7 +285,7 @@ void escape_into(std::string& out, std::string_view s, Escapes escapes) {
         }
         char32_t c = utf8::decode(s, i, n);
         switch (c) {
-            case '\\': out += quotes ? "\\\\" : "\\"; break;
+            case '\\': out += escapes == Escapes::Line ? "\\" : "\\\\"; break;
             case '"': out += quotes ? "\\\"" : "\""; break;
             case '\'': out += escapes == Escapes::Quoted ? "\\'" : "'"; break;
             case '\t': out += "\\t"; break;
@@ -319,6 +319,12 @@ std::string quoted_debug(std::string_view s) {
 std::string one_line(std::string_view s) {
     std::string out;
     escape_into(out, s, Escapes::Line);
+    return out;
+}
+
+std::string escaped_line(std::string_view s) {
+    std::string out;
+    escape_into(out, s, Escapes::EscapedLine);
     return out;
 }
 

@@ -138,7 +138,13 @@ std::string quoted_debug(std::string_view s);
 // A text for a one-line message: the characters that `quoted` escapes because they are not printable
 // or combine with the one before (tab, line feed, carriage return, NUL, other control and format
 // characters, combining marks) escaped as there; quotes and backslashes stand as they are.
+// NOTE: so a backslash and an n read as an escaped line break. Fit for a message of our own that may
+// hold a path of the system (on Windows full of backslashes); what quotes a file is `escaped_line`.
 std::string one_line(std::string_view s);
+// A text quoted from a file, for a one-line message: as `one_line`, and each backslash doubled as
+// `quoted` doubles it, so that an escape and the characters it is written with never look the same.
+// Applying `one_line` to the result changes nothing.
+std::string escaped_line(std::string_view s);
 
 // --- typed reading ---
 

@@ -202,13 +202,14 @@ TEST(EditorOpen, BrokenFilesOfAWorkFolderAreLeftOutNamedAtStartAndNeverWrittenOv
     EXPECT_TRUE(after.contains("tiles/forest/ground.png"));
 }
 
-// What a left-out file quotes of itself is shown on one line in the start dialog, control characters
-// escaped as the written form escapes them: an atlas name holding a line break drew as a box glyph there.
+// What a left-out file quotes of itself is shown on one line in the start dialog, control characters and
+// the backslash escaped as the written form escapes them: an atlas name holding a line break drew as a
+// box glyph there, and a backslash and a t looked like a tab.
 TEST(EditorOpen, TheStartDialogShowsWhatAFileQuotesOnOneLine) {
     TempDir work("tavvik_work_");
     const fs::path root = work.path() / "creations";
     test_support::put(root, "enemies/odd.nota",
-                      "(\n    id: \"odd\",\n    tier: 3,\n    atlas_male: \"a\\nb\\tc\\u{7}\",\n    atlas_female: \"odd_female\",\n)\n");
+                      "(\n    id: \"odd\",\n    tier: 3,\n    atlas_male: \"a\\nb\\\\tc\\u{7}\",\n    atlas_female: \"odd_female\",\n)\n");
     std::size_t files = 1;
 #ifndef _WIN32
     // A file name with a line break (Windows allows none).
@@ -222,7 +223,7 @@ TEST(EditorOpen, TheStartDialogShowsWhatAFileQuotesOnOneLine) {
     std::vector<std::string> items = dialog->items;
     std::sort(items.begin(), items.end());
     ASSERT_EQ(items.size(), files);
-    EXPECT_EQ(items[0], R"(enemies/odd.nota: atlas_male 'a\nb\tc\u{7}' is not a local id)");
+    EXPECT_EQ(items[0], R"(enemies/odd.nota: atlas_male 'a\nb\\tc\u{7}' is not a local id)");
     if (files == 2) {
         EXPECT_TRUE(items[1].starts_with(R"(enemies/two\nlines.nota: )")) << items[1];
     }

@@ -443,7 +443,7 @@ TEST(Combos, EachOfTheTenTestsGivesItsIssueInOrder) {
         std::string text = "(combos: [(name: " + nota::quoted(name) + ", moves: [";
         for (std::size_t i = 0; i < m.size(); ++i) text += (i ? ", " : "") + std::string(moves::name(m[i]));
         // As the report shows it: on one line.
-        return nota::one_line(reader_error(combos::parse(text + "], unlock: Buy)])")));
+        return nota::escaped_line(reader_error(combos::parse(text + "], unlock: Buy)])")));
     };
     L want = {
         f + "bad combo id 'Bad'",
@@ -514,10 +514,12 @@ TEST(Names, IdsCodesLengthsAndControlCharacters) {
 }
 
 // What a user file holds never breaks an issue's line: control, format and combining characters in an
-// id, a name or a code show escaped as the written form escapes them; quotes and backslashes stay.
+// id, a name or a code show escaped as the written form escapes them, and so does a backslash, so that
+// a backslash and an n in an id differ from a line break in one; quotes stay.
 TEST(Issues, ControlCharactersFromTheFilesShowEscapedOnOneLine) {
     ModCombosFile combos;
     combos.combos.push_back({"a\nb", "Tab\there", {moves::MoveId::Jab, moves::MoveId::Cross}, ::combos::Unlock::buy()});
+    combos.combos.push_back({"a\\nb", "Backslash", {moves::MoveId::Jab, moves::MoveId::Heavy}, ::combos::Unlock::buy()});
     const Names names = {{"e\r1", {{"x\x01y", "N"}, {"en", "\u200B"}}}};
     const std::vector<PackFile> files = {manifest(), text_file("combos/combos.nota", write_combos(combos)),
                                          text_file("i18n/names.nota", write_names(names))};
@@ -527,6 +529,7 @@ TEST(Issues, ControlCharactersFromTheFilesShowEscapedOnOneLine) {
                            [&](const Issue& i) { return i.message.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(has("bad combo id 'a\\nb'"));
+    EXPECT_TRUE(has("bad combo id 'a\\\\nb'"));
     EXPECT_TRUE(has("bad id 'e\\r1'"));
     EXPECT_TRUE(has("unknown language 'x\\u{1}y' for e\\r1"));
     for (const Issue& i : report.issues) {

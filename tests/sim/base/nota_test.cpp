@@ -668,6 +668,30 @@ TEST(NotaTexts, QuotedEscapesWhatDoesNotPrintAndReadsBack) {
     EXPECT_EQ(nota::quoted("a\xFF"), R"("a\u{fffd}")");
 }
 
+// A line that quotes a file doubles the backslash as the written form does, so that a backslash and an n
+// never look like an escaped line break; the message line of our own leaves it (a path of the system).
+TEST(NotaTexts, AnEscapedLineTellsABackslashAndAnNFromALineBreak) {
+    struct Case {
+        std::string text;
+        const char* escaped;  // escaped_line
+        const char* line;     // one_line
+    };
+    const Case cases[] = {
+        {"a\\nb", R"(a\\nb)", R"(a\nb)"},
+        {"a\nb", R"(a\nb)", R"(a\nb)"},
+        {"a\\\nb", R"(a\\\nb)", R"(a\\nb)"},  // a backslash before a line break
+        {"C:\\users\\x", R"(C:\\users\\x)", R"(C:\users\x)"},
+        {"say \"hi\", it's \x07", R"(say "hi", it's \u{7})", R"(say "hi", it's \u{7})"},
+        {"e\xCC\x81\t", R"(e\u{301}\t)", R"(e\u{301}\t)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(nota::escaped_line(c.text), c.escaped);
+        EXPECT_EQ(nota::one_line(c.text), c.line);
+        EXPECT_EQ(nota::one_line(nota::escaped_line(c.text)), c.escaped) << "escaped once is escaped for good";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Typed reading
 
