@@ -54,9 +54,8 @@ std::string trimmed(std::string_view s) {
     return std::string(s);
 }
 
-// A creation dialog's error, in red: wrapped to the width on at most `lines` lines (the last one cut).
-void error_lines(ui::Canvas& c, std::int32_t x, std::int32_t y, const std::string& error, std::int32_t width,
-                 std::size_t lines = ERROR_LINES) {
+// A creation dialog's error wrapped to the width on at most `lines` lines (the last one cut).
+std::vector<std::string> error_text(const std::string& error, std::int32_t width, std::size_t lines) {
     std::vector<std::string> wrapped = wrap(error, width);
     if (wrapped.size() > lines) {
         std::string rest;
@@ -64,7 +63,12 @@ void error_lines(ui::Canvas& c, std::int32_t x, std::int32_t y, const std::strin
         wrapped.resize(lines - 1);
         wrapped.push_back(chars::clip_text(rest, width));
     }
-    for (std::size_t i = 0; i < wrapped.size(); ++i) c.text(x, y + 10 * static_cast<std::int32_t>(i), wrapped[i], RED);
+    return wrapped;
+}
+
+// The error's lines in red, the first at y, 10 pixels apart.
+void error_lines(ui::Canvas& c, std::int32_t x, std::int32_t y, const std::vector<std::string>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) c.text(x, y + 10 * static_cast<std::int32_t>(i), lines[i], RED);
 }
 
 // Whether the frame's keys hold the code without Ctrl.
@@ -182,7 +186,7 @@ Close new_char_dialog(Editor& ed, NewCharDialog& d, bool esc) {
         c.text(176, 194, "Daarna: kies de tier in Gegevens; de rest berekent het spel.", GREY);
         c.text(176, 204, "Er wordt pas iets geschreven bij Opslaan.", GREY);
     }
-    if (d.error) error_lines(c, 176, ws ? 184 : 218, *d.error, 368);
+    if (d.error) error_lines(c, 176, ws ? 184 : 218, error_text(*d.error, 368, ERROR_LINES));
     bool confirm = ui.button(c, {176, h + 92, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
     const bool cancel = ui.button(c, {460, h + 92, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
     if (!confirm && !ui.edit && key_without_ctrl(ui, key::ENTER)) confirm = true;
@@ -208,7 +212,12 @@ Close new_set_dialog(Editor& ed, NewSetDialog& d, bool esc) {
     if (ui.button_ex(c, {330, y, 120, 13}, i18n::shell_text(ed.texts, Shell::LabelEmpty, ws), !d.copy, true))
         d.copy = false;
     if (!ws) c.text(206, 182, "Wordt ground-N.png en platform-N.png.", GREY);
-    if (d.error) error_lines(c, 206, h + 110, *d.error, 300, 1);
+    if (d.error) {
+        // The last line where a one-line error stands, above the buttons; the lines before it rise into
+        // the room under the copy choice, which developer mode gives to its note.
+        const std::vector<std::string> lines = error_text(*d.error, 300, ws ? ERROR_LINES : 1);
+        error_lines(c, 206, h + 110 - 10 * static_cast<std::int32_t>(lines.size() - 1), lines);
+    }
     const bool confirm = ui.button(c, {206, h + 122, 100, 13}, i18n::shell_text(ed.texts, Shell::BtnMake, ws));
     const bool cancel = ui.button(c, {430, h + 122, 84, 13}, i18n::shell_text(ed.texts, Shell::BtnCancel, ws));
     if (confirm) return Close::Confirm;

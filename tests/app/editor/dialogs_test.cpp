@@ -147,6 +147,36 @@ TEST(DialogNewCharacter, AFailedCreationOpensTheDialogAgainWithItsErrorFromTheNe
     EXPECT_FALSE(ed.chars.is_new);
 }
 
+// The new-environment dialog wraps its error on up to three lines, the last where a one-line error
+// stands, above the make button; it cut the rule's message for a long id to its first line.
+TEST(DialogNewSet, ALongErrorIsWrappedOnUpToThreeLinesAboveTheButtons) {
+    constexpr std::uint32_t RED = 0xFF5A5AFF;
+    TempDir work("tavvik_work_");
+    Editor ed = test_support::workshop_editor(work.path());
+    const std::string long_id = "a_very_long_character_name_for_testing";
+    ed.show(editor::NewSetDialog{long_id, 0, true, std::nullopt});
+    dialog_frame(ed, {}, editor::ui::Point{210, 255});  // make
+    auto* again = open_dialog<editor::NewSetDialog>(ed);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->error, "'" + long_id + "': a-z, 0-9, _ (max 24)");
+    dialog_frame(ed, {});
+
+    // The same lines drawn on their own: the error's red, and only it, in the room above the buttons.
+    const std::vector<std::string> lines = editor::wrap(*again->error, 300);
+    ASSERT_EQ(lines.size(), 2u);
+    editor::ui::Canvas want(editor::CANVAS_W, editor::CANVAS_H);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        want.text(206, 240 - 10 * static_cast<std::int32_t>(lines.size() - 1 - i), lines[i], RED);
+    const auto red = [&](const editor::ui::Canvas& c, std::int32_t x, std::int32_t y) {
+        const std::uint8_t* p = &c.pixels[(static_cast<std::size_t>(y) * c.width + x) * 4];
+        return (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24) == RED;
+    };
+    std::size_t differ = 0;
+    for (std::int32_t y = 210; y < 252; ++y)
+        for (std::int32_t x = 201; x < 519; ++x) differ += red(ed.canvas, x, y) != red(want, x, y);
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST(DialogSave, EnterConfirmsEvenWhileAFieldIsEditedEscThenDoesNot) {
     TempDir work("tavvik_work_");
     Editor ed = test_support::workshop_editor(work.path());
