@@ -402,7 +402,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
 
     // Id and title.
     c.text(170, 40, texts.t("label_id"), LABEL_GREY);
-    if (auto text = ui.text_field(c, ui::id("packages.id"), {210, 38, 160, 12}, st.id, MAX_ID)) {
+    if (auto text = ui.text_field(c, ui::id("packages.id"), {210, 38, 160, 12}, st.id, 2 * MAX_ID)) {
         std::string kept;
         for (char ch : *text)
             if (kept.size() < MAX_ID && (ch == '-' || ch == '_' || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')))

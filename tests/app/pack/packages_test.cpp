@@ -298,6 +298,11 @@ TEST(PackagesTab, TheFieldsKeepOnlyWhatAnIdOrATitleMayHold) {
     EXPECT_EQ(t.st.id, "y-ack2");
     t.commit("packages.id", std::string(40, 'a') + "\xC3\xA9");
     EXPECT_EQ(t.st.id, std::string(32, 'a'));
+    // Capitals and blanks that are dropped take none of the id's room while it is typed.
+    t.type(215, 42, "MY PACK " + std::string(30, 'p'));
+    EXPECT_EQ(t.st.id, std::string(30, 'p'));
+    t.type(215, 42, "MY PACK " + std::string(40, 'p'));
+    EXPECT_EQ(t.st.id, std::string(32, 'p'));
     t.type(215, 58, "Fighters \xE2\x98\x85");
     EXPECT_EQ(t.st.spec.title, "Fighters \xE2\x98\x85");
     std::string long_title;
