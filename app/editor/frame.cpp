@@ -123,10 +123,12 @@ void Editor::frame() {
     if (dialog) {
         // The tabs under the dialog see no input at all, no held button either: a stroke, a pan or a
         // slider drag that was running ends where it stands instead of following the pointer off the
-        // canvas.
+        // canvas. The drag is dropped too, or it would take up the pointer again once the dialog closed
+        // with the button still held (the dialogs drag nothing).
         held = std::move(ui.input);
         ui.input = ui::Input{};
         ui.input.mouse = {-1000, -1000};
+        ui.drag.reset();
     }
 
     canvas.fill({0, 0, canvas.width, canvas.height}, BACKGROUND);

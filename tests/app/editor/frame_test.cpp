@@ -122,6 +122,37 @@ TEST(EditorFrame, ADialogOpenedMidStrokeEndsTheStrokeWhereItStands) {
     EXPECT_FALSE(ed.chars.pixel_view.stroke);
 }
 
+// A colour drag that ran when a dialog opened is over: with the button still held after the dialog has
+// closed, the hue no longer follows the pointer (the drag stayed the toolkit's while the button was down).
+TEST(EditorFrame, ADragRunningWhenADialogOpensDoesNotResumeAfterIt) {
+    struct Case {
+        const char* widget;
+        editor::ui::Point press, moved, under_dialog, after;
+    };
+    // The characters tab's picker at (4, 272): the hue bar at x 71 to 78, the hue slider's track at y 274.
+    const Case cases[] = {
+        {"the hue bar", {75, 280}, {75, 290}, {75, 300}, {75, 320}},
+        {"the hue slider", {100, 276}, {110, 276}, {120, 276}, {130, 276}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        TempDir scratch("tavvik_frame_");
+        Editor ed = open_editor(false, 1, scratch);
+        frame(ed, {EditorEvent::mouse_canvas(c.press.x, c.press.y), EditorEvent::mouse_button(1, true)});
+        const float pressed = ed.chars.picker.h;
+        frame(ed, {EditorEvent::mouse_canvas(c.moved.x, c.moved.y)});
+        const float dragged = ed.chars.picker.h;
+        ASSERT_NE(dragged, pressed) << "the drag runs";
+        ed.info("Iets.");
+        frame(ed, {EditorEvent::mouse_canvas(c.under_dialog.x, c.under_dialog.y)});
+        frame(ed, {EditorEvent::key(editor::key::ESCAPE)});
+        ASSERT_FALSE(ed.modal);
+        frame(ed, {EditorEvent::mouse_canvas(c.after.x, c.after.y)});  // the button is still held
+        EXPECT_EQ(ed.chars.picker.h, dragged);
+        frame(ed, {EditorEvent::mouse_button(1, false)});
+    }
+}
+
 TEST(EditorFrame, ADialogOpenedByATabAppearsFromTheNextFrameAndThatClickDoesNotReachIt) {
     TempDir scratch("tavvik_frame_");
     Editor ed = open_editor(true, 0, scratch);
