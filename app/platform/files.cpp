@@ -19,10 +19,13 @@ namespace files {
 namespace {
 
 // Clears the way for a file made afresh at `path`: what stands there (a file, a link of any kind, a
-// pipe, an empty folder) is removed as the entry it is, never what a link points at. Nothing there, or
-// an entry the system will not describe, is left to the exclusive create that follows, which then fails.
+// pipe) is removed as the entry it is, never what a link points at. A folder stays, and the file cannot
+// be made. Nothing there, or an entry the system will not describe, is left to the exclusive create
+// that follows, which then fails.
 Result<void> clear_entry(const std::filesystem::path& path) {
-    if (!links::entry_kind(path)) return {};
+    const Result<links::EntryKind> kind = links::entry_kind(path);
+    if (!kind) return {};
+    if (*kind == links::EntryKind::Folder) return fail(std::make_error_code(std::errc::is_a_directory).message());
     return links::remove_entry(path);
 }
 
