@@ -11,6 +11,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -19,13 +20,22 @@ namespace files {
 namespace {
 
 // Clears the way for a file made afresh at `path`: what stands there (a file, a link of any kind, a
-// pipe) is removed as the entry it is, never what a link points at. A folder stays, and the file cannot
-// be made. Nothing there, or an entry the system will not describe, is left to the exclusive create
-// that follows, which then fails.
+// pipe or socket) is removed as the entry it is, never what a link points at. A folder stays, and the
+// file cannot be made; a device stays too, and is refused ("not a regular file"): a name that the
+// caller gives may be a device's (/dev/null), and removing that entry would take the device away from
+// the whole system. Nothing there, or an entry the system will not describe, is left to the exclusive
+// create that follows, which then fails.
 Result<void> clear_entry(const std::filesystem::path& path) {
+#ifndef _WIN32
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISDIR(st.st_mode)) return fail(std::make_error_code(std::errc::is_a_directory).message());
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return fail("not a regular file");
+#else
     const Result<links::EntryKind> kind = links::entry_kind(path);
     if (!kind) return {};
     if (*kind == links::EntryKind::Folder) return fail(std::make_error_code(std::errc::is_a_directory).message());
+#endif
     return links::remove_entry(path);
 }
 

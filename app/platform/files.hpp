@@ -33,7 +33,7 @@ public:
     virtual ~Disk() = default;
     // Creates the file afresh: what stands at the path (a file, a link, a pipe) is removed as the entry
     // it is, never what a link points at, and the file is made only where nothing stands then. A folder
-    // at the path is left as it is: the create fails.
+    // or a device at the path is left as it is: the create fails.
     // NOTE: under Wine a Unix link to a file shows as the file itself, and removing it removes its target.
     virtual Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) = 0;
     // Moves `from` onto `to` in one step, replacing `to`.
