@@ -29,6 +29,7 @@
 #include "sim/world/world_state.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/shipped.hpp"
 #include "tests/support/tavvik_exe.hpp"
 
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::EnvGuard;
 using test_support::TempDir;
+using test_support::FullAt;
 
 std::string path_arg(const fs::path& p) { return test_support::utf8(p); }
 
@@ -140,41 +142,6 @@ std::vector<std::string> entries(const fs::path& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// The system's disk, except that one file takes no byte: its writes fail as a full device's (after a
-// hold, so that the command goes on meanwhile).
-class FullAt final : public files::Disk {
-public:
-    // What the system says of a full device.
-    static std::string no_space() { return std::generic_category().message(ENOSPC); }
-
-    explicit FullAt(fs::path full, std::chrono::milliseconds hold = {}) : full_(full.lexically_normal()), hold_(hold) {}
-    Result<std::unique_ptr<files::Writer>> create(const fs::path& path) override {
-        std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(path));
-        if (path.lexically_normal() != full_) return w;
-        return std::unique_ptr<files::Writer>(std::make_unique<Full>(std::move(w), hold_));
-    }
-    Result<void> replace(const fs::path& from, const fs::path& to) override { return files::system_disk().replace(from, to); }
-    void remove(const fs::path& path) override { files::system_disk().remove(path); }
-
-private:
-    class Full final : public files::Writer {
-    public:
-        Full(std::unique_ptr<files::Writer> w, std::chrono::milliseconds hold) : w_(std::move(w)), hold_(hold) {}
-        Result<std::size_t> write(std::span<const std::uint8_t>) override {
-            std::this_thread::sleep_for(hold_);
-            return fail(no_space());
-        }
-        Result<void> sync() override { return w_->sync(); }
-        Result<void> close() override { return w_->close(); }
-
-    private:
-        std::unique_ptr<files::Writer> w_;
-        std::chrono::milliseconds hold_;
-    };
-    fs::path full_;
-    std::chrono::milliseconds hold_;
-};
 
 // A developer command run in this process as `main` runs it, its standard error caught.
 test_support::Run dispatch_here(cli::DevCommand c, const fs::path& out) {

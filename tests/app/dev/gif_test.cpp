@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/dev/gif.hpp"
+#include "app/dev/outfile.hpp"
 #include "app/dev/neuquant.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/full_disk.hpp"
 
 namespace {
 
@@ -119,19 +122,20 @@ TEST(GifWriter, AFolderThatIsNoFolderFailsWithTheSystemText) {
     EXPECT_EQ(w.error().find("a.gif"), std::string::npos) << "no path in the message: " << w.error();
 }
 
-#ifndef _WIN32
 TEST(GifWriter, AFullDiskIsReportedByTheFrameOrTheClose) {
-    // /dev/full takes the open and fails every write; the buffered bytes fail at the latest on close.
-    Result<gif::Writer> w = gif::Writer::create("/dev/full", 64, 64);
+    // Every write of the file fails as on a full device; the buffered bytes fail at the latest on close.
+    test_support::TempDir dir;
+    test_support::FullAt disk(dir.path() / "a.gif");
+    const outfile::UseDisk use(disk);
+    Result<gif::Writer> w = gif::Writer::create(dir.path() / "a.gif", 64, 64);
     ASSERT_TRUE(w) << w.error();
     Result<void> pushed;
     for (int i = 0; i < 40 && pushed; ++i) pushed = w->push(gradient(64, 64), 3, 10);
     const Result<void> closed = w->close();
     EXPECT_FALSE(pushed && closed);
     const std::string text = !pushed ? pushed.error() : closed.error();
-    EXPECT_NE(text.find("space"), std::string::npos) << text;
+    EXPECT_EQ(text, test_support::FullAt::no_space());
 }
-#endif
 
 }  // namespace
 

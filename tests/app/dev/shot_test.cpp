@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/dev/outfile.hpp"
 #include "app/dev/shot.hpp"
 #include "app/platform/tempdir.hpp"
 #include "tests/app/dev/dev_files.hpp"
 #include "tests/app/dev/shot_runs.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/full_disk.hpp"
 #include "tests/support/project_copy.hpp"
 
 namespace {
@@ -138,19 +140,17 @@ TEST(Driver, FieldsAndDragsReachTheEditor) {
 // A GIF whose writes fail, its last frames and trailer included, fails when it is finished: the run does
 // not report a broken file as written.
 TEST(GifRec, AFailedWriteOfTheEndIsAFailure) {
-#ifdef _WIN32
-    GTEST_SKIP() << "needs a device that refuses every write";
-#else
-    Result<editor::shot::GifRec> rec = editor::shot::GifRec::create("/dev/full");
-    if (!rec) return;  // the head's write failed at once: a failure as well
+    TempDir dir;
+    test_support::FullAt disk(dir.path() / "a.gif");
+    const outfile::UseDisk use(disk);
+    Result<editor::shot::GifRec> rec = editor::shot::GifRec::create(dir.path() / "a.gif");
+    ASSERT_TRUE(rec) << rec.error();
     const std::vector<std::uint8_t> canvas(720 * 420 * 4, 0x80);
     Result<void> pushed = rec->push(canvas);
     Result<void> closed = rec->close();
     EXPECT_FALSE(pushed && closed);
-    if (!closed) {
-        EXPECT_FALSE(closed.error().empty());
-    }
-#endif
+    const std::string text = !pushed ? pushed.error() : closed.error();
+    EXPECT_EQ(text, test_support::FullAt::no_space());
 }
 
 // ---------------------------------------------------------------------------------------------------
