@@ -4,8 +4,8 @@ A syllable U+AC00 + (initial * 21 + vowel) * 28 + final is drawn in columns 0-6 
 by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixed) and by whether it has
 a final consonant:
 
-  vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (before ㅐ ㅒ ㅔ ㅖ,
-                         initial 3x5 at (0, 2))
+  vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
+                         before ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅐ ㅒ ㅔ ㅖ, initial 3x4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 or 6 with its stubs
@@ -23,6 +23,12 @@ apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a
 ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the 5x3 ㄲ's strokes
 hook left and the 5x3 ㅋ's middle stroke is its bottom row; ㄸ is drawn in three rows of the 4x4 cell,
 as two ㄷ side by side.
+
+ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
+those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
+the initial free, ㅊ takes six rows, its tick apart over the whole ㅈ (TALL_4X6, NARROW_3X5). In four
+rows, the 4x4 ㅊ keeps the top of ㅈ, its stem right of the tick, and the 3-wide one (NARROW_3X4) sets
+its tick in the left column, off the stem's.
 """
 
 # Jamo in the order of the syllable formula.
@@ -46,7 +52,7 @@ CONSONANTS_4X4 = {
     "ㅇ": [".##.", "#..#", "#..#", ".##."],
     "ㅈ": ["####", "..#.", ".#.#", "#..#"],
     "ㅉ": ["####", ".#.#", ".#.#", "#.#."],
-    "ㅊ": [".#..", "####", ".##.", "#..#"],
+    "ㅊ": [".#..", "####", "..#.", ".#.#"],  # ㅈ's top under the tick, which stands left of its stem
     "ㅋ": ["####", "...#", "####", "..#."],
     "ㅌ": ["####", "###.", "#...", "####"],
     "ㅍ": ["####", ".##.", ".##.", "####"],
@@ -75,10 +81,17 @@ CONSONANTS_5X3 = {
     "ㅎ": ["..#..", "#####", ".###."],
 }
 
+# Initials before ㅏ ㅑ ㅓ ㅕ ㅣ without a final, where the vowel leaves the row above the initial free: ㅊ
+# in six rows from row 1, its tick apart over the 4x4 ㅈ (the 4x4 ㅊ alone in the middle of the cell, as
+# in 치, reads as a star).
+TALL_4X6 = {
+    "ㅊ": [".#..", "....", "####", "..#.", ".#.#", "#..#"],
+}
+
 # Initials before ㅐ ㅒ ㅔ ㅖ, whose first bar (ㅐ ㅒ) or stub (ㅔ ㅖ) stands in column 4, right after a 4x4
 # initial: drawn 3 wide, so that a column of ground stays between them (캐, 태, 게), in five rows without
 # a final and four rows with one. The tense consonants, and ㄷ and ㅌ with a final, keep their 4x4 forms
-# (ㄷ's is 3 wide; ㅌ's has no ink where ㅔ's stub comes).
+# (ㄷ's is 3 wide; ㅌ's has no ink where ㅔ's stub comes). ㅊ takes six rows, from the row above.
 NARROW_3X5 = {
     "ㄱ": ["###", "..#", "..#", "..#", "..#"],
     "ㄴ": ["#..", "#..", "#..", "#..", "###"],
@@ -89,7 +102,7 @@ NARROW_3X5 = {
     "ㅅ": [".#.", ".#.", "#.#", "#.#", "#.#"],
     "ㅇ": [".#.", "#.#", "#.#", "#.#", ".#."],
     "ㅈ": ["###", ".#.", ".#.", "#.#", "#.#"],
-    "ㅊ": [".#.", "###", ".#.", "#.#", "#.#"],
+    "ㅊ": [".#.", "...", "###", ".#.", "#.#", "#.#"],  # six rows: the tick apart, over the 3x4 ㅈ
     "ㅋ": ["###", "..#", "###", "..#", ".#."],
     "ㅌ": ["###", "#..", "###", "#..", "###"],
     "ㅍ": ["###", ".#.", ".#.", ".#.", "###"],
@@ -105,7 +118,7 @@ NARROW_3X4 = {
     "ㅅ": [".#.", ".#.", "#.#", "#.#"],
     "ㅇ": [".#.", "#.#", "#.#", ".#."],
     "ㅈ": ["###", ".#.", "#.#", "#.#"],
-    "ㅊ": [".#.", "###", ".#.", "#.#"],
+    "ㅊ": ["#..", "###", ".#.", "#.#"],  # the tick to the left, off the stem's column
     "ㅋ": ["###", "..#", "###", ".#."],
     "ㅍ": ["###", ".#.", ".#.", "###"],
     "ㅎ": [".#.", "###", "#.#", ".#."],
@@ -204,7 +217,8 @@ def syllable(c):
     if vow in VERTICAL:
         narrow = vow in "ㅐㅒㅔㅖ"
         if not has_final:
-            put(g, 0, 2, NARROW_3X5[ini] if narrow and ini in NARROW_3X5 else CONSONANTS_4X4[ini])
+            form = (NARROW_3X5 if narrow else TALL_4X6).get(ini) or CONSONANTS_4X4[ini]
+            put(g, 0, 1 if len(form) == 6 else 2, form)
             vertical_vowel(g, vow, 4, 0, 7)
         else:
             put(g, 0, 0, NARROW_3X4[ini] if narrow and ini in NARROW_3X4 else CONSONANTS_4X4[ini])

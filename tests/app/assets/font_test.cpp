@@ -336,7 +336,8 @@ TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersIn
         {U'닥', U'닦'}, {U'태', U'대'}, {U'태', U'때'}, {U'타', U'다'}, {U'타', U'따'}, {U'다', U'따'},
         {U'티', U'디'}, {U'템', U'뎀'}, {U'탄', U'단'}, {U'틀', U'들'}, {U'뜨', U'드'}, {U'뜨', U'트'},
         {U'돌', U'똘'}, {U'뒤', U'튀'}, {U'빨', U'발'}, {U'빨', U'팔'}, {U'백', U'팩'}, {U'불', U'뿔'},
-        {U'바', U'빠'}, {U'찌', U'지'}, {U'치', U'지'}, {U'쌍', U'상'},
+        {U'바', U'빠'}, {U'찌', U'지'}, {U'치', U'지'}, {U'체', U'제'}, {U'채', U'재'}, {U'창', U'장'},
+        {U'쌍', U'상'},
     };
     expect_shipped_glyphs_apart(pairs);
 }
