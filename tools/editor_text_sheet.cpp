@@ -23,6 +23,7 @@
 #include "app/assets/i18n.hpp"
 #include "app/assets/png.hpp"
 #include "app/toolkit/canvas.hpp"
+#include "app/toolkit/panel.hpp"
 #include "app/toolkit/text_keys.hpp"
 #include "sim/profile/world.hpp"
 
@@ -45,38 +46,7 @@ constexpr std::uint32_t KEY = 0xFFA0928C;  // the editor's dim text
 constexpr std::uint32_t TEXT = 0xFFEEE8E6;  // the editor's light text
 constexpr std::uint32_t HEADING = 0xFFFF9D4F;
 
-// Word wrap as the editor's dialogs wrap: at blanks; a word wider than the width is broken between
-// characters.
-std::vector<std::string> wrap(std::string_view text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::string_view word = text.substr(start, end - start);
-        const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (candidate.empty() || editor::ui::text_width(candidate) <= width) {
-            line = candidate;
-        } else {
-            if (!line.empty()) lines.push_back(std::exchange(line, {}));
-            for (std::size_t i = 0; i < word.size();) {
-                std::size_t n = 1;
-                while (i + n < word.size() && (static_cast<unsigned char>(word[i + n]) & 0xC0) == 0x80) ++n;
-                const std::string before = line;
-                line += word.substr(i, n);
-                if (editor::ui::text_width(line) > width && !before.empty()) {
-                    lines.push_back(before);
-                    line = std::string(word.substr(i, n));
-                }
-                i += n;
-            }
-        }
-        if (end >= text.size()) break;
-        start = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+using editor::wrap;
 
 struct Line {
     std::string key;  // empty on a wrapped place's later lines

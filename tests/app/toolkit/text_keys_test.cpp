@@ -14,6 +14,7 @@
 #include "app/assets/font.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/toolkit/canvas.hpp"
+#include "app/toolkit/panel.hpp"
 #include "app/toolkit/text_keys.hpp"
 #include "sim/base/utf8.hpp"
 
@@ -39,37 +40,7 @@ std::vector<char32_t> chars_of(std::string_view s) {
 
 using editor::ui::text_width;
 
-// Word wrap as the editor's dialogs wrap: at blanks; a word that does not fit starts a new line, and a
-// word wider than the width is broken between characters.
-// NOTE: kept here until the editor's dialog module, which owns the rule, is in the tree.
-std::vector<std::string> wrap(std::string_view text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        const std::string_view word = text.substr(start, end - start);
-        const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-        if (candidate.empty() || text_width(candidate) <= width) {
-            line = candidate;
-        } else {
-            if (!line.empty()) lines.push_back(std::exchange(line, {}));
-            for (std::size_t i = 0; i < word.size();) {
-                const std::size_t n = std::max<std::size_t>(utf8::sequence_length(word, i), 1);
-                line += word.substr(i, n);
-                if (text_width(line) > width && chars_of(line).size() > 1) {
-                    line.erase(line.size() - n);
-                    lines.push_back(std::exchange(line, std::string(word.substr(i, n))));
-                }
-                i += n;
-            }
-        }
-        if (end >= text.size()) break;
-        start = end + 1;
-    }
-    if (!line.empty()) lines.push_back(line);
-    return lines;
-}
+using editor::wrap;
 
 // The placeholders of a text ("{name}"), in order.
 std::vector<std::string> placeholders(std::string_view s) {
