@@ -515,9 +515,9 @@ SWORD = armed(-8, (4.5, 18.0), 140, (7.5, 21.5))                        # blade 
 SABER = armed(-6, (3.5, 17.0), 165, haft((3.5, 17.0), 165, 2.2))        # both hands on the hilt, blade upright
 PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held level, the lead hand under it
 RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
-THROW = armed(-4, (-2.5, 28.5), 180, (8.0, 22.5), hl=2)                 # the stone cocked above and behind the head, lead arm aims
+THROW = armed(-4, (-7.5, 29.0), 180, (8.0, 22.5), hl=2)                 # the stone cocked up behind the shoulder, clear of the head, lead arm aims
 KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
-CHUCKS = armed(-8, (6.7, 23.5), 134, (6.0, 25.0))                       # the fist out at the chin, the stick tipped forward, the free one hanging clear
+CHUCKS = armed(-8, (8.0, 18.0), 60, (6.0, 24.5))                        # the fist out before the chest, the stick down and forward, the free one hanging clear
 POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
@@ -559,8 +559,8 @@ def guard_loop(sketch, bob=0.5):
 
 for _suffix, _spec in UPPER_BODIES.items():
     _what = {"": "fists up", "_sword": "sword up and forward", "_saber": "saber upright in both hands",
-             "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked above the head",
-             "_knife": "knife low and forward", "_chucks": "chucks held out in front, the free stick hanging", "_pole": "pole across the body",
+             "_pistol": "pistol aimed", "_rifle": "rifle shouldered", "_throw": "stone cocked up behind the shoulder",
+             "_knife": "knife low and forward", "_chucks": "chucks held out before the chest, the free stick hanging", "_pole": "pole across the body",
              "_axe": "axe slanted up", "_twin": "double blade level", "_spear": "point forward"}[_suffix]
     clip("guard" + _suffix, f"guard{_suffix}: bouncing on the knees, {_what}")(
         lambda m, s=_spec: guard_loop(s))
@@ -1934,25 +1934,30 @@ def _(m):
     ]
 
 
-@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot, cutting level at the waist each time it faces the foe and swinging the staff up on end as the body turns, its blades sweeping round in front of the body")
+@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot, the staff sweeping round one way: a level cut at the waist on each hit, facing the foe and with the back turned to it, the staff slanting past the head as the body turns through front-on")
 def _(m):
-    # The body of the other spins (front-on, the back over three frames, front-on again) under a staff
-    # that swings through a quarter turn each time round: level at the waist in each cut, up on end as
-    # the body turns front-on, tipping on a little while the back shows, up on end again and down into
-    # the next cut. Upright or level, the staff reads the same in the picture's mirroring at the
-    # front-on keys; the hands stay in front of the body while it is turned, where the painter draws the
-    # staff, and never reach round behind the back.
+    # Hits come every four frames from the first: facing the foe at s and s + 8, the back turned to it
+    # at s + 4 and s + 12, where the rear blade reaches back toward the foe. The body of the other
+    # spins (front-on, the back over three frames, front-on again) while the staff, seen on screen,
+    # keeps turning one way: level in each cut, slanting down and forward, slanting through front-on
+    # with the hands low by the hip so that its upper end stands behind the head, level again with
+    # the back turned, and slanting up past the face into the next cut. Front-on, the point is low
+    # by the feet going into the turn and high behind the head coming out of it, so that the flips of
+    # the picture move the point little.
     cut = grip2(TWIN, (9.0, 19.5), 92, 1.8, t=-14, hip=12.6, lf=(6.5, 0.0), rf=(-6.8, 0.8))
-    upright = front_on((0.5, 16.0), 180, 1.8, hip=12.9)
     turned = P(TWIN, **BACK_LEGS, t=-6)
-    backs = [grip2(turned, (3.0, 20.0), 168, 1.8), grip2(turned, (3.5, 20.5), 155, 1.8),
-             grip2(turned, (3.0, 20.0), 165, 1.8)]
     out = [k(0, TWIN, ease="Linear"),
            k(3, grip2(TWIN, (-4.5, 17.0), 96, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="Linear")]
     for f in (m.s, m.s + 8):
-        out.append(k(f, cut, ease="Linear"))
-        out += spin_turn(f + 2, f + 6, upright, backs)
-    out += [k(m.e, P(cut, w=108), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
+        out += [k(f, cut, ease="Linear"),
+                k(f + 1, grip2(TWIN, (1.0, 18.5), 50, 1.8, t=-8, hip=12.9, lf=(4.0, 0.0)), ease="Linear"),
+                k(f + 2, front_on((-1.0, 16.0), 30, 1.8, hip=12.9), turn=True, ease="Linear"),
+                k(f + 3, grip2(turned, (3.0, 21.0), 60, 1.8), turn=True, ease="Linear"),
+                k(f + 4, grip2(turned, (4.5, 19.0), 90, 1.8, t=-10), turn=True, ease="Linear"),
+                k(f + 5, grip2(turned, (3.0, 20.0), 120, 1.8), turn=True, ease="Linear"),
+                k(f + 6, front_on((-1.0, 16.0), 210, 1.8, hip=12.9), ease="Linear"),
+                k(f + 7, grip2(TWIN, (2.0, 18.5), 135, 1.8, t=-10, hip=12.8, lf=(5.0, 0.0)), ease="Linear")]
+    out += [k(m.e, P(cut, w=100), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
     return out
 
 
