@@ -1679,13 +1679,13 @@ def _(m):
 
 @clip("nun_spin", "nun_spin: squared up and low, the hand circles wide in front while the stick whirls round it")
 def _(m):
-    body = dict(t=-4, hl=2, hip=12.4, rf=(-5.0, 0.3), lf=(4.0, 0.0), lh=(4.0, 27.0))
+    body = dict(t=-12, hl=6, hip=12.4, rf=(-5.0, 0.3), lf=(4.5, 0.0), lh=(4.0, 26.0))
     out = [k(0, CHUCKS, ease="In"), k(1, grip(P(CHUCKS, **body), (6.0, 19.0), 60), ease="Linear")]
     # The hand goes round a circle in front, a quarter of it a frame (its top on the first hit frame), and
     # the stick half a turn a frame, out in front on every hit frame.
     def at(i):
         a = math.radians(90 * i)
-        return (8.5 + 3.0 * math.sin(a), 22.5 + 3.0 * math.cos(a))
+        return (9.5 + 3.0 * math.sin(a), 21.5 + 3.0 * math.cos(a))
     for i in range(m.a + 1):
         out.append(k(m.s + i, grip(P(CHUCKS, **body), at(i), 90 + 180 * i), ease="Linear"))
     out += [k(m.e + 1, grip(P(CHUCKS, **body), at(m.a + 1), 90 + 180 * (m.a + 1)), ease="Hold"),
@@ -1700,9 +1700,9 @@ def _(m):
     return [
         k(0, CHUCKS, ease="In"),
         k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0), ease="Linear"),
-        k(m.s, grip(low, (7.5, 9.5), 80), ease="Linear"),
-        k(m.s + 2, grip(low, (8.5, 10.0), 60), ease="Linear"),
-        k(m.e, grip(low, (8.0, 10.5), 85), ease="Out"),
+        k(m.s, grip(low, (9.0, 9.5), 80), ease="Linear"),
+        k(m.s + 2, grip(low, (10.0, 10.0), 60), ease="Linear"),
+        k(m.e, grip(low, (9.5, 10.5), 85), ease="Out"),
         settle(m, grip(CHUCKS, (5.0, 18.0), 130, t=-14, hip=11.5)),
         k(m.L, CHUCKS),
     ]

@@ -461,7 +461,7 @@ TEST(Clips, GuardsHoldEachWeaponTheWayItIsHeld) {
     };
     const Case cases[] = {
         {"_sword", 120, 160, 15},  {"_saber", 150, 180, 15}, {"_pistol", 80, 100, 19}, {"_rifle", 80, 100, 18},
-        {"_throw", 0, 360, 24},    {"_knife", 85, 120, 15},  {"_chucks", 130, 180, 20}, {"_axe", 130, 170, 15},
+        {"_throw", 0, 360, 24},    {"_knife", 85, 120, 15},  {"_chucks", 40, 80, 16}, {"_axe", 130, 170, 15},
         {"_pole", 90, 120, 15},    {"_twin", 85, 115, 15},   {"_spear", 85, 105, 15},
     };
     for (const Case& c : cases) {
