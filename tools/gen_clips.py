@@ -2099,7 +2099,7 @@ def _(m):
     ]
 
 
-@clip("zwei_spin", "zwei_spin: winds far back, turns right round with the great sword carried upright, sweeps it through the front, then on over the top and round behind as the body turns again")
+@clip("zwei_spin", "zwei_spin: winds far back, turns right round with the great sword carried over on a slant beside the head, sweeps it through the front, then on over the top and round behind as the body turns again")
 def _(m):
     hit = grip2(SPEAR, (10.0, 21.0), 100, 2.5, t=-12, hip=12.8, lf=(6.5, 0.0))
     turned = P(SPEAR, **BACK_LEGS)
@@ -2107,19 +2107,25 @@ def _(m):
         k(0, SPEAR, ease="In"),
         k(5, grip2(SPEAR, (-4.0, 24.0), 200, 2.5, t=8, lf=(3.0, 0.0))),
         k(8, grip2(SPEAR, (-8.0, 21.0), 250, 2.5, t=10, lf=(2.0, 0.0)), ease="Linear"),
-        # The first turn carries the blade upright over the head.
-        *spin_turn(10, 14, front_on((1.5, 19.0), 180, 2.5),
-                   [grip2(turned, (1.5, 22.0), 180, 2.5, t=-2), grip2(turned, (1.5, 22.0), 180, 2.5, t=-4),
-                    grip2(turned, (2.0, 21.5), 180, 2.5, t=-4)]),
-        k(16, grip2(SPEAR, (6.0, 23.0), 140, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
+        k(9, grip2(SPEAR, (-6.0, 23.5), 235, 2.5, t=6, lf=(1.5, 0.0)), ease="Linear"),
+        # The first turn carries the blade over on a slant, the hands at the shoulder to one side of
+        # the head: slanting up behind it, then up in front of the face. While turned the picture is
+        # mirrored, so those keys give x and the angle the other way round (the angle grows as the
+        # blade turns on, on screen).
+        *spin_turn(10, 14, front_on((4.5, 21.5), 135, 2.5),
+                   [grip2(turned, (4.0, 22.0), 150, 2.5, t=-2), grip2(turned, (-6.0, 21.0), 165, 2.5, t=-4),
+                    grip2(turned, (-6.5, 21.5), 192, 2.5, t=-4)],
+                   front_on((5.5, 21.5), 152, 2.5)),
+        k(16, grip2(SPEAR, (6.0, 23.0), 135, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
         k(m.s + 1, grip2(hit, (7.0, 23.0), 145, 2.5, t=-8), ease="Linear"),
         # The second runs the blade on the other way round: up, over, behind (the second hit), down, the
-        # hands drawn up to the chin as it passes under so that its point clears the floor.
+        # hands held at the chest as it passes under, the blade slanting forward so that its point clears
+        # the floor.
         *spin_turn(m.s + 2, m.s + 6, front_on((1.5, 22.0), 180, 2.5),
-                   [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 75, 2.5, t=-8),
-                    grip2(turned, (4.0, 22.0), 35, 2.5, t=-4)],
-                   front_on((1.5, 27.0), 0, 2.5)),
+                   [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 72, 2.5, t=-8),
+                    grip2(turned, (2.0, 21.0), 28, 2.5, t=-4)],
+                   front_on((2.0, 21.5), 30, 2.5)),
         # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
         # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dipping under
         # its guard, and rises into the guard.
