@@ -1,10 +1,11 @@
 // The painter's whole window frame as the host shows it: painting a world into the 211 x 135 frame and
 // converting it into the window's premultiplied pixels at scale 3 the way both window layers do
-// (`update_surface`: the rows that changed, into the surface kept from the last frame), the frame then
-// handed back to be painted into again as the host does. The goal is
-// under 1% of a 60 Hz frame's budget (167 microseconds) for the quiet frame and 400 microseconds for
-// the busy one. The *WholeCopy variants convert the whole frame into a new buffer instead, as this
-// benchmark once did.
+// (`update_surface`: the pixels that changed, looked for in the tiles the frame tells, into the surface
+// kept from the last frame), the frame then handed back to be painted into again as the host does. The
+// goal is under 1% of a 60 Hz frame's budget (167 microseconds) for the quiet frame and 400
+// microseconds for the busy one. The *WholeCopy variants convert the whole frame into a new buffer
+// instead, as this benchmark once did; the *PaintedWhole ones paint each frame whole (the View keeping
+// no picture) and compare every pixel of it with the frame shown.
 //
 // As in the game, each frame shows the next tick of its world: the painter keeps what did not change
 // from frame to frame (the drop shadow), so painting one world over and over would measure less than
@@ -72,13 +73,22 @@ struct Window {
     arena_window::Shown shown;
     std::vector<std::uint8_t> surface =
         std::vector<std::uint8_t>(arena_window::premultiplied_size(paint::WINDOW_BYTES, paint::WINDOW_W, 3));
+    std::vector<arena_window::Rect> boxes;  // what the window draws again
 
     // Paints the world's window frame, converts it into the surface and hands it back to the view.
     void show(paint::View& view, const world::World& w) {
         paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
-        benchmark::DoNotOptimize(arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface));
+        benchmark::DoNotOptimize(
+            arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface, frame.change, &boxes));
         view.give_back(std::move(frame.pixels));
     }
+};
+
+// The shipped view painting each frame whole for as long as it lives.
+struct PaintedWhole {
+    paint::View& view = shipped_view();
+    PaintedWhole() { view.keep_picture = false; }
+    ~PaintedWhole() { view.keep_picture = true; }
 };
 
 void window_frames(benchmark::State& state, const std::vector<world::World>& worlds) {
@@ -116,8 +126,7 @@ BENCHMARK(WindowFrameBusyWholeCopy)->Unit(benchmark::kMicrosecond);
 // What the game computes for one frame at 30 frames a second, tick after tick from a fresh profile's
 // start as the game plays it on its own: two world steps, the window frame and its conversion (not the
 // window system's part). The world starts again after five minutes of play.
-void GameFrameFreshAt30(benchmark::State& state) {
-    paint::View& view = shipped_view();
+void game_frames_at_30(benchmark::State& state, paint::View& view) {
     Window window;
     world::World w = bench_worlds::fresh_world();
     for (auto _ : state) {
@@ -127,13 +136,20 @@ void GameFrameFreshAt30(benchmark::State& state) {
         window.show(view, w);
     }
 }
+
+void GameFrameFreshAt30(benchmark::State& state) { game_frames_at_30(state, shipped_view()); }
 BENCHMARK(GameFrameFreshAt30)->Unit(benchmark::kMicrosecond)->Iterations(9000);
+
+void GameFrameFreshAt30PaintedWhole(benchmark::State& state) {
+    const PaintedWhole whole;
+    game_frames_at_30(state, whole.view);
+}
+BENCHMARK(GameFrameFreshAt30PaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
 // The same frame as the game pays for it at 30 frames a second: after a frame's sleep (33 ms, not
 // counted), when the caches have gone cold and the processor has slowed down since the last frame (on a
 // quiet machine mostly the latter). Ticks 600 to 1200 of the fresh world, after its fighters' entrance.
-void GameFrameFreshAt30AfterSleep(benchmark::State& state) {
-    paint::View& view = shipped_view();
+void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view) {
     Window window;
     world::World w = bench_worlds::fresh_world();
     for (int i = 0; i < 600; ++i) w.step();
@@ -147,7 +163,15 @@ void GameFrameFreshAt30AfterSleep(benchmark::State& state) {
         window.show(view, w);
     }
 }
+
+void GameFrameFreshAt30AfterSleep(benchmark::State& state) { game_frames_at_30_after_sleep(state, shipped_view()); }
 BENCHMARK(GameFrameFreshAt30AfterSleep)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void GameFrameFreshAt30AfterSleepPaintedWhole(benchmark::State& state) {
+    const PaintedWhole whole;
+    game_frames_at_30_after_sleep(state, whole.view);
+}
+BENCHMARK(GameFrameFreshAt30AfterSleepPaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {

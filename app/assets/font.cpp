@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/assets/blend.hpp"
+#include "app/assets/damage.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
 
@@ -184,6 +185,10 @@ void draw_with(const Glyphs* table, std::span<std::uint8_t> pixels, std::uint32_
     for (std::size_t i = 0; i < text.size();) {
         const auto [c, n] = next_char(text, i);
         i += n;
+        if (visible && pen > -8 && pen < std::int64_t{width} && y > -8 && y < std::int64_t{height}) {
+            const auto at = static_cast<std::int32_t>(pen);
+            damage::note(pixels, at, y, at + 7, y + 7);  // the glyph's cell
+        }
         if (visible && is_narrow(c)) {
             const Rows7 rows = glyph(static_cast<std::uint32_t>(c));
             for (std::int64_t k = 0; k < 7; ++k)

@@ -345,7 +345,7 @@ Result<Outcome> turn(Host& h) {
     if (framed) {
         Frame f = h.painter.render_window(w, l.page, l.hovered, l.press.pressed.has_value());
         l.zones = std::move(f.zones);
-        TRY_VOID(h.window.present(f.pixels, s));
+        TRY_VOID(h.window.present_changed(f.pixels, s, f.change));
         h.painter.give_back(std::move(f.pixels));
         if (l.first_frame_exit) {
             // For scripts/first_frame.sh, which compares this wall-clock time with the program's start.

@@ -27,6 +27,7 @@
 
 #include "app/host/arena_window.hpp"
 #include "app/assets/art.hpp"
+#include "app/assets/damage.hpp"
 #include "app/host/autosave.hpp"
 #include "app/host/host.hpp"
 #include "app/paint/hot.hpp"
@@ -42,10 +43,12 @@ namespace arena_host {
 // [SECTION] What the loop uses
 // =================================================================================================
 
-// A painted window frame: 211 x 135 straight-alpha RGBA pixels and its zones in arena pixels.
+// A painted window frame: 211 x 135 straight-alpha RGBA pixels, its zones in arena pixels, and its
+// number with where it may differ from the painter's frame before it (which the window shows).
 struct Frame {
     std::vector<std::uint8_t> pixels;
     std::vector<hot::Zone> zones;
+    damage::Change change;
 };
 
 // The arena painter as the host uses it: frames, the list scroll, the monitor copy of the position

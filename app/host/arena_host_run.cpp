@@ -42,7 +42,7 @@ public:
     Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                         bool pressed) override {
         paint::Frame f = view_.render_window(w, page, hovered, pressed);
-        return {std::move(f.pixels), std::move(f.zones)};
+        return {std::move(f.pixels), std::move(f.zones), f.change};
     }
     void give_back(std::vector<std::uint8_t>&& pixels) override { view_.give_back(std::move(pixels)); }
     void scroll(std::uint8_t page, std::int32_t delta) override { view_.scroll(page, delta); }

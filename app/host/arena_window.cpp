@@ -216,42 +216,117 @@ std::vector<std::uint8_t> to_premultiplied_bgra(std::span<const std::uint8_t> rg
     return out;
 }
 
-RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
-                       std::span<std::uint8_t> surface) {
+namespace {
+
+// Where a frame's pixels went since the frame shown: each changed row's first and last change, the band
+// of them, and the rectangles drawn again.
+struct Changes {
     RowBand band;
-    const std::size_t row = std::size_t{width} * 4;
-    if (width == 0 || surface.size() != premultiplied_size(rgba.size(), width, scale)) return band;
-    const std::size_t rows = rgba.size() / row, s = scale < 1 ? 1 : scale;
-    const bool over_last = shown.scale == scale && shown.rgba.size() == rows * row;
-    if (!over_last) shown.rgba.assign(rows * row, 0);
-    shown.scale = scale;
-    band.first = rows;
-    band.left = width;
-    for (std::size_t y = 0; y < rows; ++y) {
+    std::vector<Rect>* boxes = nullptr;
+};
+
+// Adds a box of changed pixels to the rectangles, joined with one it lies near (their box costs little
+// more than the two).
+void add_box(std::vector<Rect>& boxes, Rect r) {
+    const auto area = [](const Rect& a) { return std::int64_t{a.w} * a.h; };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Rect& b = boxes[i];
+            const std::int32_t x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
+            const std::int32_t x1 = std::max(r.x + r.w, b.x + b.w), y1 = std::max(r.y + r.h, b.y + b.h);
+            const Rect u{x0, y0, x1 - x0, y1 - y0};
+            if (area(u) > area(r) + area(b) + 64) continue;
+            r = u;
+            boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
+            joined = true;
+            break;
+        }
+    }
+    boxes.push_back(r);
+}
+
+// Compares the pixels x0 .. x1 - 1 of rows y0 .. y1 - 1 with the frame shown (`over_last`; else takes them
+// all), converts those that changed into the surface and remembers them: in each changed row the pixels
+// from its first change to its last.
+void update_part(Shown& shown, std::span<const std::uint8_t> rgba, std::size_t width, std::size_t s,
+                 std::span<std::uint8_t> surface, bool over_last, std::size_t y0, std::size_t y1, std::size_t x0,
+                 std::size_t x1, Changes& out) {
+    const std::size_t row = width * 4;
+    std::size_t left = x1, right = x0, top = y1, bottom = y0;
+    for (std::size_t y = y0; y < y1; ++y) {
         const std::uint8_t* from = rgba.data() + y * row;
         std::uint8_t* last = shown.rgba.data() + y * row;
-        std::size_t x0 = 0, x1 = width;  // the pixels to convert: x0 .. x1 - 1
+        std::size_t a = x0, b = x1;  // the pixels to convert: a .. b - 1
         if (over_last) {
-            if (std::memcmp(from, last, row) == 0) continue;
+            if (std::memcmp(from + 4 * a, last + 4 * a, 4 * (b - a)) == 0) continue;
             // Two pixels at a time from either end, then the pixel of the pair that differs.
             const auto pair = [](const std::uint8_t* p) {
                 std::uint64_t word;
                 std::memcpy(&word, p, 8);
                 return word;
             };
-            while (x0 + 2 <= width && pair(from + 4 * x0) == pair(last + 4 * x0)) x0 += 2;
-            while (std::memcmp(from + 4 * x0, last + 4 * x0, 4) == 0) ++x0;
-            while (x1 >= x0 + 2 && pair(from + 4 * (x1 - 2)) == pair(last + 4 * (x1 - 2))) x1 -= 2;
-            while (std::memcmp(from + 4 * (x1 - 1), last + 4 * (x1 - 1), 4) == 0) --x1;
+            while (a + 2 <= x1 && pair(from + 4 * a) == pair(last + 4 * a)) a += 2;
+            while (std::memcmp(from + 4 * a, last + 4 * a, 4) == 0) ++a;
+            while (b >= a + 2 && pair(from + 4 * (b - 2)) == pair(last + 4 * (b - 2))) b -= 2;
+            while (std::memcmp(from + 4 * (b - 1), last + 4 * (b - 1), 4) == 0) --b;
         }
-        band.first = std::min(band.first, y);
-        band.end = y + 1;
-        band.left = std::min(band.left, x0);
-        band.right = std::max(band.right, x1);
-        premultiply_span(from, x0, x1, width, s, surface.data() + y * s * row * s);
-        std::memcpy(last + 4 * x0, from + 4 * x0, 4 * (x1 - x0));
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, a);
+        right = std::max(right, b);
+        premultiply_span(from, a, b, width, s, surface.data() + y * s * row * s);
+        std::memcpy(last + 4 * a, from + 4 * a, 4 * (b - a));
     }
-    return band;
+    if (top >= bottom) return;
+    RowBand& band = out.band;
+    band.first = std::min(band.first, top);
+    band.end = std::max(band.end, bottom);
+    band.left = std::min(band.left, left);
+    band.right = std::max(band.right, right);
+    if (out.boxes != nullptr)
+        add_box(*out.boxes, {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                             static_cast<std::int32_t>(right - left), static_cast<std::int32_t>(bottom - top)});
+}
+
+RowBand update_changed(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface, const damage::Change* change, std::vector<Rect>* boxes) {
+    if (boxes != nullptr) boxes->clear();
+    const std::size_t row = std::size_t{width} * 4;
+    if (width == 0 || surface.size() != premultiplied_size(rgba.size(), width, scale)) return {};
+    const std::size_t rows = rgba.size() / row, s = scale < 1 ? 1 : scale;
+    const bool over_last = shown.scale == scale && shown.rgba.size() == rows * row;
+    const bool told = over_last && change != nullptr && change->after != 0 && change->after == shown.serial;
+    if (!over_last) shown.rgba.assign(rows * row, 0);
+    shown.scale = scale;
+    shown.serial = change != nullptr ? change->serial : 0;
+    Changes out{{rows, 0, width, 0}, boxes};
+    if (!told) {
+        // Every row, a band of rows of tiles at a time (the rectangles stay a tile row high at most).
+        for (std::size_t y = 0; y < rows; y += damage::TILE)
+            update_part(shown, rgba, width, s, surface, over_last, y, std::min(y + damage::TILE, rows), 0, width, out);
+    } else {
+        damage::each_run(change->tiles, static_cast<std::int32_t>(width), static_cast<std::int32_t>(rows),
+                         [&](const damage::Rect& r) {
+                             update_part(shown, rgba, width, s, surface, true, static_cast<std::size_t>(r.y0),
+                                         static_cast<std::size_t>(r.y1) + 1, static_cast<std::size_t>(r.x0),
+                                         static_cast<std::size_t>(r.x1) + 1, out);
+                         });
+    }
+    if (out.band.first >= out.band.end) return {};
+    return out.band;
+}
+
+}  // namespace
+
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface) {
+    return update_changed(shown, rgba, width, scale, surface, nullptr, nullptr);
+}
+
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface, const damage::Change& change, std::vector<Rect>* boxes) {
+    return update_changed(shown, rgba, width, scale, surface, &change, boxes);
 }
 
 Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h) {

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/assets/damage.hpp"
 #include "app/host/host.hpp"
 #include "sim/base/result.hpp"
 #include "sim/profile/device.hpp"
@@ -99,10 +100,12 @@ void premultiply_row(const std::uint8_t* rgba, std::uint32_t width, std::uint32_
 void to_premultiplied_bgra(std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
                            std::span<std::uint8_t> out);
 
-// The frame a window shows, as the painter gave it, so that the next one costs only what changed.
+// The frame a window shows, as the painter gave it, so that the next one costs only what changed, and
+// its number (`damage::Change`; 0: not known).
 struct Shown {
     std::vector<std::uint8_t> rgba;
     std::uint32_t scale = 0;
+    std::uint64_t serial = 0;
 };
 
 // Source rows first .. end - 1 and, within them, the columns left .. right - 1; none when first >= end.
@@ -119,14 +122,21 @@ struct RowBand {
 RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
                        std::span<std::uint8_t> surface);
 
-// Fails with "frame is {} bytes, window wants {} ({}x{})" unless `bytes` fills a w by h window.
-Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h);
-
 // A rectangle of pixels: x, y, width, height.
 struct Rect {
     std::int32_t x = 0, y = 0, w = 0, h = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The same for a frame told where it may differ from the frame numbered `change.after`: when that is the
+// frame shown, only the pixels of `change.tiles` are compared with it. The frame shown takes the number
+// `change.serial`. With `boxes`, it is given rectangles (of frame pixels) that hold every pixel changed,
+// few and little more than what changed: what the window draws again.
+RowBand update_surface(Shown& shown, std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t scale,
+                       std::span<std::uint8_t> surface, const damage::Change& change, std::vector<Rect>* boxes = nullptr);
+
+// Fails with "frame is {} bytes, window wants {} ({}x{})" unless `bytes` fills a w by h window.
+Result<void> check_frame_size(std::size_t bytes, std::int32_t w, std::int32_t h);
 
 // The pixels of an image of 4-byte pixels (alpha last: RGBA or BGRA) whose alpha is at least
 // `min_alpha` (at least 1), as rectangles: runs of a row, with equal runs of the following rows merged
@@ -172,6 +182,13 @@ public:
     virtual ~ArenaWindow() = default;
     // Shows a 211x135 straight-RGBA frame at `scale`; the window keeps its place.
     virtual Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) = 0;
+    // The same for a frame told where it may differ from the frame numbered `change.after`: a window
+    // that shows that frame compares, converts and sends only those tiles (see `update_surface`).
+    virtual Result<void> present_changed(std::span<const std::uint8_t> rgba, std::uint32_t scale,
+                                         const damage::Change& change) {
+        (void)change;
+        return present(rgba, scale);
+    }
     // Re-makes the drawing surface for `scale` when its size differs; the window is sized by `place`.
     virtual Result<void> resize_surface(std::uint32_t scale) = 0;
     // Moves and sizes the window (211·s by 135·s) and puts it in or out of the topmost band.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/assets/damage.hpp"
 #include "app/assets/font.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/menu/menu.hpp"
@@ -88,6 +89,7 @@ void move_strip(std::span<std::uint8_t> canvas, const combos::ComboDef& combo, s
         font::draw(strip, W, H, x, 0, label, j < usable ? colour::LIGHT : colour::GREY);
         x += text_keys::ink_width(label) + 4;
     }
+    damage::note(canvas, 8, 69, 8 + 151, 69 + H - 1);
     for (std::int32_t v = 0; v < H; ++v)
         for (std::int32_t u = 0; u < 152; ++u) {
             const std::uint8_t* s = &strip[4 * (u + W * v)];

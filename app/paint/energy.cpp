@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/assets/damage.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/rig.hpp"
 #include "sim/catalog/moves.hpp"
@@ -50,6 +51,7 @@ std::uint8_t alpha_of(float a) { return static_cast<std::uint8_t>(std::clamp(a, 
 // Replaces a pixel (no blending).
 void set(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint32_t rgb) {
     if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return;
+    damage::note(canvas, x, y, x, y);
     std::uint8_t* px = canvas.data() + 4u * (static_cast<std::size_t>(y) * paint::ARENA_W + x);
     px[0] = rgb & 0xFF, px[1] = (rgb >> 8) & 0xFF, px[2] = (rgb >> 16) & 0xFF, px[3] = 0xFF;
 }

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/assets/damage.hpp"
 #include "app/paint/energy.hpp"
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
@@ -190,6 +191,8 @@ void each_opaque(std::span<std::uint8_t> canvas, const figure::Figure& fig, cons
     if (box.empty() || canvas.size() < paint::ARENA_BYTES) return;
     const std::int32_t y0 = std::max(box.y0, -dy), y1 = std::min(box.y1, H - 1 - dy);
     const std::int32_t x0 = std::max(box.x0, -dx), x1 = std::min(box.x1, W - 1 - dx);
+    if (x0 > x1 || y0 > y1) return;
+    damage::note(canvas, x0 + dx, y0 + dy, x1 + dx, y1 + dy);
     for (std::int32_t y = y0; y <= y1; ++y) {
         const std::uint8_t* s = &fig.pixels[4u * static_cast<std::size_t>(W * y)];
         std::uint8_t* d = &canvas[4u * static_cast<std::size_t>(W * (y + dy) + dx)];
@@ -217,6 +220,7 @@ void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, const pain
 void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g,
               std::uint8_t b, std::uint8_t a) {
     if (a == 0 || x < 0 || y < 0 || x >= W || y >= H) return;
+    damage::note(canvas, x, y, x, y);
     paint::over(&canvas[4u * static_cast<std::size_t>(x + W * y)], r, g, b, a);
 }
 
@@ -613,6 +617,7 @@ void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
         const std::int32_t x = col + c.dx + i * F;
         for (std::int32_t y = std::min(prev, row); y <= std::max(prev, row); ++y)
             if (x >= 0 && y >= 0 && x < W && y < H) {
+                damage::note(c.canvas, x, y, x, y);
                 std::uint8_t* p = &c.canvas[4u * static_cast<std::size_t>(x + W * y)];
                 p[0] = p[1] = p[2] = 0;
                 p[3] = 255;
@@ -683,6 +688,7 @@ void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     const std::int32_t y0 = 89 - col(box->y + box->h), y1 = 89 - col(box->y);
     const auto put = [&](std::int32_t x, std::int32_t y) {
         if (x < 0 || y < 0 || x >= W || y >= paint::ARENA_H) return;
+        damage::note(canvas, x, y, x, y);
         std::uint8_t* p = &canvas[4u * static_cast<std::size_t>(x + W * y)];
         p[0] = 255, p[1] = 80, p[2] = 80, p[3] = 255;
     };

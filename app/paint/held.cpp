@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/assets/damage.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
@@ -161,6 +162,7 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
         painted->add(x0, y0);
         painted->add(x1, y1);
     }
+    if (x0 <= x1 && y0 <= y1) damage::note(canvas, x0, y0, x1, y1);
     for (std::int32_t row = y0; row <= y1; ++row) {
         const float qy = static_cast<float>(row) + 0.5f - cy;
         for (std::int32_t col = x0; col <= x1; ++col) {
@@ -386,6 +388,7 @@ void ground_items(const art::Assets& assets, std::span<std::uint8_t> canvas,
                 paint::blit(canvas, img, left, top, 100);
                 auto set = [&](std::int32_t x, std::int32_t y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
                     if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return;
+                    damage::note(canvas, x, y, x, y);
                     std::uint8_t* p = &canvas[4u * static_cast<std::size_t>(x + paint::ARENA_W * y)];
                     p[0] = r;
                     p[1] = g;

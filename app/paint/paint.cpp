@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "app/assets/damage.hpp"
 #include "app/assets/font.hpp"
 #include "sim/base/fmath.hpp"
 
@@ -50,7 +51,9 @@ std::vector<std::uint8_t> arena_canvas() { return std::vector<std::uint8_t>(AREN
 void plot(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::uint32_t colour) {
     if ((colour >> 24) == 0) return;
     const std::ptrdiff_t at = offset(canvas, x, y);
-    if (at >= 0) over_colour(canvas.data() + at, colour);
+    if (at < 0) return;
+    over_colour(canvas.data() + at, colour);
+    damage::note(canvas, x, y, x, y);
 }
 
 void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
@@ -59,6 +62,9 @@ void rect(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::i
     // Only the part inside the canvas is visited; 64-bit ends so that huge sizes cannot wrap.
     const std::int64_t x0 = std::max<std::int64_t>(x, 0), x1 = std::min<std::int64_t>(std::int64_t{x} + w, ARENA_W);
     const std::int64_t y0 = std::max<std::int64_t>(y, 0), y1 = std::min<std::int64_t>(std::int64_t{y} + h, ARENA_H);
+    if (x0 >= x1 || y0 >= y1) return;
+    damage::note(canvas, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - 1),
+                 static_cast<std::int32_t>(y1 - 1));
     for (std::int64_t row = y0; row < y1; ++row)
         for (std::int64_t col = x0; col < x1; ++col) {
             const std::ptrdiff_t at = offset(canvas, static_cast<std::int32_t>(col), static_cast<std::int32_t>(row));
@@ -77,6 +83,7 @@ void blit(std::span<std::uint8_t> canvas, const art::Image& image, std::int32_t 
     const auto u0 = static_cast<std::int32_t>(std::clamp<std::int64_t>(-std::int64_t{x}, 0, image.width));
     const auto u1 = static_cast<std::int32_t>(std::clamp<std::int64_t>(ARENA_W - std::int64_t{x}, u0, image.width));
     if (u0 >= u1 || v0 >= v1) return;
+    damage::note(canvas, x + u0, y + v0, x + u1 - 1, y + v1 - 1);
     const bool whole = canvas.size() >= ARENA_BYTES;
     for (std::int32_t v = v0; v < v1; ++v) {
         const std::uint8_t* p = &image.pixels[4u * (static_cast<std::size_t>(v) * image.width + u0)];
@@ -136,6 +143,10 @@ void blit_rainbow(std::span<std::uint8_t> canvas, const art::Image& image, std::
     if (image.pixels.size() < 4u * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) return;
     const Rgb pure = hue_colour(hue);
     const std::uint8_t pure_c[3] = {pure.r, pure.g, pure.b};
+    damage::note(canvas, static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -1, ARENA_W)),
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -1, ARENA_H)),
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{x} + image.width - 1, -1, ARENA_W)),
+                 static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{y} + image.height - 1, -1, ARENA_H)));
     for (std::int32_t v = 0; v < image.height; ++v) {
         const std::int64_t ty = std::int64_t{y} + v;
         if (ty < 0 || ty >= ARENA_H) continue;
@@ -168,6 +179,8 @@ void glow_outline(std::span<std::uint8_t> canvas, std::span<const std::uint8_t> 
         return at < layer.size() && layer[at] != 0;
     };
     const std::uint8_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    damage::note(canvas, std::clamp(dx, -ARENA_W, ARENA_W), std::clamp(dy, -ARENA_H, ARENA_H),
+                 std::clamp(ARENA_W - 1 + dx, -1, 2 * ARENA_W), std::clamp(ARENA_H - 1 + dy, -1, 2 * ARENA_H));
     for (std::int32_t y = 0; y < ARENA_H; ++y)
         for (std::int32_t x = 0; x < ARENA_W; ++x) {
             if (opaque(x, y)) continue;
@@ -475,6 +488,7 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
         scaled_setup(img, pivot_x, pivot_y, cx, cy, angle, mirror, along, across, ax, ay, out);
     if (!set) return out;
     const auto [s, c, A, S, r0, r1, c0, c1] = *set;
+    if (!out.painted.empty()) damage::note(canvas, out.painted.x0, out.painted.y0, out.painted.x1, out.painted.y1);
     if (A == 1.0f && S == 1.0f)
         scaled_rows<true, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
                                 split, clip_mode, r0, r1, c0, c1, out);
@@ -500,6 +514,7 @@ Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& spri
         scaled_setup(img, pivot_x, pivot_y, cx, cy, angle, mirror, along, across, ax, ay, out);
     if (!set) return out;
     const auto [s, c, A, S, r0, r1, c0, c1] = *set;
+    if (!out.painted.empty()) damage::note(canvas, out.painted.x0, out.painted.y0, out.painted.x1, out.painted.y1);
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
     const std::int64_t axis2 = std::int64_t{ax} * ax + std::int64_t{ay} * ay;
     for (std::int64_t y = r0; y <= r1; ++y) {

@@ -177,13 +177,27 @@ bool has_mastery(items::ItemKind k) {
     }
 }
 
-void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
+// The mastery dots and bar as they are drawn: the dots' states, the bar's filled pixels and its colour,
+// into `look`; nothing (`mastery` off) without a weapon of mastery in the player's hand.
+void mastery_look(const world::World& w, Backdrop& look) {
+    look.mastery = false;
+    look.dots.clear();
+    look.bar = 0;
+    look.beyond = false;
     if (w.fighters.empty() || !w.fighters[0].held || !has_mastery(w.fighters[0].held->kind)) return;
     const items::ItemKind kind = w.fighters[0].held->kind;
     const auto found = w.profile.weapon_xp.find(kind);
     const money::u128 xp = found == w.profile.weapon_xp.end() ? money::u128{0} : found->second;
-    const std::vector<std::uint8_t> states = mastery::dots(kind, xp);
     const mastery::Progress progress = mastery::progress(kind, xp);
+    look.mastery = true;
+    look.dots = mastery::dots(kind, xp);
+    look.bar = static_cast<std::int32_t>(fmath::round(progress.fill() * 27.0f));
+    look.beyond = progress.level > progress.count;
+}
+
+void mastery_dots(std::span<std::uint8_t> canvas, const Backdrop& look) {
+    if (!look.mastery) return;
+    const std::vector<std::uint8_t>& states = look.dots;
     const auto n = static_cast<std::int32_t>(states.size());
     const std::int32_t first_x = 80 + (32 - 3 * n) / 2;
 
@@ -222,8 +236,7 @@ void mastery_dots(std::span<std::uint8_t> canvas, const world::World& w) {
         std::uint8_t* px = canvas.data() + 4u * (85u * ARENA_W + x);
         px[0] = 0x34, px[1] = 0x2E, px[2] = 0x2C, px[3] = 0xFF;
     }
-    const auto f = static_cast<std::int32_t>(fmath::round(progress.fill() * 27.0f));
-    if (f > 0) rect(canvas, 82, 85, f, 1, progress.level > progress.count ? 0xFFBA6B30 : 0xFF30A3BA);
+    if (look.bar > 0) rect(canvas, 82, 85, look.bar, 1, look.beyond ? 0xFFBA6B30 : 0xFF30A3BA);
 }
 
 // =================================================================================================
@@ -252,46 +265,61 @@ std::int32_t ink_width(std::string_view text) {
 // =================================================================================================
 
 Frame View::scene(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed) {
-    Frame frame{arena_canvas(), {}};
+    Frame frame{arena_canvas(), {}, {}};
     scene_into(frame, w, page, hovered, pressed);
     return frame;
 }
 
-void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
-                      bool pressed) {
-    std::span<std::uint8_t> canvas = frame.pixels;
+namespace {
 
-    outfit_count = outfit_count_of(w);
+// The caches a frame refreshes: the number of outfits offered and the order of the items page.
+void refresh_caches(View& v, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
+    v.outfit_count = outfit_count_of(w);
     if (page == PAGE_ITEMS) {
         const bool scrolling = is_kind(hovered, hot::Kind::ScrollUp) || is_kind(hovered, hot::Kind::ScrollDown) ||
                                is_kind(hovered, hot::Kind::BuyGood);
-        if (!(scrolling && items_order.size() == 29)) items_order = items_order_of(w);
+        if (!(scrolling && v.items_order.size() == 29)) v.items_order = items_order_of(w);
     } else {
-        items_order.clear();
+        v.items_order.clear();
     }
+}
 
+// What lies beneath the fighters and items in front: the platforms, what sinks or rises behind the
+// ground strip, the strip, the potions held and the mastery dots.
+void paint_under(View& v, std::span<std::uint8_t> canvas, const world::World& w) {
     const Sink sink = sink_of(w.fade);
-    platforms(canvas, *this, w, sink);
-    if (sink.d > 0.0f) std::fill(frame.pixels.begin() + 4u * 77 * ARENA_W, frame.pixels.end(), std::uint8_t{0});
+    platforms(canvas, v, w, sink);
+    if (sink.d > 0.0f) std::fill(canvas.begin() + 4u * 77 * ARENA_W, canvas.end(), std::uint8_t{0});
 
-    fighters_at(canvas, w, true, 0);
-    ground_items(canvas, w.items, true);
-    ground(canvas, *this, w);
-    held_potions(canvas, *this, w);
-    mastery_dots(canvas, w);
+    v.fighters_at(canvas, w, true, 0);
+    v.ground_items(canvas, w.items, true);
+    ground(canvas, v, w);
+    held_potions(canvas, v, w);
+    Backdrop look;
+    mastery_look(w, look);
+    mastery_dots(canvas, look);
+}
 
-    ground_items(canvas, w.items, false);
-    front_layer(canvas, w);
+// The fighters, items, coins and effects in front of the ground strip.
+void paint_front(View& v, std::span<std::uint8_t> canvas, const world::World& w) {
+    v.ground_items(canvas, w.items, false);
+    v.front_layer(canvas, w);
+}
 
+// Drawn over everything else, with the frame's zones: the coins' zones, the HUD buttons, the paused
+// note, the open menu page, the debug rows and the tooltip.
+void paint_over(View& v, std::span<std::uint8_t> canvas, std::vector<hot::Zone>& zones, const world::World& w,
+                std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed) {
     for (const world::GroundCoin& c : w.coins) {
         if (c.kind != 4) continue;
         const float bottom = std::floor(c.y + 6.0f), top = std::ceil(c.y - 4.0f);
         const float left = std::ceil(c.x - 5.5f), right = std::floor(c.x + 4.5f);
         const auto i32 = [](float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
-        frame.zones.push_back({{hot::Kind::Coin}, i32(left), 89 - i32(bottom), i32(right) - i32(left) + 1,
-                               i32(bottom) - i32(top) + 1});
+        zones.push_back({{hot::Kind::Coin}, i32(left), 89 - i32(bottom), i32(right) - i32(left) + 1,
+                         i32(bottom) - i32(top) + 1});
     }
 
+    const art::Assets& assets = v.assets;
     const std::array<Button, 5> buttons = {{
         {hot::Kind::PrestigeButton, &assets.ui_prestige, 113, ""},
         {hot::Kind::OutfitsButton, &assets.ui_outfits, 124, "outfits"},
@@ -303,7 +331,7 @@ void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, co
         if (b.kind == hot::Kind::PrestigeButton && w.profile.best_stage < 5) continue;
         const bool hot_here = is_kind(hovered, b.kind);
         blit(canvas, *b.image, b.x, hot_here && pressed ? 81 : 80, hot_here ? 140 : 100);
-        frame.zones.push_back({{b.kind}, b.x, 80, 9, 8});
+        zones.push_back({{b.kind}, b.x, 80, 9, 8});
     }
 
     const world::Lang lang = w.profile.options.lang;
@@ -311,14 +339,14 @@ void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, co
         font::draw(canvas, ARENA_W, ARENA_H, 4, 4, i18n::t(lang, "paused"), 0xFFD2ECFF);
 
     if (page != PAGE_NONE) {
-        std::vector<hot::Zone> menu = panel(canvas, w, page, hovered);
-        frame.zones.insert(frame.zones.end(), menu.begin(), menu.end());
+        std::vector<hot::Zone> menu = v.panel(canvas, w, page, hovered);
+        zones.insert(zones.end(), menu.begin(), menu.end());
     }
 
-    if (debug) {
+    if (v.debug) {
         const std::array<std::tuple<hot::Kind, std::int32_t, std::string_view, bool>, 2> rows = {{
-            {hot::Kind::ImpactToggle, 2, "impact", impact},
-            {hot::Kind::SquishToggle, 12, "squish", squish},
+            {hot::Kind::ImpactToggle, 2, "impact", v.impact},
+            {hot::Kind::SquishToggle, 12, "squish", v.squish},
         }};
         for (const auto& [kind, y, key, on] : rows) {
             std::string text{i18n::t(lang, key)};
@@ -327,7 +355,7 @@ void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, co
             const std::int32_t iw = ink_width(text);
             rect(canvas, 2, y - 1, iw + 4, 9, 0xE61C1014);
             font::draw(canvas, ARENA_W, ARENA_H, 4, y, text, 0xFFA0DCFF);
-            frame.zones.push_back({{kind}, 2, y - 1, iw + 4, 9});
+            zones.push_back({{kind}, 2, y - 1, iw + 4, 9});
         }
     }
 
@@ -340,6 +368,16 @@ void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, co
             rect(canvas, x - 2, 69, iw + 4, 9, 0xE6181620);
             font::draw(canvas, ARENA_W, ARENA_H, x, 70, text, 0xFFE6F4FF);
         }
+}
+
+}  // namespace
+
+void View::scene_into(Frame& frame, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                      bool pressed) {
+    refresh_caches(*this, w, page, hovered);
+    paint_under(*this, frame.pixels, w);
+    paint_front(*this, frame.pixels, w);
+    paint_over(*this, frame.pixels, frame.zones, w, page, hovered, pressed);
 }
 
 void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
@@ -436,69 +474,260 @@ bool needs_top_margin(const world::World& w) {
            high(w.blasts, 7.0f) || (!w.fighters.empty() && w.heal_glow > 0 && w.fighters[0].y > 39.0f);
 }
 
+// One margin pass of the window frame: the top margin's, or a side's at a row shift (0 or 45), and the
+// block it copies, from (sx, 0) of its arena-sized canvas to (wx, wy) of the window.
+struct Margin {
+    bool top = false;
+    bool left = false;
+    std::int32_t shift = 0;
+    std::int32_t sx = 0, wx = 0, wy = 0, cols = 0, rows = 0;
+};
+
+// Calls f(Margin) for each margin pass the world needs, in order: the top margin when anything lies or
+// flies high, then each side near which a fighter stands, at row shift 0 and, when a fighter is high,
+// 45.
+template <typename F>
+void each_margin(const world::World& w, F&& f) {
+    if (needs_top_margin(w)) f(Margin{true, false, ARENA_Y, 0, ARENA_X, 0, ARENA_W, ARENA_Y});
+    const bool any_high = std::any_of(w.fighters.begin(), w.fighters.end(), [](const auto& g) { return g.y > 49.0f; });
+    for (const bool left : {true, false}) {
+        const bool near = std::any_of(w.fighters.begin(), w.fighters.end(),
+                                      [&](const auto& g) { return left ? g.x < 48.0f : g.x > 127.0f; });
+        if (!near) continue;
+        for (const std::int32_t s : {0, ARENA_Y}) {
+            if (s == ARENA_Y && !any_high) break;
+            f(Margin{false, left, s, left ? 0 : ARENA_W - ARENA_X, left ? 0 : ARENA_X + ARENA_W, s == 0 ? ARENA_Y : 0,
+                     ARENA_X, s == 0 ? ARENA_H : ARENA_Y});
+        }
+    }
+}
+
+// Paints the pass of a margin into its canvas: everything that may leave the arena at the top, the
+// front layer's fighters at the sides.
+void paint_margin(View& v, std::span<std::uint8_t> canvas, const world::World& w, const Margin& m) {
+    const MarginPass pass(v, m.shift);
+    if (m.top) {
+        v.fighters_at(canvas, w, true, 0);
+        v.ground_items(canvas, w.items, true);
+        v.ground_items(canvas, w.items, false);
+        v.front_layer(canvas, w);
+    } else {
+        v.fighters_at(canvas, w, false, m.left ? ARENA_X : -ARENA_X);
+    }
+}
+
+// The window frame painted whole: the arena, each margin pass on a cleared block, the finish.
+Frame whole_window(View& v, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                   bool pressed) {
+    v.window_offset = ARENA_Y;
+    // The arena and margin canvases are kept from frame to frame, cleared for each pass.
+    Frame arena{std::move(v.arena_scratch), {}, {}};
+    arena.pixels.assign(ARENA_BYTES, 0);
+    v.scene_into(arena, w, page, hovered, pressed);
+    Frame frame{take_window(v.window_spare, v.window_spare_written), std::move(arena.zones), {}};
+    std::span<std::uint8_t> window = frame.pixels;
+    copy_block(window, arena.pixels, 0, 0, ARENA_X, ARENA_Y, ARENA_W, ARENA_H);
+    v.arena_scratch = std::move(arena.pixels);
+    std::vector<std::uint8_t>& scratch = v.margin_scratch;
+    Box written;  // outside the arena: every pixel written lies in it
+    each_margin(w, [&](const Margin& m) {
+        clear_block(scratch, m.sx, 0, m.cols, m.rows);
+        paint_margin(v, scratch, w, m);
+        copy_block(window, scratch, m.sx, 0, m.wx, m.wy, m.cols, m.rows);
+        written.merge({m.wx, m.wy, m.wx + m.cols - 1, m.wy + m.rows - 1});
+    });
+    v.window_offset = 0;
+    // Before the shadow, only the arena and the margin blocks painted hold alpha.
+    Box live{ARENA_X, ARENA_Y, ARENA_X + ARENA_W - 1, ARENA_Y + ARENA_H - 1};
+    live.merge(written);
+    View::finish_kept(v.window_shadow, v.shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity, live);
+    written.merge(v.window_shadow.laid);
+    v.window_last = frame.pixels.data();
+    v.window_written = written;
+    frame.change = {damage::next_serial(), 0, {}};
+    frame.change.tiles.mark_all(WINDOW_W, WINDOW_H);
+    return frame;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The kept picture
+
+// Whether the arena frame is its backdrop with what moves and the HUD painted over it: nothing lies
+// behind the ground strip (what rises back in from below, what sinks away) and the ground does not
+// change (which sinks the platforms and fades the strip).
+bool over_backdrop(const world::World& w) {
+    if (w.fade != 0) return false;
+    const bool behind = std::any_of(w.fighters.begin(), w.fighters.end(), [](const fighter::Fighter& f) {
+        return (f.present || f.state == fighter::FighterState::Dead) && f.reentering;
+    });
+    return !behind && std::none_of(w.items.begin(), w.items.end(), [](const world::GroundItem& i) { return i.sink != 0; });
+}
+
+// What `paint_under` reads of a world that `over_backdrop` holds for.
+Backdrop backdrop_of(const world::World& w) {
+    Backdrop b;
+    b.platforms = w.arena.platforms;
+    b.ground_set = w.ground_set;
+    b.ground_seed = w.profile.ground_seed;
+    b.potions = {w.profile.potions, w.profile.energy_potions, w.profile.strength_potions, w.profile.speed_potions};
+    mastery_look(w, b);
+    return b;
+}
+
+// Copies the pixels of a box of one arena-sized canvas into another.
+void copy_arena(std::span<std::uint8_t> to, std::span<const std::uint8_t> from, const damage::Rect& r) {
+    const std::size_t bytes = 4u * static_cast<std::size_t>(r.x1 - r.x0 + 1);
+    for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+        const std::size_t at = 4u * (static_cast<std::size_t>(y) * ARENA_W + static_cast<std::size_t>(r.x0));
+        std::memcpy(to.data() + at, from.data() + at, bytes);
+    }
+}
+
+// The arena frame of the kept picture: its backdrop laid back where the last frame drew over it, then
+// what moves and the HUD painted again; or, when the backdrop does not hold, painted whole. Gives the
+// tiles of the arena that may have changed.
+damage::Tiles kept_arena(View& v, std::vector<hot::Zone>& zones, const world::World& w, std::uint8_t page,
+                         const std::optional<hot::Hot>& hovered, bool pressed) {
+    KeptPicture& k = v.picture;
+    refresh_caches(v, w, page, hovered);
+    if (k.arena.size() != ARENA_BYTES) k.arena.assign(ARENA_BYTES, 0), k.split = false;
+    damage::Tiles changed;
+    if (!over_backdrop(w)) {
+        std::fill(k.arena.begin(), k.arena.end(), std::uint8_t{0});
+        paint_under(v, k.arena, w);
+        paint_front(v, k.arena, w);
+        paint_over(v, k.arena, zones, w, page, hovered, pressed);
+        k.split = false;
+        changed.mark_all(ARENA_W, ARENA_H);
+        return changed;
+    }
+    Backdrop look = backdrop_of(w);
+    changed = k.moving;
+    changed.merge(k.over);
+    if (!k.split || !(look == k.look) || k.backdrop.size() != ARENA_BYTES) {
+        k.backdrop.assign(ARENA_BYTES, 0);
+        paint_under(v, k.backdrop, w);
+        k.look = std::move(look);
+        changed.mark_all(ARENA_W, ARENA_H);
+    }
+    damage::each_run(changed, ARENA_W, ARENA_H, [&](const damage::Rect& r) { copy_arena(k.arena, k.backdrop, r); });
+    damage::Watch moving, over;
+    {
+        const damage::Watching on(moving, k.arena);
+        paint_front(v, k.arena, w);
+    }
+    {
+        const damage::Watching on(over, k.arena);
+        paint_over(v, k.arena, zones, w, page, hovered, pressed);
+    }
+    changed.merge(moving.tiles);
+    changed.merge(over.tiles);
+    k.moving = moving.tiles;
+    k.over = over.tiles;
+    k.split = true;
+    return changed;
+}
+
+// Clears the pixels of a box of the window that lie outside the arena.
+void clear_margins(std::span<std::uint8_t> window, const damage::Rect& r) {
+    const auto clear = [&](std::int32_t y, std::int32_t x0, std::int32_t x1) {
+        if (x1 >= x0)
+            std::memset(window.data() + 4u * (static_cast<std::size_t>(y) * WINDOW_W + static_cast<std::size_t>(x0)), 0,
+                        4u * static_cast<std::size_t>(x1 - x0 + 1));
+    };
+    for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+        if (y < ARENA_Y) {
+            clear(y, r.x0, r.x1);
+            continue;
+        }
+        clear(y, r.x0, std::min(r.x1, ARENA_X - 1));
+        clear(y, std::max(r.x0, ARENA_X + ARENA_W), r.x1);
+    }
+}
+
+// The margins of the kept window frame: what the last frame's passes left is cleared, and each pass of
+// this frame paints on a clear canvas and copies what it wrote of its block. Gives the window's tiles
+// that may have changed.
+damage::Tiles kept_margins(View& v, const world::World& w) {
+    KeptPicture& k = v.picture;
+    damage::Tiles changed = k.margins;
+    damage::each_run(k.margins, WINDOW_W, WINDOW_H, [&](const damage::Rect& r) { clear_margins(k.plain, r); });
+    if (k.scratch.size() != ARENA_BYTES) k.scratch.assign(ARENA_BYTES, 0);
+    damage::Tiles now;
+    each_margin(w, [&](const Margin& m) {
+        damage::Watch watch;
+        {
+            const damage::Watching on(watch, k.scratch);
+            paint_margin(v, k.scratch, w, m);
+        }
+        damage::each_run(watch.tiles, ARENA_W, ARENA_H, [&](const damage::Rect& r) {
+            const damage::Rect b{std::max(r.x0, m.sx), r.y0, std::min(r.x1, m.sx + m.cols - 1), std::min(r.y1, m.rows - 1)};
+            if (!b.empty()) {
+                copy_block(k.plain, k.scratch, b.x0, b.y0, b.x0 - m.sx + m.wx, b.y0 + m.wy, b.x1 - b.x0 + 1,
+                           b.y1 - b.y0 + 1);
+                now.mark(b.x0 - m.sx + m.wx, b.y0 + m.wy, b.x1 - m.sx + m.wx, b.y1 + m.wy);
+            }
+            const std::size_t bytes = 4u * static_cast<std::size_t>(r.x1 - r.x0 + 1);
+            for (std::int32_t y = r.y0; y <= r.y1; ++y)
+                std::memset(k.scratch.data() + 4u * (static_cast<std::size_t>(y) * ARENA_W + static_cast<std::size_t>(r.x0)),
+                            0, bytes);
+        });
+    });
+    changed.merge(now);
+    k.margins = now;
+    return changed;
+}
+
+// The window frame of the kept picture: the arena and the margins brought up to date, then finished
+// where they changed.
+Frame kept_window(View& v, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
+                  bool pressed) {
+    KeptPicture& k = v.picture;
+    Frame frame;
+    v.window_offset = ARENA_Y;
+    const damage::Tiles arena = kept_arena(v, frame.zones, w, page, hovered, pressed);
+    damage::Tiles changed;
+    if (k.plain.size() != WINDOW_BYTES) {
+        k.plain.assign(WINDOW_BYTES, 0);
+        k.margins.clear();
+        changed.mark_all(WINDOW_W, WINDOW_H);
+    }
+    damage::each_run(arena, ARENA_W, ARENA_H, [&](const damage::Rect& r) {
+        copy_block(k.plain, k.arena, r.x0, r.y0, r.x0 + ARENA_X, r.y0 + ARENA_Y, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+        changed.mark(r.x0 + ARENA_X, r.y0 + ARENA_Y, r.x1 + ARENA_X, r.y1 + ARENA_Y);
+    });
+    changed.merge(kept_margins(v, w));
+    v.window_offset = 0;
+    const bool whole = k.out.size() != WINDOW_BYTES;
+    if (whole) k.out.assign(WINDOW_BYTES, 0);
+    frame.change.tiles = View::finish_tiles(k.finish, v.shadow, k.plain, k.out, WINDOW_W, w.position.corner,
+                                            w.profile.options.opacity, changed, whole);
+    frame.change.serial = damage::next_serial();
+    frame.change.after = k.serial;
+    k.serial = frame.change.serial;
+    frame.pixels = std::move(k.out);
+    k.out = {};
+    k.handed = frame.pixels.data();
+    return frame;
+}
+
 }  // namespace
 
 Frame View::render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                           bool pressed) {
-    window_offset = ARENA_Y;
-    // The arena and margin canvases are kept from frame to frame, cleared for each pass.
-    Frame arena{std::move(arena_scratch), {}};
-    arena.pixels.assign(ARENA_BYTES, 0);
-    scene_into(arena, w, page, hovered, pressed);
-    Frame frame{take_window(window_spare, window_spare_written), std::move(arena.zones)};
-    std::span<std::uint8_t> window = frame.pixels;
-    copy_block(window, arena.pixels, 0, 0, ARENA_X, ARENA_Y, ARENA_W, ARENA_H);
-    arena_scratch = std::move(arena.pixels);
-    std::vector<std::uint8_t>& scratch = margin_scratch;
-    Box written;  // outside the arena: every pixel written lies in it
-
-    if (needs_top_margin(w)) {
-        clear_block(scratch, 0, 0, ARENA_W, ARENA_Y);
-        {
-            const MarginPass pass(*this, ARENA_Y);
-            fighters_at(scratch, w, true, 0);
-            ground_items(scratch, w.items, true);
-            ground_items(scratch, w.items, false);
-            front_layer(scratch, w);
-        }
-        copy_block(window, scratch, 0, 0, ARENA_X, 0, ARENA_W, ARENA_Y);
-        written.merge({ARENA_X, 0, ARENA_X + ARENA_W - 1, ARENA_Y - 1});
-    }
-
-    const bool any_high = std::any_of(w.fighters.begin(), w.fighters.end(), [](const auto& f) { return f.y > 49.0f; });
-    const auto side = [&](bool left) {
-        const bool near = std::any_of(w.fighters.begin(), w.fighters.end(),
-                                      [&](const auto& f) { return left ? f.x < 48.0f : f.x > 127.0f; });
-        if (!near) return;
-        for (const std::int32_t s : {0, ARENA_Y}) {
-            if (s == ARENA_Y && !any_high) break;
-            const std::int32_t sx = left ? 0 : ARENA_W - ARENA_X, wx = left ? 0 : ARENA_X + ARENA_W;
-            const std::int32_t wy = s == 0 ? ARENA_Y : 0, rows = s == 0 ? ARENA_H : ARENA_Y;
-            clear_block(scratch, sx, 0, ARENA_X, rows);
-            {
-                const MarginPass pass(*this, s);
-                fighters_at(scratch, w, false, left ? ARENA_X : -ARENA_X);
-            }
-            copy_block(window, scratch, sx, 0, wx, wy, ARENA_X, rows);
-            written.merge({wx, wy, wx + ARENA_X - 1, wy + rows - 1});
-        }
-    };
-    side(true);
-    side(false);
-
-    window_offset = 0;
-    // Before the shadow, only the arena and the margin blocks painted hold alpha.
-    Box live{ARENA_X, ARENA_Y, ARENA_X + ARENA_W - 1, ARENA_Y + ARENA_H - 1};
-    live.merge(written);
-    finish_kept(window_shadow, shadow, window, WINDOW_W, w.position.corner, w.profile.options.opacity, live);
-    written.merge(window_shadow.laid);
-    window_last = frame.pixels.data();
-    window_written = written;
-    return frame;
+    if (keep_picture) return kept_window(*this, w, page, hovered, pressed);
+    picture.serial = 0;  // the next kept frame follows none of its own
+    return whole_window(*this, w, page, hovered, pressed);
 }
 
 void View::give_back(std::vector<std::uint8_t>&& pixels) {
-    if (pixels.size() != WINDOW_BYTES || pixels.data() != window_last) return;
+    if (pixels.size() != WINDOW_BYTES) return;
+    if (picture.handed != nullptr && pixels.data() == picture.handed) {
+        picture.out = std::move(pixels);
+        picture.handed = nullptr;
+        return;
+    }
+    if (pixels.data() != window_last) return;
     window_spare = std::move(pixels);
     window_spare_written = window_written;
     window_last = nullptr;
@@ -629,6 +858,30 @@ Box lay_shadow(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, std::
         px[4 * i + 3] = shade[i];
     }
     return laid;
+}
+
+// Lays the shadow of `n` cells on the RGBA pixels as `lay_shadow` does, without the box.
+void lay_cells(const std::uint8_t* shade, std::uint8_t* px, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i cells = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shade + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(cells, zero)) == 0xFFFF) continue;
+        const __m128i lo = _mm_unpacklo_epi8(zero, cells);
+        const __m128i quads[2] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo)};
+        for (std::size_t q = 0; q < 2; ++q) {
+            auto* at = reinterpret_cast<__m128i*>(px + 4 * (i + 4 * q));
+            const __m128i keep = _mm_cmpeq_epi32(quads[q], zero);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, quads[q])));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (shade[i] == 0) continue;
+        px[4 * i] = px[4 * i + 1] = px[4 * i + 2] = 0;
+        px[4 * i + 3] = shade[i];
+    }
 }
 
 }  // namespace
@@ -794,6 +1047,124 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
         kept.laid = {};
     }
     apply_opacity(canvas, opacity);
+}
+
+damage::Tiles View::finish_tiles(KeptFinish& kept, bool shadow_on, std::span<const std::uint8_t> plain,
+                                 std::span<std::uint8_t> out, std::int32_t width, world::Corner corner, float opacity,
+                                 const damage::Tiles& changed, bool whole) {
+    damage::Tiles written;
+    if (width <= 0) return written;
+    const auto height = static_cast<std::int32_t>(plain.size() / 4 / static_cast<std::size_t>(width));
+    const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (height <= 0 || out.size() < 4 * n) return written;
+    const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
+    KeptShadow& ks = kept.shadow;
+    constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
+    // The mask has a clear border wide enough that every sum read below needs no checks.
+    constexpr std::int32_t B = K + 1;
+    const std::int32_t stride = width + 2 * B;
+    const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
+    const auto cell = [&](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(y + B) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x + B);
+    };
+    damage::Tiles todo = changed;
+    if (!kept.valid || kept.shadow_on != shadow_on || kept.corner != corner || kept.opacity != f ||
+        ks.width != width || ks.height != height || ks.mask.size() != padded || ks.shade.size() != n) {
+        kept.valid = true, kept.shadow_on = shadow_on, kept.corner = corner, kept.opacity = f;
+        ks.width = width, ks.height = height, ks.corner = corner;
+        ks.mask.assign(padded, 0);
+        ks.shade.assign(n, 0);
+        todo.mark_all(width, height);
+    }
+    const auto [dx, dy] = shadow_step(corner);
+    if (shadow_on) {
+        // The alpha of the tiles that changed into the mask, and a box around what changed in each run.
+        std::vector<Box>& boxes = ks.boxes;
+        boxes.clear();
+        ks.row.resize(static_cast<std::size_t>(width));
+        damage::each_run(todo, width, height, [&](const damage::Rect& r) {
+            const std::int32_t len = r.x1 - r.x0 + 1;
+            Box box;
+            for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+                std::uint8_t* was = ks.mask.data() + cell(r.x0, y);
+                std::uint8_t* now = ks.row.data();
+                alpha_row(plain.data() + 4u * (static_cast<std::size_t>(y) * width + r.x0), len, now);
+                const std::int32_t first = first_difference(now, was, 0, len - 1);
+                if (first >= len) continue;
+                const std::int32_t last = last_difference(now, was, first, len - 1);
+                std::memcpy(was + first, now + first, static_cast<std::size_t>(last - first + 1));
+                box.add(r.x0 + first, y);
+                box.add(r.x0 + last, y);
+            }
+            if (!box.empty()) boxes.push_back(box);
+        });
+        // A pixel's shade reads its own alpha and the mask within one pixel of the points one and K
+        // steps back: what changed reaches K + 1 pixels toward the corner. The sums S of `shadow_cover`
+        // over the points read, as [1 2 1] across, then down.
+        const std::uint8_t* mask = ks.mask.data();
+        for (Box& b : boxes) {
+            b.x0 = dx > 0 ? b.x0 : std::max(b.x0 - (K + 1), 0);
+            b.x1 = dx > 0 ? std::min(b.x1 + K + 1, width - 1) : b.x1;
+            b.y0 = dy > 0 ? b.y0 : std::max(b.y0 - (K + 1), 0);
+            b.y1 = dy > 0 ? std::min(b.y1 + K + 1, height - 1) : b.y1;
+            const std::int32_t qx0 = std::min(b.x0 - dx, b.x0 - K * dx), qx1 = std::max(b.x1 - dx, b.x1 - K * dx);
+            const std::int32_t qy0 = std::min(b.y0 - dy, b.y0 - K * dy), qy1 = std::max(b.y1 - dy, b.y1 - K * dy);
+            const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
+            ks.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
+            ks.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
+            for (std::int32_t r = 0; r < qh + 2; ++r) {
+                const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
+                std::uint32_t* h = ks.across.data() + static_cast<std::size_t>(r) * qw;
+                for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
+            }
+            for (std::int32_t r = 0; r < qh; ++r) {
+                const std::uint32_t* up = ks.across.data() + static_cast<std::size_t>(r) * qw;
+                std::uint32_t* sum = ks.sums.data() + static_cast<std::size_t>(r) * qw;
+                for (std::int32_t i = 0; i < qw; ++i) sum[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
+            }
+            for (std::int32_t y = b.y0; y <= b.y1; ++y) {
+                const std::uint8_t* m = mask + cell(0, y);
+                std::uint8_t* shade = ks.shade.data() + static_cast<std::size_t>(y) * width;
+                // Row starts of the sums one and K steps back, as offsets to add to x.
+                const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
+                const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
+                const std::uint32_t* sums = ks.sums.data();
+                for (std::int32_t x = b.x0; x <= b.x1; ++x)
+                    shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
+            }
+        }
+    }
+    // The finished pixels where the picture or its shade changed: the picture's, the shadow laid where
+    // its shade is not 0 (only where the alpha is 0), the opacity applied.
+    std::array<std::uint8_t, 256> scaled{};
+    const bool dim = f < 0.999f;
+    if (dim)
+        for (std::size_t v = 0; v < 256; ++v)
+            scaled[v] = static_cast<std::uint8_t>(std::clamp(std::floor(static_cast<float>(v) * f), 0.0f, 255.0f));
+    const auto finish_box = [&](const damage::Rect& r) {
+        const auto len = static_cast<std::size_t>(r.x1 - r.x0 + 1);
+        for (std::int32_t y = r.y0; y <= r.y1; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x0);
+            std::uint8_t* px = out.data() + 4 * at;
+            std::memcpy(px, plain.data() + 4 * at, 4 * len);
+            if (shadow_on) lay_cells(ks.shade.data() + at, px, len);
+            if (dim)
+                for (std::size_t i = 0; i < len; ++i) px[4 * i + 3] = scaled[px[4 * i + 3]];
+        }
+    };
+    written = todo;
+    if (shadow_on)
+        for (const Box& b : ks.boxes) written.mark(b.x0, b.y0, b.x1, b.y1);
+    if (whole) {
+        damage::Tiles all;
+        all.mark_all(width, height);
+        damage::each_run(all, width, height, finish_box);
+    } else {
+        damage::each_run(todo, width, height, finish_box);
+        if (shadow_on)
+            for (const Box& b : ks.boxes) finish_box({b.x0, b.y0, b.x1, b.y1});
+    }
+    return written;
 }
 
 // One outfit per enemy type (`outfits::catalog`), counted without building the list each frame.

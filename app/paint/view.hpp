@@ -16,6 +16,7 @@
 //   [SECTION] The View
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "app/assets/art.hpp"
+#include "app/assets/damage.hpp"
 #include "app/paint/hot.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/profile/device.hpp"
@@ -63,10 +65,12 @@ inline constexpr std::int32_t ARENA_Y = 45;
 inline constexpr std::uint8_t PAGE_NONE = 0;
 inline constexpr std::uint8_t PAGE_ITEMS = 6;
 
-// A painted frame: straight-alpha RGBA pixels and its hot zones in drawing order (arena pixels).
+// A painted frame: straight-alpha RGBA pixels and its hot zones in drawing order (arena pixels). A
+// window frame also tells its number and where it may differ from the window frame made before it.
 struct Frame {
     std::vector<std::uint8_t> pixels;
     std::vector<hot::Zone> zones;
+    damage::Change change;
 };
 
 // The window's drop shadow kept from frame to frame: the alpha of the last frame finished and the
@@ -85,6 +89,53 @@ struct KeptShadow {
     std::vector<std::uint32_t> sums;
     Box laid;                           // every pixel the last finish laid shadow on lies in it
     Box live{0, 0, 1 << 20, 1 << 20};   // every pixel whose alpha in `mask` is not 0 lies in it
+    std::vector<Box> boxes;             // scratch: where the alpha changed
+};
+
+// A finish kept from frame to frame (`View::finish_tiles`): the drop shadow of the last picture finished
+// and the switch, corner and opacity it was finished with.
+struct KeptFinish {
+    bool valid = false;
+    bool shadow_on = false;
+    world::Corner corner = world::Corner::BottomRight;
+    float opacity = 1.0f;
+    KeptShadow shadow;  // its mask and shade
+};
+
+// What the arena's backdrop is painted from: the stage (its platforms, the ground set and seed) and what
+// lies on the ground strip (the potions held, the mastery dots and bar). Everything `View::scene` paints
+// before the fighters and items in front, when nothing sinks, rises or changes the ground.
+struct Backdrop {
+    std::array<stage::Platform, stage::PLATFORM_COUNT> platforms{};
+    std::uint8_t ground_set = 0;
+    std::uint64_t ground_seed = 0;
+    std::array<std::uint8_t, 4> potions{};
+    std::vector<std::uint8_t> dots;  // the mastery dots' states; empty without a mastered weapon in hand
+    bool mastery = false;
+    std::int32_t bar = 0;      // the mastery bar's filled pixels
+    bool beyond = false;       // the bar's colour: the level past the last
+    friend bool operator==(const Backdrop&, const Backdrop&) = default;
+};
+
+// The window's picture kept from frame to frame, so that a frame repaints, finishes and shows only what
+// changed. The arena's backdrop is painted once and laid back only where the last frame drew over it;
+// what moves (fighters, items, coins and effects) and the HUD are painted over it and the tiles they
+// wrote noted (`damage::Watch`); the window frame before the shadow, its margins and the finished frame
+// follow those tiles, and the frame tells them.
+struct KeptPicture {
+    bool split = false;                // `arena` is `backdrop` but in the tiles of `moving` and `over`
+    Backdrop look;                     // what `backdrop` was painted from
+    std::vector<std::uint8_t> backdrop;
+    std::vector<std::uint8_t> arena;   // the last arena frame
+    damage::Tiles moving;              // its tiles that the fighters, items, coins and effects wrote
+    damage::Tiles over;                // and those of the HUD and the menu drawn over them
+    std::vector<std::uint8_t> plain;   // the last window frame before the shadow and the opacity
+    damage::Tiles margins;             // its tiles that the margin passes wrote
+    std::vector<std::uint8_t> scratch;  // the margin passes' canvas: clear outside what a pass writes
+    KeptFinish finish;                 // of `plain`, as the frame handed out last shows it
+    std::vector<std::uint8_t> out;     // the finished frame, when handed back
+    const std::uint8_t* handed = nullptr;  // the pixels of the finished frame handed out last
+    std::uint64_t serial = 0;          // its number (0: the last window frame was not made this way)
 };
 
 // The swing of a dangling held item: its angle in degrees and its angular speed per tick.
@@ -115,6 +166,8 @@ struct View {
     bool margin_pass = false;        // a window margin is being painted: caches stay as they are
     bool keep_figures = true;        // margin passes stamp the figures the arena pass composed; off, every
                                      // pass composes its own (the same pictures; the tests compare them)
+    bool keep_picture = true;        // window frames repaint only what changed (`picture`); off, each is
+                                     // painted whole (the same pictures; the tests compare them)
     KeptShadow window_shadow;        // the drop shadow of the last window frame
     std::vector<std::uint8_t> arena_scratch;   // render_window's arena canvas, kept from frame to frame
     std::vector<std::uint8_t> margin_scratch;  // the canvas of its margin passes
@@ -124,6 +177,7 @@ struct View {
     Box window_spare_written;
     const std::uint8_t* window_last = nullptr;
     Box window_written;
+    KeptPicture picture;             // the window frame kept for the next one
 
     // A View owning the assets, every other field at its default.
     static View create(art::Assets assets);
@@ -138,7 +192,8 @@ struct View {
                     bool pressed);
     // `scene` unpressed, finished on the 175-wide canvas.
     Frame render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered);
-    // The 211 x 135 window frame; its zones are those of the arena, in arena pixels.
+    // The 211 x 135 window frame; its zones are those of the arena, in arena pixels. Its change is
+    // relative to the window frame this View made before (every tile when it did not keep its picture).
     Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                         bool pressed);
     // Takes back the pixels of the frame `render_window` made last, once they are shown, so that the
@@ -153,6 +208,14 @@ struct View {
     // is not 0: the alpha is compared only inside it and the one of the canvas `kept` saw last.
     static void finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
                             world::Corner corner, float opacity, const std::optional<Box>& live = std::nullopt);
+
+    // `finish` of `plain` written into `out` (both `width` wide) only in the tiles where it may differ
+    // from the finish `kept` made last: the tiles of `changed`, which must hold every pixel of `plain`
+    // that changed since then, and those its drop shadow reaches from them; every tile when `kept`
+    // holds nothing of this size, switch, corner and opacity, or with `whole`. Gives the tiles written.
+    static damage::Tiles finish_tiles(KeptFinish& kept, bool shadow_on, std::span<const std::uint8_t> plain,
+                                      std::span<std::uint8_t> out, std::int32_t width, world::Corner corner,
+                                      float opacity, const damage::Tiles& changed, bool whole = false);
 
     // What lies and flies in front of the ground strip, fighters of the front layer included: coins,
     // fighters, shots, the potion and coin flights, sparkles, blasts and shards, in that order.

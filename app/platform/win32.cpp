@@ -126,13 +126,19 @@ public:
     }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
+        return present_changed(rgba, scale, {});
+    }
+
+    Result<void> present_changed(std::span<const std::uint8_t> rgba, std::uint32_t scale,
+                                 const damage::Change& change) override {
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
         const std::size_t bytes = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
         TRY_VOID(arena_window::check_frame_size(bytes, width, height));
-        // Only the pixels that changed since the last frame are converted into the DIB, and the rectangle
-        // that holds them is named dirty in the update; a frame like the one shown needs no update.
+        // Only the pixels that changed since the last frame (looked for where the frame says it may have
+        // changed) are converted into the DIB, and the rectangle that holds them is named dirty in the
+        // update; a frame like the one shown needs no update.
         const std::span<std::uint8_t> surface(static_cast<std::uint8_t*>(bits), bytes);
-        const arena_window::RowBand band = arena_window::update_surface(shown, rgba, frame_w, scale, surface);
+        const arena_window::RowBand band = arena_window::update_surface(shown, rgba, frame_w, scale, surface, change);
         if (band.empty()) return {};
         // A close handled while the loop waited has already destroyed the window; its queued event ends
         // the loop at the next pump, so there is nothing to show.

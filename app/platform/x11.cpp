@@ -232,11 +232,6 @@ std::int32_t frame_h(std::uint32_t scale) { return host::FRAME_H * host::scale_f
 // so the window's outline is cut from the pixels strong enough to show (`arena_window::shape_alpha`).
 enum class Look : std::uint8_t { Unset, Blended, Cut };
 
-// A rectangle of the window in window pixels.
-struct Box {
-    std::int32_t x = 0, y = 0, w = 0, h = 0;
-};
-
 // The shared memory through which frames reach the X server, when it offers that (a local display).
 struct Shm {
     XShmSegmentInfo info{};
@@ -292,29 +287,31 @@ public:
     }
 
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
+        return present_changed(rgba, scale, {});
+    }
+
+    Result<void> present_changed(std::span<const std::uint8_t> rgba, std::uint32_t scale,
+                                 const damage::Change& change) override {
         const auto frame_w = static_cast<std::uint32_t>(host::FRAME_W);
         const std::size_t size = arena_window::premultiplied_size(rgba.size(), frame_w, scale);
         TRY_VOID(arena_window::check_frame_size(size, width_, height_));
         const std::uint32_t surface_scale = enlarger_.source ? 1 : scale;
         if (!shm_.image) pixels_.resize(arena_window::premultiplied_size(rgba.size(), frame_w, surface_scale));
         settle_shm();
-        // Only the rows that differ from the frame on the screen are converted and sent again.
+        // Only the pixels that differ from the frame on the screen are converted and sent again, in a
+        // few rectangles around them.
         const bool first = shown_.rgba.empty();
         const arena_window::RowBand band =
-            arena_window::update_surface(shown_, rgba, frame_w, surface_scale, surface());
+            arena_window::update_surface(shown_, rgba, frame_w, surface_scale, surface(), change, &boxes_);
         if (band.empty()) return {};
-        upload(band);
-        const std::int32_t s = host::scale_factor(scale);
-        const Box box{static_cast<std::int32_t>(band.left) * s, static_cast<std::int32_t>(band.first) * s,
-                      static_cast<std::int32_t>(band.right - band.left) * s,
-                      static_cast<std::int32_t>(band.end - band.first) * s};
+        upload();
         if (first || look_ != wanted_look()) {
             apply_look();  // shows the whole frame
         } else if (look_ == Look::Blended) {
-            draw(box);
+            draw_boxes();
             set_input_shape(band);
         } else {
-            cut_and_draw(box, band);
+            cut_and_draw(band);
         }
         XFlush(d_);
         read_at_ = XNextRequest(d_);
@@ -685,10 +682,10 @@ private:
     // window takes the outline too, and the frame once more in case the manager copied the grown one
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
     // frame or the new one, pixel by pixel, at every moment.
-    void cut_and_draw(const Box& box, const arena_window::RowBand& changed) {
+    void cut_and_draw(const arena_window::RowBand& changed) {
         const std::uint8_t least_before = outline_.least;
         if (!reshape(changed, true)) {
-            draw(box);
+            draw_boxes();
             return;
         }
         const bool framed = frame_ != w_ && frame_fits_;
@@ -698,7 +695,7 @@ private:
         // alpha changed): then pixels that did not change may join it anywhere, and the whole window is
         // drawn. What another program uncovers while the server runs these few requests (with shared
         // memory, normally sent in one write) is not told either; it shows again once its pixels change.
-        const Box drawn = outline_.least == least_before ? box : Box{0, 0, width_, height_};
+        const bool all = outline_.least != least_before;
         XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeUnion);
@@ -706,7 +703,8 @@ private:
         } else {
             set_shape(w_, ShapeBounding, ShapeSet);
         }
-        draw(drawn);
+        if (all) draw(0, 0, width_, height_);
+        else draw_boxes();
         XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
             set_shape(w_, ShapeBounding, ShapeSet);
@@ -769,7 +767,6 @@ private:
     }
 
     // Shows the rectangle x, y, w, h of the frame shown; nothing before the first frame.
-    void draw(const Box& b) { draw(b.x, b.y, b.w, b.h); }
     void draw(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) {
         if (destroyed_ || shown_.rgba.empty()) return;
         x = std::clamp(x, 0, width_);
@@ -786,10 +783,15 @@ private:
     }
 
     // Sends the changed pixels to the server's copy of the frame, where the server enlarges it.
-    void upload(const arena_window::RowBand& band) {
+    void upload() {
         if (!enlarger_.source || destroyed_) return;
-        put(enlarger_.pixmap, static_cast<std::int32_t>(band.left), static_cast<std::int32_t>(band.first),
-            static_cast<std::int32_t>(band.right - band.left), static_cast<std::int32_t>(band.end - band.first));
+        for (const arena_window::Rect& r : boxes_) put(enlarger_.pixmap, r.x, r.y, r.w, r.h);
+    }
+
+    // Shows the rectangles of the frame that changed.
+    void draw_boxes() {
+        const std::int32_t s = width_ / host::FRAME_W;
+        for (const arena_window::Rect& r : boxes_) draw(r.x * s, r.y * s, r.w * s, r.h * s);
     }
 
     // Puts the rectangle x, y, w, h of the surface at the same place of `to`.
@@ -878,6 +880,7 @@ private:
     EventQueue queue_;
     std::vector<std::uint8_t> pixels_;  // without shm: the surface (see `surface`)
     arena_window::Shown shown_;         // the frame shown as the painter gave it
+    std::vector<arena_window::Rect> boxes_;  // the rectangles of it that the last frame changed
     Shm shm_;
     Enlarger enlarger_;
     // The look and the shape given to the window for the frame shown (bounding for Cut, input for

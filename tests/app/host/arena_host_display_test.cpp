@@ -384,7 +384,7 @@ public:
     arena_host::Frame render_window(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                                     bool pressed) override {
         paint::Frame f = view_.render_window(w, page, hovered, pressed);
-        return {std::move(f.pixels), std::move(f.zones)};
+        return {std::move(f.pixels), std::move(f.zones), f.change};
     }
     void give_back(std::vector<std::uint8_t>&& pixels) override { view_.give_back(std::move(pixels)); }
     void scroll(std::uint8_t, std::int32_t) override {}
@@ -403,10 +403,13 @@ class Recording final : public arena_window::ArenaWindow {
 public:
     explicit Recording(std::unique_ptr<arena_window::ArenaWindow> w) : w_(std::move(w)) {}
     Result<void> present(std::span<const std::uint8_t> rgba, std::uint32_t scale) override {
-        frames.emplace_back(rgba.begin(), rgba.end());
-        if (frames.size() > 3) frames.pop_front();
-        ++presented;
+        keep(rgba);
         return w_->present(rgba, scale);
+    }
+    Result<void> present_changed(std::span<const std::uint8_t> rgba, std::uint32_t scale,
+                                 const damage::Change& change) override {
+        keep(rgba);
+        return w_->present_changed(rgba, scale, change);
     }
     Result<void> resize_surface(std::uint32_t s) override { return w_->resize_surface(s); }
     void place(host::Point at, std::uint32_t s, bool topmost) override { w_->place(at, s, topmost); }
@@ -420,6 +423,12 @@ public:
     int presented = 0;
 
 private:
+    void keep(std::span<const std::uint8_t> rgba) {
+        frames.emplace_back(rgba.begin(), rgba.end());
+        if (frames.size() > 3) frames.pop_front();
+        ++presented;
+    }
+
     std::unique_ptr<arena_window::ArenaWindow> w_;
 };
 

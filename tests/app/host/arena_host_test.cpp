@@ -64,7 +64,7 @@ struct FakePainter final : arena_host::Painter {
 
     arena_host::Frame render_window(const world::World&, std::uint8_t, const std::optional<Hot>&, bool) override {
         ++frames;
-        return {std::vector<std::uint8_t>(4u * 211 * 135, 0), zones};
+        return {std::vector<std::uint8_t>(4u * 211 * 135, 0), zones, {}};
     }
     void give_back(std::vector<std::uint8_t>&& pixels) override { given_back += pixels.size() == 4u * 211 * 135; }
     void scroll(std::uint8_t page, std::int32_t d) override { scrolls.emplace_back(page, d); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 using arena_window::ArenaEvent;
@@ -447,4 +448,85 @@ TEST(FrameBytes, TheSurfaceTakesOnlyThePixelsThatChangedAndEndsAsTheWholeCopy) {
     std::vector<std::uint8_t> wrong(10, 0xEE);
     EXPECT_TRUE(arena_window::update_surface(shown, a, 7, 3, wrong).empty());
     EXPECT_EQ(wrong, std::vector<std::uint8_t>(10, 0xEE));
+}
+
+TEST(FrameBytes, AFrameToldWhereItChangedTakesWhatTheWholeComparisonTakes) {
+    // Frames of the window's size that change in blobs, in single pixels, not at all or everywhere, told
+    // the tiles of their changes (and at times more) against the frame before them; now and then the
+    // frame told against is not the one shown (another was shown in between, or none is named), the
+    // scale changes, or the tiles told are those of the frame before. Beside them the same frames go
+    // through the whole comparison: the band and the surface must be the same, and the rectangles must
+    // hold every pixel changed.
+    constexpr std::uint32_t W = 211, H = 135;
+    std::mt19937 rng(63);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<std::uint8_t> frame(4u * W * H, 0);
+    arena_window::Shown told, whole;
+    std::uint32_t scale = 1;
+    std::vector<std::uint8_t> surface_told, surface_whole;
+    std::uint64_t serial = 0;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::uint8_t> before = frame;
+        const int what = below(20);
+        if (what == 0) scale = 1 + static_cast<std::uint32_t>(below(3));
+        else if (what == 1) for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(rng());
+        else if (what < 14) {
+            const int x = below(W), y = below(H), w = 1 + below(30), h = 1 + below(20);
+            const auto v = static_cast<std::uint8_t>(rng());
+            for (int r = y; r < std::min<int>(y + h, H); ++r)
+                for (int c = x; c < std::min<int>(x + w, W); ++c) frame[4u * (r * W + c) + static_cast<unsigned>(below(4))] = v;
+        } else if (what < 17) {
+            frame[4u * (below(H) * W + below(W)) + 3] ^= 0x40;
+        }  // else: the same frame again
+        damage::Change change;
+        change.serial = ++serial + 1000;
+        change.after = below(10) == 0 ? 0 : below(10) == 0 ? serial + 998 : serial + 999;
+        for (std::uint32_t y = 0; y < H; ++y)
+            for (std::uint32_t x = 0; x < W; ++x)
+                if (std::memcmp(&frame[4u * (y * W + x)], &before[4u * (y * W + x)], 4) != 0)
+                    change.tiles.mark(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                      static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+        if (below(3) == 0) change.tiles.mark(below(W), below(H), below(W), below(H));
+        const std::size_t size = arena_window::premultiplied_size(frame.size(), W, scale);
+        surface_told.resize(size, 0xEE);
+        surface_whole.resize(size, 0xEE);
+        std::vector<Rect> boxes;
+        const arena_window::RowBand a = arena_window::update_surface(told, frame, W, scale, surface_told, change, &boxes);
+        const arena_window::RowBand b = arena_window::update_surface(whole, frame, W, scale, surface_whole);
+        ASSERT_EQ(a.empty(), b.empty());
+        if (!a.empty()) {
+            EXPECT_EQ(a.first, b.first);
+            EXPECT_EQ(a.end, b.end);
+            EXPECT_EQ(a.left, b.left);
+            EXPECT_EQ(a.right, b.right);
+        }
+        ASSERT_EQ(surface_told, surface_whole);
+        ASSERT_EQ(told.rgba, frame);
+        EXPECT_EQ(told.serial, change.serial);
+        // Every pixel changed since the frame shown lies in a rectangle (a new scale changes every pixel).
+        const bool all = before.size() != frame.size() || what == 0;
+        for (std::uint32_t y = 0; y < H && !all; ++y)
+            for (std::uint32_t x = 0; x < W; ++x) {
+                if (std::memcmp(&frame[4u * (y * W + x)], &before[4u * (y * W + x)], 4) == 0) continue;
+                const bool held = std::any_of(boxes.begin(), boxes.end(), [&](const Rect& r) {
+                    return static_cast<std::int32_t>(x) >= r.x && static_cast<std::int32_t>(x) < r.x + r.w &&
+                           static_cast<std::int32_t>(y) >= r.y && static_cast<std::int32_t>(y) < r.y + r.h;
+                });
+                ASSERT_TRUE(held) << x << "," << y;
+            }
+    }
+    // Only the tiles told are looked at: a pixel changed outside them, against the frame shown, is not
+    // taken (the frame breaks the promise its change makes).
+    std::vector<std::uint8_t> next = frame;
+    next[4u * (3 * W + 200)] ^= 0xFF;  // tile (25, 0)
+    next[4u * (100 * W + 20)] ^= 0xFF;  // tile (2, 12)
+    damage::Change change{++serial + 1000, told.serial, {}};
+    change.tiles.mark(20, 100, 20, 100);
+    std::vector<Rect> boxes;
+    const arena_window::RowBand band = arena_window::update_surface(told, next, W, scale, surface_told, change, &boxes);
+    EXPECT_EQ(band.first, 100u);
+    EXPECT_EQ(band.end, 101u);
+    EXPECT_EQ(boxes, (std::vector<Rect>{{20, 100, 1, 1}}));
+    EXPECT_NE(told.rgba, next);
 }

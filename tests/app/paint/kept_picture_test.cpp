@@ -1,0 +1,397 @@
+// The window frame kept from frame to frame: what it paints again, finishes again and tells as changed
+// is enough for the frame to be the one painted whole, pixel for pixel; the tiles of the watch hold
+// every pixel a drawing call writes; the finish worked out in tiles is the plain finish.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/assets/damage.hpp"
+#include "app/assets/font.hpp"
+#include "app/paint/energy.hpp"
+#include "app/paint/paint.hpp"
+#include "app/paint/view.hpp"
+#include "bench/bench_worlds.hpp"
+#include "sim/catalog/moves.hpp"
+#include "tests/support/scenes.hpp"
+#include "tests/support/shipped.hpp"
+
+namespace {
+
+using hot::Kind;
+
+bool in_tiles(const damage::Tiles& t, std::int32_t x, std::int32_t y) {
+    return ((t.rows[static_cast<std::size_t>(y / damage::TILE)] >> (x / damage::TILE)) & 1u) != 0;
+}
+
+// The first pixel (x, y) of two pictures `width` wide that differs outside the tiles; none: (-1, -1).
+std::pair<std::int32_t, std::int32_t> differs_outside(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                                      std::int32_t width, const damage::Tiles& tiles) {
+    for (std::size_t i = 0; i < a.size() / 4; ++i) {
+        const auto x = static_cast<std::int32_t>(i % static_cast<std::size_t>(width));
+        const auto y = static_cast<std::int32_t>(i / static_cast<std::size_t>(width));
+        if (!std::equal(a.begin() + 4 * i, a.begin() + 4 * i + 4, b.begin() + 4 * i) && !in_tiles(tiles, x, y))
+            return {x, y};
+    }
+    return {-1, -1};
+}
+
+// What the host does besides the world between two frames: the open page, the zone under the mouse and
+// whether it is pressed, the switches and options the menu and F3 flip, and whether the frame shown is
+// handed back.
+struct Ui {
+    std::uint8_t page = 0;
+    std::optional<hot::Hot> hovered;
+    bool pressed = false;
+    bool give_back = true;
+};
+
+// Two views fed the same frames, one keeping its picture, one painting every frame whole.
+struct Pair {
+    paint::View kept = paint::View::create(test_support::shipped_assets());
+    paint::View whole = paint::View::create(test_support::shipped_assets());
+    std::vector<std::uint8_t> shown;  // the kept view's last frame
+    std::uint64_t shown_serial = 0;
+    int frames = 0;
+
+    Pair() { whole.keep_picture = false; }
+
+    // Paints both; the kept frame must be the whole one and differ from the frame before it only in the
+    // tiles it tells.
+    ::testing::AssertionResult frame(const world::World& w, const Ui& ui) {
+        ++frames;
+        paint::Frame a = kept.render_window(w, ui.page, ui.hovered, ui.pressed);
+        paint::Frame b = whole.render_window(w, ui.page, ui.hovered, ui.pressed);
+        if (a.zones != b.zones) return ::testing::AssertionFailure() << "the zones differ";
+        if (a.pixels != b.pixels) {
+            std::size_t i = 0;
+            while (i < a.pixels.size() && a.pixels[i] == b.pixels[i]) ++i;
+            return ::testing::AssertionFailure() << "the pixels differ, the first at (" << i / 4 % paint::WINDOW_W
+                                                 << ", " << i / 4 / paint::WINDOW_W << ")";
+        }
+        if (a.change.after != 0 && a.change.after != shown_serial)
+            return ::testing::AssertionFailure() << "the change follows frame " << a.change.after << ", not "
+                                                 << shown_serial;
+        if (a.change.after != 0) {
+            const auto [x, y] = differs_outside(a.pixels, shown, paint::WINDOW_W, a.change.tiles);
+            if (x >= 0) return ::testing::AssertionFailure() << "(" << x << ", " << y << ") changed outside the tiles told";
+        }
+        shown = a.pixels;
+        shown_serial = a.change.serial;
+        if (ui.give_back) kept.give_back(std::move(a.pixels));
+        whole.give_back(std::move(b.pixels));
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST(KeptPicture, FramesOfPlayedWorldsAreThoseOfFramesPaintedWhole) {
+    // Worlds played on their own as the game plays them, two ticks a frame: a fresh profile's first
+    // minutes (the entrance, fights, knock-outs, coins, the next waves and stages, whose ground changes),
+    // a full wave under a loot rain, and stage 200 with everything armed, potions and a mastered sword.
+    // Now and then a fighter is put off the stage's side, so that it rises back in from below.
+    Pair p;
+    std::size_t behind = 0, fading = 0, sinking = 0;
+    const auto play = [&](world::World w, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (i % 300 == 150 && !w.fighters.empty()) w.fighters[static_cast<std::size_t>(i / 300) % w.fighters.size()].x = -4.0f;
+            w.step();
+            w.step();
+            fading += w.fade != 0;
+            for (const fighter::Fighter& f : w.fighters) behind += f.present && f.reentering;
+            for (const world::GroundItem& item : w.items) sinking += item.sink != 0;
+            ASSERT_TRUE(p.frame(w, {})) << "frame " << i << ", tick " << w.tick;
+        }
+    };
+    play(bench_worlds::fresh_world(), 5400);
+    play(bench_worlds::mid_stage_world(), 900);
+    play(bench_worlds::stage_200_world(), 900);
+    EXPECT_GT(fading, 0u) << "a ground change was painted";
+    EXPECT_GT(behind, 0u) << "a fighter rising back in from below was painted";
+    EXPECT_GT(sinking, 0u) << "an item sinking away was painted";
+}
+
+TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhateverTheHostAndMenuDo) {
+    // The busy scene (every kind of coin, flight, shot and effect, a ground change) tick after tick while
+    // the mouse hovers and presses the HUD, pages open and close, F3 and the menu's switches flip, the
+    // game pauses, the corner, the opacity and the shadow change, the potions and the player's weapon
+    // change under the HUD, fighters reach the margins, and frames are not always handed back.
+    Pair p;
+    std::mt19937 rng(63);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const Kind buttons[] = {Kind::PrestigeButton, Kind::OutfitsButton, Kind::ItemsButton, Kind::ShopButton,
+                            Kind::MenuButton, Kind::Coin};
+    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
+                                     world::Corner::TopLeft};
+    Ui ui;
+    world::Corner corner = world::Corner::BottomRight;
+    float opacity = 1.0f;
+    bool paused = false;
+    std::uint8_t potions = 3;
+    for (std::uint64_t t = 0; t < 1500; ++t) {
+        SCOPED_TRACE(t);
+        world::World w = scenes::busy_world(t / 3);
+        const int what = below(40);
+        if (what == 0) ui.hovered.reset();
+        else if (what == 1) ui.hovered = hot::Hot{buttons[below(6)]};
+        else if (what == 2) ui.pressed = !ui.pressed;
+        else if (what == 3) ui.page = below(3) == 0 ? static_cast<std::uint8_t>(1 + below(9)) : 0;
+        else if (what == 4) p.kept.debug = p.whole.debug = !p.kept.debug;
+        else if (what == 5) p.kept.impact = p.whole.impact = !p.kept.impact;
+        else if (what == 6) p.kept.squish = p.whole.squish = !p.kept.squish;
+        else if (what == 7) paused = !paused;
+        else if (what == 8) corner = corners[below(4)];
+        else if (what == 9) opacity = below(2) == 0 ? 1.0f : 0.55f + 0.1f * static_cast<float>(below(5));
+        else if (what == 10) p.kept.shadow = p.whole.shadow = !p.kept.shadow;
+        else if (what == 11) potions = static_cast<std::uint8_t>(below(6));
+        ui.give_back = below(8) != 0;
+        w.profile.options.paused = paused;
+        w.position.corner = corner;
+        w.profile.options.opacity = opacity;
+        w.profile.potions = potions;
+        w.profile.best_stage = t % 200 < 100 ? 3 : 7;  // the prestige button comes and goes
+        if (t % 300 > 250 && !w.fighters.empty()) w.fighters[0].held.reset();  // no mastery dots
+        if (t % 97 < 20 && w.fighters.size() > 1) {
+            w.fighters[1].x = 3.0f + static_cast<float>(t % 7);  // the left margin, sometimes high up
+            w.fighters[1].y = t % 2 == 0 ? 60.0f : 20.0f;
+        }
+        ASSERT_TRUE(p.frame(w, ui));
+    }
+    EXPECT_EQ(p.frames, 1500);
+}
+
+TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
+    // Pictures that change a little (a blob moves, a pixel appears, colours change under the same
+    // alpha), a lot (a new picture) or not at all, at the edges, with the corner, the switch, the
+    // opacity and the size changing; the tiles told hold the changed pixels and at times more.
+    std::mt19937 rng(64);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    paint::KeptFinish kept;
+    int width = 211, height = 135;
+    std::vector<std::uint8_t> picture(4u * width * height, 0), out(picture.size(), 0);
+    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
+                                     world::Corner::TopLeft};
+    world::Corner corner = world::Corner::BottomRight;
+    bool on = true;
+    float opacity = 1.0f;
+    for (int frame = 0; frame < 600; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::vector<std::uint8_t> before = picture;
+        damage::Tiles told;
+        const auto put = [&](int x, int y, std::uint8_t a, std::uint8_t r) {
+            if (x < 0 || y < 0 || x >= width || y >= height) return;
+            std::uint8_t* px = &picture[4u * (static_cast<std::size_t>(y) * width + x)];
+            px[0] = r, px[1] = static_cast<std::uint8_t>(y), px[2] = 7, px[3] = a;
+        };
+        bool whole = false;
+        const int what = below(24);
+        if (what == 0) corner = corners[below(4)];
+        else if (what == 1) on = !on;
+        else if (what == 2) opacity = below(2) == 0 ? 1.0f : 0.35f + 0.1f * static_cast<float>(below(7));
+        else if (what == 3) {
+            width = 5 + below(220), height = 3 + below(140);
+            picture.assign(4u * width * height, 0);
+            out.assign(picture.size(), 0);
+            whole = true;
+        } else if (what == 4) {
+            for (std::size_t i = 3; i < picture.size(); i += 4) picture[i] = below(3) == 0 ? static_cast<std::uint8_t>(rng()) : 0;
+        } else if (what < 18) {
+            const int x = below(width + 6) - 3, y = below(height + 6) - 3, w = 1 + below(12), h = 1 + below(12);
+            const auto a = static_cast<std::uint8_t>(below(4) == 0 ? 0 : 1 + below(255));
+            const auto r = static_cast<std::uint8_t>(rng());
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) put(x + i, y + j, a, r);
+        }
+        if (what == 5) whole = true;  // the pixels handed out last are not there to write over
+        if (whole) out.assign(out.size(), 0xAB);
+        // The tiles of every changed pixel, and now and then some that did not change.
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = 4u * (static_cast<std::size_t>(y) * width + x);
+                if (!std::equal(before.begin() + at, before.begin() + at + 4, picture.begin() + at)) told.mark(x, y, x, y);
+            }
+        if (below(3) == 0) told.mark(below(width), below(height), below(width), below(height));
+        std::vector<std::uint8_t> plain = picture;
+        paint::View::finish(on, plain, width, corner, opacity);
+        const std::vector<std::uint8_t> last = out;
+        const damage::Tiles written =
+            paint::View::finish_tiles(kept, on, picture, out, width, corner, opacity, told, whole);
+        ASSERT_EQ(out, plain) << width << " x " << height << " corner " << int(corner) << " on " << on;
+        if (!whole) {
+            const auto [x, y] = differs_outside(out, last, width, written);
+            ASSERT_LT(x, 0) << "(" << x << ", " << y << ") was written outside the tiles given";
+        }
+    }
+}
+
+TEST(KeptPicture, EveryDrawingCallTellsTheWatchWhereItWrote) {
+    // Each call on a canvas of random pixels, at places on it, across its edges and off it: every
+    // pixel it changed lies in a tile the watch marked. Another canvas watched sees nothing.
+    const art::Assets& assets = test_support::shipped_assets();
+    ASSERT_FALSE(assets.coins.empty());
+    const art::Image& coin = assets.coins[3].frames.at(0);
+    const art::Sprite* sprite = nullptr;
+    for (const auto& [name, c] : assets.characters)
+        for (const auto& [part, s] : c.sprites)
+            if (sprite == nullptr && s.image.width > 2) sprite = &s;
+    ASSERT_NE(sprite, nullptr);
+    std::vector<std::uint8_t> layer = paint::arena_canvas();
+    paint::rect(layer, 80, 40, 6, 9, 0xFF00FF00u);
+    struct Case {
+        const char* name;
+        std::function<void(std::span<std::uint8_t>, std::int32_t x, std::int32_t y)> draw;
+    };
+    const std::vector<Case> cases = {
+        {"plot", [](auto c, std::int32_t x, std::int32_t y) { paint::plot(c, x, y, 0x80FF0000u); }},
+        {"rect", [](auto c, std::int32_t x, std::int32_t y) { paint::rect(c, x, y, 13, 7, 0xC000FF00u); }},
+        {"blit", [&](auto c, std::int32_t x, std::int32_t y) { paint::blit(c, coin, x, y, 100); }},
+        {"blit dimmed", [&](auto c, std::int32_t x, std::int32_t y) { paint::blit(c, coin, x, y, 60); }},
+        {"blit_rainbow", [&](auto c, std::int32_t x, std::int32_t y) { paint::blit_rainbow(c, coin, x, y, 90); }},
+        {"blit_scaled",
+         [&](auto c, std::int32_t x, std::int32_t y) {
+             paint::blit_scaled(c, *sprite, 1, 1, static_cast<float>(x), static_cast<float>(y), 40.0f, 100, false,
+                                false, 1.7f, 1.2f, 0, 1, 2, 2);
+         }},
+        {"blit_span",
+         [&](auto c, std::int32_t x, std::int32_t y) {
+             paint::blit_span(c, assets.ground_sets.at(0), x, 60, static_cast<float>(89 - y), 5);
+         }},
+        {"glow_outline",
+         [&](auto c, std::int32_t x, std::int32_t y) { paint::glow_outline(c, layer, x - 80, y - 40, 0xFF0000FFu, 0.8f); }},
+        {"energy disc",
+         [](auto c, std::int32_t x, std::int32_t y) {
+             energy::disc(c, static_cast<float>(x), static_cast<float>(y), 4.5f, 0x00FFFFu, 200);
+         }},
+        {"text", [](auto c, std::int32_t x, std::int32_t y) { font::draw(c, 175, 90, x, y, "Tavvik 63 é", 0xFFFFFFFFu); }},
+        {"text right", [](auto c, std::int32_t x, std::int32_t y) { paint::draw_right(c, x, y, "1234", 0xFF00FFFFu); }},
+    };
+    std::mt19937 rng(65);
+    for (const Case& c : cases)
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{40, 30}, {-3, -4}, {170, 85}, {-20, 40}, {90, 200}}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(x) + "," + std::to_string(y));
+            std::vector<std::uint8_t> canvas(paint::ARENA_BYTES), other(paint::ARENA_BYTES);
+            for (std::uint8_t& b : canvas) b = static_cast<std::uint8_t>(rng() % 3 == 0 ? 0 : rng());
+            const std::vector<std::uint8_t> before = canvas;
+            damage::Watch watch, elsewhere;
+            {
+                const damage::Watching on(elsewhere, other);
+                {
+                    const damage::Watching inner(watch, canvas);
+                    c.draw(canvas, x, y);
+                }
+                EXPECT_EQ(damage::watching, &elsewhere) << "the watch set before comes back";
+            }
+            EXPECT_EQ(damage::watching, nullptr);
+            EXPECT_TRUE(elsewhere.tiles.empty());
+            const auto [fx, fy] = differs_outside(canvas, before, paint::ARENA_W, watch.tiles);
+            EXPECT_LT(fx, 0) << "(" << fx << ", " << fy << ") written, not told";
+        }
+}
+
+TEST(KeptPicture, WhatMovesAndWhatLiesOnTheGroundTellTheWatchWhereTheyWrote) {
+    // The passes of what moves, on a canvas of random pixels: the busy scene (every coin, flight, shot and
+    // effect) and every move at its frames with every glow, tint and whip, each moved a pixel at a time
+    // across a tile, so that a pixel written a little beyond what was told lands in a tile not marked.
+    paint::View view = paint::View::create(test_support::shipped_assets());
+    std::mt19937 rng(66);
+    std::vector<std::uint8_t> canvas(paint::ARENA_BYTES);
+    const auto check = [&](const world::World& w, bool back) -> ::testing::AssertionResult {
+        for (std::uint8_t& b : canvas) b = static_cast<std::uint8_t>(rng() % 4 == 0 ? 0 : rng());
+        const std::vector<std::uint8_t> before = canvas;
+        damage::Watch watch;
+        {
+            const damage::Watching on(watch, canvas);
+            if (back) {
+                view.fighters_at(canvas, w, true, 0);
+                view.ground_items(canvas, w.items, true);
+            } else {
+                view.ground_items(canvas, w.items, false);
+                view.front_layer(canvas, w);
+            }
+        }
+        const auto [x, y] = differs_outside(canvas, before, paint::ARENA_W, watch.tiles);
+        if (x >= 0) return ::testing::AssertionFailure() << "(" << x << ", " << y << ") written, not told";
+        return ::testing::AssertionSuccess();
+    };
+    const auto shifted = [](world::World w, int dx, int dy) {
+        for (fighter::Fighter& f : w.fighters) f.x += static_cast<float>(dx), f.y += static_cast<float>(dy);
+        for (world::GroundCoin& c : w.coins) c.x += static_cast<float>(dx), c.y += static_cast<float>(dy);
+        for (world::GroundItem& i : w.items) i.x += static_cast<float>(dx), i.y += static_cast<float>(dy);
+        for (shot::Projectile& p : w.shots) p.x += static_cast<float>(dx), p.y += static_cast<float>(dy);
+        for (world::Blast& b : w.blasts) b.x += static_cast<float>(dx), b.y += static_cast<float>(dy);
+        return w;
+    };
+    for (std::uint64_t t = 0; t < 60; t += 3)
+        for (int d = 0; d < damage::TILE; ++d) {
+            const world::World w = shifted(scenes::busy_world(t), d, d % 3);
+            ASSERT_TRUE(check(w, false)) << "tick " << t << " shifted " << d;
+            ASSERT_TRUE(check(w, true)) << "tick " << t << " shifted " << d << ", the back layer";
+        }
+    for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
+        const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
+        for (int fr = 0; fr < def.startup + def.active + 8; fr += 3) {
+            world::World w = scenes::busy_world(m + static_cast<std::size_t>(fr));
+            for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+                fighter::Fighter& f = w.fighters[i];
+                f.state = fighter::FighterState::Attack;
+                f.state_arg = static_cast<std::uint8_t>(m);
+                f.frame = static_cast<std::uint8_t>(fr + static_cast<int>(i % 2));
+                f.facing = i % 2 == 0 ? 1 : -1;
+                f.link_glow = static_cast<std::uint8_t>(1 + (fr + i) % 12);
+                f.mastery_glow = static_cast<std::uint8_t>(1 + (fr + 2 * i) % 12);
+                f.mastery_dot = static_cast<std::uint8_t>(i % 2);
+                f.strength_ticks = static_cast<std::uint16_t>(i % 3 == 0 ? 40 : 0);
+                f.speed_ticks = static_cast<std::uint16_t>(i % 3 == 1 ? 40 : 0);
+                f.flash.kind = static_cast<std::uint8_t>((fr / 2 + i) % 3);
+                f.exhausted = i % 4 == 3;
+                f.reentering = i == 3;
+            }
+            const int d = static_cast<int>((m + static_cast<std::size_t>(fr)) % damage::TILE);
+            ASSERT_TRUE(check(shifted(w, d, 0), false)) << "move " << m << " frame " << fr;
+            ASSERT_TRUE(check(shifted(w, 0, d), true)) << "move " << m << " frame " << fr << ", the back layer";
+        }
+    }
+}
+
+TEST(Tiles, MarkGrowMoveAndRunsFollowThePixels) {
+    struct Case {
+        const char* rule;
+        damage::Rect marked;
+        std::int32_t dx, dy;  // grown toward
+        std::vector<damage::Rect> runs;  // in a 211 x 135 picture, after growing
+    };
+    const std::vector<Case> cases = {
+        {"one pixel marks its tile", {9, 9, 9, 9}, 0, 0, {{8, 8, 15, 15}}},
+        {"a box across tiles marks each", {7, 0, 8, 0}, 0, 0, {{0, 0, 15, 7}}},
+        {"off the picture's top left nothing", {-9, -9, -1, -1}, 0, 0, {}},
+        {"the last tiles are cut by the edge", {209, 133, 300, 300}, 0, 0, {{208, 128, 210, 134}}},
+        {"grown toward the bottom right", {8, 8, 8, 8}, 1, 1, {{8, 8, 23, 15}, {8, 16, 23, 23}}},
+        {"grown toward the top left, not past the edge", {3, 3, 3, 3}, -1, -1, {{0, 0, 7, 7}}},
+        {"grown toward the top right", {16, 16, 16, 16}, 1, -1, {{16, 8, 31, 15}, {16, 16, 31, 23}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        damage::Tiles t;
+        t.mark(c.marked);
+        if (c.dx != 0 || c.dy != 0) t = damage::grown_toward(t, c.dx, c.dy, 211, 135);
+        std::vector<damage::Rect> runs;
+        damage::each_run(t, 211, 135, [&](const damage::Rect& r) { runs.push_back(r); });
+        EXPECT_EQ(runs, c.runs);
+    }
+    damage::Tiles all;
+    all.mark_all(211, 135);
+    int pixels = 0;
+    damage::each_run(all, 211, 135, [&](const damage::Rect& r) { pixels += (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); });
+    EXPECT_EQ(pixels, 211 * 135) << "every pixel once";
+    damage::Tiles one;
+    one.mark(5, 5, 6, 6);
+    damage::Tiles there;
+    there.mark(16, 40, 31, 55);
+    EXPECT_EQ(damage::moved(one, 18, 45, 211, 135), there) << "the arena's tile moved into the window";
+}
+
+}  // namespace
