@@ -342,7 +342,15 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     for (std::int64_t y = r0; y <= r1; ++y) {
         const float dy = static_cast<float>(y) - cy;
         const float sdy = s * dy, cdy = c * dy;
-        const bool row_in = y >= 0 && y < ARENA_H;
+        // The columns of the row that lie on the canvas (none when the row does not; a canvas short of
+        // the arena ends within a row).
+        const std::int64_t held = y >= 0 && y < ARENA_H
+                                      ? static_cast<std::int64_t>(canvas.size() / 4) - std::int64_t{ARENA_W} * y
+                                      : 0;
+        const std::int64_t write_from = 0, write_to = std::min<std::int64_t>(held, ARENA_W) - 1;
+        std::uint8_t* row_pixels =
+            held > 0 ? canvas.data() + 4u * static_cast<std::size_t>(ARENA_W) * static_cast<std::size_t>(y) : nullptr;
+        bool row_drawn = false;
         std::int64_t x_from = c0, x_to = c1;
         if (narrow) {
             const double ddy = static_cast<double>(y) - static_cast<double>(cy);
@@ -357,7 +365,7 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
         // Four columns at a time: the same float operations on four lanes round exactly as on one.
         for (std::int64_t x4 = x_from; x4 <= x_to; x4 += 4) {
             const auto xi = static_cast<std::int32_t>(x4);
-            const V4i cols = {xi, xi + 1, xi + 2, xi + 3};
+            const V4i cols = V4i{0, 1, 2, 3} + xi;
             const V4f dx = __builtin_convertvector(cols, V4f) - cx;
             const V4f u = (c * dx - sdy) * flip;
             const V4f v = s * dx + cdy;
@@ -368,9 +376,16 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
             const V4f fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
             V4i sxs, sys;
             const V4i inside = rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys);
-            const std::int32_t lanes = static_cast<std::int32_t>(std::min<std::int64_t>(4, x_to - x4 + 1));
-            for (std::int32_t lane = 0; lane < lanes; ++lane) {
-                if (inside[lane] == 0) continue;
+            // The lanes whose source lies in the image, one bit each.
+#if defined(__SSE2__)
+            unsigned live = static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(inside)));
+#else
+            unsigned live = (inside[0] != 0 ? 1u : 0u) | (inside[1] != 0 ? 2u : 0u) | (inside[2] != 0 ? 4u : 0u) |
+                            (inside[3] != 0 ? 8u : 0u);
+#endif
+            if (x_to - x4 < 3) live &= (1u << (x_to - x4 + 1)) - 1;
+            for (; live != 0; live &= live - 1) {
+                const std::int32_t lane = std::countr_zero(live);
                 const std::int64_t x = x4 + lane;
                 const std::int32_t sx = sxs[lane], sy = sys[lane];
                 if (clip_mode != 2) {
@@ -379,16 +394,15 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
                 }
                 const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
                 if (px[3] == 0) continue;
-                const auto [r, g, b] = tinted(px, pale, brightness);
-                if (!out.drawn || y > out.lowest) out.lowest = static_cast<std::int32_t>(y);
-                out.drawn = true;
-                if (row_in && x >= 0 && x < ARENA_W) {
-                    const std::size_t at = 4u * (static_cast<std::size_t>(x) + static_cast<std::size_t>(ARENA_W) * y);
-                    if (at + 4 > canvas.size()) continue;
-                    over(canvas.data() + at, r, g, b, px[3]);
+                row_drawn = true;
+                if (x >= write_from && x <= write_to) {
+                    const auto [r, g, b] = tinted(px, pale, brightness);
+                    over(row_pixels + 4 * x, r, g, b, px[3]);
                 }
             }
         }
+        // Rows go down: the last row with a pixel kept is the lowest.
+        if (row_drawn) out.drawn = true, out.lowest = static_cast<std::int32_t>(y);
     }
 }
 
