@@ -164,6 +164,12 @@ figure::Area grown(figure::Area a, std::int32_t n) {
     return {std::max(a.x0 - n, 0), std::max(a.y0 - n, 0), std::min(a.x1 + n, W - 1), std::min(a.y1 + n, H - 1)};
 }
 
+// The part of the figure's area in its painted box: only there can its layers hold opaque pixels.
+figure::Area painted_area(const figure::Figure& fig) {
+    return {std::max(fig.area.x0, fig.painted.x0), std::max(fig.area.y0, fig.painted.y0),
+            std::min(fig.area.x1, fig.painted.x1), std::min(fig.area.y1, fig.painted.y1)};
+}
+
 // The smallest box holding the figure's opaque pixels within its area (empty when it has none). Only
 // its painted box can hold any.
 paint::Box opaque_box(const figure::Figure& fig) {
@@ -224,32 +230,81 @@ void blend_at(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, st
     paint::over(&canvas[4u * static_cast<std::size_t>(x + W * y)], r, g, b, a);
 }
 
-// The halo of an arena-sized layer, as `paint::glow_outline` draws it: every transparent pixel with an
-// opaque direct neighbour (full strength) or an opaque pixel one step further out (0.35 of it), in
-// row-major order. Found once per figure, it serves every outline glow of that figure.
+}  // namespace
+
+// The layer's rows are read as bits, 64 pixels to a word: the neighbours of a row are its bits shifted
+// and the rows around it.
 void halo_of(std::vector<std::int32_t>& cells, std::span<const std::uint8_t> layer, figure::Area area) {
     cells.clear();
     std::int32_t lo = W, hi = -1, top = H, bottom = -1;
-    for (std::int32_t y = area.y0; y <= area.y1; ++y)
+    for (std::int32_t y = area.y0; y <= area.y1; ++y) {
+        const std::uint8_t* row = &layer[4u * static_cast<std::size_t>(W * y) + 3];
         for (std::int32_t x = area.x0; x <= area.x1; ++x)
-            if (layer[4u * static_cast<std::size_t>(x + W * y) + 3] != 0) {
+            if (row[4 * x] != 0) {
                 lo = std::min(lo, x);
                 hi = std::max(hi, x);
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
+    }
     if (hi < 0) return;
-    const auto op = [&](std::int32_t x, std::int32_t y) { return alpha_at(layer, x, y) != 0; };
-    for (std::int32_t y = std::max(top - 2, 0); y <= std::min(bottom + 2, H - 1); ++y)
-        for (std::int32_t x = std::max(lo - 2, 0); x <= std::min(hi + 2, W - 1); ++x) {
-            if (op(x, y)) continue;
-            const std::int32_t at = x + W * y;
-            if (op(x + 1, y) || op(x - 1, y) || op(x, y + 1) || op(x, y - 1)) cells.push_back(at * 2 + 1);
-            else if (op(x + 2, y) || op(x - 2, y) || op(x, y + 2) || op(x, y - 2) || op(x + 1, y + 1) ||
-                     op(x + 1, y - 1) || op(x - 1, y + 1) || op(x - 1, y - 1))
-                cells.push_back(at * 2);
+    constexpr std::int32_t WORDS = (W + 63) / 64;
+    using Bits = std::array<std::uint64_t, WORDS>;
+    // The cells lie in rows y0 .. y1 and columns x0 .. x1; whether they are cells reads the layer two
+    // pixels further out. Rows of bits y0 - 2 .. y1 + 2, clear off the canvas.
+    const std::int32_t y0 = std::max(top - 2, 0), y1 = std::min(bottom + 2, H - 1);
+    const std::int32_t x0 = std::max(lo - 2, 0), x1 = std::min(hi + 2, W - 1);
+    const std::int32_t rows = y1 - y0 + 5;
+    thread_local std::vector<Bits> opaque;
+    opaque.assign(static_cast<std::size_t>(rows), Bits{});
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::int32_t y = y0 - 2 + r;
+        if (y < 0 || y >= H) continue;
+        Bits& bits = opaque[static_cast<std::size_t>(r)];
+        const std::uint8_t* row = &layer[4u * static_cast<std::size_t>(W * y) + 3];
+        for (std::int32_t x = std::max(x0 - 2, 0); x <= std::min(x1 + 2, W - 1); ++x)
+            if (row[4 * x] != 0) bits[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+    }
+    // Bits moved toward higher x (n > 0) or lower x by |n| pixels.
+    const auto moved = [](const Bits& b, std::int32_t n) {
+        Bits out{};
+        for (std::int32_t i = 0; i < WORDS; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (n > 0) {
+                out[k] = b[k] << n;
+                if (i > 0) out[k] |= b[k - 1] >> (64 - n);
+            } else {
+                out[k] = b[k] >> -n;
+                if (i + 1 < WORDS) out[k] |= b[k + 1] << (64 + n);
+            }
         }
+        return out;
+    };
+    Bits span{};  // the columns of the cells
+    for (std::int32_t x = x0; x <= x1; ++x) span[static_cast<std::size_t>(x / 64)] |= std::uint64_t{1} << (x % 64);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::size_t r = static_cast<std::size_t>(y - y0 + 2);
+        const Bits& here = opaque[r];
+        const Bits& up = opaque[r - 1];
+        const Bits& down = opaque[r + 1];
+        const Bits& up2 = opaque[r - 2];
+        const Bits& down2 = opaque[r + 2];
+        const Bits l1 = moved(here, 1), r1 = moved(here, -1), l2 = moved(here, 2), r2 = moved(here, -2);
+        const Bits ul = moved(up, 1), ur = moved(up, -1), dl = moved(down, 1), dr = moved(down, -1);
+        for (std::int32_t i = 0; i < WORDS; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::uint64_t clear = ~here[k] & span[k];
+            const std::uint64_t near = (l1[k] | r1[k] | up[k] | down[k]) & clear;
+            const std::uint64_t far = (l2[k] | r2[k] | up2[k] | down2[k] | ul[k] | ur[k] | dl[k] | dr[k]) & clear & ~near;
+            for (std::uint64_t m = near | far; m != 0; m &= m - 1) {
+                const std::int32_t b = std::countr_zero(m);
+                cells.push_back((i * 64 + b + W * y) * 2 + static_cast<std::int32_t>((near >> b) & 1));
+            }
+        }
+    }
 }
+
+namespace {
 
 // Blends the colour's R, G, B around a layer by its halo, shifted by (dx, dy).
 void glow(std::span<std::uint8_t> canvas, const std::vector<std::int32_t>& cells, std::int32_t dx, std::int32_t dy,
@@ -509,7 +564,7 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
 
 const std::vector<std::int32_t>& halo(Ctx& c) {
     if (c.fresh || !c.slot.halo_done) {
-        halo_of(c.slot.halo, c.fig.pixels, c.fig.area);
+        halo_of(c.slot.halo, c.fig.pixels, painted_area(c.fig));
         c.slot.halo_done = true;
     }
     return c.slot.halo;
@@ -558,7 +613,7 @@ void glows(Ctx& c, float pulse) {
         const float t = static_cast<float>(f.mastery_glow) / 12.0f;
         const bool dot = f.mastery_dot == 1;
         if (c.fresh || !c.slot.weapon_halo_done) {
-            halo_of(c.slot.weapon_halo, *c.fig.weapon, c.fig.area);
+            halo_of(c.slot.weapon_halo, *c.fig.weapon, painted_area(c.fig));
             c.slot.weapon_halo_done = true;
         }
         glow(c.canvas, c.slot.weapon_halo, c.dx, c.dy, dot ? 0x5AE4FFu : 0xFFA05Au,

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "app/paint/atlas.hpp"
 #include "sim/world/world_state.hpp"
@@ -35,5 +36,11 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
 
 // The drawing order of the fighters: higher platforms first, then left to right, then by index.
 std::vector<std::size_t> depth_order(const world::World& world);
+
+// The halo of an arena-sized layer around the opaque pixels of `area`, as `paint::glow_outline` draws
+// it: every transparent pixel with an opaque direct neighbour or, else, one a step further out (two
+// across or down, or one diagonally), in row-major order, each as its index times 2 plus 1 next to the
+// opaque pixel, plus 0 further out. Found once per figure, it serves every outline glow of it.
+void halo_of(std::vector<std::int32_t>& cells, std::span<const std::uint8_t> layer, figure::Area area);
 
 }  // namespace fighters

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "app/paint/atlas.hpp"
 #include "tests/support/shipped.hpp"
@@ -357,3 +358,75 @@ TEST(Fighters, MarginPassesStampingTheArenaPassFiguresPaintWhatComposingTheirOwn
 }
 
 }  // namespace
+
+namespace {
+
+// The halo as the outline glow's rule reads, pixel by pixel.
+std::vector<std::int32_t> plain_halo(std::span<const std::uint8_t> layer, figure::Area area) {
+    constexpr std::int32_t W = paint::ARENA_W, H = paint::ARENA_H;
+    const auto op = [&](std::int32_t x, std::int32_t y) {
+        return x >= 0 && y >= 0 && x < W && y < H && layer[4u * static_cast<std::size_t>(x + W * y) + 3] != 0;
+    };
+    std::int32_t lo = W, hi = -1, top = H, bottom = -1;
+    for (std::int32_t y = area.y0; y <= area.y1; ++y)
+        for (std::int32_t x = area.x0; x <= area.x1; ++x)
+            if (op(x, y)) lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    std::vector<std::int32_t> cells;
+    if (hi < 0) return cells;
+    for (std::int32_t y = std::max(top - 2, 0); y <= std::min(bottom + 2, H - 1); ++y)
+        for (std::int32_t x = std::max(lo - 2, 0); x <= std::min(hi + 2, W - 1); ++x) {
+            if (op(x, y)) continue;
+            if (op(x + 1, y) || op(x - 1, y) || op(x, y + 1) || op(x, y - 1)) cells.push_back((x + W * y) * 2 + 1);
+            else if (op(x + 2, y) || op(x - 2, y) || op(x, y + 2) || op(x, y - 2) || op(x + 1, y + 1) ||
+                     op(x + 1, y - 1) || op(x - 1, y + 1) || op(x - 1, y - 1))
+                cells.push_back((x + W * y) * 2);
+        }
+    return cells;
+}
+
+}  // namespace
+
+TEST(Fighters, TheHaloIsEveryClearPixelNextToOrAStepFromTheOpaqueOnes) {
+    // Random blobs and single pixels, at the canvas's edges and across the words of a row, faint and
+    // opaque, with opaque pixels just outside the area told, and the figures of a played fight.
+    std::mt19937 rng(67);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<std::int32_t> cells;
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::uint8_t> layer = paint::arena_canvas();
+        const int blobs = 1 + below(5);
+        for (int b = 0; b < blobs; ++b) {
+            const int x = below(paint::ARENA_W + 4) - 2, y = below(paint::ARENA_H + 4) - 2;
+            const int w = 1 + below(b == 0 ? 30 : 4), h = 1 + below(b == 0 ? 40 : 4);
+            for (int v = y; v < y + h; ++v)
+                for (int u = x; u < x + w; ++u)
+                    if (u >= 0 && v >= 0 && u < paint::ARENA_W && v < paint::ARENA_H && below(5) != 0)
+                        layer[4u * static_cast<std::size_t>(u + paint::ARENA_W * v) + 3] = static_cast<std::uint8_t>(1 + below(255));
+        }
+        const int x0 = below(paint::ARENA_W), y0 = below(paint::ARENA_H);
+        const figure::Area area{x0, y0, std::min(x0 + below(120), paint::ARENA_W - 1), std::min(y0 + below(80), paint::ARENA_H - 1)};
+        fighters::halo_of(cells, layer, area);
+        ASSERT_EQ(cells, plain_halo(layer, area));
+    }
+    paint::View view = paint::View::create(shipped());
+    world::World w = bench_worlds::stage_200_world();
+    figure::Figure fig;
+    figure::Composer composer;
+    for (int t = 0; t < 120; ++t) {
+        w.step();
+        for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+            atlas::Place place{view.assets, {true, true}, true, false, 0, view.atlas_offsets, view.swing, view.charge,
+                               composer};
+            const std::string name = atlas::atlas_for(view.assets, w, w.fighters[i]);
+            const atlas::Posed posed = atlas::posed_of(place, w, name, w.fighters[i], i);
+            atlas::compose_atlas(place, fig, name, posed.pose, w.fighters[i].facing, posed.impact, std::nullopt, posed.look);
+            fighters::halo_of(cells, fig.pixels, fig.area);
+            ASSERT_EQ(cells, plain_halo(fig.pixels, fig.area)) << "tick " << t << " fighter " << i;
+            if (fig.weapon) {
+                fighters::halo_of(cells, *fig.weapon, fig.area);
+                ASSERT_EQ(cells, plain_halo(*fig.weapon, fig.area));
+            }
+        }
+    }
+}
