@@ -76,6 +76,7 @@ struct Nose {
 // inputs differ composes afresh, and the arena pass always does.
 struct Slot {
     bool valid = false;
+    const art::Assets* assets = nullptr;  // the art it was composed from
     const art::Character* character = nullptr;
     anim::Pose pose;
     std::int8_t facing = 1;
@@ -758,6 +759,9 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
                  std::int32_t shift) {
     Buffers& b = buffers();
     const bool fresh = !pass.place.margin_pass || !pass.keep_figures;
+    // Figures kept from an earlier pass are stamped again when made from the same inputs: always in the
+    // margin passes, and in the arena pass too when the pass keeps figures from frame to frame.
+    const bool reuse = !fresh || (pass.across_frames && pass.keep_figures);
     const float pulse = 0.8f + 0.2f * fmath::sin(static_cast<float>(world.tick) * 0.25f);
     depth_order_into(world, b.depth_keys, b.depth);
     for (const std::size_t i : b.depth) {
@@ -787,16 +791,18 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
                           slot.switches.reach == pass.place.switches.reach;
         if (!kept) {
             atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
-            if (fresh || !slot.made_from(character, posed, f.facing, pass.place.switches)) {
+            if (!reuse || slot.assets != &pass.place.assets ||
+                !slot.made_from(character, posed, f.facing, pass.place.switches)) {
                 atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
                                      posed.look);
                 slot.remake(character, std::move(posed), f.facing, pass.place.switches);
+                slot.assets = &pass.place.assets;
             }
             slot.posed_at(world, f);
         }
         const figure::Figure& fig = slot.figure;
         const std::int32_t root_row = atlas::root_row_of(pass.place, fig, f, idle_offset, slot.pose);
-        Ctx c{pass, canvas, world, f, atlas, slot, fig, fresh,
+        Ctx c{pass, canvas, world, f, atlas, slot, fig, !reuse,
               paint::nearest(f.x) + shift - figure::ROOT_X, root_row - figure::ROOT_Y};
 
         const bool attack = f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT;

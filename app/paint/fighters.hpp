@@ -27,6 +27,10 @@ struct Pass {
     bool debug = false;
     std::int32_t window_offset = 0;
     bool keep_figures = true;  // off: margin passes compose their own figures too
+    // The arena pass stamps a figure kept from the last frame when its inputs are the same. Only where the
+    // art cannot change between frames under the same character (the game's window frame): the inputs
+    // compared name the character by its address.
+    bool across_frames = false;
 };
 
 // Draws every fighter of one layer (`back`: those rising back in from below) into the arena canvas,

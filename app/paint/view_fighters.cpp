@@ -19,7 +19,9 @@ figure::Composer& composer() {
 void View::fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bool back, std::int32_t shift) {
     atlas::Place place{assets, {squish, reach}, impact, margin_pass, y_shift, atlas_offsets, swing, charge,
                        composer()};
-    fighters::Pass pass{place, charge, debug, window_offset, keep_figures};
+    // Only the window frame kept from frame to frame keeps figures from frame to frame: elsewhere (the
+    // editor's preview) a character may be replaced in place.
+    fighters::Pass pass{place, charge, debug, window_offset, keep_figures, keep_picture && window_offset != 0};
     fighters::fighters_at(pass, canvas, w, back, shift);
 }
 

@@ -42,74 +42,112 @@ std::pair<std::int32_t, std::int32_t> differs_outside(std::span<const std::uint8
 }
 
 // What the host does besides the world between two frames: the open page, the zone under the mouse and
-// whether it is pressed, the switches and options the menu and F3 flip, and whether the frame shown is
-// handed back.
+// whether it is pressed, the switches the menu and F3 flip, and whether the frame shown is handed back.
 struct Ui {
     std::uint8_t page = 0;
     std::optional<hot::Hot> hovered;
     bool pressed = false;
     bool give_back = true;
+    bool debug = false, impact = true, squish = true, shadow = true;
 };
 
-// Two views fed the same frames, one keeping its picture, one painting every frame whole.
-struct Pair {
-    paint::View kept = paint::View::create(test_support::shipped_assets());
-    paint::View whole = paint::View::create(test_support::shipped_assets());
-    std::vector<std::uint8_t> shown;  // the kept view's last frame
-    std::uint64_t shown_serial = 0;
-    int frames = 0;
+// One frame to paint, with what the host does around it; false ends the run.
+using Paint = std::function<bool(const world::World&, const Ui&)>;
+// A run of frames: it calls back once a frame, the same frames each time it is run.
+using Frames = std::function<void(const Paint&)>;
 
-    Pair() { whole.keep_picture = false; }
+// What a frame shows: its pixels and zones, hashed (FNV-1a).
+std::uint64_t hash_of(const paint::Frame& f) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto add = [&](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+    };
+    for (const std::uint8_t b : f.pixels) h = (h ^ b) * 0x100000001b3ull;
+    for (const hot::Zone& z : f.zones)
+        add((std::uint64_t{static_cast<std::uint8_t>(z.hot.kind)} << 48) ^ (std::uint64_t(static_cast<std::uint32_t>(z.x)) << 32) ^
+            (std::uint64_t(static_cast<std::uint32_t>(z.y)) << 16) ^ static_cast<std::uint64_t>(z.w * 1000 + z.h) ^
+            (std::uint64_t{z.hot.param} << 56) ^ (z.hot.index << 40));
+    return h;
+}
 
-    // Paints both; the kept frame must be the whole one and differ from the frame before it only in the
-    // tiles it tells.
-    ::testing::AssertionResult frame(const world::World& w, const Ui& ui) {
-        ++frames;
-        paint::Frame a = kept.render_window(w, ui.page, ui.hovered, ui.pressed);
-        paint::Frame b = whole.render_window(w, ui.page, ui.hovered, ui.pressed);
-        if (a.zones != b.zones) return ::testing::AssertionFailure() << "the zones differ";
-        if (a.pixels != b.pixels) {
-            std::size_t i = 0;
-            while (i < a.pixels.size() && a.pixels[i] == b.pixels[i]) ++i;
-            return ::testing::AssertionFailure() << "the pixels differ, the first at (" << i / 4 % paint::WINDOW_W
-                                                 << ", " << i / 4 / paint::WINDOW_W << ")";
-        }
-        if (a.change.after != 0 && a.change.after != shown_serial)
-            return ::testing::AssertionFailure() << "the change follows frame " << a.change.after << ", not "
-                                                 << shown_serial;
-        if (a.change.after != 0) {
-            const auto [x, y] = differs_outside(a.pixels, shown, paint::WINDOW_W, a.change.tiles);
-            if (x >= 0) return ::testing::AssertionFailure() << "(" << x << ", " << y << ") changed outside the tiles told";
-        }
-        shown = a.pixels;
-        shown_serial = a.change.serial;
-        if (ui.give_back) kept.give_back(std::move(a.pixels));
-        whole.give_back(std::move(b.pixels));
-        return ::testing::AssertionSuccess();
+// Paints the run with a view that keeps its picture, then again with one painting every frame whole, each
+// on its own (the kept view keeps its figures from frame to frame, and they are its own): the frames
+// must be the same, and each kept frame may differ from the one before only in the tiles it tells.
+::testing::AssertionResult same_as_painted_whole(const Frames& run, int* frames = nullptr) {
+    std::vector<std::uint64_t> kept;
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    {
+        paint::View view = paint::View::create(test_support::shipped_assets());
+        std::vector<std::uint8_t> shown;
+        std::uint64_t shown_serial = 0;
+        run([&](const world::World& w, const Ui& ui) {
+            view.debug = ui.debug, view.impact = ui.impact, view.squish = ui.squish, view.shadow = ui.shadow;
+            paint::Frame f = view.render_window(w, ui.page, ui.hovered, ui.pressed);
+            if (f.change.after != 0 && f.change.after != shown_serial) {
+                result = ::testing::AssertionFailure() << "frame " << kept.size() << ": the change follows frame "
+                                                       << f.change.after << ", not " << shown_serial;
+                return false;
+            }
+            if (f.change.after != 0) {
+                const auto [x, y] = differs_outside(f.pixels, shown, paint::WINDOW_W, f.change.tiles);
+                if (x >= 0) {
+                    result = ::testing::AssertionFailure() << "frame " << kept.size() << ": (" << x << ", " << y
+                                                           << ") changed outside the tiles told";
+                    return false;
+                }
+            }
+            kept.push_back(hash_of(f));
+            shown = f.pixels;
+            shown_serial = f.change.serial;
+            if (ui.give_back) view.give_back(std::move(f.pixels));
+            return true;
+        });
     }
-};
+    if (!result) return result;
+    paint::View view = paint::View::create(test_support::shipped_assets());
+    view.keep_picture = false;
+    std::size_t at = 0;
+    run([&](const world::World& w, const Ui& ui) {
+        view.debug = ui.debug, view.impact = ui.impact, view.squish = ui.squish, view.shadow = ui.shadow;
+        paint::Frame f = view.render_window(w, ui.page, ui.hovered, ui.pressed);
+        if (at >= kept.size() || hash_of(f) != kept[at]) {
+            result = ::testing::AssertionFailure() << "frame " << at << " differs from the one painted whole";
+            return false;
+        }
+        ++at;
+        view.give_back(std::move(f.pixels));
+        return true;
+    });
+    if (frames != nullptr) *frames = static_cast<int>(at);
+    return result;
+}
 
 TEST(KeptPicture, FramesOfPlayedWorldsAreThoseOfFramesPaintedWhole) {
-    // Worlds played on their own as the game plays them, two ticks a frame: a fresh profile's first
-    // minutes (the entrance, fights, knock-outs, coins, the next waves and stages, whose ground changes),
-    // a full wave under a loot rain, and stage 200 with everything armed, potions and a mastered sword.
-    // Now and then a fighter is put off the stage's side, so that it rises back in from below.
-    Pair p;
+    // Worlds played on their own as the game plays them, two ticks a frame and one: a fresh profile's
+    // first minutes (the entrance, fights, knock-outs, coins, the next waves and stages, whose ground
+    // changes), a full wave under a loot rain, and stage 200 with everything armed, potions and a mastered
+    // sword. Now and then a fighter is put off the stage's side, so that it rises back in from below.
     std::size_t behind = 0, fading = 0, sinking = 0;
-    const auto play = [&](world::World w, int frames) {
-        for (int i = 0; i < frames; ++i) {
-            if (i % 300 == 150 && !w.fighters.empty()) w.fighters[static_cast<std::size_t>(i / 300) % w.fighters.size()].x = -4.0f;
-            w.step();
-            w.step();
-            fading += w.fade != 0;
-            for (const fighter::Fighter& f : w.fighters) behind += f.present && f.reentering;
-            for (const world::GroundItem& item : w.items) sinking += item.sink != 0;
-            ASSERT_TRUE(p.frame(w, {})) << "frame " << i << ", tick " << w.tick;
-        }
+    const Frames run = [&](const Paint& paint) {
+        behind = fading = sinking = 0;
+        const auto play = [&](world::World w, int frames, int ticks) {
+            for (int i = 0; i < frames; ++i) {
+                if (i % 300 == 150 && !w.fighters.empty())
+                    w.fighters[static_cast<std::size_t>(i / 300) % w.fighters.size()].x = -4.0f;
+                for (int t = 0; t < ticks; ++t) w.step();
+                fading += w.fade != 0;
+                for (const fighter::Fighter& f : w.fighters) behind += f.present && f.reentering;
+                for (const world::GroundItem& item : w.items) sinking += item.sink != 0;
+                if (!paint(w, {})) return false;
+            }
+            return true;
+        };
+        (void)(play(bench_worlds::fresh_world(), 5400, 2) && play(bench_worlds::fresh_world(), 1800, 1) &&
+               play(bench_worlds::mid_stage_world(), 900, 2) && play(bench_worlds::stage_200_world(), 900, 2));
     };
-    play(bench_worlds::fresh_world(), 5400);
-    play(bench_worlds::mid_stage_world(), 900);
-    play(bench_worlds::stage_200_world(), 900);
+    int frames = 0;
+    ASSERT_TRUE(same_as_painted_whole(run, &frames));
+    EXPECT_EQ(frames, 9000);
     EXPECT_GT(fading, 0u) << "a ground change was painted";
     EXPECT_GT(behind, 0u) << "a fighter rising back in from below was painted";
     EXPECT_GT(sinking, 0u) << "an item sinking away was painted";
@@ -120,48 +158,50 @@ TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhateverTheHostAndMenuDo) {
     // the mouse hovers and presses the HUD, pages open and close, F3 and the menu's switches flip, the
     // game pauses, the corner, the opacity and the shadow change, the potions and the player's weapon
     // change under the HUD, fighters reach the margins, and frames are not always handed back.
-    Pair p;
-    std::mt19937 rng(63);
-    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const Kind buttons[] = {Kind::PrestigeButton, Kind::OutfitsButton, Kind::ItemsButton, Kind::ShopButton,
-                            Kind::MenuButton, Kind::Coin};
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
-                                     world::Corner::TopLeft};
-    Ui ui;
-    world::Corner corner = world::Corner::BottomRight;
-    float opacity = 1.0f;
-    bool paused = false;
-    std::uint8_t potions = 3;
-    for (std::uint64_t t = 0; t < 1500; ++t) {
-        SCOPED_TRACE(t);
-        world::World w = scenes::busy_world(t / 3);
-        const int what = below(40);
-        if (what == 0) ui.hovered.reset();
-        else if (what == 1) ui.hovered = hot::Hot{buttons[below(6)]};
-        else if (what == 2) ui.pressed = !ui.pressed;
-        else if (what == 3) ui.page = below(3) == 0 ? static_cast<std::uint8_t>(1 + below(9)) : 0;
-        else if (what == 4) p.kept.debug = p.whole.debug = !p.kept.debug;
-        else if (what == 5) p.kept.impact = p.whole.impact = !p.kept.impact;
-        else if (what == 6) p.kept.squish = p.whole.squish = !p.kept.squish;
-        else if (what == 7) paused = !paused;
-        else if (what == 8) corner = corners[below(4)];
-        else if (what == 9) opacity = below(2) == 0 ? 1.0f : 0.55f + 0.1f * static_cast<float>(below(5));
-        else if (what == 10) p.kept.shadow = p.whole.shadow = !p.kept.shadow;
-        else if (what == 11) potions = static_cast<std::uint8_t>(below(6));
-        ui.give_back = below(8) != 0;
-        w.profile.options.paused = paused;
-        w.position.corner = corner;
-        w.profile.options.opacity = opacity;
-        w.profile.potions = potions;
-        w.profile.best_stage = t % 200 < 100 ? 3 : 7;  // the prestige button comes and goes
-        if (t % 300 > 250 && !w.fighters.empty()) w.fighters[0].held.reset();  // no mastery dots
-        if (t % 97 < 20 && w.fighters.size() > 1) {
-            w.fighters[1].x = 3.0f + static_cast<float>(t % 7);  // the left margin, sometimes high up
-            w.fighters[1].y = t % 2 == 0 ? 60.0f : 20.0f;
+    const Frames run = [](const Paint& paint) {
+        std::mt19937 rng(63);
+        const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        const Kind buttons[] = {Kind::PrestigeButton, Kind::OutfitsButton, Kind::ItemsButton, Kind::ShopButton,
+                                Kind::MenuButton, Kind::Coin};
+        const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft,
+                                         world::Corner::TopRight, world::Corner::TopLeft};
+        Ui ui;
+        world::Corner corner = world::Corner::BottomRight;
+        float opacity = 1.0f;
+        bool paused = false;
+        std::uint8_t potions = 3;
+        for (std::uint64_t t = 0; t < 1500; ++t) {
+            world::World w = scenes::busy_world(t / 3);
+            const int what = below(40);
+            if (what == 0) ui.hovered.reset();
+            else if (what == 1) ui.hovered = hot::Hot{buttons[below(6)]};
+            else if (what == 2) ui.pressed = !ui.pressed;
+            else if (what == 3) ui.page = below(3) == 0 ? static_cast<std::uint8_t>(1 + below(9)) : 0;
+            else if (what == 4) ui.debug = !ui.debug;
+            else if (what == 5) ui.impact = !ui.impact;
+            else if (what == 6) ui.squish = !ui.squish;
+            else if (what == 7) paused = !paused;
+            else if (what == 8) corner = corners[below(4)];
+            else if (what == 9) opacity = below(2) == 0 ? 1.0f : 0.55f + 0.1f * static_cast<float>(below(5));
+            else if (what == 10) ui.shadow = !ui.shadow;
+            else if (what == 11) potions = static_cast<std::uint8_t>(below(6));
+            ui.give_back = below(8) != 0;
+            w.profile.options.paused = paused;
+            w.position.corner = corner;
+            w.profile.options.opacity = opacity;
+            w.profile.potions = potions;
+            w.profile.best_stage = t % 200 < 100 ? 3 : 7;  // the prestige button comes and goes
+            if (t % 300 > 250 && !w.fighters.empty()) w.fighters[0].held.reset();  // no mastery dots
+            if (t % 97 < 20 && w.fighters.size() > 1) {
+                w.fighters[1].x = 3.0f + static_cast<float>(t % 7);  // the left margin, sometimes high up
+                w.fighters[1].y = t % 2 == 0 ? 60.0f : 20.0f;
+            }
+            if (!paint(w, ui)) return;
         }
-        ASSERT_TRUE(p.frame(w, ui));
-    }
-    EXPECT_EQ(p.frames, 1500);
+    };
+    int frames = 0;
+    ASSERT_TRUE(same_as_painted_whole(run, &frames));
+    EXPECT_EQ(frames, 1500);
 }
 
 TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
