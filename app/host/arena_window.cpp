@@ -225,8 +225,9 @@ struct Changes {
     std::vector<Rect>* boxes = nullptr;
 };
 
-// Adds a box of changed pixels to the rectangles, joined with one it lies near (their box costs little
-// more than the two).
+// Adds a box of changed pixels to the rectangles, joined with one whose box with it is not much larger
+// than the two: each rectangle costs the window system a request or two, which outweighs a few thousand
+// pixels more to copy.
 void add_box(std::vector<Rect>& boxes, Rect r) {
     const auto area = [](const Rect& a) { return std::int64_t{a.w} * a.h; };
     for (bool joined = true; joined;) {
@@ -236,7 +237,7 @@ void add_box(std::vector<Rect>& boxes, Rect r) {
             const std::int32_t x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
             const std::int32_t x1 = std::max(r.x + r.w, b.x + b.w), y1 = std::max(r.y + r.h, b.y + b.h);
             const Rect u{x0, y0, x1 - x0, y1 - y0};
-            if (area(u) > area(r) + area(b) + 64) continue;
+            if (area(u) > 2 * (area(r) + area(b)) + 4096) continue;
             r = u;
             boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(i));
             joined = true;

@@ -1096,7 +1096,18 @@ damage::Tiles View::finish_tiles(KeptFinish& kept, bool shadow_on, std::span<con
                 box.add(r.x0 + first, y);
                 box.add(r.x0 + last, y);
             }
-            if (!box.empty()) boxes.push_back(box);
+            if (box.empty()) return;
+            // Joined with a box it touches when their box costs little more than the two: the runs of
+            // one figure, a row of tiles apart, become one box.
+            const auto area = [](const Box& b) { return std::int64_t{b.x1 - b.x0 + 1} * (b.y1 - b.y0 + 1); };
+            for (Box& other : boxes) {
+                Box both = other;
+                both.merge(box);
+                if (area(both) > area(other) + area(box) + 64) continue;
+                other = both;
+                return;
+            }
+            boxes.push_back(box);
         });
         // A pixel's shade reads its own alpha and the mask within one pixel of the points one and K
         // steps back: what changed reaches K + 1 pixels toward the corner. The sums S of `shadow_cover`
