@@ -3,6 +3,8 @@
 //   - `on_message`: how a Windows message becomes events (the Windows layer's window procedure only
 //     carries out the `Reaction`); the X11 layer feeds the same queue operations;
 //   - `to_premultiplied_bgra`: the frame scaled and converted into the bytes a layered window shows;
+//     `update_surface`: only what changed since the frame shown, looked for where the painter says the
+//     frame may have changed (`damage::Change`), in a few rectangles;
 //   - `opaque_rects` and `shape_alpha`: the pixels that make up the window's shape where the system
 //     needs one (X11: the input region, and without a compositor also the picture's outline);
 //     `Outline` and `outline_rects` keep them from frame to frame;

@@ -2,7 +2,9 @@
 // `World` (read only) into pictures: `scene` paints one 175 x 90 arena frame with its hot zones,
 // `render` finishes such a frame for the editor and the developer outputs, `render_window` paints the
 // 211 x 135 window frame (the arena at (18, 45), with side and top margins showing what leaves the
-// arena), and `finish` adds the drop shadow and the window opacity.
+// arena), and `finish` adds the drop shadow and the window opacity. A View keeps its window frame from
+// one to the next (`KeptPicture`): a frame paints again, finishes again and tells as changed only the
+// tiles where something moved or changed.
 //
 // The passes of the frame live in their own files: view.cpp (the frame, the ground and the HUD),
 // view_effects.cpp (coins, flights, potions, sparkles, blasts), energy.cpp (the energy shots), and the

@@ -6,8 +6,8 @@
 //     `_NET_WM_STATE_ABOVE` for topmost; a utility window kept off the taskbar and pager; not focused
 //     when shown; a pointer grab during a press in the place of mouse capture; F3 with detectable
 //     auto-repeat; a leave event when the cursor leaves the shape;
-//   - frames through shared memory, written again once the server has said it read the last; the
-//     server enlarges them to the window's scale (RENDER) when it can;
+//   - frames through shared memory, written again once the server has said it read the last, only the
+//     rectangles that changed; the server enlarges them to the window's scale (RENDER) when it can;
 //   - waiting for events on the connection with a deadline (the host's sleep);
 //   - monitors from XRandR, work areas from `_NET_WORKAREA` (the whole screen when no window manager
 //     gives one), read again only when the server tells of a change.
