@@ -815,40 +815,40 @@ void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
     for (std::size_t i = 0; i < pixels; ++i) canvas[4 * i + 3] = scaled[canvas[4 * i + 3]];
 }
 
-// Lays the shadow of `n` cells on the RGBA pixels: black with the cell's alpha where the cell is not 0.
-// Sixteen cells at a time, skipped while they are all clear. Gives a box holding every cell laid on a
-// canvas `width` wide.
-Box lay_shadow(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, std::int32_t width) {
-    Box laid;
-    const auto w = static_cast<std::size_t>(width);
-    // The cells i .. j of a run into the box: its rows, whole when the run wraps onto the next one.
-    const auto hold = [&](std::size_t i, std::size_t j) {
-        const auto y0 = static_cast<std::int32_t>(i / w), y1 = static_cast<std::int32_t>(j / w);
-        if (y0 == y1) {
-            laid.add(static_cast<std::int32_t>(i % w), y0);
-            laid.add(static_cast<std::int32_t>(j % w), y1);
-        } else {
-            laid.add(0, y0);
-            laid.add(width - 1, y1);
-        }
-    };
+// Lays the shadow of `n` cells on the RGBA pixels: black with the cell's alpha where the cell is not 0;
+// hold(i, j) is told of each run of cells i .. j that may hold one. Sixteen cells at a time, then eight,
+// skipped while they are all clear.
+template <typename Hold>
+void lay_cells_with(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, Hold&& hold) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    // Each cell as an alpha in the top byte of its pixel, four pixels at a time; a clear cell keeps the
+    // pixel under it.
+    const auto lay = [&](std::size_t at, __m128i quad) {
+        auto* to = reinterpret_cast<__m128i*>(px + 4 * at);
+        const __m128i keep = _mm_cmpeq_epi32(quad, zero);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(to)), _mm_andnot_si128(keep, quad)));
+    };
     for (; i + 16 <= n; i += 16) {
         const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(cells, zero)) == 0xFFFF) continue;
         hold(i, i + 15);
-        // Each cell as an alpha in the top byte of its pixel, four pixels at a time; a clear cell keeps
-        // the pixel under it.
         const __m128i lo = _mm_unpacklo_epi8(zero, cells), hi = _mm_unpackhi_epi8(zero, cells);
-        const __m128i quads[4] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo),
-                                  _mm_unpacklo_epi16(zero, hi), _mm_unpackhi_epi16(zero, hi)};
-        for (std::size_t q = 0; q < 4; ++q) {
-            auto* at = reinterpret_cast<__m128i*>(px + 4 * (i + 4 * q));
-            const __m128i keep = _mm_cmpeq_epi32(quads[q], zero);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, quads[q])));
+        lay(i, _mm_unpacklo_epi16(zero, lo));
+        lay(i + 4, _mm_unpackhi_epi16(zero, lo));
+        lay(i + 8, _mm_unpacklo_epi16(zero, hi));
+        lay(i + 12, _mm_unpackhi_epi16(zero, hi));
+    }
+    if (i + 8 <= n) {
+        const __m128i cells = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shade + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(cells, zero)) != 0xFFFF) {
+            hold(i, i + 7);
+            const __m128i lo = _mm_unpacklo_epi8(zero, cells);
+            lay(i, _mm_unpacklo_epi16(zero, lo));
+            lay(i + 4, _mm_unpackhi_epi16(zero, lo));
         }
+        i += 8;
     }
 #endif
     for (; i < n; ++i) {
@@ -857,30 +857,71 @@ Box lay_shadow(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, std::
         px[4 * i] = px[4 * i + 1] = px[4 * i + 2] = 0;
         px[4 * i + 3] = shade[i];
     }
+}
+
+// `lay_cells_with`, giving a box holding every cell laid on a canvas `width` wide.
+Box lay_shadow(const std::uint8_t* shade, std::uint8_t* px, std::size_t n, std::int32_t width) {
+    Box laid;
+    const auto w = static_cast<std::size_t>(width);
+    // The cells i .. j of a run into the box: its rows, whole when the run wraps onto the next one.
+    lay_cells_with(shade, px, n, [&](std::size_t i, std::size_t j) {
+        const auto y0 = static_cast<std::int32_t>(i / w), y1 = static_cast<std::int32_t>(j / w);
+        if (y0 == y1) {
+            laid.add(static_cast<std::int32_t>(i % w), y0);
+            laid.add(static_cast<std::int32_t>(j % w), y1);
+        } else {
+            laid.add(0, y0);
+            laid.add(width - 1, y1);
+        }
+    });
     return laid;
 }
 
-// Lays the shadow of `n` cells on the RGBA pixels as `lay_shadow` does, without the box.
+// `lay_cells_with` for a run of cells, the box not wanted.
 void lay_cells(const std::uint8_t* shade, std::uint8_t* px, std::size_t n) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= n; i += 8) {
-        const __m128i cells = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(shade + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(cells, zero)) == 0xFFFF) continue;
-        const __m128i lo = _mm_unpacklo_epi8(zero, cells);
-        const __m128i quads[2] = {_mm_unpacklo_epi16(zero, lo), _mm_unpackhi_epi16(zero, lo)};
-        for (std::size_t q = 0; q < 2; ++q) {
-            auto* at = reinterpret_cast<__m128i*>(px + 4 * (i + 4 * q));
-            const __m128i keep = _mm_cmpeq_epi32(quads[q], zero);
-            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, quads[q])));
-        }
+    lay_cells_with(shade, px, n, [](std::size_t, std::size_t) {});
+}
+
+// The kept shadow's mask has a clear border this wide, so that every sum read needs no checks: the
+// points read lie at most SECOND pixels off the picture and their sums reach one pixel further.
+constexpr std::int32_t SECOND = 2;  // the second step back: (radius 3 + 1) / 2
+constexpr std::int32_t BORDER = SECOND + 1;
+
+// Works out the shade of the pixels x0 .. x1, y0 .. y1 from the kept mask (rows `stride` wide, with its
+// border), the shadow stepping (dx, dy): the sums S of `shadow_cover` over the points read, as [1 2 1]
+// across, then down.
+void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int32_t dy, std::int32_t x0,
+               std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+    constexpr std::int32_t K = SECOND;
+    const std::int32_t width = kept.width;
+    const auto cell = [&](std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(y + BORDER) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x + BORDER);
+    };
+    const std::uint8_t* mask = kept.mask.data();
+    const std::int32_t qx0 = std::min(x0 - dx, x0 - K * dx), qx1 = std::max(x1 - dx, x1 - K * dx);
+    const std::int32_t qy0 = std::min(y0 - dy, y0 - K * dy), qy1 = std::max(y1 - dy, y1 - K * dy);
+    const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
+    kept.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
+    kept.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
+    for (std::int32_t r = 0; r < qh + 2; ++r) {
+        const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
+        std::uint32_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
+        for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
     }
-#endif
-    for (; i < n; ++i) {
-        if (shade[i] == 0) continue;
-        px[4 * i] = px[4 * i + 1] = px[4 * i + 2] = 0;
-        px[4 * i + 3] = shade[i];
+    for (std::int32_t r = 0; r < qh; ++r) {
+        const std::uint32_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
+        std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
+        for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
+    }
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* m = mask + cell(0, y);
+        std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
+        // Row starts of the sums one and K steps back, as offsets to add to x.
+        const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
+        const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
+        const std::uint32_t* sums = kept.sums.data();
+        for (std::int32_t x = x0; x <= x1; ++x)
+            shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
     }
 }
 
@@ -916,10 +957,7 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
     if (shadow_on && height > 0) {
         const std::size_t n = static_cast<std::size_t>(width) * height;
         const auto [dx, dy] = shadow_step(corner);
-        constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
-        // The mask has a clear border wide enough that every sum read below needs no checks: the points
-        // read lie at most K pixels off the canvas and their sums reach one pixel further.
-        constexpr std::int32_t B = K + 1;
+        constexpr std::int32_t K = SECOND, B = BORDER;
         const std::int32_t stride = width + 2 * B;
         const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
         const auto cell = [&](std::int32_t x, std::int32_t y) {
@@ -1014,32 +1052,8 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
                                                       2);
                 }
             } else {
-                // Many: the sums S of `shadow_cover` over the whole rectangle, as [1 2 1] across, then down.
-                const std::int32_t qx0 = std::min(ux0 - dx, ux0 - K * dx), qx1 = std::max(ux1 - dx, ux1 - K * dx);
-                const std::int32_t qy0 = std::min(uy0 - dy, uy0 - K * dy), qy1 = std::max(uy1 - dy, uy1 - K * dy);
-                const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
-                kept.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
-                kept.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
-                for (std::int32_t r = 0; r < qh + 2; ++r) {
-                    const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
-                    std::uint32_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
-                    for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
-                }
-                for (std::int32_t r = 0; r < qh; ++r) {
-                    const std::uint32_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
-                    std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
-                    for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
-                }
-                for (std::int32_t y = uy0; y <= uy1; ++y) {
-                    const std::uint8_t* m = mask + cell(0, y);
-                    std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
-                    // Row starts of the sums one and K steps back, as offsets to add to x.
-                    const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
-                    const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
-                    const std::uint32_t* sums = kept.sums.data();
-                    for (std::int32_t x = ux0; x <= ux1; ++x)
-                        shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
-                }
+                // Many: the sums over the whole rectangle.
+                shade_box(kept, stride, dx, dy, ux0, uy0, ux1, uy1);
             }
         }
         kept.laid = lay_shadow(kept.shade.data(), canvas.data(), n, width);
@@ -1059,9 +1073,7 @@ damage::Tiles View::finish_tiles(KeptFinish& kept, bool shadow_on, std::span<con
     if (height <= 0 || out.size() < 4 * n) return written;
     const float f = std::fmin(std::fmax(opacity, 0.35f), 1.0f);  // not a number counts as 0.35
     KeptShadow& ks = kept.shadow;
-    constexpr std::int32_t K = 2;  // the second step back: (radius 3 + 1) / 2
-    // The mask has a clear border wide enough that every sum read below needs no checks.
-    constexpr std::int32_t B = K + 1;
+    constexpr std::int32_t K = SECOND, B = BORDER;
     const std::int32_t stride = width + 2 * B;
     const std::size_t padded = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2 * B);
     const auto cell = [&](std::int32_t x, std::int32_t y) {
@@ -1112,37 +1124,12 @@ damage::Tiles View::finish_tiles(KeptFinish& kept, bool shadow_on, std::span<con
         // A pixel's shade reads its own alpha and the mask within one pixel of the points one and K
         // steps back: what changed reaches K + 1 pixels toward the corner. The sums S of `shadow_cover`
         // over the points read, as [1 2 1] across, then down.
-        const std::uint8_t* mask = ks.mask.data();
         for (Box& b : boxes) {
             b.x0 = dx > 0 ? b.x0 : std::max(b.x0 - (K + 1), 0);
             b.x1 = dx > 0 ? std::min(b.x1 + K + 1, width - 1) : b.x1;
             b.y0 = dy > 0 ? b.y0 : std::max(b.y0 - (K + 1), 0);
             b.y1 = dy > 0 ? std::min(b.y1 + K + 1, height - 1) : b.y1;
-            const std::int32_t qx0 = std::min(b.x0 - dx, b.x0 - K * dx), qx1 = std::max(b.x1 - dx, b.x1 - K * dx);
-            const std::int32_t qy0 = std::min(b.y0 - dy, b.y0 - K * dy), qy1 = std::max(b.y1 - dy, b.y1 - K * dy);
-            const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
-            ks.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
-            ks.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
-            for (std::int32_t r = 0; r < qh + 2; ++r) {
-                const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
-                std::uint32_t* h = ks.across.data() + static_cast<std::size_t>(r) * qw;
-                for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
-            }
-            for (std::int32_t r = 0; r < qh; ++r) {
-                const std::uint32_t* up = ks.across.data() + static_cast<std::size_t>(r) * qw;
-                std::uint32_t* sum = ks.sums.data() + static_cast<std::size_t>(r) * qw;
-                for (std::int32_t i = 0; i < qw; ++i) sum[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
-            }
-            for (std::int32_t y = b.y0; y <= b.y1; ++y) {
-                const std::uint8_t* m = mask + cell(0, y);
-                std::uint8_t* shade = ks.shade.data() + static_cast<std::size_t>(y) * width;
-                // Row starts of the sums one and K steps back, as offsets to add to x.
-                const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
-                const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
-                const std::uint32_t* sums = ks.sums.data();
-                for (std::int32_t x = b.x0; x <= b.x1; ++x)
-                    shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
-            }
+            shade_box(ks, stride, dx, dy, b.x0, b.y0, b.x1, b.y1);
         }
     }
     // The finished pixels where the picture or its shade changed: the picture's, the shadow laid where

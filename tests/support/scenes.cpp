@@ -102,4 +102,23 @@ world::World busy_world(std::uint64_t tick) {
     return w;
 }
 
+world::World striking_world(std::size_t move, int frame) {
+    world::World w = busy_world(move + static_cast<std::size_t>(frame));
+    for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+        fighter::Fighter& f = w.fighters[i];
+        f.state = fighter::FighterState::Attack;
+        f.state_arg = static_cast<std::uint8_t>(move);
+        f.frame = static_cast<std::uint8_t>(frame + static_cast<int>(i % 2));
+        f.facing = i % 2 == 0 ? 1 : -1;
+        f.link_glow = static_cast<std::uint8_t>(1 + (static_cast<std::size_t>(frame) + i) % 12);
+        f.mastery_glow = static_cast<std::uint8_t>(1 + (static_cast<std::size_t>(frame) + 2 * i) % 12);
+        f.mastery_dot = static_cast<std::uint8_t>(i % 2);
+        f.strength_ticks = static_cast<std::uint16_t>(i % 3 == 0 ? 40 : 0);
+        f.speed_ticks = static_cast<std::uint16_t>(i % 3 == 1 ? 40 : 0);
+        f.flash.kind = static_cast<std::uint8_t>((static_cast<std::size_t>(frame) / 2 + i) % 3);
+        f.exhausted = i % 4 == 3;
+    }
+    return w;
+}
+
 }  // namespace scenes

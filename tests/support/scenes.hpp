@@ -17,4 +17,8 @@ world::World quiet_world();
 // a mastered sword in hand. The ages of everything follow the tick, so frames differ from tick to tick.
 world::World busy_world(std::uint64_t tick);
 
+// The busy scene with every fighter in the move, at its frame (one later for every other fighter), facing
+// both ways, with every glow, tint and the exhaustion's shading on some of them.
+world::World striking_world(std::size_t move, int frame);
+
 }  // namespace scenes

@@ -336,22 +336,7 @@ TEST(Fighters, MarginPassesStampingTheArenaPassFiguresPaintWhatComposingTheirOwn
     for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
         const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
         for (int fr = 0; fr < def.startup + def.active + 8; fr += 2) {
-            world::World w = scenes::busy_world(m + static_cast<std::size_t>(fr));
-            for (std::size_t i = 0; i < w.fighters.size(); ++i) {
-                fighter::Fighter& f = w.fighters[i];
-                f.state = FighterState::Attack;
-                f.state_arg = static_cast<std::uint8_t>(m);
-                f.frame = static_cast<std::uint8_t>(fr + static_cast<int>(i % 2));
-                f.facing = i % 2 == 0 ? 1 : -1;
-                f.link_glow = static_cast<std::uint8_t>(1 + (fr + i) % 12);
-                f.mastery_glow = static_cast<std::uint8_t>(1 + (fr + 2 * i) % 12);
-                f.mastery_dot = static_cast<std::uint8_t>(i % 2);
-                f.strength_ticks = static_cast<std::uint16_t>(i % 3 == 0 ? 40 : 0);
-                f.speed_ticks = static_cast<std::uint16_t>(i % 3 == 1 ? 40 : 0);
-                f.flash.kind = static_cast<std::uint8_t>((fr / 2 + i) % 3);
-                f.exhausted = i % 4 == 3;
-            }
-            ASSERT_TRUE(same(w)) << "move " << m << " frame " << fr;
+            ASSERT_TRUE(same(scenes::striking_world(m, fr))) << "move " << m << " frame " << fr;
         }
     }
     EXPECT_GT(frames, 1000u);
