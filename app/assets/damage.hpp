@@ -1,7 +1,7 @@
 // damage: where a picture may have changed, kept as tiles of 8 x 8 pixels, and the watch through which
 // every drawing call that writes into a canvas tells where it wrote.
 //   - `Tiles`: a set of tiles of a picture up to 512 x 256 pixels, one 64-bit word per row of tiles;
-//     marking a box, joining two sets, growing a set by a tile, and the rectangles of its runs.
+//     marking a box, joining two sets, and the rectangles of its runs.
 //   - `Watch` and `Watching`: while a watch is set on this thread, each drawing call that writes into
 //     the watched canvas marks the box it may have written (the glyphs of `font` and every pixel
 //     operation of the painter do; a pass that writes pixels itself must call `note` too). A canvas
@@ -61,14 +61,6 @@ struct Tiles {
     void clear() { rows.fill(0); }
     friend bool operator==(const Tiles&, const Tiles&) = default;
 };
-
-// The set grown by one tile toward (dx, dy) (each -1, 0 or 1): every tile marked and its neighbours that
-// way, across, down and diagonally, within a picture of w x h pixels.
-Tiles grown_toward(const Tiles& t, std::int32_t dx, std::int32_t dy, std::int32_t w, std::int32_t h);
-
-// The set with every tile moved by (dx, dy) pixels: the tiles that hold the pixels of the old ones once
-// moved, within a picture of w x h pixels.
-Tiles moved(const Tiles& t, std::int32_t dx, std::int32_t dy, std::int32_t w, std::int32_t h);
 
 // Calls f(Rect) for each run of marked tiles in a row of tiles, top row first and left to right, with the
 // pixels of the run that lie in a picture of w x h pixels.

@@ -214,7 +214,8 @@ struct View {
     // `finish` of `plain` written into `out` (both `width` wide) only in the tiles where it may differ
     // from the finish `kept` made last: the tiles of `changed`, which must hold every pixel of `plain`
     // that changed since then, and those its drop shadow reaches from them; every tile when `kept`
-    // holds nothing of this size, switch, corner and opacity, or with `whole`. Gives the tiles written.
+    // holds nothing of this size, switch, corner and opacity. Gives those tiles. With `whole` (`out`
+    // holds something else) every pixel is written all the same.
     static damage::Tiles finish_tiles(KeptFinish& kept, bool shadow_on, std::span<const std::uint8_t> plain,
                                       std::span<std::uint8_t> out, std::int32_t width, world::Corner corner,
                                       float opacity, const damage::Tiles& changed, bool whole = false);

@@ -383,29 +383,28 @@ TEST(KeptPicture, WhatMovesAndWhatLiesOnTheGroundTellTheWatchWhereTheyWrote) {
     }
 }
 
-TEST(Tiles, MarkGrowMoveAndRunsFollowThePixels) {
+TEST(Tiles, MarksAndRunsFollowThePixels) {
     struct Case {
         const char* rule;
-        damage::Rect marked;
-        std::int32_t dx, dy;  // grown toward
-        std::vector<damage::Rect> runs;  // in a 211 x 135 picture, after growing
+        std::vector<damage::Rect> marked;
+        std::vector<damage::Rect> runs;  // in a 211 x 135 picture
     };
     const std::vector<Case> cases = {
-        {"one pixel marks its tile", {9, 9, 9, 9}, 0, 0, {{8, 8, 15, 15}}},
-        {"a box across tiles marks each", {7, 0, 8, 0}, 0, 0, {{0, 0, 15, 7}}},
-        {"off the picture's top left nothing", {-9, -9, -1, -1}, 0, 0, {}},
-        {"the last tiles are cut by the edge", {209, 133, 300, 300}, 0, 0, {{208, 128, 210, 134}}},
-        {"grown toward the bottom right", {8, 8, 8, 8}, 1, 1, {{8, 8, 23, 15}, {8, 16, 23, 23}}},
-        {"grown toward the top left, not past the edge", {3, 3, 3, 3}, -1, -1, {{0, 0, 7, 7}}},
-        {"grown toward the top right", {16, 16, 16, 16}, 1, -1, {{16, 8, 31, 15}, {16, 16, 31, 23}}},
+        {"one pixel marks its tile", {{9, 9, 9, 9}}, {{8, 8, 15, 15}}},
+        {"a box across tiles marks each", {{7, 0, 8, 0}}, {{0, 0, 15, 7}}},
+        {"off the picture's top left nothing", {{-9, -9, -1, -1}}, {}},
+        {"the last tiles are cut by the edge", {{209, 133, 300, 300}}, {{208, 128, 210, 134}}},
+        {"tiles apart in a row are two runs", {{0, 0, 0, 0}, {20, 3, 20, 3}}, {{0, 0, 7, 7}, {16, 0, 23, 7}}},
+        {"a box down the rows is a run a row", {{30, 5, 33, 9}}, {{24, 0, 39, 7}, {24, 8, 39, 15}}},
+        {"the tiles of the last column of the widest picture", {{511, 0, 600, 0}}, {{504, 0, 511, 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         damage::Tiles t;
-        t.mark(c.marked);
-        if (c.dx != 0 || c.dy != 0) t = damage::grown_toward(t, c.dx, c.dy, 211, 135);
+        for (const damage::Rect& r : c.marked) t.mark(r);
         std::vector<damage::Rect> runs;
-        damage::each_run(t, 211, 135, [&](const damage::Rect& r) { runs.push_back(r); });
+        const std::int32_t w = c.marked.back().x0 >= 500 ? 512 : 211;
+        damage::each_run(t, w, 135, [&](const damage::Rect& r) { runs.push_back(r); });
         EXPECT_EQ(runs, c.runs);
     }
     damage::Tiles all;
@@ -413,11 +412,6 @@ TEST(Tiles, MarkGrowMoveAndRunsFollowThePixels) {
     int pixels = 0;
     damage::each_run(all, 211, 135, [&](const damage::Rect& r) { pixels += (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); });
     EXPECT_EQ(pixels, 211 * 135) << "every pixel once";
-    damage::Tiles one;
-    one.mark(5, 5, 6, 6);
-    damage::Tiles there;
-    there.mark(16, 40, 31, 55);
-    EXPECT_EQ(damage::moved(one, 18, 45, 211, 135), there) << "the arena's tile moved into the window";
 }
 
 }  // namespace
