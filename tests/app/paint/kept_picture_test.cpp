@@ -386,25 +386,25 @@ TEST(KeptPicture, WhatMovesAndWhatLiesOnTheGroundTellTheWatchWhereTheyWrote) {
 TEST(Tiles, MarksAndRunsFollowThePixels) {
     struct Case {
         const char* rule;
+        std::int32_t width;  // of the picture, 135 high
         std::vector<damage::Rect> marked;
-        std::vector<damage::Rect> runs;  // in a 211 x 135 picture
+        std::vector<damage::Rect> runs;
     };
     const std::vector<Case> cases = {
-        {"one pixel marks its tile", {{9, 9, 9, 9}}, {{8, 8, 15, 15}}},
-        {"a box across tiles marks each", {{7, 0, 8, 0}}, {{0, 0, 15, 7}}},
-        {"off the picture's top left nothing", {{-9, -9, -1, -1}}, {}},
-        {"the last tiles are cut by the edge", {{209, 133, 300, 300}}, {{208, 128, 210, 134}}},
-        {"tiles apart in a row are two runs", {{0, 0, 0, 0}, {20, 3, 20, 3}}, {{0, 0, 7, 7}, {16, 0, 23, 7}}},
-        {"a box down the rows is a run a row", {{30, 5, 33, 9}}, {{24, 0, 39, 7}, {24, 8, 39, 15}}},
-        {"the tiles of the last column of the widest picture", {{511, 0, 600, 0}}, {{504, 0, 511, 7}}},
+        {"one pixel marks its tile", 211, {{9, 9, 9, 9}}, {{8, 8, 15, 15}}},
+        {"a box across tiles marks each", 211, {{7, 0, 8, 0}}, {{0, 0, 15, 7}}},
+        {"off the picture's top left nothing", 211, {{-9, -9, -1, -1}}, {}},
+        {"the last tiles are cut by the edge", 211, {{209, 133, 300, 300}}, {{208, 128, 210, 134}}},
+        {"tiles apart in a row are two runs", 211, {{0, 0, 0, 0}, {20, 3, 20, 3}}, {{0, 0, 7, 7}, {16, 0, 23, 7}}},
+        {"a box down the rows is a run a row", 211, {{30, 5, 33, 9}}, {{24, 0, 39, 7}, {24, 8, 39, 15}}},
+        {"the tiles of the last column of the widest picture", 512, {{511, 0, 600, 0}}, {{504, 0, 511, 7}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         damage::Tiles t;
         for (const damage::Rect& r : c.marked) t.mark(r);
         std::vector<damage::Rect> runs;
-        const std::int32_t w = c.marked.back().x0 >= 500 ? 512 : 211;
-        damage::each_run(t, w, 135, [&](const damage::Rect& r) { runs.push_back(r); });
+        damage::each_run(t, c.width, 135, [&](const damage::Rect& r) { runs.push_back(r); });
         EXPECT_EQ(runs, c.runs);
     }
     damage::Tiles all;
