@@ -105,6 +105,12 @@ float clamp_gap(float g) { return std::min(std::max(g, 14.0f), 30.0f); }
 // The power, in percent of a full jump, of the hop the air kick's preview starts from.
 constexpr std::uint8_t AIR_KICK_HOP_POWER = 45;
 
+// The gap the stone throw's preview stands at. A stone leaves the hand rising and passes over the head
+// of a foe nearer than about 35; at this gap it comes down onto the foe's face. Both fighters stand
+// STONE_THROW_SHIFT to the left of the duel's places, so that both stay in the picture.
+constexpr float STONE_THROW_GAP = 46.0f;
+constexpr float STONE_THROW_SHIFT = 8.0f;
+
 }  // namespace
 
 // =================================================================================================
@@ -180,9 +186,13 @@ Result<void> record_all(paint::View& view, const std::filesystem::path& dir, Sav
     std::string report;
     for (const MoveId m : moves::ALL) {
         const std::string name = "move_" + std::string(moves::clip(m));
-        const float gap = clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
+        const float gap =
+            m == MoveId::StoneThrow ? STONE_THROW_GAP : clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
         const std::optional<items::ItemKind> kind = clip_outlines::kind_of(m);
         const auto prepare = [&](World& w, Gif& gif, Sheet& sheet) -> Result<std::size_t> {
+            if (m == MoveId::StoneThrow) {
+                for (fighter::Fighter& f : w.fighters) f.x -= STONE_THROW_SHIFT;
+            }
             if (kind) {
                 // A weapon, gun or throw move: the fighter holds what it is made with. A weapon move that
                 // opens none of the weapon's combos is never started by the world from a standstill; it is

@@ -182,8 +182,6 @@ bool same_picture(const gif_reader::Frame& a, const gif_reader::Frame& b) {
 }
 
 TEST_F(AnimCommand, EveryWeaponGunAndThrowMovePlaysWithItsItemAndCountsItsHits) {
-    // A stone thrown at a standing foe this close flies over its head: the move plays but cannot hit.
-    const std::set<moves::MoveId> cannot_hit = {moves::MoveId::StoneThrow};
     std::vector<std::string> lines;
     std::istringstream report(test_support::read_all(out() / "report.txt"));
     for (std::string line; std::getline(report, line);) lines.push_back(line);
@@ -196,9 +194,7 @@ TEST_F(AnimCommand, EveryWeaponGunAndThrowMovePlaysWithItsItemAndCountsItsHits) 
         ++checked;
         const std::optional<std::uint64_t> hits = move_hits(lines, clip);
         ASSERT_TRUE(hits.has_value());
-        if (!cannot_hit.contains(m)) {
-            EXPECT_GT(*hits, 0u);
-        }
+        EXPECT_GT(*hits, 0u);
 
         // The move began and ended: the recording stopped after its quiet steps, well before the limit
         // that a move never begun runs to.
@@ -217,6 +213,8 @@ TEST_F(AnimCommand, EveryWeaponGunAndThrowMovePlaysWithItsItemAndCountsItsHits) 
         EXPECT_TRUE(moves_on) << "frames " << first << " to " << last << " are one picture";
     }
     EXPECT_GT(checked, 40u);
+    // The air kick, begun from a hop of its own, lands too.
+    EXPECT_GT(move_hits(lines, "air_kick").value_or(0), 0u);
 }
 
 }  // namespace
