@@ -515,9 +515,14 @@ SWORD = armed(-8, (4.5, 18.0), 140, (7.5, 21.5))                        # blade 
 SABER = armed(-6, (3.5, 17.0), 165, haft((3.5, 17.0), 165, 2.2))        # both hands on the hilt, blade upright
 PISTOL = armed(-6, (6.5, 20.0), 90, (6.0, 19.0))                        # held level, the lead hand under it
 RIFLE = armed(-4, (1.8, 19.5), 92, haft((1.8, 19.5), 92, 6.5))          # stock at the shoulder, hand on the barrel
-THROW = armed(-4, (-7.5, 29.0), 180, (8.0, 22.5), hl=2)                 # the stone cocked up behind the shoulder, clear of the head, lead arm aims
+# The stone cocked up behind the shoulder, clear of the head; the lead arm points forward and down, nearly
+# straight, its fist out before the chest two pixels under the chin (drawn bent and higher, the forearm
+# ended at the jaw and read as a beard; raised to the shoulder, the short arm still ends there).
+THROW = P(armed(-4, (-7.5, 29.0), 180, (8.0, 22.5), hl=2), la=(61.0, 71.0))
 KNIFE = armed(-12, (5.5, 17.0), 100, (6.5, 23.0))                       # blade low and forward, free fist high
-CHUCKS = armed(-8, (8.0, 18.0), 60, (6.0, 24.5))                        # the fist out before the chest, the stick down and forward, the free one hanging clear
+# The fist out before the chest, the stick down and forward, the free one hanging clear; the free fist
+# guards the ribs below the near forearm (at the chin it read as a beard).
+CHUCKS = P(armed(-8, (8.0, 18.0), 80, (6.0, 24.5)), la=(22.0, 72.0))
 POLE = armed(-6, (1.0, 17.0), 105, haft((1.0, 17.0), 105, 6.0))        # held across the body, end forward
 AXE = armed(-6, (2.0, 17.0), 150, haft((2.0, 17.0), 150, 4.5))          # haft slanted up, head high
 TWIN = armed(-6, (4.0, 17.5), 100, haft((4.0, 17.5), 100, 1.8))         # double blade level at the waist
