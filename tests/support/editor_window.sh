@@ -50,7 +50,8 @@ start_editor() {
     "$program" "$@" >"$work/out" 2>"$work/err" &
   fi
   pid=$!
-  win=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tavvik editor$' | head -1) || true
+  # Under Wine on a busy machine the first window of a program can take well over half a minute.
+  win=$(timeout 90 xdotool search --sync --onlyvisible --name '^Tavvik editor$' | head -1) || true
   [ -n "$win" ] || { echo "FAIL: no window named 'Tavvik editor'" >&2; cat "$work/err" >&2; exit 1; }
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$win")"  # X, Y, WIDTH, HEIGHT
