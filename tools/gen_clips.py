@@ -2113,23 +2113,26 @@ def _(m):
         k(5, grip2(SPEAR, (-4.0, 24.0), 200, 2.5, t=8, lf=(3.0, 0.0))),
         k(8, grip2(SPEAR, (-8.0, 21.0), 250, 2.5, t=10, lf=(2.0, 0.0)), ease="Linear"),
         k(9, grip2(SPEAR, (-6.0, 23.5), 235, 2.5, t=6, lf=(1.5, 0.0)), ease="Linear"),
-        # The first turn carries the blade over on a slant, the hands at the shoulder to one side of
-        # the head: slanting up behind it, then up in front of the face. While turned the picture is
-        # mirrored, so those keys give x and the angle the other way round (the angle grows as the
-        # blade turns on, on screen).
+        # The first turn carries the blade over on a slant, the hands low by the neck, under the chin:
+        # slanting up in front of the face, the body leaning back away from it, then up behind the head,
+        # the hands at the back shoulder (drawn, the chin sits below the shoulder joint, so hands at its
+        # height hold the hilt at the mouth and the blade's root runs over the face). While turned the
+        # picture is mirrored, so those keys give x and the angle the other way round (the angle grows
+        # as the blade turns on, on screen).
         *spin_turn(10, 14, front_on((4.5, 21.5), 130, 2.5),
-                   [grip2(turned, (4.0, 22.0), 140, 2.5, t=-2), grip2(turned, (2.0, 21.5), 154, 2.5, t=-4),
-                    grip2(turned, (-5.0, 21.5), 204, 2.5, t=-4)],
+                   [grip2(turned, (4.0, 22.0), 140, 2.5, t=-2), grip2(turned, (2.5, 19.5), 154, 2.5, t=5),
+                    grip2(turned, (-4.5, 19.5), 204, 2.5, t=-4)],
                    front_on((5.5, 21.5), 145, 2.5)),
         k(16, grip2(SPEAR, (6.0, 23.0), 135, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
-        k(m.s + 1, grip2(hit, (7.0, 21.0), 160, 2.5, t=-8), ease="Linear"),
-        # The second runs the blade on the other way round: up, over (front-on, slanting back past the
-        # head from the hands at the shoulder, not upright through the face), behind (the second hit),
+        k(m.s + 1, grip2(hit, (7.5, 19.5), 160, 1.5, t=4), ease="Linear"),
+        # The second runs the blade on the other way round: up (before the face, the body leaning back
+        # from it), over (front-on, slanting back past the head from hands under the chin, the body
+        # leaning away from the blade, not upright through the face), behind (the second hit),
         # down, the hands held at the chest as it passes under, the blade slanting forward so that its
         # point clears the floor. Both turns pass the upright between two frames, each some 20-25 degrees
         # off it: the tip's step between frames allows no more.
-        *spin_turn(m.s + 2, m.s + 6, front_on((2.0, 21.5), 158, 2.5),
+        *spin_turn(m.s + 2, m.s + 6, front_on((2.0, 19.5), 158, 1.5, t=7),
                    [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 72, 2.5, t=-8),
                     grip2(turned, (2.0, 21.0), 28, 2.5, t=-4)],
                    front_on((2.0, 21.5), 30, 2.5)),
