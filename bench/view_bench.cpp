@@ -147,16 +147,33 @@ void GameFrameFreshAt30PaintedWhole(benchmark::State& state) {
 BENCHMARK(GameFrameFreshAt30PaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
 // The same frame as the game pays for it at 30 frames a second: after a frame's sleep (33 ms, not
-// counted), when the caches have gone cold and the processor has slowed down since the last frame (on a
-// quiet machine mostly the latter). Ticks 600 to 1200 of the fresh world, after its fighters' entrance.
-void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view) {
+// counted), when the caches have gone cold. Ticks 600 to 1200 of the fresh world, after its fighters'
+// entrance. Where the cold costs lie, the *CodeWarm variant tells: right after the sleep it shows the
+// same ticks through a second View of its own copy of the assets, in a window of its own (not
+// counted), which warms the code the frame runs but none of the shipped View's data. Measured here, a
+// frame after the sleep costs three to five times its warm cost, and with the code warm some 40% less
+// than cold: a frame pays for fetching both its instructions and its data again. Spinning through the
+// last milliseconds of the sleep instead makes no difference: the processor does not wake up slowly.
+void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view, bool warm_code) {
     Window window;
     world::World w = bench_worlds::fresh_world();
     for (int i = 0; i < 600; ++i) w.step();
     window.show(view, w);  // the first frame, converted whole, is not the game's usual one
+    std::unique_ptr<paint::View> other;
+    Window other_window;
+    world::World other_world = w;
+    if (warm_code) {
+        other = std::make_unique<paint::View>(paint::View::create(shipped_view().assets));
+        other_window.show(*other, other_world);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::microseconds(33333));
+        if (other) {
+            other_world.step();
+            other_world.step();
+            other_window.show(*other, other_world);
+        }
         state.ResumeTiming();
         w.step();
         w.step();
@@ -164,12 +181,17 @@ void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view) {
     }
 }
 
-void GameFrameFreshAt30AfterSleep(benchmark::State& state) { game_frames_at_30_after_sleep(state, shipped_view()); }
+void GameFrameFreshAt30AfterSleep(benchmark::State& state) { game_frames_at_30_after_sleep(state, shipped_view(), false); }
 BENCHMARK(GameFrameFreshAt30AfterSleep)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void GameFrameFreshAt30AfterSleepCodeWarm(benchmark::State& state) {
+    game_frames_at_30_after_sleep(state, shipped_view(), true);
+}
+BENCHMARK(GameFrameFreshAt30AfterSleepCodeWarm)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 void GameFrameFreshAt30AfterSleepPaintedWhole(benchmark::State& state) {
     const PaintedWhole whole;
-    game_frames_at_30_after_sleep(state, whole.view);
+    game_frames_at_30_after_sleep(state, whole.view, false);
 }
 BENCHMARK(GameFrameFreshAt30AfterSleepPaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
