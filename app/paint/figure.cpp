@@ -226,43 +226,38 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             for (std::string_view part : {std::string_view("arm_u_f"), std::string_view("arm_l_f")})
                 if (const art::BoneDef* b = find_bone(bones, part))
                     draw_bone(arm_, *b, character, js, scales, impact, face, nullptr, &arm_box_);
-            const paint::Box seek = whole_canvas_ ? WHOLE : arm_box_;
-            std::int32_t l = paint::ARENA_W, t = paint::ARENA_H, r = -1, btm = -1;
-            for (std::int32_t y = seek.y0; y <= seek.y1; ++y)
-                for (std::int32_t x = seek.x0; x <= seek.x1; ++x)
-                    if (arm_[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3] != 0) {
-                        l = std::min(l, x);
-                        r = std::max(r, x);
-                        t = std::min(t, y);
-                        btm = std::max(btm, y);
+            // The arm's shadow on the torso: over each torso pixel, the [1 2 1] x [1 2 1] weighted sum S of
+            // the arm's alpha around the point one pixel up and one back from it (toward the arm's side):
+            // `paint::shadow_cover` of the arm's alpha with the step (±1, 1) and radius 2, whose second
+            // point is its first. S is 0 unless an arm pixel lies next to that point, so only torso pixels
+            // within a pixel and a step of the arm's box can darken.
+            const std::int32_t dx = face < 0 ? 1 : -1;
+            const auto alpha = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+                if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return 0;
+                return arm_[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3];
+            };
+            const paint::Box reach = whole_canvas_ ? WHOLE : arm_box_;
+            const std::int32_t x0 = std::max({reach.x0 - 1 + dx, mask_box_.x0, 0});
+            const std::int32_t x1 = std::min({reach.x1 + 1 + dx, mask_box_.x1, paint::ARENA_W - 1});
+            const std::int32_t y0 = std::max({reach.y0, mask_box_.y0, 0});
+            const std::int32_t y1 = std::min({reach.y1 + 2, mask_box_.y1, paint::ARENA_H - 1});
+            const float k = std::min(strength, 1.0f);
+            for (std::int32_t y = y0; y <= y1 && !reach.empty(); ++y)
+                for (std::int32_t x = x0; x <= x1; ++x) {
+                    const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
+                    if (mask_[cell] == 0) continue;
+                    const std::int32_t px = x - dx, py = y - 1;
+                    const std::uint32_t v = 4 * alpha(px, py) +
+                                            2 * (alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1)) +
+                                            alpha(px + 1, py + 1) + alpha(px - 1, py + 1) + alpha(px + 1, py - 1) +
+                                            alpha(px - 1, py - 1);
+                    if (v == 0) continue;
+                    const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
+                    for (std::size_t c = 0; c < 3; ++c) {
+                        std::uint8_t& p = out.pixels[4 * cell + c];
+                        p = static_cast<std::uint8_t>(std::clamp(fmath::round(p * f), 0.0f, 255.0f));
                     }
-            if (r >= 0) {
-                l = std::max(l, 4) - 4;
-                t = std::max(t, 4) - 4;
-                r = std::min(r, 170) + 4;
-                btm = std::min(btm, 85) + 4;
-                const std::int32_t w = r - l + 1;
-                const std::int32_t h = btm - t + 1;
-                grid_.assign(static_cast<std::size_t>(w * h), 0);
-                for (std::int32_t y = 0; y < h; ++y)
-                    for (std::int32_t x = 0; x < w; ++x)
-                        grid_[static_cast<std::size_t>(x + w * y)] =
-                            arm_[4u * static_cast<std::size_t>(l + x + paint::ARENA_W * (t + y)) + 3];
-                paint::shadow_cover_into(grid_, w, h, face < 0 ? 1 : -1, 1, 2, cover_);
-                const std::vector<std::uint32_t>& cover = cover_;
-                const float k = std::min(strength, 1.0f);
-                for (std::int32_t y = 0; y < h; ++y)
-                    for (std::int32_t x = 0; x < w; ++x) {
-                        const std::uint32_t v = cover[static_cast<std::size_t>(x + w * y)];
-                        const std::size_t cell = static_cast<std::size_t>(l + x + paint::ARENA_W * (t + y));
-                        if (v == 0 || mask_[cell] == 0) continue;
-                        const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
-                        for (std::size_t c = 0; c < 3; ++c) {
-                            std::uint8_t& px = out.pixels[4 * cell + c];
-                            px = static_cast<std::uint8_t>(std::clamp(fmath::round(px * f), 0.0f, 255.0f));
-                        }
-                    }
-            }
+                }
         }
 
         const bool is_torso = id == "torso";

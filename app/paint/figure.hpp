@@ -79,8 +79,6 @@ private:
     std::vector<std::uint8_t> arm_;     // the front arm alone, for its shadow
     std::vector<std::uint8_t> before_;  // the canvas before the torso, inside what was painted before it
     std::vector<std::uint8_t> mask_;    // torso pixels
-    std::vector<std::uint8_t> grid_;    // alpha of the arm's box
-    std::vector<std::uint32_t> cover_;  // the arm's shadow over its box
     std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
     std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
     paint::Box arm_box_, mask_box_, fist_box_;  // where arm_, mask_ and fist_ are not clear
