@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures what the running game costs the user: the share of one core (user + system time over the
-# interval) of the game, of the X server that shows it and, under Wine, of wineserver and Wine's other
-# processes, and the game's resident memory; at 30 and 60 frames per second, each on a fresh profile in
+# interval) of the game (with the part of it spent in the kernel: its calls, such as the writes to the
+# X server), of the X server that shows it and, under Wine, of wineserver and Wine's other processes,
+# and the game's resident memory; at 30 and 60 frames per second, each on a fresh profile in
 # a scratch data folder. The load average is printed with the figures: on a busy machine they say less.
 # Usage: scripts/measure_host.sh [--wine] [--perf] [seconds]   (default 60 s; run from the repository)
 #   --wine: the Windows build (build-win/tavvik.exe) under Wine instead of build/tavvik.
@@ -75,6 +76,10 @@ ticks() {
   done
   echo "$sum"
 }
+# Clock ticks of system time alone (the kernel's work for the process).
+system_ticks() {
+  awk '{ print $15 }' "/proc/$1/stat" 2>/dev/null || echo 0
+}
 hz=$(getconf CLK_TCK)
 xs=$(xserver_pid || true)
 [ -n "$xs" ] || echo "measure_host: the X server of $DISPLAY was not found; its share is left out" >&2
@@ -96,16 +101,18 @@ for fps in 30 60; do
       case "$(cat "/proc/$q/comm" 2>/dev/null)" in wineserver*) ws+=("$q") ;; *) others+=("$q") ;; esac
     done
   fi
+  k0=$(system_ticks "$pid")
   g0=$(ticks "$pid"); x0=$(ticks $xs); w0=$(ticks "${ws[@]}"); o0=$(ticks "${others[@]}"); s0=$(date +%s.%N)
   sleep "$seconds"
+  k1=$(system_ticks "$pid")
   g1=$(ticks "$pid"); x1=$(ticks $xs); w1=$(ticks "${ws[@]}"); o1=$(ticks "${others[@]}"); s1=$(date +%s.%N)
   rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
   hwm=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
-  awk -v f="$fps" -v g="$((g1 - g0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v o="$((o1 - o0))" -v hz="$hz" \
+  awk -v f="$fps" -v g="$((g1 - g0))" -v k="$((k1 - k0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v o="$((o1 - o0))" -v hz="$hz" \
     -v s0="$s0" -v s1="$s1" -v rss="$rss" -v hwm="$hwm" -v wine="$wine" -v xs="$xs" -v load="$(cut -d' ' -f1-3 /proc/loadavg)" '
     function share(t) { return 100 * t / hz / (s1 - s0) }
     BEGIN {
-      line = sprintf("%s fps over %.0f s: game %.2f%% of one core", f, s1 - s0, share(g))
+      line = sprintf("%s fps over %.0f s: game %.2f%% of one core (in the kernel %.2f%%)", f, s1 - s0, share(g), share(k))
       total = g
       if (xs != "") { line = line sprintf(", X server %.2f%%", share(x)); total += x }
       if (wine == 1) { line = line sprintf(", wineserver %.2f%%, other Wine processes %.2f%%", share(w), share(o)); total += w + o }
