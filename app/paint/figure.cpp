@@ -227,10 +227,10 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 if (const art::BoneDef* b = find_bone(bones, part))
                     draw_bone(arm_, *b, character, js, scales, impact, face, nullptr, &arm_box_);
             // The arm's shadow on the torso: over each torso pixel, the [1 2 1] x [1 2 1] weighted sum S of
-            // the arm's alpha around the point one pixel up and one back from it (toward the arm's side):
-            // `paint::shadow_cover` of the arm's alpha with the step (±1, 1) and radius 2, whose second
-            // point is its first. S is 0 unless an arm pixel lies next to that point, so only torso pixels
-            // within a pixel and a step of the arm's box can darken.
+            // the arm's alpha around the point one step back from it along the shadow's step (±1, 1):
+            // `paint::shadow_cover` of the arm's alpha with that step and radius 2, whose two read points
+            // coincide. S is 0 unless an arm pixel lies next to that point, so only torso pixels within a
+            // pixel and a step of the arm's box can darken.
             const std::int32_t dx = face < 0 ? 1 : -1;
             const auto alpha = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
                 if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return 0;
@@ -240,17 +240,18 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             const std::int32_t x0 = std::max({reach.x0 - 1 + dx, mask_box_.x0, 0});
             const std::int32_t x1 = std::min({reach.x1 + 1 + dx, mask_box_.x1, paint::ARENA_W - 1});
             const std::int32_t y0 = std::max({reach.y0, mask_box_.y0, 0});
-            const std::int32_t y1 = std::min({reach.y1 + 2, mask_box_.y1, paint::ARENA_H - 1});
+            // Nothing of an arm that drew nothing.
+            const std::int32_t y1 = reach.empty() ? y0 - 1 : std::min({reach.y1 + 2, mask_box_.y1, paint::ARENA_H - 1});
             const float k = std::min(strength, 1.0f);
-            for (std::int32_t y = y0; y <= y1 && !reach.empty(); ++y)
+            for (std::int32_t y = y0; y <= y1; ++y)
                 for (std::int32_t x = x0; x <= x1; ++x) {
                     const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
                     if (mask_[cell] == 0) continue;
                     const std::int32_t px = x - dx, py = y - 1;
-                    const std::uint32_t v = 4 * alpha(px, py) +
-                                            2 * (alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1)) +
-                                            alpha(px + 1, py + 1) + alpha(px - 1, py + 1) + alpha(px + 1, py - 1) +
-                                            alpha(px - 1, py - 1);
+                    const std::uint32_t side = alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1);
+                    const std::uint32_t corner = alpha(px + 1, py + 1) + alpha(px - 1, py + 1) + alpha(px + 1, py - 1) +
+                                                 alpha(px - 1, py - 1);
+                    const std::uint32_t v = 4 * alpha(px, py) + 2 * side + corner;
                     if (v == 0) continue;
                     const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
                     for (std::size_t c = 0; c < 3; ++c) {
