@@ -23,6 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
 #include "app/host/arena_window.hpp"
 #include "app/assets/art.hpp"
 #include "app/paint/view.hpp"
@@ -146,15 +150,40 @@ void GameFrameFreshAt30PaintedWhole(benchmark::State& state) {
 }
 BENCHMARK(GameFrameFreshAt30PaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(9000);
 
+// The CPU time this thread has used, in microseconds.
+double thread_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Runs `work` on a thread of its own on the processor this thread runs on, and waits for it.
+template <typename Work>
+void on_this_processor(const cpu_set_t& here, Work&& work) {
+    std::thread t([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof here, &here);
+        work();
+    });
+    t.join();
+}
+
 // The same frame as the game pays for it at 30 frames a second: after a frame's sleep (33 ms, not
 // counted), when the caches have gone cold. Ticks 600 to 1200 of the fresh world, after its fighters'
-// entrance. Where the cold costs lie, the *CodeWarm variant tells: right after the sleep it shows the
-// same ticks through a second View of its own copy of the assets, in a window of its own (not
-// counted), which warms the code the frame runs but none of the shipped View's data. Measured here, a
-// frame after the sleep costs three to five times its warm cost, and with the code warm some 40% less
-// than cold: a frame pays for fetching both its instructions and its data again. Spinning through the
-// last milliseconds of the sleep instead makes no difference: the processor does not wake up slowly.
+// entrance; the counters split the frame's CPU time into the two world steps, the window frame and its
+// conversion. Where the cold costs lie, the *CodeWarm variant tells: right after the sleep it shows
+// the same ticks through a second View of its own copy of the assets, in a window of its own (not
+// counted), on another thread kept on the same processor: that warms the code the frame runs but none
+// of the data of the shipped View or of this thread. Measured here, a frame after the sleep costs
+// three to five times its warm cost, and with the code warm some 40% less than cold: a frame pays
+// for fetching both its instructions and its data again. Spinning through the last milliseconds of
+// the sleep instead makes no difference: the processor does not wake up slowly.
 void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view, bool warm_code) {
+    // The measured thread stays on one processor, so that the warming thread shares its caches.
+    cpu_set_t was{}, here{};
+    pthread_getaffinity_np(pthread_self(), sizeof was, &was);
+    CPU_ZERO(&here);
+    CPU_SET(sched_getcpu(), &here);
+    if (warm_code) pthread_setaffinity_np(pthread_self(), sizeof here, &here);
     Window window;
     world::World w = bench_worlds::fresh_world();
     for (int i = 0; i < 600; ++i) w.step();
@@ -162,23 +191,36 @@ void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view, b
     std::unique_ptr<paint::View> other;
     Window other_window;
     world::World other_world = w;
-    if (warm_code) {
-        other = std::make_unique<paint::View>(paint::View::create(shipped_view().assets));
-        other_window.show(*other, other_world);
-    }
+    if (warm_code) other = std::make_unique<paint::View>(paint::View::create(shipped_view().assets));
+    double steps = 0.0, frame = 0.0, conversion = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::microseconds(33333));
-        if (other) {
-            other_world.step();
-            other_world.step();
-            other_window.show(*other, other_world);
-        }
+        if (other)
+            on_this_processor(here, [&] {
+                other_world.step();
+                other_world.step();
+                other_window.show(*other, other_world);
+            });
         state.ResumeTiming();
+        const double t0 = thread_us();
         w.step();
         w.step();
-        window.show(view, w);
+        const double t1 = thread_us();
+        paint::Frame f = view.render_window(w, 0, std::nullopt, false);
+        const double t2 = thread_us();
+        benchmark::DoNotOptimize(arena_window::update_surface(window.shown, f.pixels, paint::WINDOW_W, 3,
+                                                              window.surface, f.change, &window.boxes));
+        view.give_back(std::move(f.pixels));
+        conversion += thread_us() - t2;
+        frame += t2 - t1;
+        steps += t1 - t0;
     }
+    if (warm_code) pthread_setaffinity_np(pthread_self(), sizeof was, &was);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["steps_us"] = steps / n;
+    state.counters["frame_us"] = frame / n;
+    state.counters["conversion_us"] = conversion / n;
 }
 
 void GameFrameFreshAt30AfterSleep(benchmark::State& state) { game_frames_at_30_after_sleep(state, shipped_view(), false); }
