@@ -80,8 +80,9 @@ struct Window {
     std::vector<arena_window::Rect> boxes;  // what the window draws again
 
     // Paints the world's window frame, converts it into the surface and hands it back to the view.
-    void show(paint::View& view, const world::World& w) {
-        paint::Frame frame = view.render_window(w, 0, std::nullopt, false);
+    void show(paint::View& view, const world::World& w) { convert(view, view.render_window(w, 0, std::nullopt, false)); }
+    // Converts a painted window frame into the surface and hands it back to the view.
+    void convert(paint::View& view, paint::Frame frame) {
         benchmark::DoNotOptimize(
             arena_window::update_surface(shown, frame.pixels, paint::WINDOW_W, 3, surface, frame.change, &boxes));
         view.give_back(std::move(frame.pixels));
@@ -209,9 +210,7 @@ void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view, b
         const double t1 = thread_us();
         paint::Frame f = view.render_window(w, 0, std::nullopt, false);
         const double t2 = thread_us();
-        benchmark::DoNotOptimize(arena_window::update_surface(window.shown, f.pixels, paint::WINDOW_W, 3,
-                                                              window.surface, f.change, &window.boxes));
-        view.give_back(std::move(f.pixels));
+        window.convert(view, std::move(f));
         conversion += thread_us() - t2;
         frame += t2 - t1;
         steps += t1 - t0;
