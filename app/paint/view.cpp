@@ -393,7 +393,7 @@ void View::front_layer(std::span<std::uint8_t> canvas, const world::World& w) {
 
 Frame View::render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered) {
     Frame frame = scene(w, page, hovered, false);
-    finish(shadow, frame.pixels, ARENA_W, w.position.corner, w.profile.options.opacity);
+    finish_kept(arena_shadow, shadow, frame.pixels, ARENA_W, w.position.corner, w.profile.options.opacity);
     return frame;
 }
 

@@ -171,6 +171,7 @@ struct View {
     bool keep_picture = true;        // window frames repaint only what changed (`picture`); off, each is
                                      // painted whole (the same pictures; the tests compare them)
     KeptShadow window_shadow;        // the drop shadow of the last window frame
+    KeptShadow arena_shadow;         // the drop shadow of the last arena frame `render` finished
     std::vector<std::uint8_t> arena_scratch;   // render_window's arena canvas, kept from frame to frame
     std::vector<std::uint8_t> margin_scratch;  // the canvas of its margin passes
     // A window frame handed back (`give_back`) for the next one, and the box outside which it is clear
@@ -192,7 +193,8 @@ struct View {
     // The same into `frame`, whose pixels are a clear arena canvas.
     void scene_into(Frame& frame, const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered,
                     bool pressed);
-    // `scene` unpressed, finished on the 175-wide canvas.
+    // `scene` unpressed, finished on the 175-wide canvas (the shadow worked out again only where the
+    // alpha changed since the last frame it finished).
     Frame render(const world::World& w, std::uint8_t page, const std::optional<hot::Hot>& hovered);
     // The 211 x 135 window frame; its zones are those of the arena, in arena pixels. Its change is
     // relative to the window frame this View made before (every tile when it did not keep its picture).

@@ -479,6 +479,29 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
     }
 }
 
+TEST_F(ViewTest, ArenaFramesRenderedOneAfterAnotherAreFinishedAsEachAlone) {
+    // `render` keeps the shadow of the frame it finished last: the world's fighters fight on, the corner,
+    // the shadow switch and the opacity change on the way, and a frame of another world comes between.
+    paint::View plain = paint::View::create(tiny_assets());
+    world::World w = world::World::create(7, world::Profile{});
+    ASSERT_FALSE(w.fighters.empty());
+    const world::World other = empty_world();
+    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::TopLeft, world::Corner::BottomLeft,
+                                     world::Corner::TopRight};
+    for (int frame = 0; frame < 240; ++frame) {
+        SCOPED_TRACE(frame);
+        for (int i = 0; i < 3; ++i) w.step();
+        w.position.corner = corners[(frame / 40) % 4];
+        w.profile.options.opacity = frame % 70 < 10 ? 0.5f : 1.0f;
+        view.shadow = plain.shadow = frame % 50 >= 5;
+        const world::World& shown = frame % 60 == 30 ? other : w;
+        paint::Frame expected = plain.scene(shown, 0, std::nullopt, false);
+        paint::View::finish(plain.shadow, expected.pixels, paint::ARENA_W, shown.position.corner,
+                            shown.profile.options.opacity);
+        ASSERT_EQ(view.render(shown, 0, std::nullopt).pixels, expected.pixels);
+    }
+}
+
 TEST(Finish, AKeptShadowToldWhereTheAlphaIsForgetsWhatMovedAway) {
     // One blob, cleared and drawn again elsewhere each frame, the box told being the blob's own: the
     // pixels it leaves lie outside the box it is told of now. Frames with the shadow off, or told no
