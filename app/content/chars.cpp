@@ -231,6 +231,8 @@ bool CharEditor::changed() const {
 
 bool same_def(const std::optional<campaign::EnemyDef>& a, const std::optional<campaign::EnemyDef>& b) {
     if (!a || !b) return !a && !b;
+    // The same fields normalize to the same text: the tab asks every pass, mostly of an unedited entry.
+    if (*a == *b) return true;
     return campaign::debug_text(store::normalized(*a)) == campaign::debug_text(store::normalized(*b));
 }
 
