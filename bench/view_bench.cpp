@@ -177,7 +177,8 @@ void on_this_processor(const cpu_set_t& here, Work&& work) {
 // of the data of the shipped View or of this thread. Measured here, a frame after the sleep costs
 // three to five times its warm cost, and with the code warm some 40% less than cold: a frame pays
 // for fetching both its instructions and its data again. Spinning through the last milliseconds of
-// the sleep instead makes no difference: the processor does not wake up slowly.
+// the sleep instead makes no difference (the processor does not wake up slowly), and spinning through
+// the whole of it leaves the frame nearly as cold: what empties the caches runs beside the process.
 void game_frames_at_30_after_sleep(benchmark::State& state, paint::View& view, bool warm_code) {
     // The measured thread stays on one processor, so that the warming thread shares its caches.
     cpu_set_t was{}, here{};
