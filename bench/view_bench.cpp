@@ -237,6 +237,41 @@ void GameFrameFreshAt30AfterSleepPaintedWhole(benchmark::State& state) {
 }
 BENCHMARK(GameFrameFreshAt30AfterSleepPaintedWhole)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
+// The same frame with its caches emptied on purpose instead of by whatever shares the machine: before
+// each frame (not counted) the thread writes 64 MiB, more than every cache of the processor holds. The
+// figure is steadier than the one after a sleep, and the frame lies in a function of its own, so that
+// a cache simulator can count what one cold frame fetches:
+//   valgrind --tool=callgrind --cache-sim=yes --LL=33554432,16,64 --toggle-collect='*cold_game_frame*' \
+//     --toggle-collect='*evict_caches*' build/tavvik_bench --benchmark_filter=GameFrameFreshAt30AfterEviction
+// (the simulator counts only while it collects, so the emptying is collected too, in a function of its own).
+[[gnu::noinline]] void evict_caches(std::vector<std::uint8_t>& flood, std::uint8_t stamp) {
+    for (std::size_t i = 0; i < flood.size(); i += 64) flood[i] = stamp;
+    benchmark::DoNotOptimize(flood.data());
+}
+
+[[gnu::noinline]] void cold_game_frame(paint::View& view, Window& window, world::World& w) {
+    w.step();
+    w.step();
+    window.show(view, w);
+}
+
+void GameFrameFreshAt30AfterEviction(benchmark::State& state) {
+    paint::View& view = shipped_view();
+    Window window;
+    world::World w = bench_worlds::fresh_world();
+    for (int i = 0; i < 600; ++i) w.step();
+    window.show(view, w);
+    std::vector<std::uint8_t> flood(std::size_t{64} << 20);
+    std::uint8_t stamp = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        evict_caches(flood, ++stamp);
+        state.ResumeTiming();
+        cold_game_frame(view, window, w);
+    }
+}
+BENCHMARK(GameFrameFreshAt30AfterEviction)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
 // The painting of the busy arena frame alone, without the margins, the finish and the conversion.
 void ArenaSceneBusy(benchmark::State& state) {
     paint::View& view = shipped_view();
