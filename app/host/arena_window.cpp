@@ -436,6 +436,43 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba) {
     return static_cast<std::uint8_t>((strongest_alpha(rgba) + 3) / 2);
 }
 
+namespace {
+
+// The runs of a row's pixels x0 .. x1 - 1 at least `least` strong, added to `runs`.
+void span_runs(const std::uint8_t* row, std::int32_t x0, std::int32_t x1, std::uint8_t least,
+               std::vector<std::uint64_t>& bits, Runs& runs) {
+    const std::int32_t n = x1 - x0;
+    if (n <= 0) return;
+    strong_bits(row + 4 * static_cast<std::size_t>(x0), n, least, bits);
+    for (std::int32_t x = next_bit(bits, 0, n, true); x < n;) {
+        const std::int32_t stop = next_bit(bits, x, n, false);
+        runs.emplace_back(x0 + x, x0 + stop);
+        x = next_bit(bits, stop, n, true);
+    }
+}
+
+// A row's runs brought up to date where its pixels x0 .. x1 - 1 changed, found at the same cut as
+// before: the span is widened to the runs that touch it, which ends it on either side at a pixel
+// under the cut that did not change, and only the widened span is read again.
+void splice_runs(const std::uint8_t* row, std::int32_t w, std::int32_t x0, std::int32_t x1, std::uint8_t least,
+                 std::vector<std::uint64_t>& bits, Runs& runs, Runs& scratch) {
+    std::int32_t a = x0, b = x1;
+    for (const auto& [x, stop] : runs) {
+        if (x <= a - 1 && a - 1 < stop) a = x;
+        if (x <= b && b < stop) b = stop;
+    }
+    a = std::max(a, 0), b = std::min(b, w);
+    scratch.clear();
+    std::size_t i = 0;
+    while (i < runs.size() && runs[i].second <= a) scratch.push_back(runs[i++]);
+    span_runs(row, a, b, least, bits, scratch);
+    while (i < runs.size() && runs[i].first < b) ++i;
+    scratch.insert(scratch.end(), runs.begin() + static_cast<std::ptrdiff_t>(i), runs.end());
+    runs.swap(scratch);
+}
+
+}  // namespace
+
 const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w,
                                          std::int32_t h, const RowBand& changed, bool cut) {
     const auto rows = static_cast<std::size_t>(std::max(h, 0));
@@ -445,20 +482,38 @@ const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t>
     const bool kept =
         o.least != 0 && o.cut == cut && o.width == w && o.strongest.size() == rows && o.runs.size() == rows;
     std::size_t first = kept ? std::min(changed.first, rows) : 0, end = kept ? std::min(changed.end, rows) : rows;
+    // Within the rows that changed, only these columns did.
+    const auto x0 = kept ? static_cast<std::int32_t>(std::min<std::size_t>(changed.left, static_cast<std::size_t>(w))) : 0;
+    const auto x1 = kept ? static_cast<std::int32_t>(std::min<std::size_t>(changed.right, static_cast<std::size_t>(w))) : w;
     o.strongest.resize(rows);
     o.runs.resize(rows);
     const auto row_of = [&](std::size_t y) { return rgba.data() + y * static_cast<std::size_t>(w) * 4; };
 
     std::uint8_t least = 1;
     if (cut) {
-        for (std::size_t y = first; y < end; ++y)
+        for (std::size_t y = first; y < end; ++y) {
+            // What did not change is no stronger than the row's strongest was: a changed span at least
+            // that strong is the row's strongest, else the whole row is read.
+            if (kept && x0 < x1) {
+                const auto span = static_cast<std::uint8_t>(
+                    strongest_alpha({row_of(y) + 4 * static_cast<std::size_t>(x0), 4 * static_cast<std::size_t>(x1 - x0)}));
+                if (span >= o.strongest[y]) {
+                    o.strongest[y] = span;
+                    continue;
+                }
+            }
             o.strongest[y] = static_cast<std::uint8_t>(strongest_alpha({row_of(y), static_cast<std::size_t>(w) * 4}));
+        }
         unsigned strongest = 0;
         for (const std::uint8_t s : o.strongest) strongest = std::max<unsigned>(strongest, s);
         least = static_cast<std::uint8_t>((strongest + 3) / 2);
     }
-    if (least != o.least) first = 0, end = rows;  // a new cut: every row again
-    for (std::size_t y = first; y < end; ++y) row_runs(row_of(y), w, least, o.bits, o.runs[y]);
+    if (least != o.least || !kept) {  // a new cut: every row again, whole
+        for (std::size_t y = 0; y < rows; ++y) row_runs(row_of(y), w, least, o.bits, o.runs[y]);
+    } else {
+        for (std::size_t y = first; y < end; ++y)
+            if (x0 < x1) splice_runs(row_of(y), w, x0, x1, least, o.bits, o.runs[y], o.spare);
+    }
     o.cut = cut;
     o.least = least;
     o.width = w;

@@ -154,7 +154,7 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba);
 // this way are those of the enlarged frame, found at a fraction of the cost.
 Rect scale_rect(const Rect& r, std::uint32_t scale);
 
-// The outline of the frame shown, kept from one frame to the next so that only the rows that changed
+// The outline of the frame shown, kept from one frame to the next so that only the pixels that changed
 // are read again: each row's strongest alpha and its runs at the cut they were found with.
 struct Outline {
     bool cut = false;        // the cut is `shape_alpha` of the frame, else alpha 1
@@ -163,12 +163,13 @@ struct Outline {
     std::vector<std::uint8_t> strongest;                                    // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
+    std::vector<std::pair<std::int32_t, std::int32_t>> spare;  // scratch: a row's new runs
     std::vector<Rect> rects;          // the last rectangles given
 };
 
 // The rectangles of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)`, worked out again from the
-// rows of `changed` alone when `outline` was last brought up to date with the same frame but for those
-// rows (as `update_surface` gives them); from every row when it holds nothing, another size or the
+// rows of `changed` alone, and in them mostly from its columns, when `outline` was last brought up to
+// date with the same frame but for those pixels (as `update_surface` gives them); from every row when it holds nothing, another size or the
 // other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
 // next call.
 const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,

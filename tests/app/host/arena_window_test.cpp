@@ -378,6 +378,70 @@ TEST(FrameBytes, TheKeptOutlineReadsEveryRowWhenTheCutTheKindOrTheSizeChanges) {
     }
 }
 
+// Within the rows that changed the kept outline reads again only around the columns that changed: the
+// runs that cross or touch the changed span on either side are joined, cut or split as the whole frame
+// has them. Each step is one frame after the last on one kept outline, told the rows and columns where
+// it differs from the last (as `update_surface` tells them), against the whole-frame outline; the same
+// frames are followed with both kinds of cut.
+TEST(FrameBytes, TheKeptOutlineReadsAgainOnlyAroundTheColumnsThatChanged) {
+    constexpr std::int32_t W = 16, H = 3;
+    // As above: '#' 255, 'o' 200, '-' 150, '+' 120, 'x' 90, ' ' 0.
+    const auto frame = [](std::vector<const char*> rows) {
+        std::vector<std::uint8_t> f;
+        for (const char* r : rows)
+            for (std::int32_t x = 0; x < W; ++x) {
+                const char c = x < static_cast<std::int32_t>(std::strlen(r)) ? r[x] : ' ';
+                const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == '+' ? 120 : c == 'x' ? 90 : 0;
+                f.insert(f.end(), {1, 2, 3, static_cast<std::uint8_t>(alpha)});
+            }
+        return f;
+    };
+    // The rows and columns where two frames differ.
+    const auto band_between = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        arena_window::RowBand band{H, 0, W, 0};
+        for (std::size_t y = 0; y < H; ++y)
+            for (std::size_t x = 0; x < W; ++x)
+                if (std::memcmp(&a[(y * W + x) * 4], &b[(y * W + x) * 4], 4) != 0) {
+                    band.first = std::min(band.first, y), band.end = std::max(band.end, y + 1);
+                    band.left = std::min(band.left, x), band.right = std::max(band.right, x + 1);
+                }
+        return band.empty() ? arena_window::RowBand{} : band;
+    };
+    const std::vector<std::pair<const char*, std::vector<const char*>>> steps = {
+        //                                                   0123456789012345
+        {"first: every row", {"###  ####  ##   ", "  oooooooooo    ", "#               "}},
+        {"a pixel right of a run joins it", {"#### ####  ##   ", "  oooooooooo    ", "#               "}},
+        {"a pixel left of a run joins it", {"#### #### ###   ", "  oooooooooo    ", "#               "}},
+        {"runs joined across the span", {"#############   ", "  oooooooooo    ", "#               "}},
+        {"a hole in the middle splits the run", {"####  ###  ##   ", "  oooooooooo    ", "#               "}},
+        {"the run's left end cut back", {"####  ###  ##   ", "     ooooooo    ", "#               "}},
+        {"the run's right end cut back", {"####  ###  ##   ", "     oooo       ", "#               "}},
+        {"the row's two ends", {"  ##  ###  ##  #", "     oooo       ", "#               "}},
+        {"faint pixels, under the cut", {"  ##  ###  ##  #", "     oooo  +-+  ", "#               "}},
+        {"the span's strongest weaker, the row's strongest elsewhere", {"  ##  #o#  ##  #", "     oooo  +-+  ", "#               "}},
+        {"a row's last 255 gone, others hold the cut", {"  ##  #o#  ##  #", "     oooo  +-+  ", "                "}},
+        {"every 255 gone: the cut falls and fainter pixels join", {"  oo  ooo  oo  o", "     oooo  +-+  ", "                "}},
+        {"a 255 again: the cut rises", {"  oo  ooo  oo  o", "     o##o  +-+  ", "                "}},
+        {"the same frame", {"  oo  ooo  oo  o", "     o##o  +-+  ", "                "}},
+    };
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "every pixel shown");
+        arena_window::Outline outline;
+        std::vector<std::uint8_t> last;
+        for (const auto& [name, rows] : steps) {
+            SCOPED_TRACE(name);
+            const std::vector<std::uint8_t> f = frame(rows);
+            const arena_window::RowBand band = last.empty() ? arena_window::RowBand{} : band_between(last, f);
+            const std::uint8_t least = cut ? arena_window::shape_alpha(f) : 1;
+            EXPECT_EQ(arena_window::outline_rects(outline, f, W, H, band, cut), arena_window::opaque_rects(f, W, H, least));
+            last = f;
+        }
+        // Rows said to change with no columns: nothing of them changed.
+        EXPECT_EQ(arena_window::outline_rects(outline, last, W, H, {0, H, 5, 5}, cut),
+                  arena_window::opaque_rects(last, W, H, cut ? arena_window::shape_alpha(last) : 1));
+    }
+}
+
 TEST(FrameBytes, TheShapeOfAScaledFrameIsTheFramesShapeScaled) {
     std::vector<std::uint8_t> f = small_frame(1);
     for (std::size_t p = 7; p < 14; ++p) f[p * 4 + 3] = 255;  // a whole row, merged with none
