@@ -243,15 +243,28 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             // Nothing of an arm that drew nothing.
             const std::int32_t y1 = reach.empty() ? y0 - 1 : std::min({reach.y1 + 2, mask_box_.y1, paint::ARENA_H - 1});
             const float k = std::min(strength, 1.0f);
+            // The sum reads the arm's alpha within a pixel of (x - dx, y - 1): off the canvas only near its
+            // edges, where each read is checked; elsewhere the three rows are read straight.
+            const bool inside = x0 - dx - 1 >= 0 && x1 - dx + 1 < paint::ARENA_W && y0 - 2 >= 0 && y1 < paint::ARENA_H;
+            constexpr std::ptrdiff_t ROW = 4 * paint::ARENA_W;
             for (std::int32_t y = y0; y <= y1; ++y)
                 for (std::int32_t x = x0; x <= x1; ++x) {
                     const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
                     if (mask_[cell] == 0) continue;
                     const std::int32_t px = x - dx, py = y - 1;
-                    const std::uint32_t side = alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1);
-                    const std::uint32_t corner = alpha(px + 1, py + 1) + alpha(px - 1, py + 1) + alpha(px + 1, py - 1) +
-                                                 alpha(px - 1, py - 1);
-                    const std::uint32_t v = 4 * alpha(px, py) + 2 * side + corner;
+                    std::uint32_t v = 0;
+                    if (inside) {
+                        const std::uint8_t* m = &arm_[4u * static_cast<std::size_t>(px + paint::ARENA_W * py) + 3];
+                        const std::uint8_t* up = m - ROW;
+                        const std::uint8_t* down = m + ROW;
+                        v = 4u * m[0] + 2u * (m[4] + m[-4] + down[0] + up[0]) + down[4] + down[-4] + up[4] + up[-4];
+                    } else {
+                        const std::uint32_t side =
+                            alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1);
+                        const std::uint32_t corner = alpha(px + 1, py + 1) + alpha(px - 1, py + 1) +
+                                                     alpha(px + 1, py - 1) + alpha(px - 1, py - 1);
+                        v = 4 * alpha(px, py) + 2 * side + corner;
+                    }
                     if (v == 0) continue;
                     const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
                     for (std::size_t c = 0; c < 3; ++c) {
@@ -284,16 +297,23 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 std::memcpy(&v, p, 4);
                 return v;
             };
-            for (std::int32_t y = changed.y0; y <= changed.y1; ++y)
-                for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
-                    const std::uint32_t now = pixel(&out.pixels[4u * static_cast<std::size_t>(x + paint::ARENA_W * y)]);
-                    const bool kept = x >= before_box.x0 && x <= before_box.x1 && y >= before_box.y0 && y <= before_box.y1;
-                    const std::uint32_t then =
-                        kept ? pixel(&before_[4u * (static_cast<std::size_t>(x - before_box.x0) +
-                                                    before_w * static_cast<std::size_t>(y - before_box.y0))])
-                             : 0u;
-                    mask_[static_cast<std::size_t>(x + paint::ARENA_W * y)] = then != now ? 1 : 0;
+            for (std::int32_t y = changed.y0; y <= changed.y1; ++y) {
+                const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(paint::ARENA_W * y)];
+                std::uint8_t* into = &mask_[static_cast<std::size_t>(paint::ARENA_W * y)];
+                // The columns of the row kept in `before_` (none outside its rows) hold what was there; the
+                // others were clear.
+                std::int32_t k0 = changed.x1 + 1, k1 = changed.x1;
+                const std::uint8_t* then = nullptr;
+                if (y >= before_box.y0 && y <= before_box.y1) {
+                    k0 = std::max(before_box.x0, changed.x0), k1 = std::min(before_box.x1, changed.x1);
+                    then = before_.data() + 4u * before_w * static_cast<std::size_t>(y - before_box.y0);
                 }
+                for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
+                    const bool kept = x >= k0 && x <= k1;
+                    const std::uint32_t was = kept ? pixel(then + 4u * static_cast<std::size_t>(x - before_box.x0)) : 0u;
+                    into[x] = was != pixel(now + 4u * static_cast<std::size_t>(x)) ? 1 : 0;
+                }
+            }
             mask_box_ = changed;
             have_mask = true;
         }
