@@ -800,9 +800,8 @@ std::int32_t last_difference(const std::uint8_t* a, const std::uint8_t* b, std::
 }
 
 // The shadow's alpha of a cover value: round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
-std::uint8_t shadow_alpha(std::uint32_t cover) {
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover * 255u + 4080u) / 8160u, 255u));
-}
+// That is (v * 255 + 4080) / 8160, and 8160 is 255 * 32: (v + 16) / 32.
+std::uint8_t shadow_alpha(std::uint32_t cover) { return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover + 16u) >> 5, 255u)); }
 
 // The window opacity: each alpha times the opacity, rounded down, by a table of the 256 values.
 void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
@@ -903,25 +902,57 @@ void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int3
     const std::int32_t qw = qx1 - qx0 + 1, qh = qy1 - qy0 + 1;
     kept.across.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh + 2));
     kept.sums.resize(static_cast<std::size_t>(qw) * static_cast<std::size_t>(qh));
+    // A sum across is at most 4 * 255 and one down at most 4080: sixteen bits hold them, eight sums at a
+    // time where the processor has SSE2.
     for (std::int32_t r = 0; r < qh + 2; ++r) {
         const std::uint8_t* m = mask + cell(qx0, qy0 - 1 + r);
-        std::uint32_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
-        for (std::int32_t i = 0; i < qw; ++i) h[i] = m[i - 1] + 2u * m[i] + m[i + 1];
+        std::uint16_t* h = kept.across.data() + static_cast<std::size_t>(r) * qw;
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 8 <= qw; i += 8) {
+            const auto at = [&](std::int32_t k) {
+                return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i + k)), zero);
+            };
+            const __m128i mid = at(0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i), _mm_add_epi16(_mm_add_epi16(at(-1), at(1)), _mm_add_epi16(mid, mid)));
+        }
+#endif
+        for (; i < qw; ++i) h[i] = static_cast<std::uint16_t>(m[i - 1] + 2u * m[i] + m[i + 1]);
     }
     for (std::int32_t r = 0; r < qh; ++r) {
-        const std::uint32_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
-        std::uint32_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
-        for (std::int32_t i = 0; i < qw; ++i) out[i] = up[i] + 2u * up[i + qw] + up[i + 2 * qw];
+        const std::uint16_t* up = kept.across.data() + static_cast<std::size_t>(r) * qw;
+        std::uint16_t* out = kept.sums.data() + static_cast<std::size_t>(r) * qw;
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 8 <= qw; i += 8) {
+            const auto at = [&](std::int32_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i + k)); };
+            const __m128i mid = at(qw);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_add_epi16(_mm_add_epi16(at(0), at(2 * qw)), _mm_add_epi16(mid, mid)));
+        }
+#endif
+        for (; i < qw; ++i) out[i] = static_cast<std::uint16_t>(up[i] + 2u * up[i + qw] + up[i + 2 * qw]);
     }
     for (std::int32_t y = y0; y <= y1; ++y) {
         const std::uint8_t* m = mask + cell(0, y);
         std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
-        // Row starts of the sums one and K steps back, as offsets to add to x.
-        const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
-        const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
-        const std::uint32_t* sums = kept.sums.data();
-        for (std::int32_t x = x0; x <= x1; ++x)
-            shade[x] = m[x] != 0 ? 0 : shadow_alpha((sums[one + x] + sums[two + x]) / 2);
+        // The sums one and K steps back, as rows to index by x.
+        const std::uint16_t* one = kept.sums.data() + (std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx);
+        const std::uint16_t* two = kept.sums.data() + (std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx);
+        std::int32_t x = x0;
+#if defined(__SSE2__)
+        // shadow_alpha((a + b) / 2) is ((a + b) / 2 + 16) / 32, under 255 for sums up to 4080; 0 over alpha.
+        const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+        for (; x + 8 <= x1 + 1; x += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(two + x));
+            const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), sixteen), 5);
+            const __m128i clear = _mm_cmpeq_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + x), _mm_packus_epi16(_mm_and_si128(v, clear), zero));
+        }
+#endif
+        for (; x <= x1; ++x) shade[x] = m[x] != 0 ? 0 : shadow_alpha((std::uint32_t{one[x]} + two[x]) / 2);
     }
 }
 

@@ -87,8 +87,8 @@ struct KeptShadow {
     std::vector<std::uint8_t> row;      // scratch: one row's alpha
     std::vector<std::int32_t> first;    // scratch: the changed columns of each row
     std::vector<std::int32_t> last;
-    std::vector<std::uint32_t> across;  // scratch of the sums
-    std::vector<std::uint32_t> sums;
+    std::vector<std::uint16_t> across;  // scratch of the sums
+    std::vector<std::uint16_t> sums;
     Box laid;                           // every pixel the last finish laid shadow on lies in it
     Box live{0, 0, 1 << 20, 1 << 20};   // every pixel whose alpha in `mask` is not 0 lies in it
     std::vector<Box> boxes;             // scratch: where the alpha changed
