@@ -937,22 +937,24 @@ void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int3
     for (std::int32_t y = y0; y <= y1; ++y) {
         const std::uint8_t* m = mask + cell(0, y);
         std::uint8_t* shade = kept.shade.data() + static_cast<std::size_t>(y) * width;
-        // The sums one and K steps back, as rows to index by x.
-        const std::uint16_t* one = kept.sums.data() + (std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx);
-        const std::uint16_t* two = kept.sums.data() + (std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx);
+        // Row starts of the sums one and K steps back, as offsets to add to x (the sum of the two lies in
+        // `sums` for every x of the row; an offset alone may not).
+        const std::ptrdiff_t one = std::ptrdiff_t{y - dy - qy0} * qw - qx0 - dx;
+        const std::ptrdiff_t two = std::ptrdiff_t{y - K * dy - qy0} * qw - qx0 - K * dx;
+        const std::uint16_t* sums = kept.sums.data();
         std::int32_t x = x0;
 #if defined(__SSE2__)
         // shadow_alpha((a + b) / 2) is ((a + b) / 2 + 16) / 32, under 255 for sums up to 4080; 0 over alpha.
         const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
         for (; x + 8 <= x1 + 1; x += 8) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(one + x));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(two + x));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + (one + x)));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + (two + x)));
             const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), sixteen), 5);
             const __m128i clear = _mm_cmpeq_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero), zero);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + x), _mm_packus_epi16(_mm_and_si128(v, clear), zero));
         }
 #endif
-        for (; x <= x1; ++x) shade[x] = m[x] != 0 ? 0 : shadow_alpha((std::uint32_t{one[x]} + two[x]) / 2);
+        for (; x <= x1; ++x) shade[x] = m[x] != 0 ? 0 : shadow_alpha((std::uint32_t{sums[one + x]} + sums[two + x]) / 2);
     }
 }
 
