@@ -148,18 +148,38 @@ void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView&
     const std::int32_t py0 = std::max(0, floor_div(std::int64_t{r.y} - oy, z));
     const std::int32_t px1 = std::min(img.width, floor_div(std::int64_t{r.x} + r.w - 1 - ox, z) + 1);
     const std::int32_t py1 = std::min(img.height, floor_div(std::int64_t{r.y} + r.h - 1 - oy, z) + 1);
+    if (px0 >= px1 || py0 >= py1) return;
+    // Each cell is its background (the checker, or the locked pattern), then its pixel over it (alpha 0
+    // leaves the background, other alphas blend). The cells do not overlap, so the checker of them all
+    // and their pixels are drawn as two images enlarged z times, the locked cells between them: a few
+    // calls for the canvas to keep instead of two or more a cell.
+    const std::int32_t w = px1 - px0, h = py1 - py0;
+    thread_local std::vector<std::uint8_t> under, over;
+    under.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    over.resize(under.size());
+    bool locked = false;
     for (std::int32_t py = py0; py < py1; ++py) {
+        const std::size_t row = static_cast<std::size_t>(py - py0) * static_cast<std::size_t>(w);
+        std::memcpy(over.data() + row * 4,
+                    img.pixels.data() + (static_cast<std::size_t>(py) * static_cast<std::size_t>(img.width) +
+                                         static_cast<std::size_t>(px0)) * 4,
+                    static_cast<std::size_t>(w) * 4);
         for (std::int32_t px = px0; px < px1; ++px) {
-            const ui::Rect cell{ox + px * z, oy + py * z, z, z};
-            if (view.limits && !doc.editable(px, py)) {
-                c.fill(cell, LOCKED);
-                for (std::int32_t k = 0; k < z; ++k) c.fill({cell.x + k, cell.y + z - 1 - k, 1, 1}, LOCKED_LINE);
-            } else {
-                c.fill(cell, (px + py) % 2 == 0 ? CHECK_EVEN : CHECK_ODD);
-            }
-            c.fill(cell, *doc.get(px, py));  // alpha 0 leaves the background, other alphas blend
+            const bool open = !view.limits || doc.editable(px, py);
+            locked = locked || !open;
+            const std::uint32_t back = !open ? 0u : (px + py) % 2 == 0 ? CHECK_EVEN : CHECK_ODD;
+            std::memcpy(under.data() + (row + static_cast<std::size_t>(px - px0)) * 4, &back, 4);
         }
     }
+    c.blit_scaled(under, w, h, ox + px0 * z, oy + py0 * z, z);
+    for (std::int32_t py = py0; locked && py < py1; ++py)
+        for (std::int32_t px = px0; px < px1; ++px) {
+            if (doc.editable(px, py)) continue;
+            const ui::Rect cell{ox + px * z, oy + py * z, z, z};
+            c.fill(cell, LOCKED);
+            for (std::int32_t k = 0; k < z; ++k) c.fill({cell.x + k, cell.y + z - 1 - k, 1, 1}, LOCKED_LINE);
+        }
+    c.blit_scaled(over, w, h, ox + px0 * z, oy + py0 * z, z);
 }
 
 // The grid lines darken the cells' edges, where two lines cross twice.

@@ -350,6 +350,66 @@ TEST(Canvas, DrawsCellsGridLockedPixelsAndOnlyInsideTheWidget) {
     EXPECT_EQ(px(b.canvas, 100, 88), RED);
 }
 
+// Each cell of the widget is its background (the checker, or with limits the locked pattern) with its
+// pixel laid over it by the canvas's rule, whatever the zoom, the pan (cells cut by the widget's edge)
+// and the pixels' alpha; around the cells the backdrop, and the widget's outline on its edge.
+TEST(Canvas, EveryCellIsItsBackgroundWithItsPixelOverIt) {
+    // 7 x 5 pixels of every kind of alpha, varied; the cells of the left three columns are editable.
+    art::Image img{{}, 7, 5};
+    for (std::uint32_t i = 0; i < 35; ++i) {
+        const std::uint32_t a = i % 4 == 0 ? 0 : i % 4 == 1 ? 255 : i % 4 == 2 ? 128 : 37;
+        const std::uint32_t c = (a << 24) | ((i * 53) & 0xFF) << 16 | ((i * 91) & 0xFF) << 8 | ((i * 17 + 5) & 0xFF);
+        for (int k = 0; k < 4; ++k) img.pixels.push_back(static_cast<std::uint8_t>(c >> (8 * k)));
+    }
+    const auto over = [](std::uint32_t under, std::uint32_t colour) {
+        const std::uint32_t a = colour >> 24;
+        if (a == 255) return colour;
+        if (a == 0) return under;
+        std::uint32_t out = 0xFF000000u;
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::uint32_t s = (colour >> (8 * ch)) & 0xFF, d = (under >> (8 * ch)) & 0xFF;
+            out |= ((s * a + d * (255 - a)) / 255) << (8 * ch);
+        }
+        return out;
+    };
+    struct Case {
+        std::int32_t zoom;
+        ui::Point pan;
+        bool limits;
+    };
+    for (const Case& k : {Case{1, {4, 4}, false}, Case{3, {-4, 7}, true}, Case{9, {4, 4}, true}, Case{13, {-20, -9}, false},
+                          Case{32, {30, -40}, true}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << k.zoom << " pan " << k.pan.x << "," << k.pan.y);
+        Bench b(img);
+        b.doc = std::move(b.doc).with_limits(std::vector<pixels::Area>{{0, 0, 3, 5}});
+        b.view.zoom = k.zoom;
+        b.view.pan = k.pan;
+        b.view.limits = k.limits;
+        b.view.grid = false;
+        b.canvas.fill({0, 0, 200, 150}, 0xFF010203);
+        b.frame_at({195, 5});
+        const std::int32_t z = k.zoom, ox = R.x + k.pan.x, oy = R.y + k.pan.y;
+        for (std::int32_t y = 0; y < 150; ++y)
+            for (std::int32_t x = 0; x < 200; ++x) {
+                std::uint32_t want = 0xFF010203;
+                if (R.contains(x, y)) {
+                    want = pixels::BACKDROP;
+                    const std::int32_t cx = x - ox < 0 ? -1 : (x - ox) / z, cy = y - oy < 0 ? -1 : (y - oy) / z;
+                    if (cx >= 0 && cy >= 0 && cx < 7 && cy < 5) {
+                        const bool locked = k.limits && cx >= 3;
+                        const std::int32_t ix = x - ox - cx * z, iy = y - oy - cy * z;
+                        const std::uint32_t back = !locked ? ((cx + cy) % 2 == 0 ? pixels::CHECK_EVEN : pixels::CHECK_ODD)
+                                                   : ix == z - 1 - iy ? pixels::LOCKED_LINE
+                                                                      : pixels::LOCKED;
+                        want = over(back, *b.doc.get(cx, cy));
+                    }
+                    if (x == R.x || y == R.y || x == R.x + R.w - 1 || y == R.y + R.h - 1) want = 0xFF5C4F4Au;
+                }
+                ASSERT_EQ(px(b.canvas, x, y), want) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Canvas, TheCellUnderTheMouseIsOutlinedAndNamed) {
     Bench b(image_of(3, 2, {}));
     b.doc = std::move(b.doc).with_limits(std::vector<pixels::Area>{{0, 0, 1, 1}});
