@@ -149,10 +149,10 @@ void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView&
     const std::int32_t px1 = std::min(img.width, floor_div(std::int64_t{r.x} + r.w - 1 - ox, z) + 1);
     const std::int32_t py1 = std::min(img.height, floor_div(std::int64_t{r.y} + r.h - 1 - oy, z) + 1);
     if (px0 >= px1 || py0 >= py1) return;
-    // Each cell is its background (the checker, or the locked pattern), then its pixel over it (alpha 0
-    // leaves the background, other alphas blend). The cells do not overlap, so the checker of them all
-    // and their pixels are drawn as two images enlarged z times, the locked cells between them: a few
-    // calls for the canvas to keep instead of two or more a cell.
+    // Each cell is its background (the checker, or the locked cell's dark with its diagonal), then its
+    // pixel over it (alpha 0 leaves the background, other alphas blend). The cells do not overlap, so the
+    // backgrounds of them all and their pixels are drawn as two images enlarged z times, the locked
+    // cells' diagonals between them: a few calls for the canvas to keep instead of two or more a cell.
     const std::int32_t w = px1 - px0, h = py1 - py0;
     thread_local std::vector<std::uint8_t> under, over;
     under.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -167,7 +167,7 @@ void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView&
         for (std::int32_t px = px0; px < px1; ++px) {
             const bool open = !view.limits || doc.editable(px, py);
             locked = locked || !open;
-            const std::uint32_t back = !open ? 0u : (px + py) % 2 == 0 ? CHECK_EVEN : CHECK_ODD;
+            const std::uint32_t back = !open ? LOCKED : (px + py) % 2 == 0 ? CHECK_EVEN : CHECK_ODD;
             std::memcpy(under.data() + (row + static_cast<std::size_t>(px - px0)) * 4, &back, 4);
         }
     }
@@ -176,7 +176,6 @@ void draw_cells(ui::Canvas& c, ui::Rect r, const PixelDoc& doc, const PixelView&
         for (std::int32_t px = px0; px < px1; ++px) {
             if (doc.editable(px, py)) continue;
             const ui::Rect cell{ox + px * z, oy + py * z, z, z};
-            c.fill(cell, LOCKED);
             for (std::int32_t k = 0; k < z; ++k) c.fill({cell.x + k, cell.y + z - 1 - k, 1, 1}, LOCKED_LINE);
         }
     c.blit_scaled(over, w, h, ox + px0 * z, oy + py0 * z, z);
