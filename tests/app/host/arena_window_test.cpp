@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 using arena_window::ArenaEvent;
@@ -330,21 +331,28 @@ TEST(FrameBytes, TheKeptOutlineFollowsTheFramesRowsThatChanged) {
         << "forgotten: every row again";
 }
 
+namespace {
+
+// A frame `w` pixels wide drawn as rows of its pixels' alpha: '#' 255, 'o' 200, '-' 150, '+' 120, 'x' 90,
+// ' ' (and past a row's end) 0.
+std::vector<std::uint8_t> alpha_frame(std::vector<const char*> rows, std::int32_t w) {
+    std::vector<std::uint8_t> f;
+    for (const char* r : rows)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const char c = x < static_cast<std::int32_t>(std::strlen(r)) ? r[x] : ' ';
+            const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == '+' ? 120 : c == 'x' ? 90 : 0;
+            f.insert(f.end(), {1, 2, 3, static_cast<std::uint8_t>(alpha)});
+        }
+    return f;
+}
+
+}  // namespace
+
 // The cases where the rows that changed are not all the outline must read again, one after another on
 // one kept outline, each against the whole-frame outline.
 TEST(FrameBytes, TheKeptOutlineReadsEveryRowWhenTheCutTheKindOrTheSizeChanges) {
-    // Rows of a 12-pixel-wide frame by their pixels' alpha: '#' 255, 'o' 200, '-' 150, '+' 120, 'x' 90,
-    // ' ' 0.
-    const auto frame = [](std::vector<const char*> rows, std::int32_t w = 12) {
-        std::vector<std::uint8_t> f;
-        for (const char* r : rows)
-            for (std::int32_t x = 0; x < w; ++x) {
-                const char c = x < static_cast<std::int32_t>(std::strlen(r)) ? r[x] : ' ';
-                const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == '+' ? 120 : c == 'x' ? 90 : 0;
-                f.insert(f.end(), {1, 2, 3, static_cast<std::uint8_t>(alpha)});
-            }
-        return f;
-    };
+    // Frames 12 pixels wide unless said otherwise.
+    const auto frame = [](std::vector<const char*> rows, std::int32_t w = 12) { return alpha_frame(std::move(rows), w); };
     struct Step {
         const char* name;
         std::vector<std::uint8_t> rgba;
@@ -385,17 +393,7 @@ TEST(FrameBytes, TheKeptOutlineReadsEveryRowWhenTheCutTheKindOrTheSizeChanges) {
 // frames are followed with both kinds of cut.
 TEST(FrameBytes, TheKeptOutlineReadsAgainOnlyAroundTheColumnsThatChanged) {
     constexpr std::int32_t W = 16, H = 3;
-    // As above: '#' 255, 'o' 200, '-' 150, '+' 120, 'x' 90, ' ' 0.
-    const auto frame = [](std::vector<const char*> rows) {
-        std::vector<std::uint8_t> f;
-        for (const char* r : rows)
-            for (std::int32_t x = 0; x < W; ++x) {
-                const char c = x < static_cast<std::int32_t>(std::strlen(r)) ? r[x] : ' ';
-                const int alpha = c == '#' ? 255 : c == 'o' ? 200 : c == '-' ? 150 : c == '+' ? 120 : c == 'x' ? 90 : 0;
-                f.insert(f.end(), {1, 2, 3, static_cast<std::uint8_t>(alpha)});
-            }
-        return f;
-    };
+    const auto frame = [](std::vector<const char*> rows) { return alpha_frame(std::move(rows), W); };
     // The rows and columns where two frames differ.
     const auto band_between = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
         arena_window::RowBand band{H, 0, W, 0};
