@@ -169,8 +169,8 @@ struct Outline {
 
 // The rectangles of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)`, worked out again from the
 // rows of `changed` alone, and in them mostly from its columns, when `outline` was last brought up to
-// date with the same frame but for those pixels (as `update_surface` gives them); from every row when it holds nothing, another size or the
-// other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
+// date with the same frame but for those pixels (as `update_surface` gives them); from every row when
+// it holds nothing, another size or the other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
 // next call.
 const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,
                                          std::int32_t h, const RowBand& changed, bool cut);

@@ -801,7 +801,9 @@ std::int32_t last_difference(const std::uint8_t* a, const std::uint8_t* b, std::
 
 // The shadow's alpha of a cover value: round(v * 127.5 / 4080) for v up to 4080, halves up, in integers.
 // That is (v * 255 + 4080) / 8160, and 8160 is 255 * 32: (v + 16) / 32.
-std::uint8_t shadow_alpha(std::uint32_t cover) { return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover + 16u) >> 5, 255u)); }
+std::uint8_t shadow_alpha(std::uint32_t cover) {
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>((cover + 16u) >> 5, 255u));
+}
 
 // The window opacity: each alpha times the opacity, rounded down, by a table of the 256 values.
 void apply_opacity(std::span<std::uint8_t> canvas, float opacity) {
@@ -915,7 +917,8 @@ void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int3
                 return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + i + k)), zero);
             };
             const __m128i mid = at(0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i), _mm_add_epi16(_mm_add_epi16(at(-1), at(1)), _mm_add_epi16(mid, mid)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i),
+                             _mm_add_epi16(_mm_add_epi16(at(-1), at(1)), _mm_add_epi16(mid, mid)));
         }
 #endif
         for (; i < qw; ++i) h[i] = static_cast<std::uint16_t>(m[i - 1] + 2u * m[i] + m[i + 1]);
@@ -950,7 +953,8 @@ void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int3
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + (one + x)));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + (two + x)));
             const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(a, b), 1), sixteen), 5);
-            const __m128i clear = _mm_cmpeq_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero), zero);
+            const __m128i alpha = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
+            const __m128i clear = _mm_cmpeq_epi16(alpha, zero);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(shade + x), _mm_packus_epi16(_mm_and_si128(v, clear), zero));
         }
 #endif
