@@ -243,7 +243,8 @@ BENCHMARK(GameFrameFreshAt30AfterSleepPaintedWhole)->Unit(benchmark::kMicrosecon
 // a cache simulator can count what one cold frame fetches:
 //   valgrind --tool=callgrind --cache-sim=yes --LL=33554432,16,64 --toggle-collect='*cold_game_frame*' \
 //     --toggle-collect='*evict_caches*' build/tavvik_bench --benchmark_filter=GameFrameFreshAt30AfterEviction
-// (the simulator counts only while it collects, so the emptying is collected too, in a function of its own).
+// (the simulator counts only while it collects, so the emptying is collected too, in a function of its own);
+// scripts/cold_frame.sh runs it and prints the counts per frame.
 [[gnu::noinline]] void evict_caches(std::vector<std::uint8_t>& flood, std::uint8_t stamp) {
     for (std::size_t i = 0; i < flood.size(); i += 64) flood[i] = stamp;
     benchmark::DoNotOptimize(flood.data());

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# What one cold game frame fetches from memory, counted by callgrind's cache simulator over the
+# GameFrameFreshAt30AfterEviction benchmark (bench/view_bench.cpp: two world steps, the window frame and
+# its conversion, each after the caches were emptied): per frame, the instructions, the first-level
+# misses, the lines of code and of data read from memory and the lines written to it, and an estimate
+# of the cycles (instructions + 10 per first-level miss + 100 per memory line). Unlike the benchmark's
+# times, the figures do not move with the machine's load: compare two builds with them.
+# Usage: scripts/cold_frame.sh [build dir]   (needs valgrind; about half a minute)
+set -euo pipefail
+bench="${1:-build}/tavvik_bench"
+out="$(mktemp -d /tmp/cold_frame.XXXXXX)"
+trap 'rm -rf "$out"' EXIT
+# The simulator counts only while it collects: the emptying is collected too, in a function of its own,
+# and left out of the figures. The last level is 32 MiB, this machine's.
+valgrind --tool=callgrind --cache-sim=yes --LL=33554432,16,64 --callgrind-out-file="$out/cg" \
+  --toggle-collect='*cold_game_frame*' --toggle-collect='*evict_caches*' "$bench" \
+  --benchmark_filter='^GameFrameFreshAt30AfterEviction' >/dev/null 2>&1
+(cd "$out" && callgrind_annotate --inclusive=yes --tree=caller --show=Ir,I1mr,D1mr,D1mw,ILmr,DLmr,DLmw cg \
+  >inclusive 2>/dev/null)
+line=$(grep "\*  .*cold_game_frame" "$out/inclusive" | sed -n 1p)
+calls=$(grep -B3 "\*  .*cold_game_frame" "$out/inclusive" | grep -o "([0-9,]*x)" | tr -d '(),x' | sed -n 1p)
+# The seven counts of the line, in the order shown.
+read -r ir i1 d1r d1w il dlr dlw <<<"$(echo "$line" | grep -o '[0-9][0-9,]* (' | tr -d ',(' | head -7 | tr '\n' ' ')"
+awk -v n="$calls" -v ir="$ir" -v l1="$((i1 + d1r + d1w))" -v il="$il" -v dlr="$dlr" -v dlw="$dlw" 'BEGIN {
+  printf "%d cold frames; per frame: %.0f instructions, %.0f first-level misses, memory lines: %.0f code, %.0f data read, %.0f written; estimate %.0f cycles\n",
+    n, ir / n, l1 / n, il / n, dlr / n, dlw / n, (ir + 10 * l1 + 100 * (il + dlr + dlw)) / n
+}'
