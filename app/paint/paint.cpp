@@ -274,6 +274,26 @@ inline V4i rounded_indices(V4f v, std::int32_t limit, V4i& out) {
     return sane & (i >= 0) & (i < limit);
 }
 
+// `rounded_indices` of four values known to be numbers of magnitude below 2^22: the same operations
+// without the guard.
+inline V4i rounded_indices_tame(V4f v, std::int32_t limit, V4i& out) {
+    V4i i = __builtin_convertvector(v, V4i);
+    const V4f frac = v - __builtin_convertvector(i, V4f);
+    i -= frac >= 0.5f;
+    i += frac <= -0.5f;
+    out = i;
+    return (i >= 0) & (i < limit);
+}
+
+// The lanes of a mask, one bit each.
+inline unsigned lanes_of(V4i mask) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(mask)));
+#else
+    return (mask[0] != 0 ? 1u : 0u) | (mask[1] != 0 ? 2u : 0u) | (mask[2] != 0 ? 4u : 0u) | (mask[3] != 0 ? 8u : 0u);
+#endif
+}
+
 // The pixel loop of `blit_scaled`, its divisions by a stretch of exactly 1 left out (x / 1 is x).
 template <bool ALONG_ONE, bool ACROSS_ONE>
 void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int32_t pivot_x, std::int32_t pivot_y,
@@ -294,6 +314,19 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     // out.
     const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
                         c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
+    // Within such a place, with a unit axis and a pivot and split of sane size, every source coordinate is a
+    // number below 2^22 in magnitude and the offset along the axis fits 32 bits: the loop leaves out the
+    // guards that other places need.
+    const bool tame = narrow && ax >= -1 && ax <= 1 && ay >= -1 && ay <= 1 && std::abs(pivot_x) < (1 << 20) &&
+                      std::abs(pivot_y) < (1 << 20) && std::abs(split) < (1 << 20);
+    // The offset along the axis is ax (sx - pivot_x) + ay (sy - pivot_y) with ax, ay in -1..1: each term is
+    // the difference negated (by the mask `neg`) or left out (by `on`). Clip mode 0 keeps offsets below the
+    // split; mode 1 those where offset + split · |axis|² reaches the split, that is offsets not below
+    // split · (1 − |axis|²).
+    const std::int32_t neg_x = ax < 0 ? -1 : 0, on_x = ax != 0 ? -1 : 0;
+    const std::int32_t neg_y = ay < 0 ? -1 : 0, on_y = ay != 0 ? -1 : 0;
+    const std::int32_t split_at =
+        !tame ? 0 : clip_mode == 0 ? split : static_cast<std::int32_t>(split * (1 - axis2));
     const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
     // The source point (sx, sy) of a pixel dx, dy from the centre, less the pivot.
     const auto source = [&](double dx, double dy, double& sx, double& sy) {
@@ -362,6 +395,8 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
             x_from = std::max(x_from, static_cast<std::int64_t>(std::floor(ccx + lo)));
             x_to = std::min(x_to, static_cast<std::int64_t>(std::ceil(ccx + hi)));
         }
+        // Every column visited lies on the canvas: no lane needs its column checked.
+        const bool all_written = x_from >= write_from && x_to <= write_to;
         // Four columns at a time: the same float operations on four lanes round exactly as on one.
         for (std::int64_t x4 = x_from; x4 <= x_to; x4 += 4) {
             const auto xi = static_cast<std::int32_t>(x4);
@@ -375,27 +410,34 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
             const V4f fsx = along * fax + (ACROSS_ONE ? ex : ex / S) + fpx;
             const V4f fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
             V4i sxs, sys;
-            const V4i inside = rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys);
             // The lanes whose source lies in the image, one bit each.
-#if defined(__SSE2__)
-            unsigned live = static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(inside)));
-#else
-            unsigned live = (inside[0] != 0 ? 1u : 0u) | (inside[1] != 0 ? 2u : 0u) | (inside[2] != 0 ? 4u : 0u) |
-                            (inside[3] != 0 ? 8u : 0u);
-#endif
+            unsigned live;
+            if (tame) {
+                live = lanes_of(rounded_indices_tame(fsx, iw, sxs) & rounded_indices_tame(fsy, ih, sys));
+                // The split, lane by lane: the offset along the axis (exact in 32 bits here) against the
+                // split as the clip mode reads it.
+                if (clip_mode != 2) {
+                    const V4i along_x = (((sxs - pivot_x) ^ neg_x) - neg_x) & on_x;
+                    const V4i along_y = (((sys - pivot_y) ^ neg_y) - neg_y) & on_y;
+                    const V4i below = along_x + along_y < split_at;
+                    live &= lanes_of(clip_mode == 0 ? below : ~below);
+                }
+            } else {
+                live = lanes_of(rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys));
+            }
             if (x_to - x4 < 3) live &= (1u << (x_to - x4 + 1)) - 1;
             for (; live != 0; live &= live - 1) {
                 const std::int32_t lane = std::countr_zero(live);
                 const std::int64_t x = x4 + lane;
                 const std::int32_t sx = sxs[lane], sy = sys[lane];
-                if (clip_mode != 2) {
+                if (!tame && clip_mode != 2) {
                     const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
                     if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
                 }
                 const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
                 if (px[3] == 0) continue;
                 row_drawn = true;
-                if (x >= write_from && x <= write_to) {
+                if (all_written || (x >= write_from && x <= write_to)) {
                     const auto [r, g, b] = tinted(px, pale, brightness);
                     over(row_pixels + 4 * x, r, g, b, px[3]);
                 }
