@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <span>
 #include <string>
@@ -313,18 +314,58 @@ struct KeyAngles {
     }
 
     // Takes the entries of `list` (the last first, so that the first entry of a bone is the one kept);
-    // whether every entry names a bone of the pose.
-    bool take(std::span<const BoneValue> list, const BoneMap& pose) {
+    // whether every entry names a bone of the pose, whose places `where` finds.
+    template <class Where>
+    bool take(std::span<const BoneValue> list, const Where& where) {
         bool all = true;
         for (auto e = list.rbegin(); e != list.rend(); ++e) {
-            const auto it = pose.find(e->bone);
-            if (it == pose.end()) {
+            const std::size_t at = where(e->bone);
+            if (at == NONE) {
                 all = false;
                 continue;
             }
-            angles[static_cast<std::size_t>(it - pose.begin())] = e->value;
+            angles[at] = e->value;
         }
         return all;
+    }
+    static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+};
+
+// The places of a pose's bones, found by comparing each name's length and first eight bytes as numbers
+// (one pass over a few dozen pairs) before its bytes: a key names the same few bones again and again,
+// and the binary search of the map compared their bytes several times for each. A pose of more bones
+// than kept is searched in the map.
+struct PosePlaces {
+    static constexpr std::size_t KEPT = KeyAngles::KEPT;
+    std::array<std::uint64_t, KEPT> head{};
+    std::array<std::size_t, KEPT> size{};
+    const BoneMap& pose;
+
+    static std::uint64_t head_of(std::string_view name) {
+        std::uint64_t h = 0;
+        std::memcpy(&h, name.data(), std::min<std::size_t>(name.size(), 8));
+        return h;
+    }
+
+    explicit PosePlaces(const BoneMap& p) : pose(p) {
+        if (pose.size() > KEPT) return;
+        for (std::size_t n = 0; const auto& entry : pose) {
+            head[n] = head_of(entry.first);
+            size[n++] = entry.first.size();
+        }
+    }
+
+    std::size_t operator()(std::string_view bone) const {
+        if (pose.size() > KEPT) {
+            const auto it = pose.find(bone);
+            return it == pose.end() ? KeyAngles::NONE : static_cast<std::size_t>(it - pose.begin());
+        }
+        const std::uint64_t h = head_of(bone);
+        for (std::size_t n = 0; n < pose.size(); ++n)
+            if (head[n] == h && size[n] == bone.size() &&
+                (bone.size() <= 8 || flat_map::key_same((pose.begin() + static_cast<std::ptrdiff_t>(n))->first, bone)))
+                return n;
+        return KeyAngles::NONE;
     }
 };
 
@@ -380,7 +421,8 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     // thousands of bones the rest pose lacks; one at a time, each would move the entries behind it).
     // The rest bones' angles in each key are found from the key's entries, each looked up in the pose.
     KeyAngles at_i(out.angles), at_j(out.angles);
-    const bool all_rest = at_i.take(ki.bones, out.angles) & at_j.take(kj.bones, out.angles);
+    const PosePlaces places(out.angles);
+    const bool all_rest = at_i.take(ki.bones, places) & at_j.take(kj.bones, places);
     for (std::size_t n = 0; auto& entry : out.angles) {
         const float ai = at_i.angles[n], aj = at_j.angles[n++];
         entry.second = ai + (aj - ai) * w;

@@ -243,14 +243,16 @@ TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
     // Short and long keys (long ones are looked up through an index), bones listed twice and out of
     // order, bones only one key lists, a bone of the rest map: each bone blends its first entry in
     // key i to its first entry in key j, exactly as `key_angle` reads them. Either the rest map holds
-    // every listed bone or it lacks most of them.
+    // every listed bone or it lacks most of them. Every other name is long, and the long ones share
+    // their first eight bytes, so that only their later bytes tell them apart.
+    const auto name = [](int b) { return (b % 2 == 0 ? "b" : "shoulder_") + std::to_string(b); };
     for (const bool rest_has_all : {false, true})
     for (int n : {3, 30, 400}) {
         SCOPED_TRACE(testing::Message() << n << (rest_has_all ? " bones, all at rest" : " bones"));
         anim::Clips c;
-        c.rest = {{"torso", 1.0f}, {"b0", 7.0f}};
+        c.rest = {{"torso", 1.0f}, {name(0), 7.0f}};
         if (rest_has_all)
-            for (int b = 1; b < n; ++b) c.rest.emplace("b" + std::to_string(b), 7.0f + static_cast<float>(b));
+            for (int b = 1; b < n; ++b) c.rest.emplace(name(b), 7.0f + static_cast<float>(b));
         anim::Clip clip{.name = "a", .length = 8, .looped = false, .keys = {}};
         for (int k = 0; k < 2; ++k) {
             anim::Key key;
@@ -258,7 +260,7 @@ TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
             key.ease = anim::Ease::Linear;
             for (int b = n - 1; b >= 0; --b) {
                 if (k == 1 && b % 5 == 0) continue;  // only the first key lists these
-                const std::string bone = "b" + std::to_string(b);
+                const std::string bone = name(b);
                 key.bones.push_back({bone, static_cast<float>(b + 100 * k)});
                 key.squish.push_back({bone, 1.0f + 0.01f * static_cast<float>(b % 7 + k)});
                 if (b % 3 == 0) {
@@ -278,10 +280,10 @@ TEST(Sample, KeysOfManyBonesGiveEveryBoneItsFirstEntryBlendedToTheNextKeys) {
             EXPECT_EQ(angle, ai + (aj - ai) * 0.25f);
         }
         if (n < 6) continue;
-        EXPECT_FLOAT_EQ(p.angle("b3"), 3.0f + 100.0f * 0.25f);
-        EXPECT_FLOAT_EQ(p.angle("b0"), 0.0f + (7.0f - 0.0f) * 0.25f);  // 0 in key i, the rest angle in key j
-        EXPECT_FLOAT_EQ(p.squish_of("b3"), 1.03f + 0.01f * 0.25f);
-        EXPECT_FLOAT_EQ(p.squish_of("b5"), 1.05f + (1.0f - 1.05f) * 0.25f);
+        EXPECT_FLOAT_EQ(p.angle(name(3)), 3.0f + 100.0f * 0.25f);
+        EXPECT_FLOAT_EQ(p.angle(name(0)), 0.0f + (7.0f - 0.0f) * 0.25f);  // 0 in key i, the rest angle in key j
+        EXPECT_FLOAT_EQ(p.squish_of(name(3)), 1.03f + 0.01f * 0.25f);
+        EXPECT_FLOAT_EQ(p.squish_of(name(5)), 1.05f + (1.0f - 1.05f) * 0.25f);
     }
 }
 
