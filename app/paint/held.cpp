@@ -163,9 +163,35 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
         painted->add(x1, y1);
     }
     if (x0 <= x1 && y0 <= y1) damage::note(canvas, x0, y0, x1, y1);
+    // The source column and row of a pixel are linear in its column: a · col + b before their floor. Each
+    // row visits only the columns where both lie within a pixel of the part of the image drawn, worked
+    // out in doubles; the floats of the loop stray from them by far less than that pixel.
+    const double dm = mirrored ? -1.0 : 1.0, ds = s, dc = c;
+    const double sx_lo = std::max(0, first) - 1.0, sx_hi = std::min(w, end) + 1.0;
+    const auto narrow = [](double a, double b, double lo, double hi, double& from, double& to) {
+        if (std::fabs(a) < 1e-9) {
+            if (!(b >= lo && b <= hi)) from = 1.0, to = 0.0;
+            return;
+        }
+        double c0 = (lo - b) / a, c1 = (hi - b) / a;
+        if (c0 > c1) std::swap(c0, c1);
+        from = std::max(from, c0), to = std::min(to, c1);
+    };
     for (std::int32_t row = y0; row <= y1; ++row) {
         const float qy = static_cast<float>(row) + 0.5f - cy;
-        for (std::int32_t col = x0; col <= x1; ++col) {
+        std::int32_t col0 = x0, col1 = x1;
+        {
+            const double shift = dm * (0.5 - static_cast<double>(cx));
+            double from = x0, to = x1;
+            narrow(ds * dm, ds * shift + dc * qy + pivot.x + 0.5, sx_lo, sx_hi, from, to);
+            narrow(-dc * dm, -dc * shift + ds * qy + pivot.y + 0.5, -1.0, h + 1.0, from, to);
+            if (!(from <= to)) continue;
+            if (std::isfinite(from) && std::isfinite(to)) {
+                col0 = std::max(x0, static_cast<std::int32_t>(std::floor(from)));
+                col1 = std::min(x1, static_cast<std::int32_t>(std::ceil(to)));
+            }
+        }
+        for (std::int32_t col = col0; col <= col1; ++col) {
             float qx = static_cast<float>(col) + 0.5f - cx;
             if (mirrored) qx = -qx;
             const std::int32_t sx = static_cast<std::int32_t>(std::floor(s * qx + c * qy + px + 0.5f));

@@ -13,6 +13,7 @@
 #include "app/paint/held.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
+#include "sim/base/fmath.hpp"
 
 namespace {
 
@@ -356,6 +357,54 @@ TEST(HeldItem, DrawItemAtNinetyDegreesIsTheImageAsStored) {
     held::draw_item(cut, img, {0, 0}, 20.25f, 30.25f, 90.0f, false, 3, 8);
     EXPECT_EQ(box_of(cut).lo, 23);
     EXPECT_EQ(box_of(cut).hi, 27);
+}
+
+TEST(HeldItem, DrawItemPaintsWhatTheRuleGivesForEveryPixelOfTheCanvas) {
+    // Random images turned about random pivots at every kind of angle and place, mirrored or not, with
+    // column ranges cut out of them, over a busy canvas: every canvas pixel within max(w, h) + 2 rows and
+    // columns of the centre whose source (turned back, then floored) lies in the image and the range
+    // takes that pixel, and no other pixel changes.
+    std::mt19937 rng(5151);
+    const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<std::uint8_t> base(paint::ARENA_BYTES, 0);
+    for (auto& b : base) b = below(3) == 0 ? static_cast<std::uint8_t>(rng()) : 0;
+    for (int n = 0; n < 3000; ++n) {
+        SCOPED_TRACE(n);
+        const int w = 1 + below(24), h = 1 + below(24);
+        art::Image img{std::vector<std::uint8_t>(4u * w * h), w, h};
+        for (auto& b : img.pixels) b = static_cast<std::uint8_t>(rng());
+        for (std::size_t i = 3; i < img.pixels.size(); i += 4)
+            if (below(4) == 0) img.pixels[i] = 0;
+        const art::Point pivot{below(w + 4) - 2, below(h + 4) - 2};
+        const float cx = below(3) == 0 ? std::floor(uniform(-30.0f, 205.0f)) + 0.5f : uniform(-30.0f, 205.0f);
+        const float cy = uniform(-30.0f, 120.0f);
+        const float angle = below(3) == 0 ? static_cast<float>(45 * below(16)) : uniform(-400.0f, 400.0f);
+        const bool mirrored = below(2) == 0;
+        const std::int32_t first = below(3) == 0 ? below(w + 2) - 1 : 0;
+        const std::int32_t end = below(3) == 0 ? below(w + 2) : w;
+        std::vector<std::uint8_t> drawn = base, want = base;
+        held::draw_item(drawn, img, pivot, cx, cy, angle, mirrored, first, end);
+        const float rad = angle * pose::DEG_TO_RAD;
+        const float s = fmath::sin(rad), c = fmath::cos(rad);
+        const float r = static_cast<float>(std::max(w, h) + 2);
+        const auto from = [](float v) { return std::max(static_cast<std::int32_t>(std::floor(v)), 0); };
+        const auto to = [](float v, std::int32_t size) { return std::min(static_cast<std::int32_t>(std::ceil(v)), size - 1); };
+        for (std::int32_t row = from(cy - r); row <= to(cy + r, paint::ARENA_H); ++row)
+            for (std::int32_t col = from(cx - r); col <= to(cx + r, paint::ARENA_W); ++col) {
+                const float qy = static_cast<float>(row) + 0.5f - cy;
+                float qx = static_cast<float>(col) + 0.5f - cx;
+                if (mirrored) qx = -qx;
+                const auto sx = static_cast<std::int32_t>(std::floor(s * qx + c * qy + static_cast<float>(pivot.x) + 0.5f));
+                const auto sy = static_cast<std::int32_t>(std::floor(s * qy - c * qx + static_cast<float>(pivot.y) + 0.5f));
+                if (sx < 0 || sy < 0 || sx >= w || sy >= h || sx < first || sx >= end) continue;
+                const std::uint8_t* src = &img.pixels[4u * static_cast<std::size_t>(sx + w * sy)];
+                if (src[3] == 0) continue;
+                paint::over(&want[4u * static_cast<std::size_t>(col + paint::ARENA_W * row)], src[0], src[1], src[2],
+                            src[3]);
+            }
+        ASSERT_EQ(drawn, want) << "at (" << cx << ", " << cy << ") angle " << angle << (mirrored ? " mirrored" : "");
+    }
 }
 
 TEST(HeldItem, StoneInTheHandStaysUpright) {
