@@ -54,7 +54,11 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
         out.rest_row.reset();
         return;
     }
-    p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held);
+    if (p.rigs != nullptr)
+        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held,
+                                p.rigs->of(p.assets.skeleton, *c));
+    else
+        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held);
 }
 
 std::int32_t offset_of(Place& p, std::string_view atlas) {

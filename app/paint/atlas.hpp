@@ -59,6 +59,9 @@ struct Place {
     Swings& swings;
     const Charges& charges;
     figure::Composer& composer;
+    // The characters' rigs kept from figure to figure; null: each figure finds its bones afresh. Only where
+    // the art cannot change (the game's window frame).
+    figure::Rigs* rigs = nullptr;
 };
 
 // A composed figure of an atlas, falling back as `character_or_fallback` does; an empty figure when

@@ -21,8 +21,6 @@ namespace figure {
 
 namespace {
 
-int sign(std::int32_t v) { return (v > 0) - (v < 0); }
-
 void fold_max(std::optional<std::int32_t>& into, std::optional<std::int32_t> row) {
     if (row) into = into ? std::max(*into, *row) : *row;
 }
@@ -45,16 +43,15 @@ std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switc
 // [SECTION] Drawing one bone
 // =================================================================================================
 
-std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
-                                      const art::Character& character, const Joints& joints,
-                                      const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                      std::int8_t facing, Area* area, paint::Box* painted) {
-    const art::Sprite* sprite = sprite_of(character, bone.part);
-    auto j = joints.find(bone.id);
-    if (sprite == nullptr || j == joints.end()) return std::nullopt;
-    const art::Point pivot = pivot_of(*sprite, bone.pivot).value_or(art::Point{});
+std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const RigBone& b, const Joint* at,
+                                          const anim::BoneMap& scales, const std::optional<Impact>& impact,
+                                          std::int8_t facing, Area* area, paint::Box* painted) {
+    if (b.sprite == nullptr || at == nullptr) return std::nullopt;
+    const art::Sprite* sprite = b.sprite;
+    const art::BoneDef& bone = *b.bone;
+    const art::Point pivot = b.pivot;
     const bool left = facing < 0;
-    const Joint joint = j->second;
+    const Joint joint = *at;
     const float cx = left ? static_cast<float>(ROOT_X) - joint.x : static_cast<float>(ROOT_X) + joint.x;
     const float cy = static_cast<float>(ROOT_Y) + joint.y;
     const float angle = left ? -joint.angle : joint.angle;
@@ -67,7 +64,7 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
         area->add(cx, cy, size * std::max({std::fabs(m) * std::max(k, 1.0f), k, 1.0f}) * 2.0f + 2.0f);
     }
 
-    const auto tip = tip_at(*sprite, pivot);
+    const auto& tip = b.tip;
     if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
         const auto body = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left,
                                              false, m, 1.0f, tip->dir_x, tip->dir_y, tip->start, 0);
@@ -86,33 +83,20 @@ std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art:
         if (end.drawn) fold_max(row, end.lowest);
         return row;
     }
-    std::int32_t ax = 0;
-    std::int32_t ay = 1;
-    if (tip) {
-        ax = tip->dir_x;
-        ay = tip->dir_y;
-    } else {
-        std::int32_t best = -1;
-        for (const auto& [name, at] : sprite->pivots) {
-            const std::int32_t dx = at.x - pivot.x;
-            const std::int32_t dy = at.y - pivot.y;
-            const std::int32_t dist = std::abs(dx) + std::abs(dy);
-            if (dist == 0 || dist <= best) continue;
-            best = dist;
-            if (std::abs(dy) < std::abs(dx)) {
-                ax = sign(dx);
-                ay = 0;
-            } else {
-                ax = 0;
-                ay = sign(dy);
-            }
-        }
-    }
-    const auto whole =
-        paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, ax, ay, 0, 2);
+    const auto whole = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false,
+                                          m, 1.0f, b.ax, b.ay, 0, 2);
     if (painted != nullptr) painted->merge(whole.painted);
     if (!whole.drawn) return std::nullopt;
     return whole.lowest;
+}
+
+std::optional<std::int32_t> draw_bone(std::span<std::uint8_t> canvas, const art::BoneDef& bone,
+                                      const art::Character& character, const Joints& joints,
+                                      const anim::BoneMap& scales, const std::optional<Impact>& impact,
+                                      std::int8_t facing, Area* area, paint::Box* painted) {
+    const auto j = joints.find(bone.id);
+    return draw_resolved(canvas, rig_bone(bone, character), j == joints.end() ? nullptr : &j->second, scales, impact,
+                         facing, area, painted);
 }
 
 // =================================================================================================
@@ -144,6 +128,12 @@ void clear(std::vector<std::uint8_t>& buf, paint::Box& box, std::size_t bytes_pe
 void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
                             std::optional<std::string_view> only, const HeldLook& held) {
+    compose_into(out, assets, sw, character, pose, facing, impact, only, held, rig_of(assets.skeleton, character));
+}
+
+void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
+                            const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
+                            std::optional<std::string_view> only, const HeldLook& held, const Rig& rig) {
     // The figure's canvases were clear outside its painted box; the whole-canvas mode forgets the box.
     paint::Box was = whole_canvas_ ? WHOLE : out.painted;
     if (out.weapon) {
@@ -159,26 +149,36 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
     out.bottom_row.reset();
     out.rest_row.reset();
     const std::int8_t face = pose.turn ? static_cast<std::int8_t>(-facing) : facing;
-    const auto& bones = assets.skeleton.bones;
 
     const auto [scales, shifts] = scales_of(pose, sw);
-    Joints js = joints(bones, character, pose, scales, shifts);
-    const auto grip = held::grip_point(character, js, pose);
+    joints_of(rig, pose, scales, shifts, joints_);
+    const auto joint_of = [&](const RigBone& b) -> const Joint* {
+        return b.joint < 0 ? nullptr : &joints_[static_cast<std::size_t>(b.joint)];
+    };
+    // Only a hand that holds something is looked for, and only its arms are fitted to the item.
+    std::optional<held::Grip> grip;
     std::optional<pose::Vec2> wrist;
-    if (held.holds() && grip) {
-        if (auto fit = held::fit_two_hands(assets, character, pose, js, scales, shifts, *grip, held)) {
-            js = std::move(fit->joints);
-            wrist = fit->lead_wrist;
+    if (held.holds()) {
+        const Joints js = joints_map(rig, joints_);
+        grip = held::grip_point(character, js, pose);
+        if (grip) {
+            if (auto fit = held::fit_two_hands(assets, character, pose, js, scales, shifts, *grip, held)) {
+                // The fitted joints are those of the same bones: each id takes its fitted joint.
+                for (const auto& [id, step] : rig.ids)
+                    if (const auto it = fit->joints.find(id); it != fit->joints.end())
+                        joints_[static_cast<std::size_t>(step)] = it->second;
+                wrist = fit->lead_wrist;
+            }
         }
     }
     const float strength = only ? 0.0f : paint::arm_shadow_alpha();
     bool have_mask = false;
     std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
 
-    for (const auto& id : assets.skeleton.draw_order) {
+    for (const RigBone& drawn : rig.draw) {
+        const std::string_view id = drawn.id;
         if (only && *only != id) continue;
-        const art::BoneDef* bone = find_bone(bones, id);
-        if (bone == nullptr || sprite_of(character, bone->part) == nullptr) continue;
+        if (drawn.bone == nullptr || drawn.sprite == nullptr) continue;
 
         if (id == "arm_u_f" && held.holds() && !only && grip) {
             held::held_item(assets, out.pixels, *grip, face, held, &out.painted);
@@ -189,11 +189,11 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 else out.weapon.emplace(paint::ARENA_BYTES, 0);
                 held::held_item(assets, *out.weapon, *grip, face, held, &out.painted);
             }
-            const art::BoneDef* lead = find_bone(bones, "arm_l_b");
-            if (wrist && lead != nullptr) {
+            const RigBone& lead = rig.arm_l_b;
+            if (wrist && lead.bone != nullptr) {
                 if (whole_canvas_) fist_box_ = WHOLE;
                 clear(fist_, fist_box_);
-                draw_bone(fist_, *lead, character, js, scales, impact, face, nullptr, &fist_box_);
+                draw_resolved(fist_, lead, joint_of(lead), scales, impact, face, nullptr, &fist_box_);
                 const float wx = face < 0 ? static_cast<float>(ROOT_X) - wrist->x : static_cast<float>(ROOT_X) + wrist->x;
                 const float wy = static_cast<float>(ROOT_Y) + wrist->y;
                 // Only pixel centres within 2 of the wrist are taken: a few rows and columns around it.
@@ -223,9 +223,9 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         if (id == "arm_u_f" && strength > 0.0f && have_mask) {
             if (whole_canvas_) arm_box_ = WHOLE;
             clear(arm_, arm_box_);
-            for (std::string_view part : {std::string_view("arm_u_f"), std::string_view("arm_l_f")})
-                if (const art::BoneDef* b = find_bone(bones, part))
-                    draw_bone(arm_, *b, character, js, scales, impact, face, nullptr, &arm_box_);
+            for (const RigBone* part : {&rig.arm_u_f, &rig.arm_l_f})
+                if (part->bone != nullptr)
+                    draw_resolved(arm_, *part, joint_of(*part), scales, impact, face, nullptr, &arm_box_);
             // The arm's shadow on the torso: over each torso pixel, the [1 2 1] x [1 2 1] weighted sum S of
             // the arm's alpha around the point one step back from it along the shadow's step (±1, 1):
             // `paint::shadow_cover` of the arm's alpha with that step and radius 2, whose two read points
@@ -286,7 +286,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                             &out.pixels[4u * static_cast<std::size_t>(before_box.x0 + paint::ARENA_W * y)], 4u * before_w);
         }
         paint::Box torso_box;
-        const auto row = draw_bone(out.pixels, *bone, character, js, scales, impact, face, &out.area, &torso_box);
+        const auto row = draw_resolved(out.pixels, drawn, joint_of(drawn), scales, impact, face, &out.area, &torso_box);
         out.painted.merge(torso_box);
         if (is_torso) {
             if (whole_canvas_) mask_box_ = WHOLE;
@@ -318,8 +318,8 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             have_mask = true;
         }
         fold_max(out.bottom_row, row);
-        if (bone->part != "head") fold_max(body_low, row);
-        if (bone->part.find("leg") != std::string::npos || bone->part == "foot") fold_max(out.feet_row, row);
+        if (!drawn.head) fold_max(body_low, row);
+        if (drawn.leg) fold_max(out.feet_row, row);
     }
     if (out.bottom_row) {
         out.rest_row = body_low ? std::max(*out.bottom_row - character.lying_sink, *body_low) : *out.bottom_row;

@@ -69,6 +69,10 @@ public:
     void compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                       const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
                       std::optional<std::string_view> only, const HeldLook& held);
+    // The same on the character's rig on the assets' skeleton (`rig_of`), made beforehand.
+    void compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
+                      const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
+                      std::optional<std::string_view> only, const HeldLook& held, const Rig& rig);
 
     Figure compose(const art::Assets& assets, Switches sw, const art::Character& character, const anim::Pose& pose,
                    std::int8_t facing, const std::optional<Impact>& impact, std::optional<std::string_view> only,
@@ -81,8 +85,14 @@ private:
     std::vector<std::uint8_t> mask_;    // torso pixels
     std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
     std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
+    std::vector<Joint> joints_;               // the joints of the figure being composed, by rig step
     paint::Box arm_box_, mask_box_, fist_box_;  // where arm_, mask_ and fist_ are not clear
 };
+
+// Draws one bone of a composition into `canvas` from its joint (none: nothing is drawn), as `draw_bone`.
+std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const RigBone& bone, const Joint* joint,
+                                          const anim::BoneMap& scales, const std::optional<Impact>& impact,
+                                          std::int8_t facing, Area* area = nullptr, paint::Box* painted = nullptr);
 
 // Draws one bone of a composition into `canvas`; the lowest canvas row painted, if any.
 // `area`, when given, grows to hold what the bone may paint; `painted`, to hold every pixel it blended.

@@ -95,6 +95,137 @@ Joints joints(std::span<const art::BoneDef> bones, const art::Character& charact
     return out;
 }
 
+// =================================================================================================
+// Rigs
+// =================================================================================================
+
+RigBone rig_bone(const art::BoneDef& bone, const art::Character& character) {
+    RigBone b;
+    b.bone = &bone;
+    b.sprite = sprite_of(character, bone.part);
+    b.head = bone.part == "head";
+    b.leg = bone.part.find("leg") != std::string::npos || bone.part == "foot";
+    if (b.sprite == nullptr) return b;
+    b.pivot = pivot_of(*b.sprite, bone.pivot).value_or(art::Point{});
+    b.tip = tip_at(*b.sprite, b.pivot);
+    if (b.tip) {
+        b.ax = b.tip->dir_x;
+        b.ay = b.tip->dir_y;
+    } else {
+        // Along the farthest other pivot (the first of equal ones), the straighter way of its offset.
+        std::int32_t best = -1;
+        for (const auto& [name, at] : b.sprite->pivots) {
+            const std::int32_t dx = at.x - b.pivot.x;
+            const std::int32_t dy = at.y - b.pivot.y;
+            const std::int32_t dist = std::abs(dx) + std::abs(dy);
+            if (dist == 0 || dist <= best) continue;
+            best = dist;
+            if (std::abs(dy) < std::abs(dx)) {
+                b.ax = sign(dx);
+                b.ay = 0;
+            } else {
+                b.ax = 0;
+                b.ay = sign(dy);
+            }
+        }
+    }
+    return b;
+}
+
+namespace {
+
+// A bone of the skeleton as drawing finds it by id, with the step of its joint on the rig.
+RigBone rig_bone_of(std::span<const art::BoneDef> bones, const art::Character& character, const Rig& rig,
+                    std::string_view id) {
+    const art::BoneDef* bone = find_bone(bones, id);
+    RigBone b = bone != nullptr ? rig_bone(*bone, character) : RigBone{};
+    b.id = id;
+    if (bone != nullptr)
+        for (const auto& [name, step] : rig.ids)
+            if (flat_map::key_same(name, bone->id)) b.joint = step;
+    return b;
+}
+
+}  // namespace
+
+Rig rig_of(const art::Skeleton& skeleton, const art::Character& character) {
+    Rig rig;
+    const std::span<const art::BoneDef> bones = skeleton.bones;
+    // As `joints` makes them: a bone's joint hangs from the last joint made before it of its parent's id.
+    const auto last_of = [&](std::string_view id) {
+        for (std::size_t k = rig.steps.size(); k-- > 0;)
+            if (flat_map::key_same(rig.steps[k].bone->id, id)) return static_cast<std::int32_t>(k);
+        return std::int32_t{-1};
+    };
+    for (const auto& bone : bones) {
+        if (bone.optional && sprite_of(character, bone.part) == nullptr) continue;
+        if (!bone.parent) {
+            rig.steps.push_back({&bone, -1, {}, {}});
+            continue;
+        }
+        const std::int32_t parent = last_of(*bone.parent);
+        if (parent < 0) continue;
+        const art::BoneDef* parent_bone = find_bone(bones, *bone.parent);
+        if (parent_bone == nullptr) continue;
+        const art::Sprite* ps = sprite_of(character, parent_bone->part);
+        if (ps == nullptr || !bone.attach) continue;
+        const auto p = pivot_of(*ps, parent_bone->pivot);
+        const auto at = pivot_of(*ps, *bone.attach);
+        if (!p || !at) continue;
+        rig.steps.push_back({&bone, parent, *p, *at});
+    }
+    for (std::size_t k = 0; k < rig.steps.size(); ++k) {
+        const std::string_view id = rig.steps[k].bone->id;
+        bool known = false;
+        for (auto& [name, step] : rig.ids)
+            if (flat_map::key_same(name, id)) step = static_cast<std::int32_t>(k), known = true;
+        if (!known) rig.ids.emplace_back(id, static_cast<std::int32_t>(k));
+    }
+    std::sort(rig.ids.begin(), rig.ids.end(),
+              [](const auto& a, const auto& b) { return flat_map::key_below(a.first, b.first); });
+    rig.draw.reserve(skeleton.draw_order.size());
+    for (const std::string& id : skeleton.draw_order) rig.draw.push_back(rig_bone_of(bones, character, rig, id));
+    rig.arm_u_f = rig_bone_of(bones, character, rig, "arm_u_f");
+    rig.arm_l_f = rig_bone_of(bones, character, rig, "arm_l_f");
+    rig.arm_l_b = rig_bone_of(bones, character, rig, "arm_l_b");
+    return rig;
+}
+
+void joints_of(const Rig& rig, const anim::Pose& pose, const anim::BoneMap& scales, const anim::ShiftMap& shifts,
+               std::vector<Joint>& out) {
+    out.resize(rig.steps.size());
+    for (std::size_t k = 0; k < rig.steps.size(); ++k) {
+        const RigStep& step = rig.steps[k];
+        const float a = pose.angle(step.bone->id);
+        if (step.parent < 0) {
+            out[k] = Joint{0.0f, 0.0f, a};
+            continue;
+        }
+        const Joint parent_joint = out[static_cast<std::size_t>(step.parent)];
+        const pose::Vec2 d =
+            turn(pose::squish_delta_drawn(step.pivot, step.attach, scale_of(scales, *step.bone->parent)), parent_joint.angle);
+        pose::Vec2 shift{};
+        if (!shifts.empty())
+            if (auto s = shifts.find(step.bone->id); s != shifts.end()) shift = s->second;
+        out[k] = Joint{parent_joint.x + d.x + shift.x, parent_joint.y + d.y + shift.y, a + parent_joint.angle};
+    }
+}
+
+Joints joints_map(const Rig& rig, std::span<const Joint> steps) {
+    Joints out;
+    out.reserve(rig.ids.size());
+    // In key order: each entry goes to the end.
+    for (const auto& [id, step] : rig.ids) out.insert_or_assign(std::string(id), steps[static_cast<std::size_t>(step)]);
+    return out;
+}
+
+const Rig& Rigs::of(const art::Skeleton& skeleton, const art::Character& character) {
+    for (const Kept& k : kept_)
+        if (k.skeleton == &skeleton && k.character == &character) return k.rig;
+    kept_.push_back({&skeleton, &character, rig_of(skeleton, character)});
+    return kept_.back().rig;
+}
+
 std::optional<TipPiece> tip_at(const art::Sprite& sprite, art::Point point) {
     if (!sprite.tip) return std::nullopt;
     bool is_pivot = false;

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/assets/art.hpp"
 #include "sim/anim/anim.hpp"
@@ -92,6 +94,77 @@ std::optional<std::pair<float, float>> arm_onto(const art::Character& character,
 
 // The bone of that id in the skeleton, or null.
 const art::BoneDef* find_bone(std::span<const art::BoneDef> bones, std::string_view id);
+
+// ---------------------------------------------------------------------------------------------------
+// A skeleton resolved against a character
+//
+// What working out a pose's joints and drawing its bones look up by name (bones, sprites, pivots, tip
+// pieces), looked up once: `joints_of` and `draw_resolved` then read it by index and give what `joints`
+// and `draw_bone` give. A rig points into the skeleton and the character it was made from, which must
+// outlive it unchanged.
+
+// A bone that gets a joint, in file order.
+struct RigStep {
+    const art::BoneDef* bone = nullptr;
+    std::int32_t parent = -1;      // the step whose joint this one hangs from; -1 for a root
+    art::Point pivot{}, attach{};  // on the parent's sprite: the parent's pivot and this bone's attach point
+};
+
+// A bone as drawing finds it: by id, the first bone of that id, and the sprite of its part.
+struct RigBone {
+    std::string_view id;
+    const art::BoneDef* bone = nullptr;    // null: the skeleton has no bone of the id
+    const art::Sprite* sprite = nullptr;   // null: the character has no sprite for the bone's part
+    std::int32_t joint = -1;               // the step of the joint of the bone's id; -1: it has none
+    art::Point pivot{};                    // the bone's pivot on its sprite ({0, 0} when the sprite lacks it)
+    std::optional<TipPiece> tip;           // the sprite's tip piece seen from the pivot
+    std::int32_t ax = 0, ay = 1;           // the axis a sprite without a tip piece is stretched along
+    bool head = false;                     // its part is the head
+    bool leg = false;                      // its part is a leg or the foot
+};
+
+struct Rig {
+    std::vector<RigStep> steps;
+    // Each joint's bone id once, in the order of `Joints`, with the step of its joint (the last of the id).
+    std::vector<std::pair<std::string_view, std::int32_t>> ids;
+    std::vector<RigBone> draw;  // the skeleton's draw order
+    RigBone arm_u_f, arm_l_f, arm_l_b;  // the front arm (its shadow) and the lead forearm (the fist)
+};
+
+// The rig of a character on a skeleton.
+Rig rig_of(const art::Skeleton& skeleton, const art::Character& character);
+// One bone as drawing finds it, without its id and joint.
+RigBone rig_bone(const art::BoneDef& bone, const art::Character& character);
+
+// `joints` of a pose on a rig: the joint of each step into `out` (resized to the steps).
+void joints_of(const Rig& rig, const anim::Pose& pose, const anim::BoneMap& scales, const anim::ShiftMap& shifts,
+               std::vector<Joint>& out);
+// The joints of `joints_of` by bone id, as `joints` gives them.
+Joints joints_map(const Rig& rig, std::span<const Joint> steps);
+
+// The rigs of the characters of one asset tree that does not change, made on first use. Copying gives
+// an empty set: a rig points into the art of the set it was made for.
+class Rigs {
+public:
+    Rigs() = default;
+    Rigs(const Rigs&) {}
+    Rigs& operator=(const Rigs&) {
+        kept_.clear();
+        return *this;
+    }
+    Rigs(Rigs&&) = default;
+    Rigs& operator=(Rigs&&) = default;
+
+    const Rig& of(const art::Skeleton& skeleton, const art::Character& character);
+
+private:
+    struct Kept {
+        const art::Skeleton* skeleton;
+        const art::Character* character;
+        Rig rig;
+    };
+    std::deque<Kept> kept_;  // a rig stays where it is while others are added
+};
 
 // A bone's limb scale in a pose's scales; 1 when the pose gives none.
 float scale_of(const anim::BoneMap& scales, std::string_view bone);

@@ -28,6 +28,7 @@
 
 #include "app/assets/art.hpp"
 #include "app/assets/damage.hpp"
+#include "app/paint/figure_joints.hpp"
 #include "app/paint/hot.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/profile/device.hpp"
@@ -181,6 +182,7 @@ struct View {
     const std::uint8_t* window_last = nullptr;
     Box window_written;
     KeptPicture picture;             // the window frame kept for the next one
+    figure::Rigs rigs;               // the characters' rigs, for the window frame (its art never changes)
 
     // A View owning the assets, every other field at its default.
     static View create(art::Assets assets);

@@ -17,11 +17,12 @@ figure::Composer& composer() {
 }  // namespace
 
 void View::fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bool back, std::int32_t shift) {
+    // Only the window frame kept from frame to frame keeps figures and rigs from frame to frame: elsewhere
+    // (the editor's preview) a character may be replaced in place.
+    const bool across_frames = keep_picture && window_offset != 0;
     atlas::Place place{assets, {squish, reach}, impact, margin_pass, y_shift, atlas_offsets, swing, charge,
-                       composer()};
-    // Only the window frame kept from frame to frame keeps figures from frame to frame: elsewhere (the
-    // editor's preview) a character may be replaced in place.
-    fighters::Pass pass{place, charge, debug, window_offset, keep_figures, keep_picture && window_offset != 0};
+                       composer(), across_frames ? &rigs : nullptr};
+    fighters::Pass pass{place, charge, debug, window_offset, keep_figures, across_frames};
     fighters::fighters_at(pass, canvas, w, back, shift);
 }
 

@@ -115,6 +115,79 @@ TEST(Figure, ComposingInsideTheDrawnBoxesGivesTheWholeCanvasPicture) {
     }
 }
 
+TEST(Figure, ARigGivesTheJointsAndBonesThatLookingThemUpByNameGives) {
+    // Skeletons a modder may write: as shipped; a bone given twice (the later joint of an id wins, and a
+    // child hangs from the one made before it); a child before its parent; an attach point or a parent
+    // that does not exist; an optional bone with a sprite. Each rig's joints, by id, are those of
+    // `joints`, and each drawn bone finds the sprite, pivot and joint that `draw_bone` looks up.
+    const art::Skeleton& shipped_skeleton = shipped().skeleton;
+    const auto with = [&](auto change) {
+        art::Skeleton s = shipped_skeleton;
+        change(s.bones);
+        return s;
+    };
+    const auto at = [](std::vector<art::BoneDef>& bones, std::string_view id) -> art::BoneDef& {
+        return *std::find_if(bones.begin(), bones.end(), [&](const art::BoneDef& b) { return b.id == id; });
+    };
+    struct Case {
+        const char* name;
+        art::Skeleton skeleton;
+    };
+    const std::vector<Case> cases = {
+        {"as shipped", shipped_skeleton},
+        {"a bone twice", with([&](std::vector<art::BoneDef>& b) {
+             art::BoneDef again = at(b, "arm_l_f");
+             again.attach = "shoulder";
+             b.push_back(again);
+             art::BoneDef child = at(b, "hand_f");
+             child.optional = false;
+             child.part = "forearm";
+             child.attach = "elbow";
+             b.push_back(child);
+         })},
+        {"a child first", with([&](std::vector<art::BoneDef>& b) {
+             const art::BoneDef child = at(b, "leg_l_f");
+             b.insert(b.begin(), child);
+         })},
+        {"a missing attach point", with([&](std::vector<art::BoneDef>& b) { at(b, "arm_u_b").attach = "nowhere"; })},
+        {"a missing parent", with([&](std::vector<art::BoneDef>& b) { at(b, "head").parent = "neckless"; })},
+        {"an optional bone with a sprite", with([&](std::vector<art::BoneDef>& b) { at(b, "hand_b").part = "forearm"; })},
+    };
+    for (const Case& c : cases)
+        for (const auto& [name, t] : {std::pair{"idle", 5.0f}, std::pair{"jab", 3.0f}, std::pair{"walk", 11.5f}}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << name);
+            const anim::Pose p = clip(name, t);
+            const auto [scales, shifts] = figure::scales_of(p, {});
+            const figure::Joints want = figure::joints(c.skeleton.bones, male(), p, scales, shifts);
+            const figure::Rig rig = figure::rig_of(c.skeleton, male());
+            std::vector<figure::Joint> steps;
+            figure::joints_of(rig, p, scales, shifts, steps);
+            const figure::Joints got = figure::joints_map(rig, steps);
+            ASSERT_EQ(got.size(), want.size());
+            for (auto g = got.begin(), w = want.begin(); w != want.end(); ++g, ++w) {
+                ASSERT_EQ(g->first, w->first);
+                EXPECT_EQ(std::tie(g->second.x, g->second.y, g->second.angle),
+                          std::tie(w->second.x, w->second.y, w->second.angle))
+                    << w->first;
+            }
+            ASSERT_EQ(rig.draw.size(), c.skeleton.draw_order.size());
+            for (const figure::RigBone& b : rig.draw) {
+                const art::BoneDef* bone = figure::find_bone(c.skeleton.bones, b.id);
+                ASSERT_EQ(b.bone, bone) << b.id;
+                if (bone == nullptr) continue;
+                ASSERT_EQ(b.sprite, figure::sprite_of(male(), bone->part)) << b.id;
+                const auto j = want.find(bone->id);
+                ASSERT_EQ(b.joint >= 0, j != want.end()) << b.id;
+                if (b.joint >= 0) {
+                    EXPECT_EQ(steps[static_cast<std::size_t>(b.joint)].x, j->second.x) << b.id;
+                }
+                if (b.sprite != nullptr) {
+                    EXPECT_EQ(b.pivot, figure::pivot_of(*b.sprite, bone->pivot).value_or(art::Point{})) << b.id;
+                }
+            }
+        }
+}
+
 TEST(Figure, ATurnedPoseFacingRightDrawsAsThePoseFacingLeft) {
     figure::Composer c;
     for (std::string_view name : {"idle", "jab", "front_kick", "overhand"}) {
