@@ -424,16 +424,19 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
                 }
             } else {
                 live = lanes_of(rounded_indices(fsx, iw, sxs) & rounded_indices(fsy, ih, sys));
+                if (clip_mode != 2)
+                    for (unsigned lanes = live; lanes != 0; lanes &= lanes - 1) {
+                        const std::int32_t lane = std::countr_zero(lanes);
+                        const std::int64_t p = std::int64_t{ax} * (sxs[lane] - pivot_x) +
+                                               std::int64_t{ay} * (sys[lane] - pivot_y);
+                        if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) live &= ~(1u << lane);
+                    }
             }
             if (x_to - x4 < 3) live &= (1u << (x_to - x4 + 1)) - 1;
             for (; live != 0; live &= live - 1) {
                 const std::int32_t lane = std::countr_zero(live);
                 const std::int64_t x = x4 + lane;
                 const std::int32_t sx = sxs[lane], sy = sys[lane];
-                if (!tame && clip_mode != 2) {
-                    const std::int64_t p = std::int64_t{ax} * (sx - pivot_x) + std::int64_t{ay} * (sy - pivot_y);
-                    if (clip_mode == 0 ? !(p < split) : !(p + split * axis2 >= split)) continue;
-                }
                 const std::uint8_t* px = img.pixels.data() + 4u * (static_cast<std::size_t>(sy) * iw + sx);
                 if (px[3] == 0) continue;
                 row_drawn = true;
