@@ -314,11 +314,13 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     // out.
     const bool narrow = std::fabs(cx) < 4096.0f && std::fabs(cy) < 4096.0f && A <= 1000.0f && S <= 1000.0f &&
                         c0 > -8192 && c1 < 8192 && r0 > -8192 && r1 < 8192;
-    // Within such a place, with a unit axis and a pivot and split of sane size, every source coordinate is a
-    // number below 2^22 in magnitude and the offset along the axis fits 32 bits: the loop leaves out the
-    // guards that other places need.
-    const bool tame = narrow && ax >= -1 && ax <= 1 && ay >= -1 && ay <= 1 && std::abs(pivot_x) < (1 << 20) &&
-                      std::abs(pivot_y) < (1 << 20) && std::abs(split) < (1 << 20);
+    // Within such a place, with a turn that is a number, a unit axis and a pivot and split of sane size,
+    // every source coordinate is a number below 2^22 in magnitude and the offset along the axis fits 32
+    // bits: the loop leaves out the guards that other places need.
+    constexpr std::int32_t SANE = 1 << 20;
+    const auto sane = [](std::int32_t v) { return v > -SANE && v < SANE; };
+    const bool tame = narrow && std::isfinite(s) && std::isfinite(c) && ax >= -1 && ax <= 1 && ay >= -1 && ay <= 1 &&
+                      sane(pivot_x) && sane(pivot_y) && sane(split);
     // The offset along the axis is ax (sx - pivot_x) + ay (sy - pivot_y) with ax, ay in -1..1: each term is
     // the difference negated (by the mask `neg`) or left out (by `on`). Clip mode 0 keeps offsets below the
     // split; mode 1 those where offset + split · |axis|² reaches the split, that is offsets not below

@@ -270,7 +270,11 @@ TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
             return uniform(lo, hi);
         };
         const float cx = centre(-20.0f, 195.0f), cy = centre(-20.0f, 110.0f);
-        const float angle = below(3) == 0 ? static_cast<float>(90 * below(8)) : below(4) == 0 ? static_cast<float>(15 * below(48)) : uniform(-720.0f, 720.0f);
+        // Now and then a turn that is not a number or is infinite, which draws nothing.
+        const float angle = below(40) == 0   ? std::array{std::nanf(""), INFINITY, -INFINITY}[below(3)]
+                            : below(3) == 0 ? static_cast<float>(90 * below(8))
+                            : below(4) == 0 ? static_cast<float>(15 * below(48))
+                                            : uniform(-720.0f, 720.0f);
         const auto bright = static_cast<std::uint8_t>(below(3) == 0 ? below(256) : 100);
         const bool mirror = below(2) == 0, pale = below(6) == 0;
         const float along = stretch(), across = stretch();
