@@ -283,8 +283,9 @@ std::vector<std::uint8_t> lzw(std::span<const std::uint8_t> indices, int min_cod
     std::int32_t next = eoi + 1;
     int bits = min_code_size + 1;
     std::int32_t limit = 1 << bits;
-    thread_local Table table;
-    table.clear();
+    // A table of its own for each call: the encoding runs on worker threads, and an object kept by each
+    // thread would be destroyed as the thread ends, which the Windows runtime does not always do safely.
+    Table table;
     const std::uint8_t mask = static_cast<std::uint8_t>(clear - 1);
 
     // Writes a code; widens the codes once the next code to be made no longer fits.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dev/gif.hpp"
@@ -94,6 +95,26 @@ TEST(GifQuantize, FewColoursAreKeptExactlyAndClearPixelsGetTheirOwnIndex) {
     }
     // Past 256 colours (255 beside a transparent one) the network takes over.
     EXPECT_EQ(gif::quantize(gradient(64, 64), 10).palette.size(), 256u * 3);
+}
+
+TEST(GifLzw, ThreadsThatEncodeAndEndGiveTheBytesOfTheMainThread) {
+    // The encoder runs on worker threads that end with the program. Each of many short-lived threads
+    // codes the same indices, long enough to fill the string table and start it again, and ends: the
+    // bytes are those coded here, and every thread ends cleanly.
+    std::vector<std::uint8_t> indices(20000);
+    std::uint32_t x = 12345;
+    for (auto& i : indices) {
+        x = x * 1103515245u + 12345u;
+        i = static_cast<std::uint8_t>((x >> 16) % 200);
+    }
+    const std::vector<std::uint8_t> want = gif::lzw(indices, 8);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::vector<std::uint8_t>> got(16);
+        std::vector<std::thread> threads;
+        for (auto& g : got) threads.emplace_back([&g, &indices] { g = gif::lzw(indices, 8); });
+        for (std::thread& t : threads) t.join();
+        for (const auto& g : got) ASSERT_EQ(g, want);
+    }
 }
 
 TEST(GifFile, HeadHasTheEmptyGlobalTableAndTheEndlessLoop) {
