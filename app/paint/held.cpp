@@ -167,6 +167,7 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
     // row visits only the columns where both lie within a pixel of the part of the image drawn, worked
     // out in doubles; the floats of the loop stray from them by far less than that pixel.
     const double dm = mirrored ? -1.0 : 1.0, ds = s, dc = c;
+    const double shift = dm * (0.5 - static_cast<double>(cx));  // the column's part of the offset, less col
     const double sx_lo = std::max(0, first) - 1.0, sx_hi = std::min(w, end) + 1.0;
     const auto narrow = [](double a, double b, double lo, double hi, double& from, double& to) {
         if (std::fabs(a) < 1e-9) {
@@ -181,7 +182,6 @@ void draw_item(std::span<std::uint8_t> canvas, const art::Image& image, art::Poi
         const float qy = static_cast<float>(row) + 0.5f - cy;
         std::int32_t col0 = x0, col1 = x1;
         {
-            const double shift = dm * (0.5 - static_cast<double>(cx));
             double from = x0, to = x1;
             narrow(ds * dm, ds * shift + dc * qy + pivot.x + 0.5, sx_lo, sx_hi, from, to);
             narrow(-dc * dm, -dc * shift + ds * qy + pivot.y + 0.5, -1.0, h + 1.0, from, to);
