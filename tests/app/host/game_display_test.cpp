@@ -211,11 +211,11 @@ double lit_share(const Blob& b, const Picture& p) {
     return static_cast<double>(lit) / static_cast<double>(b.pixels.size());
 }
 
-// The coins lying in the arena above the HUD, as far as pictures tell: groups of pixels lit in `now` but
-// not in the stage (`fixed`), of a coin's size (at most 8 by 8, not a thin health bar), mostly lit in
-// `before` too, but not the same there (coins spin where they lie; potions do not).
-std::vector<Blob> still_small_things(const Picture& before, const Picture& now, const std::vector<bool>& fixed) {
-    constexpr std::int32_t W = host::ARENA_W, TOP_OF_HUD = 78;
+constexpr std::int32_t TOP_OF_HUD = 78;
+
+// The groups of touching pixels above the HUD lit in `now` but not in the stage (`fixed`).
+std::vector<Blob> unfixed_blobs(const Picture& now, const std::vector<bool>& fixed) {
+    constexpr std::int32_t W = host::ARENA_W;
     std::vector<bool> seen(now.size(), false);
     std::vector<Blob> out;
     for (std::size_t start = 0; start < now.size(); ++start) {
@@ -240,13 +240,49 @@ std::vector<Blob> still_small_things(const Picture& before, const Picture& now, 
                     todo.push_back(n);
                 }
         }
-        const std::int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
-        const bool spins = std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
-        if (b.y1 < TOP_OF_HUD && w >= 2 && w <= 8 && h >= 3 && h <= 8 && lit_share(b, before) >= 0.8 && spins)
-            out.push_back(std::move(b));
+        out.push_back(std::move(b));
     }
     return out;
 }
+
+// The coins lying in the arena above the HUD, as far as pictures tell: groups of pixels lit in `now` but
+// not in the stage, of a coin's size (at most 8 by 8, not a thin health bar), mostly lit in `before`
+// too, but not the same there (coins spin where they lie; potions do not).
+std::vector<Blob> still_small_things(const Picture& before, const Picture& now, const std::vector<bool>& fixed) {
+    std::vector<Blob> out;
+    for (Blob& b : unfixed_blobs(now, fixed)) {
+        const std::int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        const bool spins = std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
+        if (w >= 2 && w <= 8 && h >= 3 && h <= 8 && lit_share(b, before) >= 0.8 && spins) out.push_back(std::move(b));
+    }
+    return out;
+}
+
+// The fighters, standing or lying, as far as a picture tells: groups of pixels lit but not in the stage,
+// taller or wider than any coin.
+std::vector<Blob> bodies(const Picture& now, const std::vector<bool>& fixed) {
+    std::vector<Blob> out;
+    for (Blob& b : unfixed_blobs(now, fixed))
+        if (b.y1 - b.y0 + 1 >= 10 || b.x1 - b.x0 + 1 >= 12) out.push_back(std::move(b));
+    return out;
+}
+
+// Columns and rows between two groups' boxes (0 where they overlap).
+std::int32_t gap(std::int32_t a0, std::int32_t a1, std::int32_t b0, std::int32_t b1) {
+    return std::max({0, b0 - a1, a0 - b1});
+}
+
+// Whether anything not of the stage is lit in `b`'s box in `p`: a coin lights some of the box of any of
+// its turns.
+bool box_lit(const Blob& b, const Picture& p, const std::vector<bool>& fixed) {
+    for (std::int32_t y = b.y0; y <= b.y1; ++y)
+        for (std::int32_t x = b.x0; x <= b.x1; ++x) {
+            const auto i = static_cast<std::size_t>(y * host::ARENA_W + x);
+            if (p[i] != 0 && !fixed[i]) return true;
+        }
+    return false;
+}
+
 TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
@@ -344,21 +380,39 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
             std::this_thread::sleep_for(250ms);
         }
 
-        // The sweep: the pointer passes over every pixel of the small things lying still; coins among them
-        // fly to the player's fighter and are banked well within a second. Two or more things pointed at
-        // and none of them left: the fighter walking over them would hardly take them all in that time.
+        // The sweep: the pointer passes over one of the small things lying still, one that no fighter is
+        // near; a coin flies from there to the player's fighter at once. It is gone within 300 ms, while
+        // another thing, too far from the pointer to be swept with it, still lies there: neither the
+        // fighter walking over it (it would have to run more than 30 pixels) nor the next fight's start,
+        // which clears the ground, took it. Each pass ends the pointer over a single thing: the game may see
+        // only the last of the moves it did not read yet (Windows merges queued moves).
         const bool swept = wait_for([&] {
             const Picture before = arena_picture(origin);
             std::this_thread::sleep_for(300ms);
             const Picture now = arena_picture(origin);
             const std::vector<Blob> things = still_small_things(before, now, fixed);
-            if (things.size() < 2) return false;
-            for (const Blob& b : things)
-                for (std::size_t i : b.pixels)
+            const std::vector<Blob> seen_bodies = bodies(now, fixed);
+            const auto clear = [&](const Blob& t) {
+                return std::all_of(seen_bodies.begin(), seen_bodies.end(),
+                                   [&](const Blob& f) { return gap(t.x0, t.x1, f.x0, f.x1) >= 40; });
+            };
+            const auto apart = [](const Blob& a, const Blob& b) {
+                return std::max(gap(a.x0, a.x1, b.x0, b.x1), gap(a.y0, a.y1, b.y0, b.y1)) >= 12;
+            };
+            for (const Blob& target : things) {
+                if (!clear(target)) continue;
+                std::vector<const Blob*> others;
+                for (const Blob& b : things)
+                    if (apart(b, target)) others.push_back(&b);
+                if (others.empty()) continue;
+                for (std::size_t i : target.pixels)
                     point_at(screen_of(origin, static_cast<std::int32_t>(i) % W, static_cast<std::int32_t>(i) / W));
-            std::this_thread::sleep_for(700ms);
-            const Picture after = arena_picture(origin);
-            return std::all_of(things.begin(), things.end(), [&](const Blob& b) { return lit_share(b, after) <= 0.2; });
+                if (!wait_for([&] { return !box_lit(target, arena_picture(origin), fixed); }, 300ms)) return false;
+                const Picture after = arena_picture(origin);
+                return std::any_of(others.begin(), others.end(),
+                                   [&](const Blob* b) { return box_lit(*b, after, fixed); });
+            }
+            return false;
         }, 150s);
         ASSERT_TRUE(swept) << "no coins lying still were swept up in two and a half minutes";
 
