@@ -211,6 +211,10 @@ double lit_share(const Blob& b, const Picture& p) {
     return static_cast<double>(lit) / static_cast<double>(b.pixels.size());
 }
 
+bool changes(const Blob& b, const Picture& before, const Picture& now) {
+    return std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
+}
+
 constexpr std::int32_t TOP_OF_HUD = 78;
 
 // The groups of touching pixels above the HUD lit in `now` but not in the stage (`fixed`).
@@ -252,22 +256,25 @@ std::vector<Blob> still_small_things(const Picture& before, const Picture& now, 
     std::vector<Blob> out;
     for (Blob& b : unfixed_blobs(now, fixed)) {
         const std::int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
-        const bool spins = std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
+        const bool spins = changes(b, before, now);
         if (w >= 2 && w <= 8 && h >= 3 && h <= 8 && lit_share(b, before) >= 0.8 && spins) out.push_back(std::move(b));
     }
     return out;
 }
 
-// The fighters, standing or lying, as far as a picture tells: groups of pixels lit but not in the stage,
-// taller or wider than any coin.
-std::vector<Blob> bodies(const Picture& now, const std::vector<bool>& fixed) {
+// The fighters, standing or lying, as far as two pictures tell: groups of pixels lit in `now` but not in
+// the stage, taller than any coin, or wider and moving (not the still, flat art of platforms drawn anew
+// for a later stage).
+std::vector<Blob> bodies(const Picture& before, const Picture& now, const std::vector<bool>& fixed) {
     std::vector<Blob> out;
-    for (Blob& b : unfixed_blobs(now, fixed))
-        if (b.y1 - b.y0 + 1 >= 10 || b.x1 - b.x0 + 1 >= 12) out.push_back(std::move(b));
+    for (Blob& b : unfixed_blobs(now, fixed)) {
+        const bool moves = changes(b, before, now);
+        if (b.y1 - b.y0 + 1 >= 10 || (b.x1 - b.x0 + 1 >= 12 && moves)) out.push_back(std::move(b));
+    }
     return out;
 }
 
-// Columns and rows between two groups' boxes (0 where they overlap).
+// How far apart two spans of columns (or rows) are: 1 where they touch, 0 where they overlap.
 std::int32_t gap(std::int32_t a0, std::int32_t a1, std::int32_t b0, std::int32_t b1) {
     return std::max({0, b0 - a1, a0 - b1});
 }
@@ -381,36 +388,40 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         }
 
         // The sweep: the pointer passes over one of the small things lying still, one that no fighter is
-        // near; a coin flies from there to the player's fighter at once. It is gone within 300 ms, while
-        // another thing, too far from the pointer to be swept with it, still lies there: neither the
-        // fighter walking over it (it would have to run more than 30 pixels) nor the next fight's start,
-        // which clears the ground, took it. Each pass ends the pointer over a single thing: the game may see
-        // only the last of the moves it did not read yet (Windows merges queued moves).
+        // near, and ends on its middle; a coin flies from there to the player's fighter at once. It is gone
+        // within 300 ms with every fighter still well away from it: the fighter walking over it would have
+        // had to run some 30 pixels towards it and be there. Another thing, too far from the pointer to be
+        // swept with it, still lies there: the picture as a whole did not go dark. The pointer is over one
+        // thing at a time: the game may see only the last of the moves it did not read yet (Windows merges
+        // queued moves).
         const bool swept = wait_for([&] {
             const Picture before = arena_picture(origin);
             std::this_thread::sleep_for(300ms);
             const Picture now = arena_picture(origin);
             const std::vector<Blob> things = still_small_things(before, now, fixed);
-            const std::vector<Blob> seen_bodies = bodies(now, fixed);
-            const auto clear = [&](const Blob& t) {
-                return std::all_of(seen_bodies.begin(), seen_bodies.end(),
-                                   [&](const Blob& f) { return gap(t.x0, t.x1, f.x0, f.x1) >= 40; });
+            const auto clear_of = [&](const Blob& t, const std::vector<Blob>& fighters, std::int32_t columns) {
+                return std::all_of(fighters.begin(), fighters.end(),
+                                   [&](const Blob& f) { return gap(t.x0, t.x1, f.x0, f.x1) >= columns; });
             };
             const auto apart = [](const Blob& a, const Blob& b) {
                 return std::max(gap(a.x0, a.x1, b.x0, b.x1), gap(a.y0, a.y1, b.y0, b.y1)) >= 12;
             };
+            const std::vector<Blob> fighters = bodies(before, now, fixed);
             for (const Blob& target : things) {
-                if (!clear(target)) continue;
+                if (!clear_of(target, fighters, 40)) continue;
                 std::vector<const Blob*> others;
                 for (const Blob& b : things)
                     if (apart(b, target)) others.push_back(&b);
                 if (others.empty()) continue;
                 for (std::size_t i : target.pixels)
                     point_at(screen_of(origin, static_cast<std::int32_t>(i) % W, static_cast<std::int32_t>(i) / W));
-                if (!wait_for([&] { return !box_lit(target, arena_picture(origin), fixed); }, 300ms)) return false;
-                const Picture after = arena_picture(origin);
-                return std::any_of(others.begin(), others.end(),
-                                   [&](const Blob* b) { return box_lit(*b, after, fixed); });
+                point_at(screen_of(origin, (target.x0 + target.x1) / 2, (target.y0 + target.y1) / 2));
+                Picture dark;
+                const bool gone =
+                    wait_for([&] { return !box_lit(target, dark = arena_picture(origin), fixed); }, 300ms);
+                const auto lies = [&](const Blob* b) { return box_lit(*b, dark, fixed); };
+                return gone && clear_of(target, bodies(now, dark, fixed), 16) &&
+                       std::any_of(others.begin(), others.end(), lies);
             }
             return false;
         }, 150s);
