@@ -211,6 +211,7 @@ double lit_share(const Blob& b, const Picture& p) {
     return static_cast<double>(lit) / static_cast<double>(b.pixels.size());
 }
 
+// Whether any pixel of `b` differs between two pictures.
 bool changes(const Blob& b, const Picture& before, const Picture& now) {
     return std::any_of(b.pixels.begin(), b.pixels.end(), [&](std::size_t i) { return before[i] != now[i]; });
 }
