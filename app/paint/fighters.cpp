@@ -191,13 +191,13 @@ paint::Box opaque_box(const figure::Figure& fig) {
 }
 
 // Calls draw(source pixel, canvas pixel) for every opaque pixel of the figure inside `box` that lands on
-// the canvas shifted by (dx, dy), row by row.
+// the canvas shifted by (dx, dy) within `clip` (canvas pixels), row by row.
 template <typename Draw>
 void each_opaque(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-                 std::int32_t dy, Draw draw) {
+                 std::int32_t dy, const paint::Box& clip, Draw draw) {
     if (box.empty() || canvas.size() < paint::ARENA_BYTES) return;
-    const std::int32_t y0 = std::max(box.y0, -dy), y1 = std::min(box.y1, H - 1 - dy);
-    const std::int32_t x0 = std::max(box.x0, -dx), x1 = std::min(box.x1, W - 1 - dx);
+    const std::int32_t y0 = std::max({box.y0, -dy, clip.y0 - dy}), y1 = std::min({box.y1, H - 1 - dy, clip.y1 - dy});
+    const std::int32_t x0 = std::max({box.x0, -dx, clip.x0 - dx}), x1 = std::min({box.x1, W - 1 - dx, clip.x1 - dx});
     if (x0 > x1 || y0 > y1) return;
     damage::note(canvas, x0 + dx, y0 + dy, x1 + dx, y1 + dy);
     for (std::int32_t y = y0; y <= y1; ++y) {
@@ -210,17 +210,17 @@ void each_opaque(std::span<std::uint8_t> canvas, const figure::Figure& fig, cons
 
 // Every opaque pixel of the layer as ((r + R) / 2, (g + G) / 2, (b + B) / 2) at alpha × f.
 void tint(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-          std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
+          std::int32_t dy, const paint::Box& clip, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
     auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
-    each_opaque(canvas, fig, box, dx, dy, [&](const std::uint8_t* s, std::uint8_t* d) {
+    each_opaque(canvas, fig, box, dx, dy, clip, [&](const std::uint8_t* s, std::uint8_t* d) {
         paint::over(d, ch(static_cast<float>((s[0] + R) / 2)), ch(static_cast<float>((s[1] + G) / 2)),
                     ch(static_cast<float>((s[2] + B) / 2)), ch(static_cast<float>(s[3]) * f));
     });
 }
 
 void stamp(std::span<std::uint8_t> canvas, const figure::Figure& fig, const paint::Box& box, std::int32_t dx,
-           std::int32_t dy) {
-    each_opaque(canvas, fig, box, dx, dy,
+           std::int32_t dy, const paint::Box& clip) {
+    each_opaque(canvas, fig, box, dx, dy, clip,
                 [](const std::uint8_t* s, std::uint8_t* d) { paint::over(d, s[0], s[1], s[2], s[3]); });
 }
 
@@ -402,7 +402,7 @@ const paint::Box& opaque(Ctx& c) {
 
 // The fighter's figure tinted, shifted by (dx, dy) from its place.
 void tint_figure(Ctx& c, std::int32_t dx, std::int32_t dy, std::int32_t R, std::int32_t G, std::int32_t B, float f) {
-    tint(c.canvas, c.fig, opaque(c), c.dx + dx, c.dy + dy, R, G, B, f);
+    tint(c.canvas, c.fig, opaque(c), c.dx + dx, c.dy + dy, c.pass.clip, R, G, B, f);
 }
 
 void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
@@ -414,7 +414,7 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
             if (active) {
                 const float t = fr % 3 == 0 ? static_cast<float>(fr) + 1.5f : static_cast<float>(fr) - 1.5f;
                 const Ghost& g = ghost_of(c, m, t, 0);
-                tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f);
+                tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, c.pass.clip, 255, 236, 210, 0.45f);
             }
             break;
         case MoveId::RushPunch:
@@ -443,7 +443,8 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
                                                                    : std::vector<float>{1.0f, 2.0f};
                 for (std::size_t k = 0; k < at.size(); ++k) {
                     const Ghost& g = ghost_of(c, m, static_cast<float>(fr) + at[k], k);
-                    tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, 255, 236, 210, 0.45f - 0.15f * static_cast<float>(k));
+                    tint(c.canvas, g.figure, g.opaque, c.dx, c.dy, c.pass.clip, 255, 236, 210,
+                         0.45f - 0.15f * static_cast<float>(k));
                 }
             }
             break;
@@ -826,12 +827,12 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             if (attack) charge_glow(c, m, s, a);
             vanish_white = attack && m == MoveId::Vanish && fr >= 6 && fr <= 8;
             glows(c, pulse);
-            stamp(canvas, fig, opaque(c), c.dx, c.dy);
+            stamp(canvas, fig, opaque(c), c.dx, c.dy, pass.clip);
             if (vanish_white) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
             else if (f.flash.kind == 1) tint_figure(c, 0, 0, 255, 48, 48, 0.55f);
             else if (f.flash.kind != 0) tint_figure(c, 0, 0, 255, 255, 255, 0.55f);
             else if (f.exhausted)
-                each_opaque(canvas, fig, opaque(c), c.dx, c.dy, [](const std::uint8_t* p, std::uint8_t* d) {
+                each_opaque(canvas, fig, opaque(c), c.dx, c.dy, pass.clip, [](const std::uint8_t* p, std::uint8_t* d) {
                     paint::over(d, p[0] / 2, p[1] / 2, p[2] / 2, static_cast<std::uint8_t>(static_cast<float>(p[3]) * 0.22f));
                 });
         }

@@ -31,6 +31,9 @@ struct Pass {
     // art cannot change between frames under the same character (the game's window frame): the inputs
     // compared name the character by its address.
     bool across_frames = false;
+    // The canvas pixels the pass is drawn for (a margin pass keeps its block alone): the figures and
+    // their tints are laid only there, which gives the same pixels there.
+    paint::Box clip{0, 0, paint::ARENA_W - 1, paint::ARENA_H - 1};
 };
 
 // Draws every fighter of one layer (`back`: those rising back in from below) into the arena canvas,

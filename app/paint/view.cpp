@@ -406,13 +406,15 @@ namespace {
 // Sets the row shifts and the margin switch for one margin pass and restores them when it ends.
 struct MarginPass {
     View& view;
-    MarginPass(View& v, std::int32_t shift) : view(v) {
+    MarginPass(View& v, std::int32_t shift, const Box& block) : view(v) {
         view.margin_pass = true;
+        view.margin_block = block;
         view.y_shift = shift;
         energy::VSHIFT = shift;
     }
     ~MarginPass() {
         view.margin_pass = false;
+        view.margin_block = {0, 0, ARENA_W - 1, ARENA_H - 1};
         view.y_shift = 0;
         energy::VSHIFT = 0;
     }
@@ -505,7 +507,7 @@ void each_margin(const world::World& w, F&& f) {
 // Paints the pass of a margin into its canvas: everything that may leave the arena at the top, the
 // front layer's fighters at the sides.
 void paint_margin(View& v, std::span<std::uint8_t> canvas, const world::World& w, const Margin& m) {
-    const MarginPass pass(v, m.shift);
+    const MarginPass pass(v, m.shift, Box{m.sx, 0, m.sx + m.cols - 1, m.rows - 1});
     if (m.top) {
         v.fighters_at(canvas, w, true, 0);
         v.ground_items(canvas, w.items, true);

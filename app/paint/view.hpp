@@ -167,10 +167,14 @@ struct View {
     bool reach = true;               // with squish: the pose's drawn limb scales and shoulder shifts
     bool shadow = true;              // the drop shadow of finish
     bool margin_pass = false;        // a window margin is being painted: caches stay as they are
+    Box margin_block{0, 0, ARENA_W - 1, ARENA_H - 1};  // the canvas block a margin pass keeps: its
+                                                      // fighters' figures are laid there alone
     bool keep_figures = true;        // margin passes stamp the figures the arena pass composed; off, every
                                      // pass composes its own (the same pictures; the tests compare them)
     bool keep_picture = true;        // window frames repaint only what changed (`picture`); off, each is
                                      // painted whole (the same pictures; the tests compare them)
+    bool clip_margins = true;        // margin passes lay their fighters' figures in the block they keep
+                                     // alone; off, whole (the same pictures; the tests compare them)
     KeptShadow window_shadow;        // the drop shadow of the last window frame
     KeptShadow arena_shadow;         // the drop shadow of the last arena frame `render` finished
     std::vector<std::uint8_t> arena_scratch;   // render_window's arena canvas, kept from frame to frame

@@ -23,6 +23,7 @@ void View::fighters_at(std::span<std::uint8_t> canvas, const world::World& w, bo
     atlas::Place place{assets, {squish, reach}, impact, margin_pass, y_shift, atlas_offsets, swing, charge,
                        composer(), across_frames ? &rigs : nullptr};
     fighters::Pass pass{place, charge, debug, window_offset, keep_figures, across_frames};
+    if (clip_margins) pass.clip = margin_block;
     fighters::fighters_at(pass, canvas, w, back, shift);
 }
 

@@ -312,19 +312,23 @@ TEST(Fighters, NunchuckSwingHoldsStillDuringMarginPasses) {
     EXPECT_FALSE(s.view.swing.contains(0));
 }
 
-TEST(Fighters, MarginPassesStampingTheArenaPassFiguresPaintWhatComposingTheirOwnPaints) {
+TEST(Fighters, MarginPassesStampingTheArenaPassFiguresInTheirBlockPaintWhatComposingTheirOwnWholePaints) {
     // Window frames of running fights (the busy scene and the benchmark worlds, stepped) and of every
     // move at its frames on fighters at both edges and high up, with every glow, tint and whip on:
-    // painted with the kept figures and with every pass composing its own, frame after frame.
+    // painted with the kept figures laid in each margin's block alone, with every pass composing its
+    // own, and with the figures laid whole, frame after frame.
     paint::View kept = paint::View::create(shipped());
     paint::View own = paint::View::create(shipped());
     own.keep_figures = false;
+    paint::View whole = paint::View::create(shipped());
+    whole.clip_margins = false;
     std::size_t frames = 0;
     const auto same = [&](const world::World& w) {
         const paint::Frame a = kept.render_window(w, 0, std::nullopt, false);
         const paint::Frame b = own.render_window(w, 0, std::nullopt, false);
+        const paint::Frame c = whole.render_window(w, 0, std::nullopt, false);
         ++frames;
-        return a.pixels == b.pixels;
+        return a.pixels == b.pixels && a.pixels == c.pixels;
     };
     for (world::World w : {scenes::busy_world(0), bench_worlds::mid_stage_world(), bench_worlds::stage_200_world()})
         for (int t = 0; t < 240; ++t) {
