@@ -329,6 +329,10 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
     const std::int32_t neg_y = ay < 0 ? -1 : 0, on_y = ay != 0 ? -1 : 0;
     const std::int32_t split_at =
         !tame ? 0 : clip_mode == 0 ? split : static_cast<std::int32_t>(split * (1 - axis2));
+    // Unstretched along an axis that is straight (or none), with every value a number, the map comes to
+    // the turned point plus the pivot to the bit: with fax, fay in -1..1 and one of them 0, the part along
+    // the axis is exactly ±u, ±v or 0 and the rest exactly what is left of u and v.
+    const bool plain_turn = ALONG_ONE && ACROSS_ONE && tame && (ax == 0 || ay == 0);
     const double mir = mirror ? -1.0 : 1.0, ds = s, dc = c, dfax = fax, dfay = fay, dA = A, dS = S;
     // The source point (sx, sy) of a pixel dx, dy from the centre, less the pivot.
     const auto source = [&](double dx, double dy, double& sx, double& sy) {
@@ -406,11 +410,16 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
             const V4f dx = __builtin_convertvector(cols, V4f) - cx;
             const V4f u = (c * dx - sdy) * flip;
             const V4f v = s * dx + cdy;
-            const V4f al_len = u * fax + v * fay;
-            const V4f along = ALONG_ONE ? al_len : al_len / A;
-            const V4f ex = u - al_len * fax, ey = v - al_len * fay;
-            const V4f fsx = along * fax + (ACROSS_ONE ? ex : ex / S) + fpx;
-            const V4f fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
+            V4f fsx, fsy;
+            if (plain_turn) {
+                fsx = u + fpx, fsy = v + fpy;
+            } else {
+                const V4f al_len = u * fax + v * fay;
+                const V4f along = ALONG_ONE ? al_len : al_len / A;
+                const V4f ex = u - al_len * fax, ey = v - al_len * fay;
+                fsx = along * fax + (ACROSS_ONE ? ex : ex / S) + fpx;
+                fsy = along * fay + (ACROSS_ONE ? ey : ey / S) + fpy;
+            }
             V4i sxs, sys;
             // The lanes whose source lies in the image, one bit each.
             unsigned live;
