@@ -171,30 +171,47 @@ float Pose::limb_scale_with(std::string_view bone, float full) const {
 }
 
 BoneMap Pose::limb_scales_with(float full) const {
-    std::vector<std::string_view> bones;
+    BoneMap out;
+    limb_scales_with(full, out);
+    return out;
+}
+
+void Pose::limb_scales_with(float full, BoneMap& out) const {
+    // Every squished bone, then the arm bones of each reach entry that are not squished (at most the
+    // four of both arms). A bone's factor depends on its name alone, so the order of adding is free.
+    out.clear();
     auto consider = [&](std::string_view b) {
-        if (std::find(bones.begin(), bones.end(), b) == bones.end()) bones.push_back(b);
+        const float v = limb_scale_with(b, full);
+        if (std::fabs(v - 1.0f) > 0.0001f) out.insert_or_assign(b, v);
     };
     for (const auto& [bone, s] : squish) consider(bone);
+    std::array<std::string_view, 4> arms;
+    std::size_t arm_count = 0;
+    auto consider_arm = [&](std::string_view b) {
+        if (squish.contains(b) || std::find(arms.begin(), arms.begin() + arm_count, b) != arms.begin() + arm_count)
+            return;
+        arms[arm_count++] = b;
+        consider(b);
+    };
     for (const auto& [bone, r] : reach) {
         if (bone == "arm_u_b") {
-            consider("arm_u_b");
-            consider("arm_l_b");
+            consider_arm("arm_u_b");
+            consider_arm("arm_l_b");
         } else {
-            consider("arm_u_f");
-            consider("arm_l_f");
+            consider_arm("arm_u_f");
+            consider_arm("arm_l_f");
         }
     }
-    BoneMap out;
-    for (std::string_view b : bones) {
-        const float v = limb_scale_with(b, full);
-        if (std::fabs(v - 1.0f) > 0.0001f) out.insert_or_assign(std::string(b), v);
-    }
-    return out;
 }
 
 ShiftMap Pose::shoulder_shifts_with(float distance) const {
     ShiftMap out;
+    shoulder_shifts_with(distance, out);
+    return out;
+}
+
+void Pose::shoulder_shifts_with(float distance, ShiftMap& out) const {
+    out.clear();
     for (const auto& [bone, t] : reach) {
         if (!(t > 0.0001f)) continue;
         const std::string_view forearm = bone == "arm_u_b" ? "arm_l_b" : "arm_l_f";
@@ -210,7 +227,6 @@ ShiftMap Pose::shoulder_shifts_with(float distance) const {
         const float k = std::fmin(t, 1.0f) * distance;
         out.insert_or_assign(bone, Vec2{k * dir.x, k * dir.y});
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -243,6 +259,15 @@ float wrap_time(const Clip& clip, float t) {
         if (t < 0.0f) t += clip.length;
     }
     return t;
+}
+
+// An empty list of entries to gather before they go into a pose's map in one batch. It is kept on
+// each thread so that its room is reused from sample to sample; each use fills it and hands it to the
+// map with no call in between that could take it too.
+std::vector<BoneMap::value_type>& batch() {
+    thread_local std::vector<BoneMap::value_type> entries;
+    entries.clear();
+    return entries;
 }
 
 pose::Blend blend_at(const Clip& clip, float t) {
@@ -406,9 +431,18 @@ void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, flo
 
 Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretch) {
     Pose out;
-    out.angles = clips.rest;
+    sample_with(clips, name, t, stretch, out);
+    return out;
+}
+
+void sample_with(const Clips& clips, std::string_view name, float t, bool stretch, Pose& out) {
+    out.angles = clips.rest;  // copied into the room the pose's map has, as are the entries below
+    out.squish.clear();
+    out.reach.clear();
+    out.hip_dy = 0.0f;
+    out.turn = false;
     const Clip* clip = clips.get(name);
-    if (!clip || clip->keys.empty()) return out;
+    if (!clip || clip->keys.empty()) return;
 
     t = wrap_time(*clip, t);
     const pose::Blend b = blend_at(*clip, t);
@@ -434,7 +468,7 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
             const float aj = bones_j.angle_or_rest(bone, clips.rest);
             return ai + (aj - ai) * w;
         };
-        std::vector<BoneMap::value_type> added;
+        std::vector<BoneMap::value_type>& added = batch();
         for (const BoneValue& e : ki.bones)
             if (!out.angles.contains(e.bone)) added.emplace_back(e.bone, blended(e.bone));
         for (const BoneValue& e : kj.bones)
@@ -443,7 +477,7 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     }
 
     const FirstValues squish_i(ki.squish), squish_j(kj.squish);
-    std::vector<BoneMap::value_type> squished;
+    std::vector<BoneMap::value_type>& squished = batch();
     auto blend_squish = [&](const std::string& bone) {
         const float si = squish_i.squish(bone);
         const float sj = squish_j.squish(bone);
@@ -459,7 +493,6 @@ Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretc
     out.turn = ki.turn;
 
     if (stretch) add_punch_stretch(out, clips, name, t);
-    return out;
 }
 
 Pose sample_plain(const Clips& clips, std::string_view name, float t) { return sample_with(clips, name, t, false); }
@@ -519,7 +552,7 @@ void add_punch_stretch(Pose& out, const Clips& clips, std::string_view name, flo
         } else {
             v = punch_reach(clips, name, t, arm);
         }
-        if (v > 0.0001f) out.reach.insert_or_assign(std::string(arm), v);
+        if (v > 0.0001f) out.reach.insert_or_assign(arm, v);
     }
 }
 
@@ -925,27 +958,82 @@ void update_stance(fighter::Fighter& f, std::optional<Vec2> foe) {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Poses of a track: blending and breathing
 
+namespace {
+
+// A pose kept on each thread for the overlay of a selection or the previous selection of a track, so
+// that its storage is reused from frame to frame.
+struct KeptPose {
+    Pose pose;
+    bool lent = false;
+};
+
+KeptPose& kept_overlay() {
+    thread_local KeptPose kept;
+    return kept;
+}
+
+KeptPose& kept_before() {
+    thread_local KeptPose kept;
+    return kept;
+}
+
+// A kept pose lent for one call. Nothing that sampling calls poses a selection, so it is never lent
+// twice; were it, the second borrower would get a pose of its own.
+class Borrowed {
+public:
+    explicit Borrowed(KeptPose& kept) : kept_(kept.lent ? nullptr : &kept) {
+        if (kept_ != nullptr) kept_->lent = true;
+    }
+    ~Borrowed() {
+        if (kept_ != nullptr) kept_->lent = false;
+    }
+    Borrowed(const Borrowed&) = delete;
+    Borrowed& operator=(const Borrowed&) = delete;
+
+    Pose& pose() { return kept_ != nullptr ? kept_->pose : own_; }
+
+private:
+    KeptPose* kept_;
+    Pose own_;
+};
+
+}  // namespace
+
 Pose sample_sel(const Clips& clips, const Sel& sel) {
-    Pose main = sample(clips, sel.clip, sel.time);
-    if (!sel.overlay || !(sel.weight > 0.001f)) return main;
-    return blend(main, sample(clips, *sel.overlay, sel.overlay_time), sel.weight);
+    Pose out;
+    sample_sel(clips, sel, out);
+    return out;
+}
+
+void sample_sel(const Clips& clips, const Sel& sel, Pose& out) {
+    sample_with(clips, sel.clip, sel.time, true, out);
+    if (!sel.overlay || !(sel.weight > 0.001f)) return;
+    Borrowed over(kept_overlay());
+    sample_with(clips, *sel.overlay, sel.overlay_time, true, over.pose());
+    blend_into(out, over.pose(), sel.weight);
+    std::swap(out, over.pose());  // both keep their storage
 }
 
 Pose blend(const Pose& a, const Pose& b, float x) {
+    Pose out = b;
+    blend_into(a, out, x);
+    return out;
+}
+
+void blend_into(const Pose& a, Pose& b, float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     auto mix = [x](float u, float v) { return u + (v - u) * x; };
 
-    // The bones of both poses: those of b set in place, those only a has added in one batch.
-    Pose out;
-    out.angles = b.angles;
-    std::vector<BoneMap::value_type> only_a;
+    // The bones of both poses: those of b mixed in place, those only a has added in one batch.
+    std::vector<BoneMap::value_type>& only_a = batch();
     for (const auto& [bone, u] : a.angles) {
-        if (auto it = out.angles.find(bone); it != out.angles.end()) it->second = mix(u, it->second);
+        if (auto it = b.angles.find(bone); it != b.angles.end()) it->second = mix(u, it->second);
         else only_a.emplace_back(bone, mix(u, u));
     }
-    out.angles.insert(std::make_move_iterator(only_a.begin()), std::make_move_iterator(only_a.end()));
+    b.angles.insert(std::make_move_iterator(only_a.begin()), std::make_move_iterator(only_a.end()));
 
-    std::vector<BoneMap::value_type> squished;
+    // The squish and reach entries are worked out from both poses first, then replace b's.
+    std::vector<BoneMap::value_type>& squished = batch();
     auto blend_squish = [&](const std::string& bone) {
         const float v = mix(entry_or(a.squish, bone, 1.0f), entry_or(b.squish, bone, 1.0f));
         if (std::fabs(v - 1.0f) > 0.001f) squished.emplace_back(bone, v);
@@ -953,31 +1041,41 @@ Pose blend(const Pose& a, const Pose& b, float x) {
     for (const auto& [bone, v] : a.squish) blend_squish(bone);
     for (const auto& [bone, v] : b.squish)
         if (!a.squish.contains(bone)) blend_squish(bone);
-    out.squish.insert(std::make_move_iterator(squished.begin()), std::make_move_iterator(squished.end()));
+    b.squish.clear();
+    b.squish.insert(std::make_move_iterator(squished.begin()), std::make_move_iterator(squished.end()));
 
+    std::vector<BoneMap::value_type>& reached = batch();
     auto blend_reach = [&](const std::string& bone) {
         const float v = mix(entry_or(a.reach, bone, 0.0f), entry_or(b.reach, bone, 0.0f));
-        if (v > 0.0001f) out.reach.insert_or_assign(bone, v);
+        if (v > 0.0001f) reached.emplace_back(bone, v);
     };
     for (const auto& [bone, v] : a.reach) blend_reach(bone);
-    for (const auto& [bone, v] : b.reach) blend_reach(bone);
+    for (const auto& [bone, v] : b.reach)
+        if (!a.reach.contains(bone)) blend_reach(bone);
+    b.reach.clear();
+    b.reach.insert(std::make_move_iterator(reached.begin()), std::make_move_iterator(reached.end()));
 
-    out.hip_dy = mix(a.hip_dy, b.hip_dy);
-    out.turn = x < 0.5f ? a.turn : b.turn;
-    return out;
+    b.hip_dy = mix(a.hip_dy, b.hip_dy);
+    b.turn = x < 0.5f ? a.turn : b.turn;
 }
 
 Pose pose_of(const Clips& clips, const Track& t) {
-    Pose pose = sample_sel(clips, t.cur);
+    Pose pose;
+    pose_of(clips, t, pose);
+    return pose;
+}
+
+void pose_of(const Clips& clips, const Track& t, Pose& out) {
+    sample_sel(clips, t.cur, out);
     if (t.prev && t.since < t.blend) {
-        const Pose before = sample_sel(clips, *t.prev);
+        Borrowed before(kept_before());
+        sample_sel(clips, *t.prev, before.pose());
         const auto done = static_cast<std::uint8_t>(t.since + 1);
         const auto span = static_cast<std::uint8_t>(t.blend + 1);
         const float x = std::fmin(static_cast<float>(done) / static_cast<float>(span), 1.0f);
-        pose = blend(before, pose, smooth(x));
+        blend_into(before.pose(), out, smooth(x));
     }
-    pant(pose, t.tick, t.pant);
-    return pose;
+    pant(out, t.tick, t.pant);
 }
 
 void pant(Pose& pose, std::uint32_t tick, std::uint8_t level) {

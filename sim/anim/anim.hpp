@@ -120,11 +120,15 @@ struct Pose {
     // The length factors of the bones whose factor differs from 1.
     BoneMap limb_scales_with(float full) const;
     BoneMap limb_scales() const { return limb_scales_with(1.4f); }
+    // The same into `out`, whose entries are replaced and whose storage is reused.
+    void limb_scales_with(float full, BoneMap& out) const;
 
     // How far each punching shoulder moves along its arm, by upper-arm bone, for a full shift of
     // `distance` pixels (2 for `shoulder_shifts`).
     ShiftMap shoulder_shifts_with(float distance) const;
     ShiftMap shoulder_shifts() const { return shoulder_shifts_with(2.0f); }
+    // The same into `out`, whose entries are replaced and whose storage is reused.
+    void shoulder_shifts_with(float distance, ShiftMap& out) const;
 
     friend bool operator==(const Pose&, const Pose&) = default;
 };
@@ -141,6 +145,9 @@ float key_angle(std::span<const BoneValue> bones, std::string_view bone, const B
 // The pose of a clip at time `t` (frames), with the punch stretch when `stretch` is set. An unknown
 // clip, or one without keys, gives the rest pose. Never fails.
 Pose sample_with(const Clips& clips, std::string_view name, float t, bool stretch);
+// The same into `out`: every entry and field of `out` is replaced, and the storage of its maps is
+// reused, so that a pose sampled again each frame allocates nothing once it has grown.
+void sample_with(const Clips& clips, std::string_view name, float t, bool stretch, Pose& out);
 // Without the punch stretch: no `reach` entries at all.
 Pose sample_plain(const Clips& clips, std::string_view name, float t);
 // With the punch stretch of the fist moves.
@@ -232,13 +239,20 @@ std::uint8_t blend_frames_by_rows(const Sel& left, const Sel& entered);
 
 // The pose of a selection: the main clip, with the overlay blended over it when it weighs above 0.001.
 Pose sample_sel(const Clips& clips, const Sel& sel);
+// The same into `out`, whose storage is reused.
+void sample_sel(const Clips& clips, const Sel& sel, Pose& out);
 
 // The pose between `a` and `b` at weight `x` (clamped to 0..1). NOTE: bones only `b` has keep b's
 // angle whatever the weight; `turn` switches from a's to b's at 0.5.
 Pose blend(const Pose& a, const Pose& b, float x);
+// The same in place: `b` becomes the pose between `a` and `b` at weight `x`, its storage reused.
+void blend_into(const Pose& a, Pose& b, float x);
 
 // The pose a track shows: the current selection, faded in from the previous one, with breathing.
 Pose pose_of(const Clips& clips, const Track& t);
+// The same into `out`, whose storage is reused: the painter poses every fighter into the pose it kept
+// from the frame before.
+void pose_of(const Clips& clips, const Track& t, Pose& out);
 
 // Lays the breathing of a tired fighter at `level` (0..12; 0 leaves the pose alone) on a pose, at
 // animation tick `tick`.

@@ -2,7 +2,9 @@
 // the guard stance and the poses a track gives.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -677,6 +679,156 @@ TEST(PoseOf, AFadeOfLength255EndsAtFullWeight) {
     t.since = 10;
     EXPECT_EQ(anim::pose_of(clips(), t),
               anim::blend(anim::sample_sel(clips(), *t.prev), anim::sample_sel(clips(), t.cur), 1.0f));
+}
+
+// Whether two poses hold the same entries with the same bits (so that -0 and 0 differ).
+::testing::AssertionResult same_bits(const anim::Pose& got, const anim::Pose& want) {
+    auto maps_match = [](const anim::BoneMap& a, const anim::BoneMap& b) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i->first != j->first || std::bit_cast<std::uint32_t>(i->second) != std::bit_cast<std::uint32_t>(j->second))
+                return false;
+        return true;
+    };
+    if (!maps_match(got.angles, want.angles)) return ::testing::AssertionFailure() << "angles differ";
+    if (!maps_match(got.squish, want.squish)) return ::testing::AssertionFailure() << "squish differs";
+    if (!maps_match(got.reach, want.reach)) return ::testing::AssertionFailure() << "reach differs";
+    if (std::bit_cast<std::uint32_t>(got.hip_dy) != std::bit_cast<std::uint32_t>(want.hip_dy))
+        return ::testing::AssertionFailure() << "hip_dy " << got.hip_dy << " against " << want.hip_dy;
+    if (got.turn != want.turn) return ::testing::AssertionFailure() << "turn differs";
+    return ::testing::AssertionSuccess();
+}
+
+// The built-in clips with two that leave much behind in a pose: "wide" names thirty bones the rest
+// pose lacks and squishes a dozen (more than a map adds one by one), lifts and turns; "bare" has no
+// keys.
+anim::Clips leftover_clips() {
+    anim::Clips c = clips();
+    anim::Clip wide{.name = "wide", .length = 10.0f, .looped = true, .keys = {}};
+    for (int k = 0; k < 2; ++k) {
+        anim::Key key{.frame = 5.0f * static_cast<float>(k), .hip_dy = k == 0 ? 3.0f : -2.0f, .bones = {},
+                      .squish = {}, .ease = anim::Ease::Linear, .turn = k == 0};
+        key.bones.push_back({"torso", 40.0f - 30.0f * static_cast<float>(k)});
+        for (int b = 0; b < 30; ++b)
+            key.bones.push_back({"tail_" + std::to_string(b), static_cast<float>(b * (k + 1))});
+        for (int b = 0; b < 12; ++b)
+            key.squish.push_back({"tail_" + std::to_string(b + 6 * k), 1.2f - 0.1f * static_cast<float>(k)});
+        key.squish.push_back({"arm_l_f", 0.7f});
+        wide.keys.push_back(std::move(key));
+    }
+    c.clips.insert_or_assign("wide", std::move(wide));
+    c.clips.insert_or_assign("bare", anim::Clip{.name = "bare", .length = 4.0f, .looped = false, .keys = {}});
+    return c;
+}
+
+TEST(PoseOf, APoseKeptFromEarlierTracksComesOutAsOneMadeAfresh) {
+    struct Case {
+        const char* rule;
+        Sel cur;
+        std::optional<Sel> prev = std::nullopt;
+        std::uint8_t since = 0;
+        std::uint8_t blend = 0;
+        std::uint8_t pant = 0;
+    };
+    // In this order, each case follows one whose pose has entries or fields it must not keep.
+    const Case cases[] = {
+        {"a clip of many bones, squished, lifted and turned", only("wide", 2.0f)},
+        {"an unknown clip gives the rest pose alone", only("nothing")},
+        {"a punch with its reach, faded in from many bones", only("cross", 7.0f), only("wide", 3.0f), 1, 4},
+        {"a clip without keys gives the rest pose alone", only("bare", 1.0f)},
+        {"many bones under a punch overlay, breathing", Sel{"wide", "cross", 7.0f, 0.5f, 6.0f}, std::nullopt, 0, 0, 12},
+        {"the guard over idle, faded in from a punch", Sel{"idle", "guard", 3.0f, 0.4f, 5.0f}, only("cross", 7.0f), 2, 5},
+        {"idle alone", only("idle", 9.0f)},
+        {"a punch faded in from the guard over idle", only("jab", 3.0f), Sel{"idle", "guard", 3.0f, 0.4f, 5.0f}, 0, 3, 4},
+        {"many bones faded in from a punch under the guard", only("wide", 8.5f), only("cross", 7.5f), 3, 6},
+        {"a kick without reach", only("front_kick", 8.0f)},
+    };
+    const anim::Clips c = leftover_clips();
+    anim::Pose kept;
+    anim::BoneMap scales;
+    anim::ShiftMap shifts;
+    for (int round = 0; round < 2; ++round)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.rule);
+            anim::Track t;
+            t.cur = k.cur;
+            t.prev = k.prev;
+            t.since = k.since;
+            t.blend = k.blend;
+            t.pant = k.pant;
+            t.tick = 7;
+            anim::pose_of(c, t, kept);
+            const anim::Pose fresh = anim::pose_of(c, t);
+            EXPECT_TRUE(same_bits(kept, fresh));
+
+            anim::Pose sel;
+            anim::sample_sel(c, k.cur, sel);
+            EXPECT_TRUE(same_bits(sel, anim::sample_sel(c, k.cur)));
+
+            // The measures into kept maps give the same entries as into new ones.
+            kept.limb_scales_with(1.4f, scales);
+            EXPECT_EQ(scales, fresh.limb_scales());
+            kept.shoulder_shifts_with(2.0f, shifts);
+            EXPECT_EQ(shifts, fresh.shoulder_shifts());
+        }
+}
+
+TEST(Blend, InPlaceGivesWhatANewPoseGets) {
+    const anim::Clips c = leftover_clips();
+    const anim::Pose poses[] = {anim::sample(c, "wide", 2.0f), anim::sample(c, "cross", 7.0f),
+                                anim::sample(c, "idle", 0.0f), anim::sample(c, "nothing", 0.0f)};
+    for (const anim::Pose& a : poses)
+        for (const anim::Pose& b : poses)
+            for (float x : {0.0f, 0.3f, 0.5f, 1.0f}) {
+                SCOPED_TRACE(x);
+                // The old blend, written out: the bones and entries of both, mixed.
+                anim::Pose want;
+                auto mix = [x](float u, float v) { return u + (v - u) * x; };
+                for (const auto& [bone, v] : b.angles)
+                    want.angles[bone] = a.angles.contains(bone) ? mix(a.angles.at(bone), v) : v;
+                for (const auto& [bone, u] : a.angles)
+                    if (!b.angles.contains(bone)) want.angles[bone] = mix(u, u);
+                for (const anim::BoneMap* m : {&a.squish, &b.squish})
+                    for (const auto& [bone, v] : *m) {
+                        const float s = mix(a.squish_of(bone), b.squish_of(bone));
+                        if (std::fabs(s - 1.0f) > 0.001f) want.squish[bone] = s;
+                    }
+                for (const anim::BoneMap* m : {&a.reach, &b.reach})
+                    for (const auto& [bone, v] : *m) {
+                        const float r = mix(a.reach_of(bone), b.reach_of(bone));
+                        if (r > 0.0001f) want.reach[bone] = r;
+                    }
+                want.hip_dy = mix(a.hip_dy, b.hip_dy);
+                want.turn = x < 0.5f ? a.turn : b.turn;
+
+                anim::Pose in_place = b;
+                anim::blend_into(a, in_place, x);
+                EXPECT_TRUE(same_bits(in_place, want));
+                EXPECT_TRUE(same_bits(anim::blend(a, b, x), want));
+            }
+}
+
+TEST(LimbScales, HoldEverySquishedOrStretchedBoneWhoseFactorIsNot1) {
+    const anim::Clips c = leftover_clips();
+    anim::BoneMap kept = {{"stale", 3.0f}};
+    for (const anim::Pose& p : {anim::sample(c, "wide", 2.0f), anim::sample(c, "cross", 7.0f),
+                                anim::blend(anim::sample(c, "flurry", 6.0f), anim::sample(c, "wide", 4.0f), 0.5f),
+                                anim::sample(c, "idle", 0.0f)}) {
+        anim::BoneMap want;
+        auto consider = [&](std::string_view bone) {
+            const float v = p.limb_scale(bone);
+            if (std::fabs(v - 1.0f) > 0.0001f) want.insert_or_assign(bone, v);
+        };
+        for (const auto& [bone, s] : p.squish) consider(bone);
+        for (const auto& [bone, r] : p.reach) {
+            const bool back = bone == "arm_u_b";
+            consider(back ? "arm_u_b" : "arm_u_f");
+            consider(back ? "arm_l_b" : "arm_l_f");
+        }
+        EXPECT_EQ(p.limb_scales(), want);
+        p.limb_scales_with(1.4f, kept);
+        EXPECT_EQ(kept, want);
+    }
 }
 
 TEST(Pant, BreathesOnceEvery18TicksScaledByTheLevel) {
