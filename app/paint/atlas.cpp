@@ -130,7 +130,15 @@ void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f
 Posed posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
                std::size_t index) {
     Posed out;
-    out.pose = anim::pose_of(p.assets.clips, f.track);
+    posed_of(p, world, atlas, f, index, out);
+    return out;
+}
+
+void posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
+              std::size_t index, Posed& out) {
+    anim::pose_of(p.assets.clips, f.track, out.pose);
+    out.impact.reset();
+    out.look = {};
     if (attacking(f)) {
         const auto m = static_cast<MoveId>(f.state_arg);
         if (f.held && (f.held->kind == ItemKind::Knife || f.held->kind == ItemKind::Bottle) &&
@@ -159,7 +167,6 @@ Posed posed_of(Place& p, const world::World& world, std::string_view atlas, cons
         look.in_hand = world.potion_flight;
         look.bottle_broken = 0;
     }
-    return out;
 }
 
 std::int32_t root_row_of(const Place& p, const figure::Figure& fig, const fighter::Fighter& f,

@@ -85,6 +85,9 @@ struct Posed {
 // Outside margin passes this advances the swing of held nunchucks.
 Posed posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
                std::size_t index);
+// The same into `out`, whose storage is reused.
+void posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
+              std::size_t index, Posed& out);
 
 // The arena row on which the root row of the fighter's composed figure lands, its atlas's idle feet
 // offset given.

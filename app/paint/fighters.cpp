@@ -126,10 +126,11 @@ struct Slot {
                switches.reach == sw.reach && look == p.look && same_impact && pose == p.pose;
     }
     // Takes the inputs of a new figure and forgets what was worked out from the last one.
-    void remake(const art::Character* c, atlas::Posed&& p, std::int8_t face, figure::Switches sw) {
+    // The pose is swapped in, so that `p` keeps the storage of the one before for the next posing.
+    void remake(const art::Character* c, atlas::Posed& p, std::int8_t face, figure::Switches sw) {
         valid = true;
         character = c;
-        pose = std::move(p.pose);
+        std::swap(pose, p.pose);
         facing = face;
         impact = std::move(p.impact);
         look = p.look;
@@ -147,6 +148,7 @@ struct Buffers {
     std::vector<figure::Figure> bones;
     std::vector<float> depth_keys;      // for the fighters' depth order
     std::vector<std::size_t> depth;     // the last pass's depth order
+    atlas::Posed posed;                 // the fighter being posed, its storage kept from fighter to fighter
 };
 
 Buffers& buffers() {
@@ -791,12 +793,13 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
                           slot.facing == f.facing && slot.switches.squish == pass.place.switches.squish &&
                           slot.switches.reach == pass.place.switches.reach;
         if (!kept) {
-            atlas::Posed posed = atlas::posed_of(pass.place, world, atlas, f, i);
+            atlas::Posed& posed = b.posed;
+            atlas::posed_of(pass.place, world, atlas, f, i, posed);
             if (!reuse || slot.assets != &pass.place.assets ||
                 !slot.made_from(character, posed, f.facing, pass.place.switches)) {
                 atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
                                      posed.look);
-                slot.remake(character, std::move(posed), f.facing, pass.place.switches);
+                slot.remake(character, posed, f.facing, pass.place.switches);
                 slot.assets = &pass.place.assets;
             }
             slot.posed_at(world, f);

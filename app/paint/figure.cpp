@@ -32,11 +32,23 @@ void fold_max(std::optional<std::int32_t>& into, std::optional<std::int32_t> row
 // =================================================================================================
 
 std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw) {
-    if (!sw.squish) return {};
-    if (sw.reach) return {pose.limb_scales(), pose.shoulder_shifts()};
+    std::pair<anim::BoneMap, anim::ShiftMap> out;
+    scales_of(pose, sw, out.first, out.second);
+    return out;
+}
+
+void scales_of(const anim::Pose& pose, Switches sw, anim::BoneMap& scales, anim::ShiftMap& shifts) {
+    scales.clear();
+    shifts.clear();
+    if (!sw.squish) return;
+    if (sw.reach) {
+        pose.limb_scales_with(1.4f, scales);
+        pose.shoulder_shifts_with(2.0f, shifts);
+        return;
+    }
     anim::Pose plain = pose;
     plain.reach.clear();
-    return {plain.limb_scales(), {}};
+    plain.limb_scales_with(1.4f, scales);
 }
 
 // =================================================================================================
@@ -150,7 +162,9 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
     out.rest_row.reset();
     const std::int8_t face = pose.turn ? static_cast<std::int8_t>(-facing) : facing;
 
-    const auto [scales, shifts] = scales_of(pose, sw);
+    scales_of(pose, sw, scales_, shifts_);
+    const anim::BoneMap& scales = scales_;
+    const anim::ShiftMap& shifts = shifts_;
     joints_of(rig, pose, scales, shifts, joints_);
     const auto joint_of = [&](const RigBone& b) -> const Joint* {
         return b.joint < 0 ? nullptr : &joints_[static_cast<std::size_t>(b.joint)];

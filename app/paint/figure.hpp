@@ -55,6 +55,8 @@ struct Switches {
 
 // The limb scales and shoulder shifts of a pose under the switches.
 std::pair<anim::BoneMap, anim::ShiftMap> scales_of(const anim::Pose& pose, Switches sw);
+// The same into `scales` and `shifts`, whose storage is reused.
+void scales_of(const anim::Pose& pose, Switches sw, anim::BoneMap& scales, anim::ShiftMap& shifts);
 
 // Composes figures, keeping its scratch canvases between calls.
 class Composer {
@@ -86,6 +88,8 @@ private:
     std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
     std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
     std::vector<Joint> joints_;               // the joints of the figure being composed, by rig step
+    anim::BoneMap scales_;                    // its limb scales and shoulder shifts (`scales_of`)
+    anim::ShiftMap shifts_;
     paint::Box arm_box_, mask_box_, fist_box_;  // where arm_, mask_ and fist_ are not clear
 };
 
