@@ -357,26 +357,52 @@ struct KeyAngles {
 };
 
 // The places of a pose's bones, found by comparing each name's length and first eight bytes as numbers
-// (one pass over a few dozen pairs) before its bytes: a key names the same few bones again and again,
-// and the binary search of the map compared their bytes several times for each. A pose of more bones
-// than kept is searched in the map.
+// before its bytes: a key names the same few bones again and again, and the binary search of the map
+// compared their bytes several times for each. The names are hashed by those numbers into a table of
+// places, so that a lookup compares one or two of them instead of passing over a few dozen. A pose of
+// more bones than kept is searched in the map.
 struct PosePlaces {
     static constexpr std::size_t KEPT = KeyAngles::KEPT;
+    static constexpr std::size_t SLOTS = 128;  // a power of two, over twice KEPT: probes stay short
+    static_assert(KEPT < 255 && SLOTS > 2 * KEPT && std::has_single_bit(SLOTS));
     std::array<std::uint64_t, KEPT> head{};
     std::array<std::size_t, KEPT> size{};
+    std::array<std::uint8_t, SLOTS> slot{};  // the place + 1 of a bone hashed here, 0 for an empty slot
     const BoneMap& pose;
 
+    // The first eight bytes of a name; of a shorter one, all of them. With the length, the number tells
+    // a name of up to eight bytes from every other.
     static std::uint64_t head_of(std::string_view name) {
+        const std::size_t n = name.size();
+        const char* d = name.data();
         std::uint64_t h = 0;
-        std::memcpy(&h, name.data(), std::min<std::size_t>(name.size(), 8));
+        if (n >= 8) {
+            std::memcpy(&h, d, 8);
+        } else if (n >= 4) {
+            std::uint32_t lo = 0, hi = 0;  // the first four and the last four, overlapping
+            std::memcpy(&lo, d, 4);
+            std::memcpy(&hi, d + n - 4, 4);
+            h = lo | std::uint64_t{hi} << 32;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) h |= std::uint64_t{static_cast<unsigned char>(d[i])} << (8 * i);
+        }
         return h;
     }
+
+    static std::size_t first_slot(std::uint64_t head, std::size_t size) {
+        return static_cast<std::size_t>(((head ^ size) * 0x9E3779B97F4A7C15ull) >> 57);  // the top 7 bits
+    }
+    static_assert(SLOTS == 128);
 
     explicit PosePlaces(const BoneMap& p) : pose(p) {
         if (pose.size() > KEPT) return;
         for (std::size_t n = 0; const auto& entry : pose) {
             head[n] = head_of(entry.first);
-            size[n++] = entry.first.size();
+            size[n] = entry.first.size();
+            std::size_t s = first_slot(head[n], size[n]);
+            while (slot[s] != 0) s = (s + 1) % SLOTS;
+            slot[s] = static_cast<std::uint8_t>(n + 1);
+            ++n;
         }
     }
 
@@ -386,10 +412,12 @@ struct PosePlaces {
             return it == pose.end() ? KeyAngles::NONE : static_cast<std::size_t>(it - pose.begin());
         }
         const std::uint64_t h = head_of(bone);
-        for (std::size_t n = 0; n < pose.size(); ++n)
+        for (std::size_t s = first_slot(h, bone.size()); slot[s] != 0; s = (s + 1) % SLOTS) {
+            const std::size_t n = slot[s] - 1u;
             if (head[n] == h && size[n] == bone.size() &&
                 (bone.size() <= 8 || flat_map::key_same((pose.begin() + static_cast<std::ptrdiff_t>(n))->first, bone)))
                 return n;
+        }
         return KeyAngles::NONE;
     }
 };
@@ -414,9 +442,10 @@ const ClipMoves* clip_moves(std::string_view name) {
         std::sort(out.begin(), out.end(), [](const ClipMoves& a, const ClipMoves& b) { return a.clip < b.clip; });
         return out;
     }();
-    const auto it = std::lower_bound(table.begin(), table.end(), name,
-                                     [](const ClipMoves& e, std::string_view n) { return e.clip < n; });
-    return it != table.end() && it->clip == name ? &*it : nullptr;
+    // `key_below` orders as the sort's `<` does, without a call for each comparison.
+    const auto below = [](const ClipMoves& e, std::string_view n) { return flat_map::key_below(e.clip, n); };
+    const auto it = std::lower_bound(table.begin(), table.end(), name, below);
+    return it != table.end() && flat_map::key_same(it->clip, name) ? &*it : nullptr;
 }
 
 // The first move, in value order, that plays the clip of this name.
