@@ -1053,10 +1053,14 @@ void blend_into(const Pose& a, Pose& b, float x) {
     x = std::clamp(x, 0.0f, 1.0f);
     auto mix = [x](float u, float v) { return u + (v - u) * x; };
 
-    // The bones of both poses: those of b mixed in place, those only a has added in one batch.
+    // The bones of both poses: those of b mixed in place, those only a has added in one batch. Both
+    // maps ascend by bone, so each of a's bones is looked for in b from where the last was found (two
+    // poses of the same rig have the same bones: one step each).
     std::vector<BoneMap::value_type>& only_a = batch();
+    auto at = b.angles.begin();
     for (const auto& [bone, u] : a.angles) {
-        if (auto it = b.angles.find(bone); it != b.angles.end()) it->second = mix(u, it->second);
+        while (at != b.angles.end() && flat_map::key_below(at->first, bone)) ++at;
+        if (at != b.angles.end() && flat_map::key_same(at->first, bone)) at->second = mix(u, at->second);
         else only_a.emplace_back(bone, mix(u, u));
     }
     b.angles.insert(std::make_move_iterator(only_a.begin()), std::make_move_iterator(only_a.end()));
