@@ -250,8 +250,8 @@ void blend_into(const Pose& a, Pose& b, float x);
 
 // The pose a track shows: the current selection, faded in from the previous one, with breathing.
 Pose pose_of(const Clips& clips, const Track& t);
-// The same into `out`, whose storage is reused: the painter poses every fighter into the pose it kept
-// from the frame before.
+// The same into `out`, whose storage is reused: the painter poses each fighter of each frame into a
+// pose it keeps.
 void pose_of(const Clips& clips, const Track& t, Pose& out);
 
 // Lays the breathing of a tired fighter at `level` (0..12; 0 leaves the pose alone) on a pose, at
