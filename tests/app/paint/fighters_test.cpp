@@ -346,6 +346,28 @@ TEST(Fighters, MarginPassesStampingTheArenaPassFiguresInTheirBlockPaintWhatCompo
     EXPECT_GT(frames, 1000u);
 }
 
+TEST(Fighters, FightersAcrossTheMarginsEdgesPaintTheSameLaidInTheBlocksAloneAsLaidWhole) {
+    // A fighter in the air across each edge of each margin's block: the sides' inner edges at every
+    // height, the bottom of the side passes shifted down, and the top margin's ends and bottom; with the
+    // kept picture and painted whole.
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept picture" : "painted whole");
+        paint::View clipped = paint::View::create(shipped());
+        paint::View whole = paint::View::create(shipped());
+        whole.clip_margins = false;
+        clipped.keep_picture = whole.keep_picture = kept;
+        for (const float x : {-6.0f, 3.0f, 10.0f, 17.0f, 160.0f, 168.0f, 175.0f, 182.0f})
+            for (float y = 0.0f; y <= 110.0f; y += 3.0f) {
+                world::World w = scenes::striking_world(static_cast<std::size_t>(moves::MoveId::DiveKick), 4);
+                w.fighters.resize(2);
+                w.fighters[1].x = x, w.fighters[1].y = y, w.fighters[1].on_ground = false;
+                ASSERT_EQ(clipped.render_window(w, 0, std::nullopt, false).pixels,
+                          whole.render_window(w, 0, std::nullopt, false).pixels)
+                    << "at " << x << ", " << y;
+            }
+    }
+}
+
 }  // namespace
 
 namespace {
