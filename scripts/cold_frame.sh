@@ -22,7 +22,8 @@ calls=$(grep -B3 "\*  .*cold_game_frame" "$out/inclusive" | grep -o "([0-9,]*x)"
 # The seven counts of a function's inclusive line, in the order shown, and what they come to per frame.
 per_frame() {
   local line ir i1 d1r d1w il dlr dlw
-  line=$(grep "\*  .*$2" "$out/inclusive" | sed -n 1p)
+  line=$(grep "\*  .*$2" "$out/inclusive" | sed -n 1p || true)
+  [ -n "$line" ] || { echo "$1: not found in the profile (no function named $2)"; return; }
   # (a count of 0 is shown as "0" or "." without a share)
   read -r ir i1 d1r d1w il dlr dlw <<<"$(echo "$line" | sed -E 's/\( *[0-9.]+%\)//g' | tr -d ',' | awk '{
     for (i = 1; i <= 7; ++i) printf "%s ", ($i == "." ? 0 : $i) }')"

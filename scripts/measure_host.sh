@@ -130,7 +130,7 @@ for fps in 30 60; do
     }'
   if [ $perf = 1 ]; then
     perf record -q -e cpu-clock -F 1000 -p "$pid" -o "$data/perf.data" -- sleep "$seconds" >/dev/null 2>&1
-    echo "  the game's own time by module (perf, cpu-clock, $seconds s):"
+    echo "  the $([ $floor = 1 ] && echo "window's" || echo "game's") own time by module (perf, cpu-clock, $seconds s):"
     perf report -q -i "$data/perf.data" --sort dso --stdio 2>/dev/null | awk 'NF && $1 ~ /%$/ { sub(/\[JIT\] tid [0-9]+/, "tavvik.exe"); print "    " $0 }' | head -12
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=

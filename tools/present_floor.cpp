@@ -66,9 +66,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         shown = change.serial;
+        // The next frame a period on, or a period from now when the schedule has fallen behind by more
+        // than half of one, as the game's pacing has it.
         next += period;
-        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
-            (*window)->wait(next - now, true);
+        if (const auto now = std::chrono::steady_clock::now(); next <= now + period / 2) next = now + period;
+        for (bool first = true;; first = false) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!first && now >= next) break;
+            if (now < next) (*window)->wait(next - now, true);
             for (const arena_window::ArenaEvent& e : (*window)->pump())
                 if (e.kind == static_cast<std::uint8_t>(arena_window::Kind::Quit)) return 0;
         }
