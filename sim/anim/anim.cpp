@@ -11,6 +11,7 @@
 //   [SECTION] Poses of a track: blending and breathing
 #include "sim/anim/anim.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/base/per_thread.hpp"
 
 #include <algorithm>
 #include <array>
@@ -265,13 +266,13 @@ float wrap_time(const Clip& clip, float t) {
 // each thread so that its room is reused from sample to sample; each use fills it and hands it to the
 // map with no call in between that could take it too.
 std::vector<BoneMap::value_type>& batch() {
-    thread_local std::vector<BoneMap::value_type> entries;
+    auto& entries = per_thread::kept<struct Batch, std::vector<BoneMap::value_type>>();
     entries.clear();
     return entries;
 }
 
 pose::Blend blend_at(const Clip& clip, float t) {
-    thread_local std::vector<float> frames;  // keeps its room from sample to sample
+    auto& frames = per_thread::kept<struct KeyFrames, std::vector<float>>();  // its room kept from sample to sample
     frames.clear();
     for (const Key& k : clip.keys) frames.push_back(k.frame);
     return pose::key_blend(frames, t, clip.length, clip.looped);
@@ -859,7 +860,7 @@ ClipRows kept_rows_of(std::string_view name) {
         std::string name;
         ClipRows rows;
     };
-    thread_local std::array<Kept, 48> kept;
+    auto& kept = per_thread::kept<struct KeptRows, std::array<Kept, 48>>();
     thread_local std::size_t used = 0;
     thread_local std::size_t next = 0;
     for (std::size_t i = 0; i < used; ++i)
@@ -996,15 +997,9 @@ struct KeptPose {
     bool lent = false;
 };
 
-KeptPose& kept_overlay() {
-    thread_local KeptPose kept;
-    return kept;
-}
+KeptPose& kept_overlay() { return per_thread::kept<struct Overlay, KeptPose>(); }
 
-KeptPose& kept_before() {
-    thread_local KeptPose kept;
-    return kept;
-}
+KeptPose& kept_before() { return per_thread::kept<struct Before, KeptPose>(); }
 
 // A kept pose lent for one call. Nothing that sampling calls poses a selection, so it is never lent
 // twice; were it, the second borrower would get a pose of its own.

@@ -9,6 +9,7 @@
 //   [SECTION] Punch extents
 #include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/base/per_thread.hpp"
 
 #include <algorithm>
 #include <array>
@@ -295,7 +296,7 @@ void turn_of(Joint& j) {
 template <class Angle, class Scale, class ParentScale, class Emit>
 void walk_steps(const Plan& plan, Angle angle_of, Scale scale_of, ParentScale parent_scale_of,
                 const anim::ShiftMap& offsets, const std::vector<bool>* wanted, Emit emit) {
-    thread_local std::vector<Joint> joints;
+    auto& joints = per_thread::kept<struct Walked, std::vector<Joint>>();
     joints.assign(plan.slots, Joint{});
     for (std::size_t i = 0; i < plan.steps.size(); ++i) {
         if (wanted && !(*wanted)[i]) continue;
@@ -709,7 +710,7 @@ const LocalPose& local_pose(const anim::Track& t) {
         PoseKey key;
         LocalPose pose;
     };
-    thread_local std::array<std::optional<Kept>, 4> kept;
+    auto& kept = per_thread::kept<struct KeptLocal, std::array<std::optional<Kept>, 4>>();
     thread_local std::size_t next = 0;
     for (const std::optional<Kept>& k : kept)
         if (k && same_pose(k->key, t)) return k->pose;

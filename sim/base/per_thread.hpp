@@ -1,0 +1,23 @@
+// per_thread: room a thread keeps from call to call (a list whose storage is reused, a cache of the last
+// few answers), made on the thread's first use and never destroyed.
+//
+// NOTE: an object kept per thread with a destructor (`thread_local std::vector<...>`) is what the
+// Windows runtime of the cross-built program cannot be trusted with: as a thread ends, it has been seen
+// to destroy such an object after freeing its storage, and the process dies in the destructor. Code
+// that any thread may run (the simulation's, the tests' worker threads, the developer commands' pool)
+// keeps its room through `per_thread::kept` instead, which a thread leaves behind when it ends (a few
+// kilobytes for each ended thread that used it).
+#pragma once
+
+namespace per_thread {
+
+// This thread's T for `Tag` (a type that names the place, so that two places keeping the same type
+// keep one each), value-initialised on the thread's first call.
+template <class Tag, class T>
+T& kept() {
+    thread_local T* room = nullptr;  // a pointer: nothing for the runtime to destroy
+    if (room == nullptr) room = new T();
+    return *room;
+}
+
+}  // namespace per_thread
