@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "embedded.hpp"
 #include "sim/anim/rig.hpp"
@@ -458,6 +462,108 @@ TEST(ShoulderShift, MovesAPunchingShoulderAlongItsArm) {
     anim::Pose none;
     none.reach = {{"arm_u_f", 0.00005f}};
     EXPECT_TRUE(none.shoulder_shifts().empty());
+}
+
+TEST(Sample, EveryRestBoneFindsItsFirstKeyEntryWhateverItsName) {
+    // Rest poses on both sides of the 48 bones held without the map, of names that share a length and
+    // their first eight bytes, of 4 to 7 bytes differing in one inner byte, empty, with a NUL byte or
+    // bytes above 0x7f. Each key lists every rest bone (the last first, some twice with a later value
+    // that must be ignored) and one bone the rest pose lacks. Each angle is its first entries blended.
+    struct Case {
+        const char* rule;
+        std::vector<std::string> names;
+    };
+    auto many = [](std::size_t n, const std::string& stem) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < n; ++i) out.push_back(stem + static_cast<char>('A' + i % 26) + static_cast<char>('a' + i / 26));
+        return out;
+    };
+    const Case cases[] = {
+        {"47 long names sharing their first eight bytes", many(47, "shoulder_")},
+        {"48 long names sharing their first eight bytes", many(48, "shoulder_")},
+        {"49 long names sharing their first eight bytes", many(49, "shoulder_")},
+        {"names of 4 to 7 bytes differing in one inner byte",
+         {"abXd", "abYd", "abcXe", "abcYe", "abXcde", "abYcde", "aXbcdef", "aYbcdef", "abcdefg", "abcdefh"}},
+        {"an empty name, NUL bytes and high bytes",
+         {"", std::string(1, '\0'), std::string("a\0b", 3), std::string("a\0c", 3), std::string("ab\0\0", 4),
+          std::string("ab\0\0\0", 5), "\x80", "\xff\xfe", "torso"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.rule);
+        anim::Clips c;
+        for (std::size_t i = 0; i < k.names.size(); ++i) c.rest.insert_or_assign(k.names[i], static_cast<float>(i));
+        anim::Clip clip{.name = "a", .length = 8, .looped = false, .keys = {}};
+        for (int key = 0; key < 2; ++key) {
+            anim::Key kk;
+            kk.frame = 8.0f * static_cast<float>(key);
+            kk.ease = anim::Ease::Linear;
+            for (std::size_t i = k.names.size(); i-- > 0;) {
+                if (key == 1 && i % 4 == 0) continue;  // only the first key lists these
+                kk.bones.push_back({k.names[i], 100.0f * static_cast<float>(key + 1) + static_cast<float>(i)});
+                if (i % 3 == 0) kk.bones.push_back({k.names[i], -999.0f});
+            }
+            kk.bones.push_back({"not_at_rest", 5.0f});
+            clip.keys.push_back(kk);
+        }
+        c.clips.emplace("a", clip);
+        const anim::Pose p = anim::sample_plain(c, "a", 2.0f);
+        ASSERT_EQ(p.angles.size(), c.rest.size() + 1);
+        for (const auto& [bone, angle] : p.angles) {
+            SCOPED_TRACE(testing::PrintToString(bone));
+            const float ai = anim::key_angle(clip.keys[0].bones, bone, c.rest);
+            const float aj = anim::key_angle(clip.keys[1].bones, bone, c.rest);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(angle), std::bit_cast<std::uint32_t>(ai + (aj - ai) * 0.25f));
+        }
+    }
+}
+
+TEST(Sample, OnlyAMoveClipsExactNameGetsItsPunchReach) {
+    const float t = 7.0f;  // the cross's arm is out
+    ASSERT_FALSE(anim::sample(builtin(), "cross", t).reach.empty());
+    for (const std::string& name : {std::string("cross\0", 6), std::string("cros"), std::string("crossx"),
+                                   std::string("Cross"), std::string("")}) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        EXPECT_EQ(anim::punch_reach(builtin(), name, t, "arm_u_f"), 0.0f);
+        anim::Clips c = builtin();
+        if (const anim::Clip* cross = builtin().get("cross")) c.clips.insert_or_assign(name, *cross);
+        EXPECT_TRUE(anim::sample(c, name, t).reach.empty());
+    }
+}
+
+TEST(PoseOf, ThreadsThatPoseAndEndGiveTheBitsOfTheMainThread) {
+    // Poses are sampled on threads that end (the tables' first users, worker threads). Each of many
+    // short-lived threads samples, overlays and fades the same tracks and ends: the poses are those
+    // posed here to the bit, and every thread ends cleanly (a storage kept by a thread is destroyed as it
+    // ends, which the Windows runtime has not always done safely).
+    std::vector<anim::Track> tracks;
+    for (int i = 0; i < 6; ++i) {
+        anim::Track t;
+        t.cur = anim::Sel{i % 2 ? "idle" : "cross", "guard", 2.0f + static_cast<float>(i), 0.5f, static_cast<float>(i)};
+        if (i % 3) t.prev = anim::Sel{"jab", i % 2 ? std::optional<std::string_view>("guard") : std::nullopt, 1.0f, 0.4f, 3.0f};
+        t.since = static_cast<std::uint8_t>(i);
+        t.blend = 6;
+        t.pant = static_cast<std::uint8_t>(2 * i);
+        t.tick = static_cast<std::uint32_t>(11 * i);
+        tracks.push_back(t);
+    }
+    auto pose_all = [&] {
+        std::vector<anim::Pose> out;
+        anim::Pose kept;
+        for (const anim::Track& t : tracks) {
+            anim::pose_of(builtin(), t, kept);
+            out.push_back(kept);
+            out.push_back(anim::sample_sel(builtin(), t.cur));
+        }
+        return out;
+    };
+    const std::vector<anim::Pose> want = pose_all();
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::vector<anim::Pose>> got(16);
+        std::vector<std::thread> threads;
+        for (auto& g : got) threads.emplace_back([&g, &pose_all] { g = pose_all(); });
+        for (std::thread& t : threads) t.join();
+        for (const auto& g : got) ASSERT_EQ(g, want);
+    }
 }
 
 }  // namespace
