@@ -3,16 +3,19 @@
 //
 // NOTE: an object kept per thread with a destructor (`thread_local std::vector<...>`) is what the
 // Windows runtime of the cross-built program cannot be trusted with: as a thread ends, it has been seen
-// to destroy such an object after freeing its storage, and the process dies in the destructor. Code
-// that any thread may run (the simulation's, the tests' worker threads, the developer commands' pool)
-// keeps its room through `per_thread::kept` instead, which a thread leaves behind when it ends (a few
-// kilobytes for each ended thread that used it).
+// to destroy such an object after freeing its storage, and the process dies in the destructor. Posing
+// (anim, rig), which threads that end run (the tests' worker threads; any tool's), keeps its room
+// through `per_thread::kept` instead. A thread leaves that room behind when it ends: what it grew to,
+// some kilobytes for ordinary clips. The world's step still keeps plain `thread_local` lists: it runs
+// on the thread that owns the world, which in the game is the main thread; stepping a world on a thread
+// that ends would want them moved here too.
 #pragma once
 
 namespace per_thread {
 
 // This thread's T for `Tag` (a type that names the place, so that two places keeping the same type
-// keep one each), value-initialised on the thread's first call.
+// keep one each: a name used nowhere else in the file, as `struct Tag` written in the call refers to
+// any type of that name already in scope), value-initialised on the thread's first call.
 template <class Tag, class T>
 T& kept() {
     thread_local T* room = nullptr;  // a pointer: nothing for the runtime to destroy
