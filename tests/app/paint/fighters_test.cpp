@@ -356,9 +356,10 @@ TEST(Fighters, FightersAcrossTheMarginsEdgesPaintTheSameLaidInTheBlocksAloneAsLa
         paint::View whole = paint::View::create(shipped());
         whole.clip_margins = false;
         clipped.keep_picture = whole.keep_picture = kept;
+        const world::World striking = scenes::striking_world(static_cast<std::size_t>(moves::MoveId::DiveKick), 4);
         for (const float x : {-6.0f, 3.0f, 10.0f, 17.0f, 160.0f, 168.0f, 175.0f, 182.0f})
             for (float y = 0.0f; y <= 110.0f; y += 3.0f) {
-                world::World w = scenes::striking_world(static_cast<std::size_t>(moves::MoveId::DiveKick), 4);
+                world::World w = striking;
                 w.fighters.resize(2);
                 w.fighters[1].x = x, w.fighters[1].y = y, w.fighters[1].on_ground = false;
                 ASSERT_EQ(clipped.render_window(w, 0, std::nullopt, false).pixels,

@@ -10,6 +10,7 @@
 
 #include "embedded.hpp"
 #include "sim/anim/rig.hpp"
+#include "sim/world/fighter.hpp"
 
 namespace {
 
@@ -520,21 +521,24 @@ TEST(Sample, EveryRestBoneFindsItsFirstKeyEntryWhateverItsName) {
 TEST(Sample, OnlyAMoveClipsExactNameGetsItsPunchReach) {
     const float t = 7.0f;  // the cross's arm is out
     ASSERT_FALSE(anim::sample(builtin(), "cross", t).reach.empty());
+    ASSERT_GT(anim::punch_reach(builtin(), "cross", t, "arm_u_f"), 0.0f);
     for (const std::string& name : {std::string("cross\0", 6), std::string("cros"), std::string("crossx"),
                                    std::string("Cross"), std::string("")}) {
         SCOPED_TRACE(testing::PrintToString(name));
-        EXPECT_EQ(anim::punch_reach(builtin(), name, t, "arm_u_f"), 0.0f);
         anim::Clips c = builtin();
-        if (const anim::Clip* cross = builtin().get("cross")) c.clips.insert_or_assign(name, *cross);
+        const anim::Clip* cross = builtin().get("cross");
+        ASSERT_NE(cross, nullptr);
+        c.clips.insert_or_assign(name, *cross);
+        EXPECT_EQ(anim::punch_reach(c, name, t, "arm_u_f"), 0.0f);
         EXPECT_TRUE(anim::sample(c, name, t).reach.empty());
     }
 }
 
-TEST(PoseOf, ThreadsThatPoseAndEndGiveTheBitsOfTheMainThread) {
+TEST(PoseOf, ThreadsThatPoseAndEndFindWhatTheMainThreadFinds) {
     // Poses are sampled on threads that end (the tables' first users, worker threads). Each of many
-    // short-lived threads samples, overlays and fades the same tracks and ends: the poses are those
-    // posed here to the bit, and every thread ends cleanly (a storage kept by a thread is destroyed as it
-    // ends, which the Windows runtime has not always done safely).
+    // short-lived threads samples, overlays and fades the same tracks, finds fighters' limbs in them and
+    // the frames their clips blend over, and ends: it finds what is found here, and every thread ends
+    // cleanly (what a thread keeps, the Windows runtime has not always destroyed safely as it ends).
     std::vector<anim::Track> tracks;
     for (int i = 0; i < 6; ++i) {
         anim::Track t;
@@ -546,19 +550,32 @@ TEST(PoseOf, ThreadsThatPoseAndEndGiveTheBitsOfTheMainThread) {
         t.tick = static_cast<std::uint32_t>(11 * i);
         tracks.push_back(t);
     }
+    // What each thread works out: the poses, and what the rig finds of fighters in them (its kept
+    // poses and walked joints) and which rows blend the tracks' clips (its kept rows).
+    struct Seen {
+        std::vector<anim::Pose> poses;
+        std::vector<float> found;
+        bool operator==(const Seen&) const = default;
+    };
     auto pose_all = [&] {
-        std::vector<anim::Pose> out;
+        Seen out;
         anim::Pose kept;
         for (const anim::Track& t : tracks) {
             anim::pose_of(builtin(), t, kept);
-            out.push_back(kept);
-            out.push_back(anim::sample_sel(builtin(), t.cur));
+            out.poses.push_back(kept);
+            out.poses.push_back(anim::sample_sel(builtin(), t.cur));
+            fighter::Fighter f;
+            f.track = t;
+            const rig::Vec2 torso = rig::torso(f), mouth = rig::mouth(f);
+            out.found.insert(out.found.end(), {torso.x, torso.y, mouth.x, mouth.y});
+            if (t.prev) out.found.push_back(static_cast<float>(anim::blend_frames(*t.prev, t.cur)));
         }
         return out;
     };
-    const std::vector<anim::Pose> want = pose_all();
+    const Seen want = pose_all();
+    ASSERT_FALSE(want.found.empty());
     for (int round = 0; round < 4; ++round) {
-        std::vector<std::vector<anim::Pose>> got(16);
+        std::vector<Seen> got(16);
         std::vector<std::thread> threads;
         for (auto& g : got) threads.emplace_back([&g, &pose_all] { g = pose_all(); });
         for (std::thread& t : threads) t.join();
