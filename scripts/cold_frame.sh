@@ -18,7 +18,8 @@ valgrind --tool=callgrind --cache-sim=yes --LL=33554432,16,64 --callgrind-out-fi
   --benchmark_filter='^GameFrameFreshAt30AfterEviction' >/dev/null 2>&1
 (cd "$out" && callgrind_annotate --inclusive=yes --tree=caller --threshold=100 --show=Ir,I1mr,D1mr,D1mw,ILmr,DLmr,DLmw cg \
   >inclusive 2>/dev/null)
-calls=$(grep -B3 "\*  .*cold_game_frame" "$out/inclusive" | grep -o "([0-9,]*x)" | tr -d '(),x' | sed -n 1p)
+calls=$(grep -B3 "\*  .*cold_game_frame" "$out/inclusive" | grep -o "([0-9,]*x)" | tr -d '(),x' | sed -n 1p || true)
+[ -n "$calls" ] || { echo "cold_frame: no cold frames in the profile (is $bench built, with the benchmark?)" >&2; exit 1; }
 # The seven counts of a function's inclusive line, in the order shown, and what they come to per frame.
 per_frame() {
   local line ir i1 d1r d1w il dlr dlw

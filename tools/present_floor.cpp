@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::memset(frame.data() + 4u * GROUND * host::FRAME_W, 255, 4u * (host::FRAME_H - GROUND) * host::FRAME_W);
     const auto period = std::chrono::nanoseconds(1'000'000'000 / fps);
     auto next = std::chrono::steady_clock::now();
+    auto turn = next;  // when this turn began: its wait for the frame ended
     std::uint64_t shown = 0;
     std::int32_t last = -1;  // the block's column in the frame shown
     for (std::uint64_t n = 0;; ++n) {
@@ -66,10 +67,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         shown = change.serial;
-        // The next frame a period on, or a period from now when the schedule has fallen behind by more
-        // than half of one, as the game's pacing has it.
+        // The next frame a period on, or a period from the turn's start when the schedule has fallen
+        // behind by more than half of one, as the game's pacing has it.
         next += period;
-        if (const auto now = std::chrono::steady_clock::now(); next <= now + period / 2) next = now + period;
+        if (next <= turn + period / 2) next = turn + period;
         for (bool first = true;; first = false) {
             const auto now = std::chrono::steady_clock::now();
             if (!first && now >= next) break;
@@ -77,5 +78,6 @@ int main(int argc, char** argv) {
             for (const arena_window::ArenaEvent& e : (*window)->pump())
                 if (e.kind == static_cast<std::uint8_t>(arena_window::Kind::Quit)) return 0;
         }
+        turn = std::chrono::steady_clock::now();
     }
 }
