@@ -36,7 +36,9 @@ cmake --build build-win -j "$jobs"
 
 echo "== windows tests under wine"
 export WINEPREFIX="$(mktemp -d /tmp/wineprefix.XXXXXX)" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# With no debugger to start, a test that crashes ends at once with an error instead of hanging
+# until its time runs out.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$XDG_CONFIG_HOME"' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w

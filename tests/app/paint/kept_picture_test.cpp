@@ -248,12 +248,15 @@ TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
         }
         if (what == 5) whole = true;  // the pixels handed out last are not there to write over
         if (whole) out.assign(out.size(), 0xAB);
-        // The tiles of every changed pixel, and now and then some that did not change.
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const std::size_t at = 4u * (static_cast<std::size_t>(y) * width + x);
-                if (!std::equal(before.begin() + at, before.begin() + at + 4, picture.begin() + at)) told.mark(x, y, x, y);
-            }
+        // The tiles of every changed pixel, and now and then some that did not change. A picture of
+        // another size was told whole; the one before it is not there to compare with.
+        if (before.size() == picture.size())
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::size_t at = 4u * (static_cast<std::size_t>(y) * width + x);
+                    if (!std::equal(before.begin() + at, before.begin() + at + 4, picture.begin() + at))
+                        told.mark(x, y, x, y);
+                }
         if (below(3) == 0) told.mark(below(width), below(height), below(width), below(height));
         std::vector<std::uint8_t> plain = picture;
         paint::View::finish(on, plain, width, corner, opacity);
