@@ -126,10 +126,11 @@ TEST(WrittenForm, TextsEscapeQuotesControlsFormatAndCombiningCharactersOnly) {
 // ---------------------------------------------------------------------------------------------------
 // Round trips
 
+using namespace std::string_literals;
 const std::string ODD_TEXTS[] = {
     "",
     "My pack",
-    std::string("quote \" apostrophe ' backslash \\ tab \t cr \r lf \n nul \0 end", 62),
+    "quote \" apostrophe ' backslash \\ tab \t cr \r lf \n nul \0 end"s,  // all of it, past the nul
     "\xE6\xBC\xA2\xE5\xAD\x97 \xD0\x9F\xD1\x80\xD0\xB8 e\xCC\x81 a\xE2\x80\x8B" "b \xC2\xA0\xEE\x80\x80",
     "\x01\x1f\x7f\xC2\x9F\xEF\xBB\xBF",
 };

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,7 +115,7 @@ struct Tab {
 
     // Whether a colour shows anywhere in the rows y0 .. y1 - 1.
     bool shows(Rgb c, std::int32_t y0 = 0, std::int32_t y1 = 420) const {
-        for (std::int32_t y = y0; y < y1; ++y)
+        for (std::int32_t y = std::max(y0, 0); y < std::min(y1, canvas.height); ++y)
             for (std::int32_t x = 0; x < canvas.width; ++x) {
                 const std::uint8_t* p = &canvas.pixels[(static_cast<std::size_t>(y) * canvas.width + x) * 4];
                 if (p[0] == c[0] && p[1] == c[1] && p[2] == c[2]) return true;
