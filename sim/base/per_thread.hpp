@@ -3,12 +3,11 @@
 //
 // NOTE: an object kept per thread with a destructor (`thread_local std::vector<...>`) is what the
 // Windows runtime of the cross-built program cannot be trusted with: as a thread ends, it has been seen
-// to destroy such an object after freeing its storage, and the process dies in the destructor. Posing
-// (anim, rig), which threads that end run (the tests' worker threads; any tool's), keeps its room
-// through `per_thread::kept` instead. A thread leaves that room behind when it ends: what it grew to,
-// some kilobytes for ordinary clips. The world's step still keeps plain `thread_local` lists: it runs
-// on the thread that owns the world, which in the game is the main thread; stepping a world on a thread
-// that ends would want them moved here too.
+// to destroy such an object after freeing its storage, and the process dies in the destructor. The
+// simulation's code, which threads that end may run (the tests' worker threads; any tool's), keeps its
+// room through `per_thread::kept` instead: posing (anim, rig) and the world's step. A thread leaves that
+// room behind when it ends: what it grew to, some kilobytes. (A `thread_local` of a type with nothing
+// to destroy, a number or a pointer, is safe as it is.)
 #pragma once
 
 namespace per_thread {

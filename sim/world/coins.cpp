@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "sim/base/per_thread.hpp"
 #include "sim/profile/economy.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -142,7 +143,7 @@ void World::step_coins(StepEvents& ev) {
     const bool player_takes = !fighters.empty() && fighters[0].present;
     const bool enemies_drink = phase == FightPhase::Fighting;
     const Fighter* player = player_takes ? &fighters[0] : nullptr;
-    thread_local std::vector<std::size_t> lying;  // the places of those potions, kept from step to step
+    auto& lying = per_thread::kept<struct LyingPotions, std::vector<std::size_t>>();  // the places of those potions, kept from step to step
     lying.clear();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < coins.size(); ++k) {

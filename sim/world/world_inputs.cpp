@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "sim/anim/anim.hpp"
+#include "sim/base/per_thread.hpp"
 #include "sim/world/ai.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -131,7 +132,7 @@ void World::collect_inputs_into(std::vector<Input>& inputs) {
     target = choose_target(fighters, target);
     inputs.reserve(n);
     // One sight for every decision of the thread, so that its lists keep their room from tick to tick.
-    thread_local Sight sight;
+    Sight& sight = per_thread::kept<struct DecidingSight, Sight>();
     const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
     const bool potions_lie = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) {
         return c.kind < 4 && c.resting && c.age >= POTION_MIN_AGE;
@@ -282,7 +283,7 @@ void World::animate(std::vector<Fighter>& fs) {
         std::uint8_t side;
         bool standing;
     };
-    thread_local std::vector<Seen> snap;  // keeps its room from step to step
+    auto& snap = per_thread::kept<struct SeenSnap, std::vector<Seen>>();  // keeps its room from step to step
     snap.clear();
     for (const Fighter& f : fs) snap.push_back({f.x, f.y, f.side, standing(f)});
     for (std::size_t i = 0; i < fs.size(); ++i) {

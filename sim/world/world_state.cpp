@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "sim/base/per_thread.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/economy.hpp"
 #include "sim/profile/mastery.hpp"
@@ -294,8 +295,8 @@ void World::sync_weapon_mastery() {
     const u128 xp = found == profile.weapon_xp.end() ? 0 : found->second;
     // Asked every step, answered again only when the weapon or its experience changed (the last
     // answer on this thread is kept).
-    thread_local std::optional<std::pair<items::ItemKind, u128>> asked;
-    thread_local std::vector<std::uint8_t> dots;
+    auto& asked = per_thread::kept<struct AskedWeapon, std::optional<std::pair<items::ItemKind, u128>>>();
+    auto& dots = per_thread::kept<struct WeaponDots, std::vector<std::uint8_t>>();
     if (!asked || asked->first != k || asked->second != xp) {
         dots = mastery::by_combo(k, xp);
         asked = std::pair{k, xp};

@@ -15,6 +15,7 @@
 
 #include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/base/per_thread.hpp"
 #include "sim/catalog/outfits.hpp"
 #include "sim/world/shot.hpp"
 #include "sim/world/world_state.hpp"
@@ -79,14 +80,12 @@ std::uint32_t total(const std::array<std::uint32_t, 2>& c) { return c[0] + c[1];
 
 // The inputs of the step being taken on this thread; the list keeps its room from step to step.
 std::vector<fighter::Input>& input_buffer() {
-    thread_local std::vector<fighter::Input> inputs;
-    return inputs;
+    return per_thread::kept<struct StepInputs, std::vector<fighter::Input>>();
 }
 
 // The x each fighter turned to in the step being taken on this thread (kept for the speed pass).
 std::vector<float>& faced_buffer() {
-    thread_local std::vector<float> faced;
-    return faced;
+    return per_thread::kept<struct FacedXs, std::vector<float>>();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "sim/anim/rig.hpp"
@@ -92,6 +93,32 @@ TEST(WorldStep, ScriptedRunsAreDeterministicAndMatchTheGoldenFingerprint) {
         std::printf("golden run 0x%016" PRIX64 " sparring 0x%016" PRIX64 "\n", got_run, got_sparring);
     EXPECT_EQ(got_run, 0xC66A44B98F23B759ULL);
     EXPECT_EQ(got_sparring, 0x401601940B26D99BULL);
+}
+
+TEST(WorldStep, WorldsSteppedOnThreadsThatEndAreThoseSteppedHere) {
+    // The step keeps its working lists per thread. Worlds stepped on short-lived threads (a tool's
+    // workers) come out as here, and each thread ends cleanly: what a thread keeps, the Windows runtime
+    // has not always destroyed safely as the thread ends.
+    const auto run = [](std::uint64_t seed) {
+        World w = World::create(seed, plain_profile());
+        for (std::uint64_t t = 0; t < 900; ++t) {
+            if (t % 3 == 0) step_scripted(w, t);  // now the script, now the player's own AI
+            else w.forced[0].reset();
+            w.step();
+        }
+        return w.fingerprint();
+    };
+    constexpr std::uint64_t SEEDS[] = {0x5EED, 7, 0xC0FFEE, 123456789};
+    std::vector<std::uint64_t> here;
+    for (const std::uint64_t seed : SEEDS) here.push_back(run(seed));
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::uint64_t> there(std::size(SEEDS));
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < std::size(SEEDS); ++i)
+            threads.emplace_back([&there, &run, i, seed = SEEDS[i]] { there[i] = run(seed); });
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(there, here) << "round " << round;
+    }
 }
 
 TEST(WorldStep, ACoinFlightArcsToThePlayerAndBanksOnItsThirtySixthStep) {
