@@ -143,7 +143,8 @@ void World::step_coins(StepEvents& ev) {
     const bool player_takes = !fighters.empty() && fighters[0].present;
     const bool enemies_drink = phase == FightPhase::Fighting;
     const Fighter* player = player_takes ? &fighters[0] : nullptr;
-    auto& lying = per_thread::kept<struct LyingPotions, std::vector<std::size_t>>();  // the places of those potions, kept from step to step
+    // The places of those potions, the list kept from step to step.
+    auto& lying = per_thread::kept<struct LyingPotions, std::vector<std::size_t>>();
     lying.clear();
     std::size_t kept = 0;
     for (std::size_t k = 0; k < coins.size(); ++k) {
