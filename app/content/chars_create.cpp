@@ -11,20 +11,16 @@ namespace editor::chars {
 
 namespace {
 
-constexpr std::size_t DEV_ID_MAX = 32;
 constexpr std::int32_t BLANK_SINK = 2;  // the lying sink of a body made from the template
 
 bool lower_letter(char c) { return c >= 'a' && c <= 'z'; }
-bool id_char(char c) { return lower_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
 
 Result<void> check_id(std::string_view id, bool workshop) {
     if (workshop) {
         if (!mods::valid_local_id(id)) return fail("'" + std::string(id) + "': a-z, 0-9, _ (max 24)");
         return {};
     }
-    const bool ok = !id.empty() && id.size() <= DEV_ID_MAX && lower_letter(id.front()) &&
-                    std::all_of(id.begin(), id.end(), id_char);
-    if (!ok) return fail("'" + std::string(id) + "': alleen a-z, 0-9 en _, begint met een letter");
+    if (!mods::valid_asset_id(id)) return fail("'" + std::string(id) + "': alleen a-z, 0-9 en _, begint met een letter");
     return {};
 }
 

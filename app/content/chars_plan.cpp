@@ -16,6 +16,7 @@
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
+#include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
 
 namespace editor::chars {
@@ -179,6 +180,11 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
     }
 
     const std::string owner = def ? def->id : "player";
+    // What the next open would leave out is not written: the folders go by the rule it reads them by.
+    const mods::Ids ids = project.workshop ? mods::Ids::Local : mods::Ids::Asset;
+    for (std::size_t b : {MALE, FEMALE})
+        if (!mods::valid_atlas_name(atlas_names[b], ids))
+            return fail("atlas '" + atlas_names[b] + "' is not an id with _male or _female");
     for (std::size_t b : {MALE, FEMALE}) {
         const std::string dir = "characters/" + atlas_names[b] + "/";
         const std::string body(BODY[b]);

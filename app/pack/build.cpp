@@ -138,8 +138,8 @@ Result<Package> build(const std::filesystem::path& work, const PackageSpec& spec
     for (const std::string& enemy : spec.enemies) {
         if (!mods::valid_local_id(enemy)) return fail(quoted("bad enemy id", enemy));
         TRY_VOID(copy_into(files, work, "enemies/" + enemy + ".nota"));
-        for (const char* suffix : {"_male", "_female"}) {
-            const std::string folder = "characters/" + enemy + suffix;
+        for (const bool female : {false, true}) {
+            const std::string folder = "characters/" + mods::atlas_folder(enemy, female);
             TRY_VOID(copy_into(files, work, folder + "/atlas.png"));
             const std::string rel = folder + "/character.nota";
             auto text = world::read_file(work / std::filesystem::path(rel));

@@ -113,11 +113,15 @@ Kind kind_of(std::string_view path) {
         return {};
     };
     if (path.starts_with("characters/")) {
-        static constexpr Ending endings[] = {{"_male/atlas.png", Tag::Atlas, false},
-                                             {"_male/character.nota", Tag::Char, false},
-                                             {"_female/atlas.png", Tag::Atlas, true},
-                                             {"_female/character.nota", Tag::Char, true}};
-        return by_ending("characters/", endings);
+        // A body's folder, named by the enemy id and "_male" or "_female", and one of its two files.
+        const std::string_view rest = path.substr(11);
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return {};
+        const std::string_view file = rest.substr(slash + 1);
+        const Tag tag = file == "atlas.png" ? Tag::Atlas : Tag::Char;
+        if (file != "atlas.png" && file != "character.nota") return {};
+        if (const auto of = mods::atlas_of(rest.substr(0, slash))) return {tag, std::string(of->id), of->female};
+        return {};
     }
     if (path.starts_with("tiles/")) {
         static constexpr Ending endings[] = {{"/ground.png", Tag::Ground, false},
@@ -282,8 +286,9 @@ void check_enemy(Report& report, const PackFile& f, const std::string& id, Seen&
         report.err(f.path, std::move(fields).error());
         return;
     }
-    if (fields->atlas_male != id + "_male" || fields->atlas_female != id + "_female")
-        report.err(f.path, "atlases must be " + id + "_male and " + id + "_female");
+    const std::string male = mods::atlas_folder(id, false), female = mods::atlas_folder(id, true);
+    if (fields->atlas_male != male || fields->atlas_female != female)
+        report.err(f.path, "atlases must be " + male + " and " + female);
 }
 
 void check_char(Report& report, const PackFile& f, const Kind& kind, Seen& seen) {
@@ -329,7 +334,7 @@ void check_sets(Report& report, const Seen& seen) {
     for (const auto& ids : {unite(seen.male_atlases, seen.female_atlases), unite(seen.male_chars, seen.female_chars)}) {
         for (const std::string& id : ids)
             if (!seen.enemies.contains(id))
-                report.err("characters/" + id + "_male", "atlas or character.nota without a matching enemy");
+                report.err("characters/" + mods::atlas_folder(id, false), "atlas or character.nota without a matching enemy");
     }
     for (const std::string& id : unite(unite(seen.grounds, seen.platforms), seen.environments)) {
         if (!seen.grounds.contains(id) || !seen.platforms.contains(id) || !seen.environments.contains(id))

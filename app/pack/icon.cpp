@@ -10,6 +10,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "sim/catalog/mods.hpp"
+
 namespace editor::icon {
 
 namespace {
@@ -108,7 +110,7 @@ art::Image filled(std::int32_t w, std::int32_t h, const std::uint8_t (&rgba)[4])
 // [SECTION] Head icon
 
 Result<art::Image> head_icon(const std::filesystem::path& work, std::string_view id, bool female) {
-    const std::string folder = std::string(id) + (female ? "_female" : "_male");
+    const std::string folder = mods::atlas_folder(id, female);
     const art::Image atlas = TRY(art::read_rgba(work / "characters" / folder / "atlas.png"));
     art::Image head = TRY(crop(atlas, HEAD_RECT));
 

@@ -127,10 +127,13 @@ void load_enemies(Project& p, const fs::path& folder) {
             p.left_out.push_back({"enemies/" + read.name, read.def.error()});
             continue;
         }
-        // An atlas name is a folder under characters/: one that is no local id could lead anywhere.
+        // An atlas name is a folder under characters/: one that is no id (with its body's suffix) could
+        // lead anywhere.
+        const mods::Ids ids = p.workshop ? mods::Ids::Local : mods::Ids::Asset;
         std::optional<std::string> bad;
         for (const auto& [key, name] : {std::pair{"atlas_male", &read.def->atlas_male}, {"atlas_female", &read.def->atlas_female}})
-            if (!bad && !mods::valid_local_id(*name)) bad = std::string(key) + " '" + *name + "' is not a local id";
+            if (!bad && !mods::valid_atlas_name(*name, ids))
+                bad = std::string(key) + " '" + *name + "' is not an id with _male or _female";
         if (bad) {
             p.left_out.push_back({"enemies/" + read.name, *bad});
             continue;

@@ -9,6 +9,7 @@
 //   [SECTION] Stage plans
 #include "sim/catalog/campaign.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/catalog/mods.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +137,8 @@ EnemyDef EnemyDef::from_tier(std::string_view id, std::uint32_t tier) {
     EnemyFile file;
     file.id = std::string(id);
     file.tier = tier;
-    file.atlas_male = file.id + "_male";
-    file.atlas_female = file.id + "_female";
+    file.atlas_male = mods::atlas_folder(file.id, false);
+    file.atlas_female = mods::atlas_folder(file.id, true);
     auto def = try_from(file);
     if (!def) stop("a file without refused keys");
     return std::move(*def);

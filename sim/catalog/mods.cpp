@@ -14,6 +14,9 @@ namespace {
 constexpr std::size_t SLUG_MAX_BYTES = 32;
 constexpr std::size_t TITLE_MAX_CHARS = 48;
 constexpr std::size_t LOCAL_ID_MAX_BYTES = 24;
+constexpr std::size_t ASSET_ID_MAX_BYTES = 32;
+constexpr std::string_view MALE_SUFFIX = "_male";
+constexpr std::string_view FEMALE_SUFFIX = "_female";
 
 bool is_lower_or_digit(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -58,5 +61,35 @@ bool valid_title(std::string_view text) {
 bool valid_local_id(std::string_view text) {
     return ascii_id(text, LOCAL_ID_MAX_BYTES, [](char c) { return is_lower_or_digit(c) || c == '_'; });
 }
+
+bool valid_asset_id(std::string_view text) {
+    return !text.empty() && text.front() >= 'a' && text.front() <= 'z' &&
+           ascii_id(text, ASSET_ID_MAX_BYTES, [](char c) { return is_lower_or_digit(c) || c == '_'; });
+}
+
+namespace {
+
+bool valid_id(std::string_view text, Ids ids) {
+    return valid_local_id(text) || (ids == Ids::Asset && valid_asset_id(text));
+}
+
+}  // namespace
+
+std::string atlas_folder(std::string_view id, bool female) {
+    return std::string(id) + std::string(female ? FEMALE_SUFFIX : MALE_SUFFIX);
+}
+
+std::optional<AtlasOf> atlas_of(std::string_view folder, Ids ids) {
+    // No id ends in both: "_female" does not end in "_male".
+    for (const bool female : {false, true}) {
+        const std::string_view suffix = female ? FEMALE_SUFFIX : MALE_SUFFIX;
+        if (!folder.ends_with(suffix)) continue;
+        const std::string_view id = folder.substr(0, folder.size() - suffix.size());
+        if (valid_id(id, ids)) return AtlasOf{id, female};
+    }
+    return std::nullopt;
+}
+
+bool valid_atlas_name(std::string_view name, Ids ids) { return atlas_of(name, ids) || valid_id(name, ids); }
 
 }  // namespace mods

@@ -223,7 +223,7 @@ TEST(EditorOpen, TheStartDialogShowsWhatAFileQuotesOnOneLine) {
     std::vector<std::string> items = dialog->items;
     std::sort(items.begin(), items.end());
     ASSERT_EQ(items.size(), files);
-    EXPECT_EQ(items[0], R"(enemies/odd.nota: atlas_male 'a\nb\\tc\u{7}' is not a local id)");
+    EXPECT_EQ(items[0], R"(enemies/odd.nota: atlas_male 'a\nb\\tc\u{7}' is not an id with _male or _female)");
     if (files == 2) {
         EXPECT_TRUE(items[1].starts_with(R"(enemies/two\nlines.nota: )")) << items[1];
     }

@@ -167,7 +167,7 @@ TEST(Project, EnemyFilesThatDoNotReadAreLeftOutAndNamed) {
         EXPECT_EQ(rels, c.left_out);
         if (std::string_view(c.rule).starts_with("an atlas name")) {
             ASSERT_EQ(p->left_out.size(), 1u);
-            EXPECT_TRUE(p->left_out[0].reason.ends_with("' is not a local id")) << p->left_out[0].reason;
+            EXPECT_TRUE(p->left_out[0].reason.ends_with("' is not an id with _male or _female")) << p->left_out[0].reason;
         }
         const bool typed = c.enemy && std::string_view(c.rule).starts_with("a type");
         EXPECT_EQ(p->enemies.size(), c.enemy ? (typed ? 2u : 1u) : 0u);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -90,5 +92,69 @@ TEST(PackageTitles, ATitleIsOneTo48CharactersWithoutControlCharacters) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         EXPECT_EQ(mods::valid_title(c.text), c.valid);
+    }
+}
+
+TEST(PackageIds, AnAssetIdIsOneTo32LowerLettersDigitsOrUnderscoresFromALetter) {
+    const Case cases[] = {
+        {"enemy13", true, "letters and digits"},
+        {repeat("a", 32), true, "32 bytes"},
+        {"", false, "empty"},
+        {repeat("a", 33), false, "33 bytes"},
+        {"13enemy", false, "a digit first"},
+        {"_x", false, "an underscore first"},
+        {"Enemy13", false, "capital letter"},
+        {"enemy-13", false, "hyphen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(mods::valid_asset_id(c.text), c.valid);
+    }
+}
+
+// The folder of a body is the id and its suffix: an id of 24 bytes has a folder of 29 or 31, which is no
+// local id itself, and is still a type's atlas everywhere it is looked at.
+TEST(PackageIds, AnAtlasNameIsAnIdWithMaleOrFemaleOrAnIdAlone) {
+    struct AtlasCase {
+        std::string name;
+        mods::Ids ids;
+        bool valid;
+        std::optional<std::pair<std::string, bool>> of;  // the type and whether the body is female
+        const char* why;
+    };
+    using mods::Ids;
+    const std::string id24 = repeat("q", 24), id32 = "a" + repeat("q", 31);
+    const AtlasCase cases[] = {
+        {"enemy7_male", Ids::Local, true, std::pair{"enemy7", false}, "a short id, male"},
+        {"enemy7_female", Ids::Local, true, std::pair{"enemy7", true}, "a short id, female"},
+        {"q_male", Ids::Local, true, std::pair{"q", false}, "an id of one byte"},
+        {repeat("q", 17) + "_female", Ids::Local, true, std::pair{repeat("q", 17), true}, "17 bytes, female: 24 in all"},
+        {repeat("q", 18) + "_female", Ids::Local, true, std::pair{repeat("q", 18), true}, "18 bytes, female: 25 in all"},
+        {id24 + "_male", Ids::Local, true, std::pair{id24, false}, "24 bytes, male"},
+        {id24 + "_female", Ids::Local, true, std::pair{id24, true}, "24 bytes, female"},
+        {"a_male_female", Ids::Local, true, std::pair{"a_male", true}, "the female body of a_male"},
+        {"brawler", Ids::Local, true, std::nullopt, "a hand-written local id alone"},
+        {repeat("q", 25) + "_male", Ids::Local, false, std::nullopt, "25 bytes"},
+        {id32 + "_female", Ids::Local, false, std::nullopt, "an asset id of 32 bytes in a work folder"},
+        {id32 + "_female", Ids::Asset, true, std::pair{id32, true}, "an asset id of 32 bytes in the asset tree"},
+        {"7x_male", Ids::Asset, true, std::pair{"7x", false}, "a hand-written local id in the asset tree"},
+        {"a" + repeat("q", 32) + "_male", Ids::Asset, false, std::nullopt, "33 bytes in the asset tree"},
+        {"_male", Ids::Local, true, std::nullopt, "the suffix alone is a local id, but no type's body"},
+        {"../../player_male", Ids::Local, false, std::nullopt, "a path"},
+        {"x/y_male", Ids::Asset, false, std::nullopt, "a folder below"},
+        {"X_male", Ids::Local, false, std::nullopt, "capital letter"},
+        {"x_Male", Ids::Local, false, std::nullopt, "the suffix in capitals"},
+        {"", Ids::Local, false, std::nullopt, "empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(mods::valid_atlas_name(c.name, c.ids), c.valid);
+        const auto of = mods::atlas_of(c.name, c.ids);
+        ASSERT_EQ(of.has_value(), c.of.has_value());
+        if (of) {
+            EXPECT_EQ(of->id, c.of->first);
+            EXPECT_EQ(of->female, c.of->second);
+            EXPECT_EQ(mods::atlas_folder(of->id, of->female), c.name);
+        }
     }
 }
