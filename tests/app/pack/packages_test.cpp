@@ -756,7 +756,10 @@ TEST(ExportEndToEnd, TheUnpackedFilesPassTheCheckAgain) {
     std::vector<pack::PackFile> files;
     ASSERT_TRUE(pack::collect_walk(top, top, files));
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
-    EXPECT_EQ(files.size(), 10u);
+    // As many as the ZIP file listed.
+    const std::string listed = test_support::read_all(fs::absolute(env) / "expected.txt");
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(files.size(), static_cast<std::size_t>(std::count(listed.begin(), listed.end(), '\n')));
     const pack::Report r = pack::validate(files, pack::builtin_combo_names());
     EXPECT_TRUE(r.passes());
     EXPECT_TRUE(r.issues.empty());
