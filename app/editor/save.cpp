@@ -232,16 +232,24 @@ void refresh_terrain(stages::StageEditor& st, const project::Project& project, b
     }
 }
 
-void refresh_combos(combos::ComboEditor& ce, const project::Project& project, bool workshop) {
+// The combo list read back from the file just written; "combos/combos.nota: {reason}" when it does not
+// read (the tab then keeps what it showed).
+Result<void> refresh_combos(combos::ComboEditor& ce, const project::Project& project, bool workshop) {
+    constexpr std::string_view REL = "combos/combos.nota";
+    const auto failed = [&](std::string_view error) {
+        return fail(project::LeftOut::of(project.root, std::string(REL), error).line(project.root));
+    };
     if (workshop) {
-        if (auto opened = combos::ComboEditor::open(project.root, ce.atlases, true)) ce = std::move(*opened);
-        return;
+        auto opened = combos::ComboEditor::open(project.root, ce.atlases, true);
+        if (!opened) return failed(opened.error());
+        ce = std::move(*opened);
+        return {};
     }
-    auto read = world::read_file(store::under(project.root, "combos/combos.nota"));
-    if (!read) return;
+    auto read = world::read_file(store::under(project.root, REL));
+    if (!read) return failed(read.error());
     std::string text = std::move(*read);
     auto parsed = ::combos::parse(text);
-    if (!parsed) return;
+    if (!parsed) return failed(parsed.error());
     ce.rows.clear();
     for (const ::combos::ComboDef& d : *parsed)
         ce.rows.push_back({d.name, d.moves, d.unlock, d.enemy_tier, d.enemy_stage, d.power, d.name});
@@ -249,6 +257,7 @@ void refresh_combos(combos::ComboEditor& ce, const project::Project& project, bo
     ce.saved_catalog = std::make_shared<const std::vector<::combos::ComboDef>>(*parsed);
     ce.text = std::move(text);
     ce.touch(true);
+    return {};
 }
 
 // =================================================================================================
@@ -295,12 +304,19 @@ void Editor::commit_at(const store::Plan& plan, Screen tab, std::int64_t now) {
         info(status);
         return;
     }
+    // The files were written; what does not read back is named in the status instead of "Saved".
     std::optional<std::string> reload_error;
     if (auto reloaded = project::Project::load_from(project.base, project.root, workshop)) {
         project = std::move(*reloaded);
-        // What cannot be read now is spared too.
-        for (const project::LeftOut& l : project.left_out)
-            if (std::find(left_out.begin(), left_out.end(), l) == left_out.end()) left_out.push_back(l);
+        // What cannot be read now is spared too; a file just written that the project left out would be
+        // missing at the next start.
+        for (const project::LeftOut& l : project.left_out) {
+            if (std::find(left_out.begin(), left_out.end(), l) != left_out.end()) continue;
+            left_out.push_back(l);
+            const bool written = std::any_of(plan.writes.begin(), plan.writes.end(),
+                                             [&](const store::Write& w) { return l.covers(w.path); });
+            if (written && !reload_error) reload_error = l.line(project.root);
+        }
     } else {
         reload_error = reloaded.error();
     }
@@ -308,7 +324,10 @@ void Editor::commit_at(const store::Plan& plan, Screen tab, std::int64_t now) {
     switch (tab) {
         case Screen::Chars: refresh_chars(chars, project); break;
         case Screen::Terrain: refresh_terrain(stages, project, workshop); break;
-        default: refresh_combos(combos, project, workshop); break;
+        default:
+            if (auto refreshed = refresh_combos(combos, project, workshop); !refreshed && !reload_error)
+                reload_error = refreshed.error();
+            break;
     }
 
     if (reload_error) {

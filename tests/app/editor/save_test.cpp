@@ -496,6 +496,42 @@ TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
     EXPECT_EQ(ed.status, refused);
 }
 
+// A save writes its files, then reads them back: a file that does not read back (the next start would
+// not have it) is named with its path, and the status does not say the save simply went well.
+TEST(EditorSave, AWrittenFileThatDoesNotReadBackIsNamedInsteadOfSaved) {
+    struct Case {
+        const char* what;
+        bool workshop;
+        Screen tab;
+        std::string path, text;
+        std::string status;  // how the status starts
+    };
+    const Case cases[] = {
+        {"a workshop combos file that does not parse", true, Screen::Combos, "combos/combos.nota", "(combos: [",
+         "Saved, but reloading failed: combos/combos.nota: "},
+        {"the game's combos file that does not parse", false, Screen::Combos, "combos/combos.nota", "[(name: ",
+         "Saved, but reloading failed: combos/combos.nota: "},
+        {"an enemy file the next start would leave out", true, Screen::Chars, "enemies/x.nota",
+         "(id: \"x\", tier: 1, atlas_male: \"../x\", atlas_female: \"x_female\")",
+         "Saved, but reloading failed: enemies/x.nota: atlas_male '../x' is not an id with _male or _female"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work("tavvik_work_");
+        test_support::ShippedCopy copy;
+        const fs::path root = c.workshop ? work.path() / "creations" : copy.root();
+        auto opened = Editor::open(c.workshop ? test_support::shipped_dir() : copy.root(), root, std::nullopt, c.workshop, 0);
+        ASSERT_TRUE(opened) << opened.error();
+        Editor& ed = *opened;
+        Plan plan;
+        plan.push(c.path, std::string_view(c.text), "test");
+        ed.commit_at(plan, c.tab, MOMENT);
+        EXPECT_EQ(read_all(root / c.path), c.text);  // written all the same
+        EXPECT_TRUE(ed.status.starts_with(c.status)) << ed.status;
+        if (c.status.ends_with(": ")) EXPECT_GT(ed.status.size(), c.status.size()) << ed.status;  // and why
+    }
+}
+
 TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
     struct Case {
         std::int64_t seconds;
