@@ -115,7 +115,7 @@ std::int32_t lying_sink_of(std::string_view text) {
         value = value.substr(0, value.find(':'));
         value = trim(value);
         while (!value.empty() && value.back() == ',') value.remove_suffix(1);
-        return parse_i32(value).value_or(0);
+        return parse_i32(value).value_or(0);  // a value that does not read as a number counts as 0, as a missing line does
     }
     return 0;
 }
@@ -166,7 +166,8 @@ Result<Package> build(const std::filesystem::path& work, const PackageSpec& spec
     }
 
     if (!spec.enemies.empty()) {
-        const Names all = load_names(work).value_or(Names());
+        // A names file that is there but does not read is refused: the package would ship without its names.
+        const Names all = TRY(load_names(work));
         Names chosen;
         for (const std::string& enemy : spec.enemies)
             if (const auto it = all.find(enemy); it != all.end()) chosen[enemy] = it->second;

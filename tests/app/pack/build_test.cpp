@@ -158,12 +158,15 @@ TEST(Build, SmallSpecsGiveOnlyTheirFiles) {
     auto p = build(work.path(), spec_of({"brawler"}, {}, {}), "p", test_support::shipped_folder(), builtin());
     ASSERT_TRUE(p) << p.error();
     EXPECT_EQ(find(*p, "i18n/names.nota"), nullptr);
-    // A broken names file counts as empty.
+    EXPECT_EQ(p->files.size(), 7u);
+    // A names file that does not parse refuses the build, naming it: the package would lose its names.
     put(work.path(), "i18n/names.nota", "{\"brawler\": ");
     p = build(work.path(), spec_of({"brawler"}, {}, {}), "p", test_support::shipped_folder(), builtin());
-    ASSERT_TRUE(p) << p.error();
-    EXPECT_EQ(find(*p, "i18n/names.nota"), nullptr);
-    EXPECT_EQ(p->files.size(), 7u);
+    ASSERT_FALSE(p);
+    EXPECT_TRUE(p.error().starts_with("i18n/names.nota: ")) << p.error();
+    // Without a chosen enemy type the names are not read.
+    p = build(work.path(), spec_of({}, {"beach"}, {}), "p", test_support::shipped_folder(), builtin());
+    EXPECT_TRUE(p) << p.error();
 }
 
 TEST(Build, AManifestWithoutWorkshopIdHasThreeFieldLines) {
@@ -322,12 +325,6 @@ TEST(Build, APipeInTheWorkFolderIsRefusedInsteadOfBlocking) {
         fs::remove(work.path() / c.rel);
         ASSERT_EQ(mkfifo((work.path() / c.rel).c_str(), 0600), 0);
         auto p = build(work.path(), c.spec, "p", test_support::shipped_folder(), builtin());
-        if (std::string_view(c.rel) == "i18n/names.nota") {
-            // A names file that cannot be read counts as none.
-            ASSERT_TRUE(p) << p.error();
-            EXPECT_EQ(find(*p, "i18n/names.nota"), nullptr);
-            continue;
-        }
         ASSERT_FALSE(p);
         EXPECT_EQ(p.error().substr(p.error().rfind(c.rel)), std::string(c.rel) + ": not a regular file") << p.error();
     }
