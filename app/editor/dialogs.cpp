@@ -11,6 +11,7 @@
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
+#include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
 
@@ -266,10 +267,8 @@ std::pair<std::size_t, std::size_t> line_changes(std::string_view old_text, std:
     return {count_missing(b, sa), count_missing(a, sb)};
 }
 
-// A file's content, empty when it cannot be read (a pipe is not opened).
-std::string read_text(const std::filesystem::path& p) { return world::read_file(p).value_or(std::string()); }
+}  // namespace
 
-// One row of the save dialog, and whether its file is new.
 std::pair<std::string, bool> save_row(const store::Write& w, const std::filesystem::path& root) {
     const std::string new_mark(i18n::tr("file_new"));
     const std::string changed_mark(i18n::tr("file_changed"));
@@ -280,14 +279,23 @@ std::pair<std::string, bool> save_row(const store::Write& w, const std::filesyst
     mark.append(width - char_count(mark), ' ');
     std::string detail;
     if (w.path.ends_with(".nota")) {
-        const std::string planned = lossy(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
-        const auto [added, removed] = line_changes(read_text(target), planned);
-        detail = i18n::trf("n_lines", {{"a", std::to_string(added)}, {"r", std::to_string(removed)}});
+        // The file there is compared line by line; one that cannot be read (a pipe is not opened) is no
+        // empty file: the row says why instead.
+        auto old = is_new ? Result<std::string>(std::string()) : world::read_file(target);
+        if (old) {
+            const std::string planned = lossy(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
+            const auto [added, removed] = line_changes(*old, planned);
+            detail = i18n::trf("n_lines", {{"a", std::to_string(added)}, {"r", std::to_string(removed)}});
+        } else {
+            detail = nota::escaped_line(w.path + ": " + old.error());
+        }
     } else {
         detail = i18n::trf("n_bytes", {{"n", std::to_string(w.bytes.size())}});
     }
     return {mark + w.path + "  (" + w.label + "; " + detail + ")", is_new};
 }
+
+namespace {
 
 Close save_dialog(Editor& ed, SaveDialog& d, bool esc) {
     ui::Ui& ui = ed.ui;

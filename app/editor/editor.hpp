@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -98,6 +99,11 @@ struct InfoDialog {
 // The open dialog: the alternative's index is the dialog's kind (0 new character, 1 new tile set or
 // environment, 2 save confirmation, 3 unsaved changes, 4 info).
 using Modal = std::variant<NewCharDialog, NewSetDialog, SaveDialog, UnsavedDialog, InfoDialog>;
+
+// One row of the save dialog for a planned write under `root`, and whether its file is new: the mark, the
+// path, the label and, for a text file, the lines added and removed (or why the file there cannot be
+// read), else the size.
+std::pair<std::string, bool> save_row(const store::Write& w, const std::filesystem::path& root);
 
 // ---------------------------------------------------------------------------------------------------
 // The editor

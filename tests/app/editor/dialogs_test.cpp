@@ -10,6 +10,10 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
 #include "tests/support/editors.hpp"
@@ -102,6 +106,44 @@ TEST(DialogIds, ALongIdIsTakenWholeScrollsInItsBoxAndIsRefusedByTheRule) {
     EXPECT_EQ(again->id, long_id);
     EXPECT_EQ(again->error, "'" + long_id + "': a-z, 0-9, _ (max 24)");
     EXPECT_TRUE(ed.chars.entries.empty());
+}
+
+// A row of the save dialog compares a text file with the one it replaces; a file there that cannot be read
+// is no empty file: the row names it and the reader's reason instead of counting every line as added.
+TEST(DialogSave, ARowNamesAFileThatCannotBeReadInsteadOfCountingItEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& target)> make;  // what stands at the path before the save
+        std::string ends;                                  // how the row ends
+        bool is_new;
+    };
+    const Case cases[] = {
+        {"no file yet", [](const fs::path&) {}, "x.nota  (test; +2 -0 lines)", true},
+        {"a file with one of the lines", [](const fs::path& t) { test_support::write_plain(t, "a\nc\n"); },
+         "x.nota  (test; +1 -1 lines)", false},
+        {"a folder", [](const fs::path& t) { fs::create_directories(t); }, "", false},
+#ifndef _WIN32
+        {"a named pipe", [](const fs::path& t) { ASSERT_EQ(mkfifo(t.c_str(), 0600), 0); },
+         "x.nota  (test; x.nota: not a regular file)", false},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work("tavvik_work_");
+        Editor ed = test_support::workshop_editor(work.path() / "creations");
+        const fs::path root = ed.project.root;
+        c.make(root / "x.nota");
+        editor::store::Plan plan;
+        plan.push("x.nota", std::string_view("a\nb\n"), "test");
+        const auto [text, is_new] = editor::save_row(plan.writes[0], root);
+        EXPECT_EQ(is_new, c.is_new);
+        if (!c.ends.empty()) {
+            EXPECT_TRUE(text.ends_with(c.ends)) << text;
+        } else {
+            EXPECT_NE(text.find("(test; x.nota: "), std::string::npos) << text;
+            EXPECT_EQ(text.find("lines"), std::string::npos) << text;
+        }
+    }
 }
 
 TEST(DialogNewCharacter, EnterCommitsTheTypedIdAndCreatesInTheSameFrameEscFirstEndsTheEdit) {
