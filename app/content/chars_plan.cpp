@@ -197,10 +197,11 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
         if (project.workshop) {
             text = "(\n    lying_sink: " + std::to_string(lying_sinks[b]) + ",\n)\n";
         } else {
-            // A new entry, or an existing one whose file cannot be read, gets a fresh file.
+            // A new entry, or an existing one without the file, gets a fresh file; one that is there but
+            // cannot be read is refused, not written over (what it holds besides the sink would be lost).
             std::optional<std::string> old;
-            if (!is_new)
-                if (auto t = world::read_file(store::under(project.root, dir + "character.nota"))) old = std::move(*t);
+            if (!is_new && store::has_metadata(store::under(project.root, dir + "character.nota")))
+                old = TRY(read_under(project, dir + "character.nota"));
             text = old ? TRY(patch_character_nota(*old, lying_sinks[b]))
                        : fresh_character_nota(atlas_names[b], body, owner, lying_sinks[b]);
         }

@@ -284,6 +284,13 @@ TEST(CharPlanDeveloper, ALyingSinkLineIsAddedBeforeTheCloseAndRemovedAtZero) {
     auto refused = fresh.plan(s.project);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "character.nota does not end in )");
+    // One that is there but cannot be read (a folder stands in its place) is named, never written over.
+    std::filesystem::remove(s.root() / "characters/enemy3_male/character.nota");
+    std::filesystem::create_directories(s.root() / "characters/enemy3_male/character.nota");
+    auto unread = fresh.plan(s.project);
+    ASSERT_FALSE(unread.has_value());
+    const std::string path = art::path_text(editor::store::under(s.root(), "characters/enemy3_male/character.nota"));
+    EXPECT_EQ(unread.error().rfind(path + ": ", 0), 0u) << unread.error();
 }
 
 TEST(CharPlanDeveloper, CatalogsGainTheNameLineWhereTheRulesSay) {
