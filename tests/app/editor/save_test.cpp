@@ -528,7 +528,9 @@ TEST(EditorSave, AWrittenFileThatDoesNotReadBackIsNamedInsteadOfSaved) {
         ed.commit_at(plan, c.tab, MOMENT);
         EXPECT_EQ(read_all(root / c.path), c.text);  // written all the same
         EXPECT_TRUE(ed.status.starts_with(c.status)) << ed.status;
-        if (c.status.ends_with(": ")) EXPECT_GT(ed.status.size(), c.status.size()) << ed.status;  // and why
+        if (c.status.ends_with(": ")) {
+            EXPECT_GT(ed.status.size(), c.status.size()) << ed.status;  // and why
+        }
     }
 }
 
