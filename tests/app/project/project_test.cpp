@@ -138,6 +138,16 @@ TEST(Project, EnemyFilesThatDoNotReadAreLeftOutAndNamed) {
         {"a type whose atlases cannot be read", true,
          "(id: \"x\", tier: 1, atlas_male: \"x_male\", atlas_female: \"x_female\")",
          {"characters/x_male/atlas.png", "characters/x_female/atlas.png"}},
+        // A body's folder is the id and "_male" or "_female": longer than the id rule's own limit.
+        {"a type whose atlases are named by an id of 24 bytes", true,
+         "(id: \"x\", tier: 1, atlas_male: \"qqqqqqqqqqqqqqqqqqqqqqqq_male\", atlas_female: \"qqqqqqqqqqqqqqqqqqqqqqqq_female\")",
+         {"characters/qqqqqqqqqqqqqqqqqqqqqqqq_male/atlas.png", "characters/qqqqqqqqqqqqqqqqqqqqqqqq_female/atlas.png"}},
+        {"a type whose atlases are named by an asset id of 32 bytes (developer)", false,
+         "(id: \"x\", tier: 1, atlas_male: \"aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_male\", atlas_female: \"aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_female\")",
+         {"characters/aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_male/atlas.png", "characters/aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_female/atlas.png"}},
+        {"an atlas name of an id of 32 bytes in a work folder", true,
+         "(id: \"x\", tier: 1, atlas_male: \"aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_male\", atlas_female: \"aqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq_female\")",
+         {"enemies/x.nota"}},
         // An atlas name is a folder under characters/: one that is no local id could lead anywhere.
         {"an atlas name that is no local id", true,
          "(id: \"x\", tier: 1, atlas_male: \"../../player_male\", atlas_female: \"x_female\")",
