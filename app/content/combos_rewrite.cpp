@@ -1,8 +1,8 @@
 // editor::combos, the combo file rewrite: the one-line form of a combo and `patch_text`.
 //
 // The game's combo file is written by hand too, so a save must not reflow it. The rewrite works on
-// lines: an entry line is one that starts (after its indentation) with `(name: "`; every other line is
-// kept as it is. The rows that kept their relative order (the longest common subsequence of the file's
+// lines: an entry line is one that starts (after its indentation, outside texts and block comments) with
+// `(name: "`; every other line is kept as it is. The rows that kept their relative order (the longest common subsequence of the file's
 // entry names and the rows' keys) stay on their own lines, rewritten only when their combo changed; every
 // other row is written as a fresh line next to the anchored row that follows it.
 //
@@ -59,22 +59,53 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// Where a line's comment starts: its first "//" outside double-quoted texts (a backslash escapes the
-// character after it), so that a name holding "//" is no comment.
-std::optional<std::size_t> comment_start(std::string_view line) {
+// Where a line's scan stands: inside a double-quoted text, and inside how many block comments.
+struct ScanState {
     bool in_text = false;
+    int open_comments = 0;
+    bool outside() const { return !in_text && open_comments == 0; }
+};
+
+// Walks one line from the state `s` as the notation reader reads it, leaving the state at the line's end,
+// and gives where its closing comment starts: the first place from which the rest of the line holds only
+// comments and blanks. A double-quoted text may hold "//" or "/*" (a backslash escapes the character
+// after it); a block comment, which may nest, starts no text whatever quotes it holds, and one still open
+// at the line's end runs on into the next lines and is kept whole. A block comment with more of the entry
+// after it belongs to the entry, not to the closing comment.
+std::optional<std::size_t> scan_line(std::string_view line, ScanState& s) {
+    std::optional<std::size_t> tail;  // where the comments that reach the line's end begin
     for (std::size_t i = 0; i < line.size(); ++i) {
         const char c = line[i];
-        if (in_text) {
+        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+        if (s.in_text) {
             if (c == '\\') ++i;
-            else if (c == '"') in_text = false;
-        } else if (c == '"') {
-            in_text = true;
-        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
-            return i;
+            else if (c == '"') s.in_text = false;
+        } else if (s.open_comments > 0) {
+            if (c == '/' && next == '*') {
+                ++s.open_comments;
+                ++i;
+            } else if (c == '*' && next == '/') {
+                --s.open_comments;
+                ++i;
+            }
+        } else if (c == '/' && next == '/') {
+            return tail ? *tail : i;  // the rest of the line is a comment
+        } else if (c == '/' && next == '*') {
+            if (!tail) tail = i;
+            ++s.open_comments;
+            ++i;
+        } else if (!is_blank(c)) {
+            tail.reset();
+            s.in_text = c == '"';
         }
     }
-    return std::nullopt;
+    return tail;
+}
+
+// Where the closing comment of an entry line starts (the line starts outside texts and comments).
+std::optional<std::size_t> comment_start(std::string_view line) {
+    ScanState fresh;
+    return scan_line(line, fresh);
 }
 
 // The combo name of an entry line, or none for any other line.
@@ -169,11 +200,17 @@ std::string render_combo(const Item& row) {
 Result<std::string> patch_text(std::string_view old_text, std::span<const Item> rows) {
     const std::vector<std::string_view> lines = split_lines(old_text);
 
+    // The entry lines: those that start outside texts and block comments (an entry commented out stays a
+    // comment line).
+    std::vector<std::optional<std::string_view>> names(lines.size());
     std::vector<std::string_view> old_names;
     std::optional<std::size_t> first_entry;
+    ScanState scan;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = entry_name(lines[i])) {
-            old_names.push_back(*name);
+        if (scan.outside()) names[i] = entry_name(lines[i]);
+        scan_line(lines[i], scan);
+        if (names[i]) {
+            old_names.push_back(*names[i]);
             if (!first_entry) first_entry = i;
         }
     }
@@ -196,13 +233,22 @@ Result<std::string> patch_text(std::string_view old_text, std::span<const Item> 
     std::string indent(DEFAULT_INDENT);
     std::map<std::string_view, std::size_t> position_of;  // anchored name -> output line
     std::optional<std::size_t> last_anchor;
-    for (std::string_view line : lines) {
-        auto name = entry_name(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const std::optional<std::string_view>& name = names[i];
         if (!name) {
             out.emplace_back(line);
             continue;
         }
-        if (!anchored.contains(*name)) continue;
+        if (!anchored.contains(*name)) {
+            // A dropped entry's comment goes with it, unless it is a block comment that runs on into the
+            // next lines: that one stays, on a line of its own.
+            ScanState after;
+            const std::optional<std::size_t> comment = scan_line(line, after);
+            if (after.open_comments > 0 && comment)
+                out.push_back(std::string(leading_blanks(line)) + std::string(line.substr(*comment)));
+            continue;
+        }
         const Item& row = *row_by_key.at(*name);
         indent = std::string(leading_blanks(line));
         if (line_matches(line, row)) {

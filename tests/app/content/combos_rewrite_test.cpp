@@ -322,3 +322,62 @@ TEST(ComboRewriteFixture, ATextWithoutEntryLinesIsRefused) {
         EXPECT_EQ(got.error(), "geen combo's gevonden in combos.nota");
     }
 }
+
+// The comment that closes an entry line is found as the notation reader reads the line: a quote inside a
+// block comment starts no text, block comments nest and may run on into the next lines, and an entry
+// commented out inside a block comment stays a comment. A rewritten line keeps its closing comment, the
+// file reads back as the rows, and the next save gives the same bytes.
+TEST(ComboRewriteFixture, TheClosingCommentIsFoundPastBlockCommentsAndTexts) {
+    struct Case {
+        const char* rule;
+        std::string text;
+        bool remove_first;  // else the first combo is renamed "Opener"
+        std::string want;
+    };
+    const std::string second = "    (name: \"Body Shot\", moves: [Jab, BodyHook], unlock: Buy),\n";
+    const std::string renamed = "    (name: \"Opener\", moves: [Jab, Cross], unlock: Buy),";
+    const auto file = [&](const std::string& first, const std::string& between = "") {
+        return "(combos: [\n" + first + "\n" + between + second + "])";
+    };
+    const std::string first = "    (name: \"One-Two\", moves: [Jab, Cross], unlock: Buy),";
+    const Case cases[] = {
+        {"a quote inside a block comment before a line comment", file(first + " /* \" */ // note"), false,
+         file(renamed + " /* \" */ // note")},
+        {"a quote inside a line comment", file(first + " // note with a \"quote"), false,
+         file(renamed + " // note with a \"quote")},
+        {"two block comments", file(first + " /* a */ /* b */"), false, file(renamed + " /* a */ /* b */")},
+        {"nested block comments holding a quote", file(first + " /* nested /* \" */ still */ // note"), false,
+         file(renamed + " /* nested /* \" */ still */ // note")},
+        {"a block comment that runs on into the next line", file(first + " /* \" ", "       runs on \" */\n"), false,
+         file(renamed + " /* \" ", "       runs on \" */\n")},
+        {"a block comment inside the entry is not its closing comment",
+         file("    (name: \"One-Two\", /* inner */ moves: [Jab, Cross], unlock: Buy), // note"), false,
+         file(renamed + " // note")},
+        {"slashes and a block comment's start inside a name",
+         file("    (name: \"A/*B//C\", moves: [Jab, Cross], unlock: Buy), // kept"), false, file(renamed + " // kept")},
+        {"an entry commented out inside a block comment stays as it is",
+         file(first, "    /*\n    (name: \"Old\", moves: [Jab, Jab], unlock: Buy),\n    */\n"), false,
+         file(renamed, "    /*\n    (name: \"Old\", moves: [Jab, Jab], unlock: Buy),\n    */\n")},
+        {"a removed combo leaves a block comment that runs on, on a line of its own",
+         file(first + " /* \" ", "       runs on \" */\n"), true,
+         "(combos: [\n    /* \" \n       runs on \" */\n" + second + "])"},
+        {"a removed combo takes its line comment with it", file(first + " /* \" */ // note"), true,
+         "(combos: [\n" + second + "])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::vector<Item> rows = rows_of(c.text);
+        ASSERT_FALSE(rows.empty());
+        if (c.remove_first)
+            rows.erase(rows.begin());
+        else
+            rows[0].name = "Opener";
+        auto got = patch_text(c.text, rows);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_EQ(*got, c.want);
+        expect_reads_back(*got, rows);
+        auto again = patch_text(*got, rows_of(*got));
+        ASSERT_TRUE(again.has_value()) << again.error();
+        EXPECT_EQ(*again, *got);
+    }
+}
