@@ -3,7 +3,7 @@
 // read back. An enemy type's body folders are its id and "_male" or "_female" (up to 31 bytes), which the
 // next start must take as that type's.
 //
-// Both tests leave their workshops in the folder named by $TAVVIK_LONG_IDS_OUT when it is set (ctest sets
+// The workshop tests leave their workshops in the folder named by $TAVVIK_LONG_IDS_OUT when it is set (ctest sets
 // it): tests/app/pack/export_unzip.py then tests each ZIP file with unzip and unpacks it with Python's
 // zipfile, and ExportEndToEnd.TheUnpackedFilesPassTheCheckAgain checks the unpacked files of the script-made
 // workshop again.
@@ -242,6 +242,39 @@ TEST(LongIds, EveryCreationKindAtEveryAllowedLengthSurvivesStartSaveCheckAndExpo
         const auto zip = check_and_export(out / "workshop", enemy, env, combo);
         ASSERT_TRUE(zip);
         expect_package(out, *zip, enemy, env);
+    }
+}
+
+// The developer's editor takes ids of up to 32 bytes for the game's own types: one of 25 and one of 32
+// bytes, made and saved in a copy of the asset tree, are there at the next start.
+TEST(LongIds, ATypeOfTheAssetTreeWithTheLongestIdIsThereAtTheNextStart) {
+    for (const std::size_t length : {std::size_t{25}, std::size_t{32}}) {
+        SCOPED_TRACE("an id of " + std::to_string(length) + " bytes");
+        test_support::ShippedCopy copy;
+        const std::string id = id_of("giant_of_the_northern_hills", length);
+        {
+            auto opened = Editor::open(copy.root(), copy.root(), std::nullopt, false, 0);
+            ASSERT_TRUE(opened) << opened.error();
+            Editor& ed = *opened;
+            ed.run_pending(Action::NewChar);
+            ASSERT_TRUE(open_dialog<editor::NewCharDialog>(ed));
+            std::get<editor::NewCharDialog>(*ed.modal).id = id;
+            dialog_frame(ed, {key::ENTER});
+            ASSERT_FALSE(ed.modal);
+            ASSERT_TRUE(ed.chars.def);
+            EXPECT_EQ(ed.chars.def->id, id);
+            ed.save(Screen::Chars);
+            ASSERT_TRUE(open_dialog<editor::SaveDialog>(ed)) << ed.status;
+            dialog_frame(ed, {key::ENTER});
+            EXPECT_TRUE(ed.status.starts_with("Opgeslagen (")) << ed.status;
+        }
+        auto again = Editor::open(copy.root(), copy.root(), std::nullopt, false, 0);
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_EQ(left_out_lines(*again), std::vector<std::string>{});
+        const auto& entries = again->chars.entries;
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.id == id; });
+        ASSERT_NE(it, entries.end());
+        EXPECT_TRUE(again->chars.open(again->project, again->view, static_cast<std::size_t>(it - entries.begin())));
     }
 }
 
