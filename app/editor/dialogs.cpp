@@ -22,11 +22,11 @@ using i18n::Shell;
 using ui::Rect;
 
 constexpr std::uint32_t DARKEN = 0x8C000000;
-constexpr std::uint32_t GREY = 0xFFA0928C;
-constexpr std::uint32_t LIGHT = 0xFFEEE8E6;
-constexpr std::uint32_t RED = 0xFF5A5AFF;
-constexpr std::uint32_t AMBER = 0xFF40B0FF;
-constexpr std::uint32_t GREEN = 0xFF7AD06A;
+constexpr std::uint32_t GREY = ui::TEXT_GREY;
+constexpr std::uint32_t LIGHT = ui::TEXT;
+constexpr std::uint32_t RED = ui::ERROR_RED;
+constexpr std::uint32_t AMBER = ui::WARNING_AMBER;
+constexpr std::uint32_t GREEN = ui::OK_GREEN;
 
 constexpr std::size_t SAVE_ROWS = 16;
 constexpr std::size_t INFO_LINES = 5;

@@ -26,11 +26,11 @@ namespace {
 constexpr std::uint32_t BACKGROUND = 0xFF26201E;
 constexpr std::uint32_t BAND = 0xFF1D1816;
 constexpr std::int32_t BAND_H = 16;
-constexpr std::uint32_t TITLE = 0xFFFF9D4F;
-constexpr std::uint32_t STATUS = 0xFFA0928C;
+constexpr std::uint32_t TITLE = ui::ACCENT;
+constexpr std::uint32_t STATUS = ui::TEXT_GREY;
 constexpr std::uint32_t TIP_FILL = 0xE6141010;
-constexpr std::uint32_t TIP_LINE = 0xFF5C4F4A;
-constexpr std::uint32_t TIP_TEXT = 0xFFEEE8E6;
+constexpr std::uint32_t TIP_LINE = ui::BORDER;
+constexpr std::uint32_t TIP_TEXT = ui::TEXT;
 constexpr std::int32_t TAB_X = 104;
 constexpr std::int32_t STATUS_END = 716;
 constexpr std::int32_t STATUS_LIMIT = 708;

@@ -38,6 +38,10 @@ inline constexpr std::int32_t ARENA_W = 175;
 inline constexpr std::int32_t ARENA_H = 90;
 inline constexpr std::size_t ARENA_BYTES = 4u * ARENA_W * ARENA_H;  // 63000
 
+// Heights in the arena grow upward from its bottom row, canvas rows downward from its top: the row of
+// a height, and the height of a row (the flip is its own inverse).
+inline constexpr std::int32_t arena_row(std::int32_t y) { return ARENA_H - 1 - y; }
+
 // The whole pixel nearest to a coordinate, halves away from zero (fmath::round, so the same on every
 // build); what is not a number or lies far off lands far off the canvas, at most a million pixels out.
 inline std::int32_t nearest(float v) {

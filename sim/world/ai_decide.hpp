@@ -454,7 +454,7 @@ fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const
     const auto chosen = [&]() -> Input {
         if (f.state == FighterState::Hit) {
             Input in;
-            in.dir = f.x < 87.5f ? 1 : -1;
+            in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
             return in;
         }
         if (looting) {
@@ -476,7 +476,7 @@ fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const
         // Fallen off the stage.
         if (!f.on_ground && (f.y < 5.0f || f.x < 2.0f || f.x > 173.0f)) {
             Input in;
-            in.dir = f.x < 87.5f ? 1 : -1;
+            in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
             if (f.vy < 0.3f && f.air_jumps > 0) in.jump = 1;
             return in;
         }

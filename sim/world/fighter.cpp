@@ -256,7 +256,7 @@ void tick_body_with(Fighter& f, const Input& in_given, float face_x, const stage
             break;
         case S::Hit:
             if (static_cast<int>(f.frame) * 2 >= static_cast<int>(f.state_arg)) {
-                const float d = in.dir != 0 ? static_cast<float>(in.dir) : (f.x < 87.5f ? 1.0f : -1.0f);
+                const float d = in.dir != 0 ? static_cast<float>(in.dir) : (f.x < stage::ARENA_MIDDLE ? 1.0f : -1.0f);
                 f.vx += 0.08f * d;
             }
             break;
@@ -275,7 +275,7 @@ void tick_body_with(Fighter& f, const Input& in_given, float face_x, const stage
 }
 
 void physics(Fighter& f, const Input& in, const stage::Stage& st) {
-    const bool inside = f.x >= 0.0f && f.x <= 175.0f && f.y >= 8.0f;
+    const bool inside = stage::inside_arena(f.x, f.y);
     if (f.sinking) {
         f.on_ground = false;
         f.platform = NO_PLATFORM;
