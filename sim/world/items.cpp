@@ -5,8 +5,6 @@
 //
 // Index of this file
 // [SECTION] The item tick
-// [SECTION] Boomerangs, physics and sinking
-// [SECTION] Pickups
 // [SECTION] Queries
 #include <algorithm>
 #include <cmath>
