@@ -78,14 +78,15 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
 
     const auto& tip = b.tip;
     if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
-        const auto body = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left,
-                                             false, m, 1.0f, tip->dir_x, tip->dir_y, tip->start, 0);
+        const auto body = paint::blit_scaled(canvas, *sprite,
+                                             {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f,
+                                              tip->dir_x, tip->dir_y, tip->start, 0});
         const art::Point base{pivot.x + tip->dir_x * tip->start, pivot.y + tip->dir_y * tip->start};
         pose::Vec2 off = turn(pose::squish_delta_drawn(pivot, base, m), joint.angle);
         if (left) off.x = -off.x;
-        const auto end = paint::blit_scaled(canvas, *sprite, base.x, base.y, cx + off.x, cy + off.y, angle,
-                                            bone.shade, left, false, m * k, k, tip->dir_x, tip->dir_y,
-                                            tip->start, 1);
+        const auto end = paint::blit_scaled(canvas, *sprite,
+                                            {base.x, base.y, cx + off.x, cy + off.y, angle, bone.shade, left, false,
+                                             m * k, k, tip->dir_x, tip->dir_y, tip->start, 1});
         if (painted != nullptr) {
             painted->merge(body.painted);
             painted->merge(end.painted);
@@ -95,8 +96,8 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
         if (end.drawn) fold_max(row, end.lowest);
         return row;
     }
-    const auto whole = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false,
-                                          m, 1.0f, b.ax, b.ay, 0, 2);
+    const auto whole = paint::blit_scaled(
+        canvas, *sprite, {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, b.ax, b.ay, 0, 2});
     if (painted != nullptr) painted->merge(whole.painted);
     if (!whole.drawn) return std::nullopt;
     return whole.lowest;
