@@ -261,9 +261,9 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
         ed.atlas += 1;
         ed.touch(true);
     }
-    if (ui.button_ex(c, {712 - all, 214, wp, 13}, pause, l.paused, true)) l.paused = !l.paused;
-    if (ui.button_ex(c, {714 - ws - wr, 214, ws, 13}, slow, l.slow, true)) l.slow = !l.slow;
-    if (ui.button(c, {716 - wr, 214, wr, 13}, replay)) {
+    if (ui.button_ex(c, {ui::RIGHT_EDGE - ui::GAP - all, 214, wp, 13}, pause, l.paused, true)) l.paused = !l.paused;
+    if (ui.button_ex(c, {ui::RIGHT_EDGE - 2 - ws - wr, 214, ws, 13}, slow, l.slow, true)) l.slow = !l.slow;
+    if (ui.button(c, {ui::RIGHT_EDGE - wr, 214, wr, 13}, replay)) {
         const bool combo = has_row(ed) && ed.rows[ed.selected].moves.size() >= 2;
         l.anim = combo ? live::Anim::of_combo(ed.selected) : live::Anim::idle();
         l.message.reset();
@@ -274,7 +274,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
 void summary_row(ui::Canvas& c, std::int32_t y, std::string_view label, std::uint32_t label_colour,
                  const std::string& value, std::uint32_t value_colour) {
     c.text(432, y, label, label_colour);
-    right(c, 716, y, value, value_colour);
+    right(c, ui::RIGHT_EDGE, y, value, value_colour);
 }
 
 void summaries(combos::ComboEditor& ed, ui::Canvas& c) {
@@ -353,7 +353,7 @@ bool frame(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view
 
     const std::string save_label = std::string(i18n::tr("btn_save")) + (changed ? "*" : "");
     const std::int32_t w = button_width(save_label, 64);
-    const bool save = ui.button(c, {716 - w, 19, w, 13}, save_label) || ui.ctrl_key('s');
+    const bool save = ui.button(c, {ui::RIGHT_EDGE - w, 19, w, 13}, save_label) || ui.ctrl_key('s');
     if (ed.problem)
         c.text(74, 22, chars::clip_text(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
 
