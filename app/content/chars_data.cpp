@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::uint32_t DIM = ui::TEXT_GREY;
 constexpr std::uint32_t LIGHT = ui::TEXT;
-constexpr std::uint32_t ERROR_COLOUR = 0xFF5A5AFF;
-constexpr std::uint32_t WARNING_COLOUR = 0xFF40B0FF;
+constexpr std::uint32_t ERROR_COLOUR = ui::ERROR_RED;
+constexpr std::uint32_t WARNING_COLOUR = ui::WARNING_AMBER;
 constexpr std::int32_t LEFT = 362;
 constexpr std::int32_t SECOND = 540;
 constexpr std::int32_t HALF_END = ui::CANVAS_W - 4;

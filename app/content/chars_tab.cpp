@@ -28,11 +28,11 @@ namespace {
 
 constexpr std::uint32_t DIM = ui::TEXT_GREY;
 constexpr std::uint32_t LIGHT = ui::TEXT;
-constexpr std::uint32_t NEW_COLOUR = 0xFF40B0FF;      // a new entry's title, the edited type in the order
+constexpr std::uint32_t NEW_COLOUR = ui::WARNING_AMBER;      // a new entry's title, the edited type in the order
 constexpr std::uint32_t ORDER_BAND = 0xFF66442C;
 constexpr std::uint32_t COMEBACK = 0xFF604A3C;
 constexpr std::uint32_t NO_STAGE = 0xFF2C2624;
-constexpr std::uint32_t PREVIEW_BACK = 0xFF282420;
+constexpr std::uint32_t PREVIEW_BACK = ui::PREVIEW_BACK;
 constexpr std::int32_t RIGHT_X = 362;
 constexpr std::int32_t RIGHT_END = 714;
 constexpr std::int32_t ORDER_STAGES = 43;
@@ -43,12 +43,6 @@ constexpr std::int32_t ZOOM_MAX = 32;
 
 // A button's width: its label's width plus 8, at least `min`.
 std::int32_t width_of(std::string_view label, std::int32_t min) { return std::max(ui::text_width(label) + 8, min); }
-
-// Whether the frame's keys hold Ctrl+S.
-bool ctrl_s(const ui::Ui& ui) {
-    return std::any_of(ui.input.keys.begin(), ui.input.keys.end(),
-                       [](const ui::Key& k) { return k.code == 's' && k.ctrl; });
-}
 
 std::string padded_left(const std::string& s, std::size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
 std::string padded_right(const std::string& s, std::size_t n) { return s.size() >= n ? s : s + std::string(n - s.size(), ' '); }
@@ -102,7 +96,7 @@ HeaderResult header(CharEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     if (ui.button_ex(c, r, undo, false, !ed.doc().undo.empty())) ed.doc().undo_last();
     r = {r.x + r.w + 2, 19, width_of(redo, 40), 13};
     if (ui.button_ex(c, r, redo, false, !ed.doc().redo.empty())) ed.doc().redo_last();
-    if (ctrl_s(ui)) out.save = true;
+    if (ui.ctrl_key('s')) out.save = true;
     return out;
 }
 

@@ -8,8 +8,8 @@
 //
 // Index of this file
 //   [SECTION] Lines
-//   [SECTION] One-line form
 //   [SECTION] Anchors
+//   [SECTION] One-line form
 //   [SECTION] patch_text
 
 #include <algorithm>

@@ -26,16 +26,16 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Helpers
 
-constexpr std::uint32_t GREY = 0xFFA0928C;
-constexpr std::uint32_t WHITE = 0xFFEEE8E6;
-constexpr std::uint32_t PROBLEM = 0xFF5A5AFF;
-constexpr std::uint32_t FREE = 0xFF7AD06A;
+constexpr std::uint32_t GREY = ui::TEXT_GREY;
+constexpr std::uint32_t WHITE = ui::TEXT;
+constexpr std::uint32_t PROBLEM = ui::ERROR_RED;
+constexpr std::uint32_t FREE = ui::OK_GREEN;
 constexpr std::uint32_t MASTERY = 0xFFFFB07F;
-constexpr std::uint32_t ACCENT = 0xFFFF9D4F;
+constexpr std::uint32_t ACCENT = ui::ACCENT;
 constexpr std::uint32_t STRIPE = 0xFF2E2724;
-constexpr std::uint32_t LINE = 0xFF5C4F4A;
-constexpr std::uint32_t PREVIEW_BACK = 0xFF282420;
-constexpr std::uint32_t NOTICE = 0xFF40B0FF;
+constexpr std::uint32_t LINE = ui::BORDER;
+constexpr std::uint32_t PREVIEW_BACK = ui::PREVIEW_BACK;
+constexpr std::uint32_t NOTICE = ui::WARNING_AMBER;
 
 constexpr std::size_t LIST_ROWS = 26;
 constexpr std::size_t MAX_MOVES = 8;
@@ -48,11 +48,6 @@ std::string decimals(double v, int n) {
 }
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
-
-bool ctrl_s(const ui::Ui& ui) {
-    return std::any_of(ui.input.keys.begin(), ui.input.keys.end(),
-                       [](const ui::Key& k) { return k.code == 's' && k.ctrl; });
-}
 
 std::int32_t button_width(std::string_view label, std::int32_t min) { return std::max(min, ui::text_width(label) + 8); }
 
@@ -266,9 +261,9 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
         ed.atlas += 1;
         ed.touch(true);
     }
-    if (ui.button_ex(c, {712 - all, 214, wp, 13}, pause, l.paused, true)) l.paused = !l.paused;
-    if (ui.button_ex(c, {714 - ws - wr, 214, ws, 13}, slow, l.slow, true)) l.slow = !l.slow;
-    if (ui.button(c, {716 - wr, 214, wr, 13}, replay)) {
+    if (ui.button_ex(c, {ui::RIGHT_EDGE - ui::GAP - all, 214, wp, 13}, pause, l.paused, true)) l.paused = !l.paused;
+    if (ui.button_ex(c, {ui::RIGHT_EDGE - 2 - ws - wr, 214, ws, 13}, slow, l.slow, true)) l.slow = !l.slow;
+    if (ui.button(c, {ui::RIGHT_EDGE - wr, 214, wr, 13}, replay)) {
         const bool combo = has_row(ed) && ed.rows[ed.selected].moves.size() >= 2;
         l.anim = combo ? live::Anim::of_combo(ed.selected) : live::Anim::idle();
         l.message.reset();
@@ -279,7 +274,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
 void summary_row(ui::Canvas& c, std::int32_t y, std::string_view label, std::uint32_t label_colour,
                  const std::string& value, std::uint32_t value_colour) {
     c.text(432, y, label, label_colour);
-    right(c, 716, y, value, value_colour);
+    right(c, ui::RIGHT_EDGE, y, value, value_colour);
 }
 
 void summaries(combos::ComboEditor& ed, ui::Canvas& c) {
@@ -358,7 +353,7 @@ bool frame(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view
 
     const std::string save_label = std::string(i18n::tr("btn_save")) + (changed ? "*" : "");
     const std::int32_t w = button_width(save_label, 64);
-    const bool save = ui.button(c, {716 - w, 19, w, 13}, save_label) || ctrl_s(ui);
+    const bool save = ui.button(c, {ui::RIGHT_EDGE - w, 19, w, 13}, save_label) || ui.ctrl_key('s');
     if (ed.problem)
         c.text(74, 22, chars::clip_text(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
 

@@ -25,7 +25,7 @@ constexpr std::int32_t GRID_FROM_ZOOM = 6, LABELS_FROM_ZOOM = 4;
 // The grid darkens each channel to 215/255.
 constexpr std::uint32_t GRID_SHADE = 215;
 constexpr std::uint32_t INNER_OUTLINE_ALPHA = 90, LABEL_ALPHA = 200;
-constexpr std::uint32_t WIDGET_BORDER = 0xFF5C4F4A;
+constexpr std::uint32_t WIDGET_BORDER = ui::BORDER;
 
 // A colour of alpha 0 counts as 0.
 constexpr std::uint32_t norm(std::uint32_t c) { return (c >> 24) == 0 ? 0 : c; }

@@ -26,14 +26,14 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Helpers
 
-constexpr std::uint32_t GREY = 0xFFA0928C;
-constexpr std::uint32_t LIGHT = 0xFFEEE8E6;
-constexpr std::uint32_t AMBER = 0xFF40B0FF;
+constexpr std::uint32_t GREY = ui::TEXT_GREY;
+constexpr std::uint32_t LIGHT = ui::TEXT;
+constexpr std::uint32_t AMBER = ui::WARNING_AMBER;
 constexpr std::uint32_t CAP = 0xFFFFD250;
 constexpr std::uint32_t MIDDLE = 0xFF82E65A;
 constexpr std::uint32_t BRIGHT_MIDDLE = 0xFFFF82B4;
 constexpr std::uint32_t WALK_LINE = 0xFF3C3CFF;
-constexpr std::uint32_t PREVIEW_BACK = 0xFF282420;
+constexpr std::uint32_t PREVIEW_BACK = ui::PREVIEW_BACK;
 constexpr std::uint32_t LAST_STAGE = 200;
 constexpr std::uint32_t GAME_SETS = 9;
 constexpr std::size_t PALETTE_SHOWN = 45;
@@ -41,11 +41,6 @@ constexpr std::size_t RANDOM_SHOWN = 14;
 constexpr std::size_t RANDOM_LISTED = 4;
 constexpr std::size_t ENEMY_LINES = 12;
 constexpr std::int32_t LINE_ROOM = 350;
-
-bool ctrl_s(const ui::Ui& ui) {
-    return std::any_of(ui.input.keys.begin(), ui.input.keys.end(),
-                       [](const ui::Key& k) { return k.code == 's' && k.ctrl; });
-}
 
 pixels::PixelDoc& image(stages::StageEditor& ed, std::size_t k) { return k == 0 ? ed.ground : ed.platform; }
 
@@ -79,7 +74,7 @@ Request set_row(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     if (ui.button(c, new_r, new_set)) out = {Request::Kind::NewSet, 0};
     const std::string save = std::string(i18n::tr("btn_save")) + (unsaved(ed) ? "*" : "");
     const ui::Rect save_r{new_r.x + new_r.w + 2, 19, std::max(60, ui::text_width(save) + 8), 13};
-    if (ui.button(c, save_r, save) || ctrl_s(ui)) out = {Request::Kind::Save, 0};
+    if (ui.button(c, save_r, save) || ui.ctrl_key('s')) out = {Request::Kind::Save, 0};
     const std::string_view undo = i18n::tr("btn_undo");
     const ui::Rect undo_r{save_r.x + save_r.w + 2, 19, std::max(32, ui::text_width(undo) + 8), 13};
     pixels::PixelDoc& active = image(ed, ed.active);

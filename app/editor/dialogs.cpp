@@ -7,6 +7,8 @@
 //   [SECTION] Confirm actions
 //   [SECTION] The dialog step
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
@@ -23,11 +25,11 @@ using i18n::Shell;
 using ui::Rect;
 
 constexpr std::uint32_t DARKEN = 0x8C000000;
-constexpr std::uint32_t GREY = 0xFFA0928C;
-constexpr std::uint32_t LIGHT = 0xFFEEE8E6;
-constexpr std::uint32_t RED = 0xFF5A5AFF;
-constexpr std::uint32_t AMBER = 0xFF40B0FF;
-constexpr std::uint32_t GREEN = 0xFF7AD06A;
+constexpr std::uint32_t GREY = ui::TEXT_GREY;
+constexpr std::uint32_t LIGHT = ui::TEXT;
+constexpr std::uint32_t RED = ui::ERROR_RED;
+constexpr std::uint32_t AMBER = ui::WARNING_AMBER;
+constexpr std::uint32_t GREEN = ui::OK_GREEN;
 
 constexpr std::size_t SAVE_ROWS = 16;
 constexpr std::size_t INFO_LINES = 5;
@@ -436,43 +438,43 @@ void Editor::modal_frame(ui::Input input) {
     // Esc closes any dialog, unless it only ends the editing of a text field.
     const bool esc = key_without_ctrl(ui, key::ESCAPE) && !ui.edit;
 
-    Close close = Close::Stay;
-    switch (modal->index()) {
-        case 0: close = new_char_dialog(*this, std::get<0>(*modal), esc); break;
-        case 1: close = new_set_dialog(*this, std::get<1>(*modal), esc); break;
-        case 2: close = save_dialog(*this, std::get<2>(*modal), esc); break;
-        case 3: close = unsaved_dialog(*this, esc); break;
-        default: close = info_dialog(*this, std::get<4>(*modal), esc); break;
-    }
+    // Each dialog by its type: the variant's order can change without running another's step.
+    const Close close = std::visit(
+        [&](auto& d) -> Close {
+            using D = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<D, NewCharDialog>) return new_char_dialog(*this, d, esc);
+            else if constexpr (std::is_same_v<D, NewSetDialog>) return new_set_dialog(*this, d, esc);
+            else if constexpr (std::is_same_v<D, SaveDialog>) return save_dialog(*this, d, esc);
+            else if constexpr (std::is_same_v<D, UnsavedDialog>) return unsaved_dialog(*this, esc);
+            else {
+                static_assert(std::is_same_v<D, InfoDialog>, "a dialog without a step");
+                return info_dialog(*this, d, esc);
+            }
+        },
+        *modal);
     if (close == Close::Stay) return;
 
     // The dialog goes first; its action may open another, shown from the next frame.
     Modal closed = std::move(*modal);
     modal.reset();
     if (close != Close::Confirm) return;
-    switch (closed.index()) {
-        case 0: {
-            const NewCharDialog& d = std::get<0>(closed);
-            create_character(*this, trimmed(d.id), d.start);
-            break;
-        }
-        case 1: {
-            const NewSetDialog& d = std::get<1>(closed);
-            create_set(*this, trimmed(d.id), d.copy, d.after);
-            break;
-        }
-        case 2: {
-            const SaveDialog& d = std::get<2>(closed);
-            commit(d.plan, d.tab);
-            break;
-        }
-        case 3: {
-            const Deferred held = std::get<3>(closed).pending;
-            run_pending(held.action, held.payload, held.step);
-            break;
-        }
-        default: break;
-    }
+    std::visit(
+        [&](const auto& d) {
+            using D = std::decay_t<decltype(d)>;
+            if constexpr (std::is_same_v<D, NewCharDialog>) {
+                create_character(*this, trimmed(d.id), d.start);
+            } else if constexpr (std::is_same_v<D, NewSetDialog>) {
+                create_set(*this, trimmed(d.id), d.copy, d.after);
+            } else if constexpr (std::is_same_v<D, SaveDialog>) {
+                commit(d.plan, d.tab);
+            } else if constexpr (std::is_same_v<D, UnsavedDialog>) {
+                const Deferred held = d.pending;
+                run_pending(held.action, held.payload, held.step);
+            } else {
+                static_assert(std::is_same_v<D, InfoDialog>, "a dialog without an action");
+            }
+        },
+        closed);
 }
 
 }  // namespace editor

@@ -26,14 +26,14 @@ namespace {
 constexpr std::uint32_t BACKGROUND = 0xFF26201E;
 constexpr std::uint32_t BAND = 0xFF1D1816;
 constexpr std::int32_t BAND_H = 16;
-constexpr std::uint32_t TITLE = 0xFFFF9D4F;
-constexpr std::uint32_t STATUS = 0xFFA0928C;
+constexpr std::uint32_t TITLE = ui::ACCENT;
+constexpr std::uint32_t STATUS = ui::TEXT_GREY;
 constexpr std::uint32_t TIP_FILL = 0xE6141010;
-constexpr std::uint32_t TIP_LINE = 0xFF5C4F4A;
-constexpr std::uint32_t TIP_TEXT = 0xFFEEE8E6;
+constexpr std::uint32_t TIP_LINE = ui::BORDER;
+constexpr std::uint32_t TIP_TEXT = ui::TEXT;
 constexpr std::int32_t TAB_X = 104;
-constexpr std::int32_t STATUS_END = 716;
-constexpr std::int32_t STATUS_LIMIT = 708;
+constexpr std::int32_t STATUS_END = ui::RIGHT_EDGE;
+constexpr std::int32_t STATUS_LIMIT = ui::RIGHT_EDGE - 2 * ui::GAP;
 // The packages tab's lists come from the work folder's enemies, tiles (and each set's env.nota) and
 // combos folders, and from the packages folder: two levels of folders below each.
 constexpr int LISTED_DEPTH = 2;
@@ -67,7 +67,7 @@ void tooltip(Editor& ed) {
     const std::string& tip = *ed.ui.tooltip;
     const std::int32_t w = ui::text_width(tip);
     const ui::Point m = ed.ui.input.mouse;
-    const ui::Rect box{std::min(m.x + 10, 712 - w), std::min(m.y + 12, 408), w + 6, 11};
+    const ui::Rect box{std::min(m.x + 10, ui::RIGHT_EDGE - ui::GAP - w), std::min(m.y + 12, 408), w + 6, 11};
     ed.canvas.fill(box, TIP_FILL);
     ed.canvas.frame(box, TIP_LINE);
     ed.canvas.text(box.x + 3, box.y + 1, tip, TIP_TEXT);

@@ -2,8 +2,8 @@
 //
 // Index of this file
 //   [SECTION] Plans of the terrain and combos tabs
+//   [SECTION] The commit: the tab brought up to date
 //   [SECTION] Saving a tab
-//   [SECTION] The commit: writing, reloading, the tab brought up to date
 #include <algorithm>
 #include <cmath>
 #include <map>

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/paint/paint.hpp"
+
 namespace arena_host {
 
 namespace {
@@ -242,7 +244,7 @@ void mouse_move(Host& h, std::int32_t x, std::int32_t y) {
     h.loop.hovered = hot::hit(h.loop.zones, at.x, at.y);
     if (h.loop.press.pressed && h.loop.press.pressed->kind == hot::Kind::Volume) slide(h, x);
     if (!o.paused && (!h.loop.hovered || h.loop.hovered->kind == hot::Kind::Coin))
-        h.world.sweep_coins(static_cast<float>(at.x) + 0.5f, static_cast<float>(89 - at.y) + 0.5f);
+        h.world.sweep_coins(static_cast<float>(at.x) + 0.5f, static_cast<float>(paint::arena_row(at.y)) + 0.5f);
 }
 
 Outcome handle(Host& h, const arena_window::ArenaEvent& e) {
@@ -286,7 +288,7 @@ void autosave_timing(Host& h) {
     const pacing::Nanos t = h.now();
     const world::World& w = h.world;
     const auto phase = static_cast<std::uint8_t>(w.phase);
-    if (a.seen_phase != 6 && (a.seen_wave != w.wave || a.seen_stage != w.stage || a.seen_phase != phase))
+    if (a.seen_phase && (a.seen_wave != w.wave || a.seen_stage != w.stage || a.seen_phase != phase))
         a.dirty = true;
     a.seen_wave = w.wave;
     a.seen_stage = w.stage;

@@ -3,7 +3,7 @@
 //
 // Index of this file:
 //   [SECTION] The desktop
-//   [SECTION] The plain painter
+//   [SECTION] The arena painter
 //   [SECTION] Start-up and shutdown
 #include <algorithm>
 #include <chrono>

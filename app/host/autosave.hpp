@@ -54,7 +54,7 @@ public:
     // What the host loop last saw, and when it last submitted.
     std::uint64_t seen_wave = 0;
     std::uint32_t seen_stage = 0;
-    std::uint8_t seen_phase = 6;  // 6: nothing seen yet
+    std::optional<std::uint8_t> seen_phase;  // none: nothing seen yet
     std::chrono::nanoseconds last_save{0};
     bool dirty = false;
 

@@ -30,11 +30,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Colours (0xAABBGGRR).
-constexpr std::uint32_t LABEL_GREY = 0xFFA0928C;
-constexpr std::uint32_t PANEL = 0xFF352D2A;
-constexpr std::uint32_t LIGHT_TEXT = 0xFFEEE8E6;
-constexpr std::uint32_t REPORT_RED = 0xFF5A5AFF;
-constexpr std::uint32_t OK_GREEN = 0xFF7AD06A;
+constexpr std::uint32_t LABEL_GREY = ui::TEXT_GREY;
+constexpr std::uint32_t PANEL = ui::FACE;
+constexpr std::uint32_t LIGHT_TEXT = ui::TEXT;
+constexpr std::uint32_t REPORT_RED = ui::ERROR_RED;
+constexpr std::uint32_t OK_GREEN = ui::OK_GREEN;
 
 constexpr std::size_t MAX_ID = 32;           // bytes of a package id
 constexpr std::size_t MAX_TITLE = 48;        // characters of a title

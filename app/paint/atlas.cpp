@@ -178,7 +178,7 @@ std::int32_t root_row_of(const Place& p, const figure::Figure& fig, const fighte
     else if (f.knockdown != 0 && f.present) row = f.on_ground ? fig.feet_row : fig.rest_row;
     else if (f.on_ground) row = fig.feet_row;
     const std::int32_t offset = row ? *row - figure::ROOT_Y : idle_offset;
-    return p.y_shift + 89 - paint::nearest(f.y) - offset -
+    return p.y_shift + paint::arena_row(paint::nearest(f.y)) - offset -
            paint::nearest(pose.hip_dy);
 }
 

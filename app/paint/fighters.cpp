@@ -744,7 +744,7 @@ void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     if (!box) return;
     const auto col = paint::nearest;
     const std::int32_t x0 = col(box->x), x1 = col(box->x + box->w);
-    const std::int32_t y0 = 89 - col(box->y + box->h), y1 = 89 - col(box->y);
+    const std::int32_t y0 = paint::arena_row(col(box->y + box->h)), y1 = paint::arena_row(col(box->y));
     const auto put = [&](std::int32_t x, std::int32_t y) {
         if (x < 0 || y < 0 || x >= W || y >= paint::ARENA_H) return;
         damage::note(canvas, x, y, x, y);

@@ -78,14 +78,15 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
 
     const auto& tip = b.tip;
     if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
-        const auto body = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left,
-                                             false, m, 1.0f, tip->dir_x, tip->dir_y, tip->start, 0);
+        const auto body = paint::blit_scaled(canvas, *sprite,
+                                             {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f,
+                                              tip->dir_x, tip->dir_y, tip->start, 0});
         const art::Point base{pivot.x + tip->dir_x * tip->start, pivot.y + tip->dir_y * tip->start};
         pose::Vec2 off = turn(pose::squish_delta_drawn(pivot, base, m), joint.angle);
         if (left) off.x = -off.x;
-        const auto end = paint::blit_scaled(canvas, *sprite, base.x, base.y, cx + off.x, cy + off.y, angle,
-                                            bone.shade, left, false, m * k, k, tip->dir_x, tip->dir_y,
-                                            tip->start, 1);
+        const auto end = paint::blit_scaled(canvas, *sprite,
+                                            {base.x, base.y, cx + off.x, cy + off.y, angle, bone.shade, left, false,
+                                             m * k, k, tip->dir_x, tip->dir_y, tip->start, 1});
         if (painted != nullptr) {
             painted->merge(body.painted);
             painted->merge(end.painted);
@@ -95,8 +96,8 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
         if (end.drawn) fold_max(row, end.lowest);
         return row;
     }
-    const auto whole = paint::blit_scaled(canvas, *sprite, pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false,
-                                          m, 1.0f, b.ax, b.ay, 0, 2);
+    const auto whole = paint::blit_scaled(
+        canvas, *sprite, {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, b.ax, b.ay, 0, 2});
     if (painted != nullptr) painted->merge(whole.painted);
     if (!whole.drawn) return std::nullopt;
     return whole.lowest;
@@ -143,6 +144,163 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
     compose_into(out, assets, sw, character, pose, facing, impact, only, held, rig_of(assets.skeleton, character));
 }
 
+namespace {
+
+// What every pass of one composition reads: the rig, the joints and scales of the pose, the strike's
+// enlarged bone and the facing drawn.
+struct Pass {
+    const Rig& rig;
+    const std::vector<Joint>& joints;
+    const anim::BoneMap& scales;
+    const std::optional<Impact>& impact;
+    std::int8_t face;
+    bool whole_canvas;
+
+    const Joint* joint_of(const RigBone& b) const {
+        return b.joint < 0 ? nullptr : &joints[static_cast<std::size_t>(b.joint)];
+    }
+    std::optional<std::int32_t> draw(std::span<std::uint8_t> canvas, const RigBone& b, Area* area,
+                                     paint::Box* painted) const {
+        return draw_resolved(canvas, b, joint_of(b), scales, impact, face, area, painted);
+    }
+};
+
+// The lead forearm drawn alone into `fist`, and its pixels whose centres lie within 2 of the wrist
+// stamped over the figure: the fist closes over the held item's grip.
+void restamp_fist(Figure& out, const Pass& p, std::vector<std::uint8_t>& fist, paint::Box& fist_box,
+                  pose::Vec2 wrist) {
+    const RigBone& lead = p.rig.arm_l_b;
+    if (p.whole_canvas) fist_box = WHOLE;
+    clear(fist, fist_box);
+    p.draw(fist, lead, nullptr, &fist_box);
+    const float wx = p.face < 0 ? static_cast<float>(ROOT_X) - wrist.x : static_cast<float>(ROOT_X) + wrist.x;
+    const float wy = static_cast<float>(ROOT_Y) + wrist.y;
+    // Only pixel centres within 2 of the wrist are taken: a few rows and columns around it.
+    paint::Box near = p.whole_canvas ? WHOLE : paint::Box{};
+    if (!p.whole_canvas && std::isfinite(wx) && std::isfinite(wy) && std::fabs(wx) < 1e6f && std::fabs(wy) < 1e6f) {
+        const auto lo = [](float v) { return static_cast<std::int32_t>(std::floor(v - 3.0f)); };
+        const auto hi = [](float v) { return static_cast<std::int32_t>(std::ceil(v + 3.0f)); };
+        near = {std::max({lo(wx), fist_box.x0, 0}), std::max({lo(wy), fist_box.y0, 0}),
+                std::min({hi(wx), fist_box.x1, paint::ARENA_W - 1}), std::min({hi(wy), fist_box.y1, paint::ARENA_H - 1})};
+    }
+    for (std::int32_t y = near.y0; y <= near.y1; ++y)
+        for (std::int32_t x = near.x0; x <= near.x1; ++x) {
+            const std::size_t at = 4u * static_cast<std::size_t>(x + paint::ARENA_W * y);
+            if (fist[at + 3] == 0) continue;
+            const float dx = static_cast<float>(x) + 0.5f - wx;
+            const float dy = static_cast<float>(y) + 0.5f - wy;
+            if (dx * dx + dy * dy <= 4.0f) {
+                std::memcpy(&out.pixels[at], &fist[at], 4);
+                out.painted.add(x, y);
+            }
+        }
+}
+
+// The front arm drawn alone into `arm`, and the shadow it casts darkening the torso's pixels (`mask`,
+// clear outside `mask_box`).
+void shade_torso(Figure& out, const Pass& p, std::vector<std::uint8_t>& arm, paint::Box& arm_box,
+                 const std::vector<std::uint8_t>& mask, const paint::Box& mask_box, float strength) {
+    if (p.whole_canvas) arm_box = WHOLE;
+    clear(arm, arm_box);
+    for (const RigBone* part : {&p.rig.arm_u_f, &p.rig.arm_l_f})
+        if (part->bone != nullptr) p.draw(arm, *part, nullptr, &arm_box);
+    // The arm's shadow on the torso: over each torso pixel, the [1 2 1] x [1 2 1] weighted sum S of the
+    // arm's alpha around the point one step back from it along the shadow's step (±1, 1):
+    // `paint::shadow_cover` of the arm's alpha with that step and radius 2, whose two read points
+    // coincide. S is 0 unless an arm pixel lies next to that point, so only torso pixels within a pixel
+    // and a step of the arm's box can darken.
+    const std::int32_t dx = p.face < 0 ? 1 : -1;
+    const auto alpha = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return 0;
+        return arm[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3];
+    };
+    const paint::Box reach = p.whole_canvas ? WHOLE : arm_box;
+    const std::int32_t x0 = std::max({reach.x0 - 1 + dx, mask_box.x0, 0});
+    const std::int32_t x1 = std::min({reach.x1 + 1 + dx, mask_box.x1, paint::ARENA_W - 1});
+    const std::int32_t y0 = std::max({reach.y0, mask_box.y0, 0});
+    // Nothing of an arm that drew nothing.
+    const std::int32_t y1 = reach.empty() ? y0 - 1 : std::min({reach.y1 + 2, mask_box.y1, paint::ARENA_H - 1});
+    const float k = std::min(strength, 1.0f);
+    // The sum reads the arm's alpha within a pixel of (x - dx, y - 1): off the canvas only near its
+    // edges, where each read is checked; elsewhere the three rows are read straight.
+    const bool inside = x0 - dx - 1 >= 0 && x1 - dx + 1 < paint::ARENA_W && y0 - 2 >= 0 && y1 < paint::ARENA_H;
+    constexpr std::ptrdiff_t ROW = 4 * paint::ARENA_W;
+    for (std::int32_t y = y0; y <= y1; ++y)
+        for (std::int32_t x = x0; x <= x1; ++x) {
+            const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
+            if (mask[cell] == 0) continue;
+            const std::int32_t px = x - dx, py = y - 1;
+            std::uint32_t v = 0;
+            if (inside) {
+                const std::uint8_t* m = &arm[4u * static_cast<std::size_t>(px + paint::ARENA_W * py) + 3];
+                const std::uint8_t* up = m - ROW;
+                const std::uint8_t* down = m + ROW;
+                v = 4u * m[0] + 2u * (m[4] + m[-4] + down[0] + up[0]) + down[4] + down[-4] + up[4] + up[-4];
+            } else {
+                const std::uint32_t side =
+                    alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1);
+                const std::uint32_t corner = alpha(px + 1, py + 1) + alpha(px - 1, py + 1) +
+                                             alpha(px + 1, py - 1) + alpha(px - 1, py - 1);
+                v = 4 * alpha(px, py) + 2 * side + corner;
+            }
+            if (v == 0) continue;
+            const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
+            for (std::size_t c = 0; c < 3; ++c) {
+                std::uint8_t& v8 = out.pixels[4 * cell + c];
+                v8 = static_cast<std::uint8_t>(std::clamp(fmath::round(v8 * f), 0.0f, 255.0f));
+            }
+        }
+}
+
+// Keeps the figure's canvas inside what was painted so far in `before`; gives that box.
+paint::Box keep_before(const Figure& out, std::vector<std::uint8_t>& before, bool whole_canvas) {
+    // Outside what was painted before the torso the canvas is clear, so only that box needs keeping.
+    const paint::Box box = whole_canvas ? WHOLE : out.painted;
+    if (box.empty()) return box;
+    const std::size_t w = static_cast<std::size_t>(box.x1 - box.x0 + 1);
+    before.resize(4u * w * static_cast<std::size_t>(box.y1 - box.y0 + 1));
+    for (std::int32_t y = box.y0; y <= box.y1; ++y)
+        std::memcpy(&before[4u * w * static_cast<std::size_t>(y - box.y0)],
+                    &out.pixels[4u * static_cast<std::size_t>(box.x0 + paint::ARENA_W * y)], 4u * w);
+    return box;
+}
+
+// The torso's pixels are those its drawing changed: marked 1 in `mask` (one byte a pixel), compared with
+// what `keep_before` kept in `before` (its box `before_box`) inside the box the torso drew in.
+void mark_torso(const Figure& out, const std::vector<std::uint8_t>& before, const paint::Box& before_box,
+                const paint::Box& torso_box, std::vector<std::uint8_t>& mask, paint::Box& mask_box,
+                bool whole_canvas) {
+    const std::size_t before_w = before_box.empty() ? 0 : static_cast<std::size_t>(before_box.x1 - before_box.x0 + 1);
+    if (whole_canvas) mask_box = WHOLE;
+    clear(mask, mask_box, 1);
+    const paint::Box changed = whole_canvas ? WHOLE : torso_box;
+    const auto pixel = [](const std::uint8_t* p) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, p, 4);
+        return v;
+    };
+    for (std::int32_t y = changed.y0; y <= changed.y1; ++y) {
+        const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(paint::ARENA_W * y)];
+        std::uint8_t* into = &mask[static_cast<std::size_t>(paint::ARENA_W * y)];
+        // The columns of the row kept in `before` (none outside its rows) hold what was there; the
+        // others were clear.
+        std::int32_t k0 = changed.x1 + 1, k1 = changed.x1;
+        const std::uint8_t* then = nullptr;
+        if (y >= before_box.y0 && y <= before_box.y1) {
+            k0 = std::max(before_box.x0, changed.x0), k1 = std::min(before_box.x1, changed.x1);
+            then = before.data() + 4u * before_w * static_cast<std::size_t>(y - before_box.y0);
+        }
+        for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
+            const bool kept = x >= k0 && x <= k1;
+            const std::uint32_t was = kept ? pixel(then + 4u * static_cast<std::size_t>(x - before_box.x0)) : 0u;
+            into[x] = was != pixel(now + 4u * static_cast<std::size_t>(x)) ? 1 : 0;
+        }
+    }
+    mask_box = changed;
+}
+
+}  // namespace
+
 void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
                             std::optional<std::string_view> only, const HeldLook& held, const Rig& rig) {
@@ -163,12 +321,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
     const std::int8_t face = pose.turn ? static_cast<std::int8_t>(-facing) : facing;
 
     scales_of(pose, sw, scales_, shifts_);
-    const anim::BoneMap& scales = scales_;
-    const anim::ShiftMap& shifts = shifts_;
-    joints_of(rig, pose, scales, shifts, joints_);
-    const auto joint_of = [&](const RigBone& b) -> const Joint* {
-        return b.joint < 0 ? nullptr : &joints_[static_cast<std::size_t>(b.joint)];
-    };
+    joints_of(rig, pose, scales_, shifts_, joints_);
     // Only a hand that holds something is looked for, and only its arms are fitted to the item.
     std::optional<held::Grip> grip;
     std::optional<pose::Vec2> wrist;
@@ -176,7 +329,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         const Joints js = joints_map(rig, joints_);
         grip = held::grip_point(character, js, pose);
         if (grip) {
-            if (auto fit = held::fit_two_hands(assets, character, pose, js, scales, shifts, *grip, held)) {
+            if (auto fit = held::fit_two_hands(assets, character, pose, js, scales_, shifts_, *grip, held)) {
                 // The fitted joints are those of the same bones: each id takes its fitted joint.
                 for (const auto& [id, step] : rig.ids)
                     if (const auto it = fit->joints.find(id); it != fit->joints.end())
@@ -185,6 +338,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             }
         }
     }
+    const Pass pass{rig, joints_, scales_, impact, face, whole_canvas_};
     const float strength = only ? 0.0f : paint::arm_shadow_alpha();
     bool have_mask = false;
     std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
@@ -194,6 +348,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         if (only && *only != id) continue;
         if (drawn.bone == nullptr || drawn.sprite == nullptr) continue;
 
+        // The held item goes between the torso and the front arm, the fist closed over it.
         if (id == "arm_u_f" && held.holds() && !only && grip) {
             held::held_item(assets, out.pixels, *grip, face, held, &out.painted);
             const float gx = face < 0 ? static_cast<float>(ROOT_X) - grip->x : static_cast<float>(ROOT_X) + grip->x;
@@ -203,132 +358,18 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 else out.weapon.emplace(paint::ARENA_BYTES, 0);
                 held::held_item(assets, *out.weapon, *grip, face, held, &out.painted);
             }
-            const RigBone& lead = rig.arm_l_b;
-            if (wrist && lead.bone != nullptr) {
-                if (whole_canvas_) fist_box_ = WHOLE;
-                clear(fist_, fist_box_);
-                draw_resolved(fist_, lead, joint_of(lead), scales, impact, face, nullptr, &fist_box_);
-                const float wx = face < 0 ? static_cast<float>(ROOT_X) - wrist->x : static_cast<float>(ROOT_X) + wrist->x;
-                const float wy = static_cast<float>(ROOT_Y) + wrist->y;
-                // Only pixel centres within 2 of the wrist are taken: a few rows and columns around it.
-                paint::Box near = whole_canvas_ ? WHOLE : paint::Box{};
-                if (!whole_canvas_ && std::isfinite(wx) && std::isfinite(wy) && std::fabs(wx) < 1e6f &&
-                    std::fabs(wy) < 1e6f) {
-                    const auto lo = [](float v) { return static_cast<std::int32_t>(std::floor(v - 3.0f)); };
-                    const auto hi = [](float v) { return static_cast<std::int32_t>(std::ceil(v + 3.0f)); };
-                    near = {std::max({lo(wx), fist_box_.x0, 0}), std::max({lo(wy), fist_box_.y0, 0}),
-                            std::min({hi(wx), fist_box_.x1, paint::ARENA_W - 1}),
-                            std::min({hi(wy), fist_box_.y1, paint::ARENA_H - 1})};
-                }
-                for (std::int32_t y = near.y0; y <= near.y1; ++y)
-                    for (std::int32_t x = near.x0; x <= near.x1; ++x) {
-                        const std::size_t at = 4u * static_cast<std::size_t>(x + paint::ARENA_W * y);
-                        if (fist_[at + 3] == 0) continue;
-                        const float dx = static_cast<float>(x) + 0.5f - wx;
-                        const float dy = static_cast<float>(y) + 0.5f - wy;
-                        if (dx * dx + dy * dy <= 4.0f) {
-                            std::memcpy(&out.pixels[at], &fist_[at], 4);
-                            out.painted.add(x, y);
-                        }
-                    }
-            }
+            if (wrist && rig.arm_l_b.bone != nullptr) restamp_fist(out, pass, fist_, fist_box_, *wrist);
         }
-
-        if (id == "arm_u_f" && strength > 0.0f && have_mask) {
-            if (whole_canvas_) arm_box_ = WHOLE;
-            clear(arm_, arm_box_);
-            for (const RigBone* part : {&rig.arm_u_f, &rig.arm_l_f})
-                if (part->bone != nullptr)
-                    draw_resolved(arm_, *part, joint_of(*part), scales, impact, face, nullptr, &arm_box_);
-            // The arm's shadow on the torso: over each torso pixel, the [1 2 1] x [1 2 1] weighted sum S of
-            // the arm's alpha around the point one step back from it along the shadow's step (±1, 1):
-            // `paint::shadow_cover` of the arm's alpha with that step and radius 2, whose two read points
-            // coincide. S is 0 unless an arm pixel lies next to that point, so only torso pixels within a
-            // pixel and a step of the arm's box can darken.
-            const std::int32_t dx = face < 0 ? 1 : -1;
-            const auto alpha = [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
-                if (x < 0 || y < 0 || x >= paint::ARENA_W || y >= paint::ARENA_H) return 0;
-                return arm_[4u * static_cast<std::size_t>(x + paint::ARENA_W * y) + 3];
-            };
-            const paint::Box reach = whole_canvas_ ? WHOLE : arm_box_;
-            const std::int32_t x0 = std::max({reach.x0 - 1 + dx, mask_box_.x0, 0});
-            const std::int32_t x1 = std::min({reach.x1 + 1 + dx, mask_box_.x1, paint::ARENA_W - 1});
-            const std::int32_t y0 = std::max({reach.y0, mask_box_.y0, 0});
-            // Nothing of an arm that drew nothing.
-            const std::int32_t y1 = reach.empty() ? y0 - 1 : std::min({reach.y1 + 2, mask_box_.y1, paint::ARENA_H - 1});
-            const float k = std::min(strength, 1.0f);
-            // The sum reads the arm's alpha within a pixel of (x - dx, y - 1): off the canvas only near its
-            // edges, where each read is checked; elsewhere the three rows are read straight.
-            const bool inside = x0 - dx - 1 >= 0 && x1 - dx + 1 < paint::ARENA_W && y0 - 2 >= 0 && y1 < paint::ARENA_H;
-            constexpr std::ptrdiff_t ROW = 4 * paint::ARENA_W;
-            for (std::int32_t y = y0; y <= y1; ++y)
-                for (std::int32_t x = x0; x <= x1; ++x) {
-                    const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
-                    if (mask_[cell] == 0) continue;
-                    const std::int32_t px = x - dx, py = y - 1;
-                    std::uint32_t v = 0;
-                    if (inside) {
-                        const std::uint8_t* m = &arm_[4u * static_cast<std::size_t>(px + paint::ARENA_W * py) + 3];
-                        const std::uint8_t* up = m - ROW;
-                        const std::uint8_t* down = m + ROW;
-                        v = 4u * m[0] + 2u * (m[4] + m[-4] + down[0] + up[0]) + down[4] + down[-4] + up[4] + up[-4];
-                    } else {
-                        const std::uint32_t side =
-                            alpha(px + 1, py) + alpha(px - 1, py) + alpha(px, py + 1) + alpha(px, py - 1);
-                        const std::uint32_t corner = alpha(px + 1, py + 1) + alpha(px - 1, py + 1) +
-                                                     alpha(px + 1, py - 1) + alpha(px - 1, py - 1);
-                        v = 4 * alpha(px, py) + 2 * side + corner;
-                    }
-                    if (v == 0) continue;
-                    const float f = 1.0f - static_cast<float>(v) * k / 4080.0f;
-                    for (std::size_t c = 0; c < 3; ++c) {
-                        std::uint8_t& p = out.pixels[4 * cell + c];
-                        p = static_cast<std::uint8_t>(std::clamp(fmath::round(p * f), 0.0f, 255.0f));
-                    }
-                }
-        }
+        if (id == "arm_u_f" && strength > 0.0f && have_mask)
+            shade_torso(out, pass, arm_, arm_box_, mask_, mask_box_, strength);
 
         const bool is_torso = id == "torso";
-        // The torso's pixels are those its drawing changes. Outside what was painted before it the canvas
-        // is clear, so only that box needs keeping to compare with.
-        const paint::Box before_box = whole_canvas_ ? WHOLE : out.painted;
-        const std::size_t before_w = before_box.empty() ? 0 : static_cast<std::size_t>(before_box.x1 - before_box.x0 + 1);
-        if (is_torso && !before_box.empty()) {
-            before_.resize(4u * before_w * static_cast<std::size_t>(before_box.y1 - before_box.y0 + 1));
-            for (std::int32_t y = before_box.y0; y <= before_box.y1; ++y)
-                std::memcpy(&before_[4u * before_w * static_cast<std::size_t>(y - before_box.y0)],
-                            &out.pixels[4u * static_cast<std::size_t>(before_box.x0 + paint::ARENA_W * y)], 4u * before_w);
-        }
+        const paint::Box before_box = is_torso ? keep_before(out, before_, whole_canvas_) : paint::Box{};
         paint::Box torso_box;
-        const auto row = draw_resolved(out.pixels, drawn, joint_of(drawn), scales, impact, face, &out.area, &torso_box);
+        const auto row = pass.draw(out.pixels, drawn, &out.area, &torso_box);
         out.painted.merge(torso_box);
         if (is_torso) {
-            if (whole_canvas_) mask_box_ = WHOLE;
-            clear(mask_, mask_box_, 1);
-            const paint::Box changed = whole_canvas_ ? WHOLE : torso_box;
-            const auto pixel = [](const std::uint8_t* p) {
-                std::uint32_t v = 0;
-                std::memcpy(&v, p, 4);
-                return v;
-            };
-            for (std::int32_t y = changed.y0; y <= changed.y1; ++y) {
-                const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(paint::ARENA_W * y)];
-                std::uint8_t* into = &mask_[static_cast<std::size_t>(paint::ARENA_W * y)];
-                // The columns of the row kept in `before_` (none outside its rows) hold what was there; the
-                // others were clear.
-                std::int32_t k0 = changed.x1 + 1, k1 = changed.x1;
-                const std::uint8_t* then = nullptr;
-                if (y >= before_box.y0 && y <= before_box.y1) {
-                    k0 = std::max(before_box.x0, changed.x0), k1 = std::min(before_box.x1, changed.x1);
-                    then = before_.data() + 4u * before_w * static_cast<std::size_t>(y - before_box.y0);
-                }
-                for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
-                    const bool kept = x >= k0 && x <= k1;
-                    const std::uint32_t was = kept ? pixel(then + 4u * static_cast<std::size_t>(x - before_box.x0)) : 0u;
-                    into[x] = was != pixel(now + 4u * static_cast<std::size_t>(x)) ? 1 : 0;
-                }
-            }
-            mask_box_ = changed;
+            mark_torso(out, before_, before_box, torso_box, mask_, mask_box_, whole_canvas_);
             have_mask = true;
         }
         fold_max(out.bottom_row, row);

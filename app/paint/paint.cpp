@@ -548,10 +548,8 @@ std::optional<ScaledSetup> scaled_setup(const art::Image& img, std::int32_t pivo
 
 }  // namespace
 
-Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                   std::uint8_t clip_mode) {
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay) {
+    const auto& [pivot_x, pivot_y, cx, cy, angle, brightness, mirror, pale, along, across, ax, ay, split, clip_mode] = lay;
     Scaled out;
     const art::Image& img = sprite.image;
     const std::optional<ScaledSetup> set =
@@ -574,10 +572,8 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, st
     return out;
 }
 
-Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                         std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                         bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                         std::uint8_t clip_mode) {
+Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay) {
+    const auto& [pivot_x, pivot_y, cx, cy, angle, brightness, mirror, pale, along, across, ax, ay, split, clip_mode] = lay;
     Scaled out;
     const art::Image& img = sprite.image;
     const std::optional<ScaledSetup> set =

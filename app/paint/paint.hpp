@@ -38,6 +38,10 @@ inline constexpr std::int32_t ARENA_W = 175;
 inline constexpr std::int32_t ARENA_H = 90;
 inline constexpr std::size_t ARENA_BYTES = 4u * ARENA_W * ARENA_H;  // 63000
 
+// Heights in the arena grow upward from its bottom row, canvas rows downward from its top: the row of
+// a height, and the height of a row (the flip is its own inverse).
+inline constexpr std::int32_t arena_row(std::int32_t y) { return ARENA_H - 1 - y; }
+
 // The whole pixel nearest to a coordinate, halves away from zero (fmath::round, so the same on every
 // build); what is not a number or lies far off lands far off the canvas, at most a million pixels out.
 inline std::int32_t nearest(float v) {
@@ -108,20 +112,27 @@ struct Scaled {
     Box painted;
 };
 
-// Draws a body part's sprite rotated (in 15-degree steps) and scaled about its pivot, which lands on
-// (cx, cy): stretched by `along` in the direction (ax, ay) inside the sprite and by `across` across it.
-// Clip mode 0 keeps the source pixels before `split` steps along the axis, mode 1 those from there on,
-// mode 2 all. `pale` halves the way to white instead of the brightness rule.
-Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                   std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                   bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                   std::uint8_t clip_mode);
+// How `blit_scaled` lays a body part's sprite: rotated (in 15-degree steps) and scaled about its pivot,
+// which lands on (cx, cy), stretched by `along` in the direction (ax, ay) inside the sprite and by
+// `across` across it.
+struct SpriteLay {
+    std::int32_t pivot_x = 0, pivot_y = 0;  // the pivot, in the sprite's pixels
+    float cx = 0.0f, cy = 0.0f;             // where the pivot lands on the canvas
+    float angle = 0.0f;                     // degrees
+    std::uint8_t brightness = 100;          // percent, by the brightness rule
+    bool mirror = false;                    // turned over left to right about the pivot
+    bool pale = false;                      // halfway to white instead of the brightness rule
+    float along = 1.0f, across = 1.0f;      // the stretch along the axis and across it
+    std::int32_t ax = 0, ay = 0;            // the axis, in the sprite's pixels
+    std::int32_t split = 0;                 // steps along the axis where clip modes 0 and 1 part
+    std::uint8_t clip_mode = 2;             // 0: the source pixels before `split`; 1: those from there on; 2: all
+};
+
+// Draws a body part's sprite as `lay` says.
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay);
 // The same written out plainly, one division and one fmath::round per coordinate: the reference that
 // `blit_scaled` is held equal to.
-Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, std::int32_t pivot_x,
-                         std::int32_t pivot_y, float cx, float cy, float angle, std::uint8_t brightness, bool mirror,
-                         bool pale, float along, float across, std::int32_t ax, std::int32_t ay, std::int32_t split,
-                         std::uint8_t clip_mode);
+Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay);
 
 // The pure colour of a hue byte (six sectors of 256 steps over 0..255 * 6), as R, G, B.
 struct Rgb {

@@ -311,11 +311,11 @@ void paint_front(View& v, std::span<std::uint8_t> canvas, const world::World& w)
 void paint_over(View& v, std::span<std::uint8_t> canvas, std::vector<hot::Zone>& zones, const world::World& w,
                 std::uint8_t page, const std::optional<hot::Hot>& hovered, bool pressed) {
     for (const world::GroundCoin& c : w.coins) {
-        if (c.kind != 4) continue;
+        if (!world::is_coin(c)) continue;
         const float bottom = std::floor(c.y + 6.0f), top = std::ceil(c.y - 4.0f);
         const float left = std::ceil(c.x - 5.5f), right = std::floor(c.x + 4.5f);
         const auto i32 = [](float v) { return std::isnan(v) ? -1000000 : static_cast<std::int32_t>(std::clamp(v, -1e6f, 1e6f)); };
-        zones.push_back({{hot::Kind::Coin}, i32(left), 89 - i32(bottom), i32(right) - i32(left) + 1,
+        zones.push_back({{hot::Kind::Coin}, i32(left), arena_row(i32(bottom)), i32(right) - i32(left) + 1,
                          i32(bottom) - i32(top) + 1});
     }
 

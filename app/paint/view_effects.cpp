@@ -50,11 +50,11 @@ std::size_t coin_frame(std::size_t frames, std::uint32_t fps, std::uint16_t age,
 
 void View::coins(std::span<std::uint8_t> canvas, const std::vector<world::GroundCoin>& ground) const {
     for (const world::GroundCoin& c : ground) {
-        const art::Image* img = c.kind < 4 ? potion_image(assets, c.kind) : coin_picture(assets, c.value, c.age, c.spin);
+        const art::Image* img = world::is_potion(c) ? potion_image(assets, c.kind) : coin_picture(assets, c.value, c.age, c.spin);
         if (img == nullptr) continue;
         const std::int32_t left = nearest(c.x) - img->width / 2;
         const std::int32_t top = y_shift + 90 - nearest(c.y) - img->height;
-        if (c.kind == 4 && c.from_rain == 1 && world::denom_index(c.value) <= 2)
+        if (world::is_coin(c) && c.from_rain == 1 && world::denom_index(c.value) <= 2)
             blit_rainbow(canvas, *img, left, top, c.rain_spin);
         else
             blit(canvas, *img, left, top, 100);
@@ -63,7 +63,7 @@ void View::coins(std::span<std::uint8_t> canvas, const std::vector<world::Ground
 
 void View::coin_flights(std::span<std::uint8_t> canvas, const std::vector<world::CoinFlight>& flights) const {
     for (const world::CoinFlight& f : flights) {
-        const std::int32_t r = y_shift + 89 - nearest(f.y), c = nearest(f.x);
+        const std::int32_t r = y_shift + arena_row(nearest(f.y)), c = nearest(f.x);
         const std::int32_t s = f.x < f.from_x ? 1 : -1;
         Rgb trail{255, 215, 110};
         if (f.from_rain != 0) trail = hue_colour(f.rain_spin);
@@ -116,7 +116,7 @@ void View::heal_sparkles(std::int32_t row_shift, std::span<std::uint8_t> canvas,
 void View::blasts(std::int32_t row_shift, std::span<std::uint8_t> canvas, const std::vector<world::Blast>& list) {
     const auto mod = [](std::int32_t v, std::int32_t m) { return ((v % m) + m) % m; };
     for (const world::Blast& blast : list) {
-        const std::int32_t cx = nearest(blast.x), cy = row_shift + 89 - nearest(blast.y);
+        const std::int32_t cx = nearest(blast.x), cy = row_shift + arena_row(nearest(blast.y));
         const std::int32_t a = blast.age;
         const float t = static_cast<float>(a) / 22.0f, e = 1.0f - t;
         const auto A = static_cast<std::uint32_t>(std::floor(std::clamp(255.0f * e, 0.0f, 255.0f)));
@@ -157,7 +157,7 @@ void View::shards(std::span<std::uint8_t> canvas, const std::vector<world::Shard
         const float f = std::clamp((1.0f - static_cast<float>(s.age) / 22.0f) * 255.0f, 0.0f, 255.0f);
         const auto alpha = static_cast<std::uint32_t>(std::floor(f));
         const Rgb c = s.variant == 0 ? Rgb{176, 91, 0} : s.variant == 1 ? Rgb{15, 105, 15} : Rgb{190, 230, 190};
-        plot(canvas, nearest(s.x), y_shift + 89 - nearest(s.y), rgba(c.r, c.g, c.b, alpha));
+        plot(canvas, nearest(s.x), y_shift + arena_row(nearest(s.y)), rgba(c.r, c.g, c.b, alpha));
     }
 }
 

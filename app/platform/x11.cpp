@@ -20,8 +20,6 @@
 #include <linux/sockios.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,6 +29,8 @@
 #include <ctime>
 #include <mutex>
 #include <thread>
+
+#include "app/platform/x11_shm.hpp"
 
 namespace x11 {
 
@@ -100,8 +100,8 @@ bool window_manager_running(Display* d) {
 // failing request simply has no effect.
 int let_errors_pass(Display*, XErrorEvent*) { return 0; }
 
-// Whether a request failed while `note_error` was the error handler: attaching the shared memory (a
-// display on another machine refuses it), making the enlarger's pixmap and pictures.
+// Whether a request failed while `note_error` was the error handler: making the enlarger's pixmap and
+// pictures.
 bool request_failed = false;
 int note_error(Display*, XErrorEvent*) {
     request_failed = true;
@@ -354,32 +354,12 @@ public:
             XDestroyImage(image);
             return;
         }
-        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
-        if (shm_.info.shmid < 0) {
+        if (!x11_shm::attach(d_, shm_.info, image, static_cast<std::size_t>(image->bytes_per_line) * h)) {
             XDestroyImage(image);
+            shm_ = {};
             return;
         }
-        void* at = shmat(shm_.info.shmid, nullptr, 0);
-        if (at == reinterpret_cast<void*>(-1)) {
-            shmctl(shm_.info.shmid, IPC_RMID, nullptr);
-            XDestroyImage(image);
-            return;
-        }
-        shm_.info.shmaddr = image->data = static_cast<char*>(at);
-        shm_.info.readOnly = False;
-        request_failed = false;
-        XErrorHandler previous = XSetErrorHandler(note_error);
-        XShmAttach(d_, &shm_.info);
-        XSync(d_, False);
-        XSetErrorHandler(previous);
-        // Gone once both sides have let go of it, whatever happens to this process.
-        shmctl(shm_.info.shmid, IPC_RMID, nullptr);
         shm_.image = image;
-        if (request_failed) {
-            shm_.attached = false;
-            release_shm();
-            return;
-        }
         shm_.attached = true;
     }
 
@@ -814,11 +794,7 @@ private:
 
     void release_shm() {
         if (!shm_.image) return;
-        if (shm_.attached) {
-            XShmDetach(d_, &shm_.info);
-            XSync(d_, False);
-        }
-        shmdt(shm_.info.shmaddr);
+        if (shm_.attached) x11_shm::detach(d_, shm_.info);
         shm_.image->data = nullptr;  // the shared memory, not the image's own
         XDestroyImage(shm_.image);
         shm_ = {};

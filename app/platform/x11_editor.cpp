@@ -12,8 +12,6 @@
 #include <X11/extensions/XShm.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "app/platform/x11_shm.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace editor::window::x11 {
@@ -86,12 +85,6 @@ namespace {
 // Errors of the server (a request on a window that went away, say) would end the process under Xlib's
 // default handler: they are let pass, and the failing request has no effect.
 int let_errors_pass(Display*, XErrorEvent*) { return 0; }
-
-bool shm_failed = false;
-int note_shm_error(Display*, XErrorEvent*) {
-    shm_failed = true;
-    return 0;
-}
 
 Atom atom(Display* d, const char* name) { return XInternAtom(d, name, False); }
 
@@ -363,23 +356,7 @@ private:
     }
 
     bool attach_shm(std::int32_t w, std::int32_t h) {
-        shm_.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, IPC_CREAT | 0600);
-        if (shm_.info.shmid < 0) return false;
-        void* at = shmat(shm_.info.shmid, nullptr, 0);
-        if (at == reinterpret_cast<void*>(-1)) {
-            shmctl(shm_.info.shmid, IPC_RMID, nullptr);
-            return false;
-        }
-        shm_.info.shmaddr = image_->data = static_cast<char*>(at);
-        shm_.info.readOnly = False;
-        shm_failed = false;
-        XErrorHandler previous = XSetErrorHandler(note_shm_error);
-        XShmAttach(d_, &shm_.info);
-        XSync(d_, False);
-        XSetErrorHandler(previous);
-        shmctl(shm_.info.shmid, IPC_RMID, nullptr);  // gone once both sides let go
-        if (shm_failed) {
-            shmdt(shm_.info.shmaddr);
+        if (!x11_shm::attach(d_, shm_.info, image_, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)) {
             shm_ = {};
             return false;
         }
@@ -390,9 +367,7 @@ private:
     void release_image() {
         if (!image_) return;
         if (shm_.attached) {
-            XShmDetach(d_, &shm_.info);
-            XSync(d_, False);
-            shmdt(shm_.info.shmaddr);
+            x11_shm::detach(d_, shm_.info);
             shm_ = {};
         }
         image_->data = nullptr;  // shared memory or `own_`, never the image's own

@@ -28,6 +28,11 @@ namespace editor::ui {
 
 inline constexpr std::int32_t CANVAS_W = 720;
 inline constexpr std::int32_t CANVAS_H = 420;
+// The right margin of every tab's layout: right-aligned texts and the rightmost buttons end at
+// RIGHT_EDGE; a box that must keep a gap of its own from the margin ends GAP before it.
+inline constexpr std::int32_t MARGIN = 4;
+inline constexpr std::int32_t RIGHT_EDGE = CANVAS_W - MARGIN;  // 716
+inline constexpr std::int32_t GAP = 4;
 
 // A canvas pixel position.
 struct Point {

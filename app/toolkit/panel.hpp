@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "app/toolkit/canvas.hpp"
+#include "app/toolkit/ui.hpp"
 
 namespace editor {
 
-inline constexpr std::uint32_t PANEL_FACE = 0xFF352D2A;
-inline constexpr std::uint32_t PANEL_OUTLINE = 0xFFFF9D4F;
+inline constexpr std::uint32_t PANEL_FACE = ui::FACE;
+inline constexpr std::uint32_t PANEL_OUTLINE = ui::ACCENT;
 inline constexpr std::uint32_t PANEL_BAND = 0xFF5A3A22;
-inline constexpr std::uint32_t PANEL_TITLE = 0xFFEEE8E6;
+inline constexpr std::uint32_t PANEL_TITLE = ui::TEXT;
 inline constexpr std::int32_t PANEL_BAND_H = 13;
 
 // A box filled with the face colour, outlined with the accent, with a title band over its top 13 rows

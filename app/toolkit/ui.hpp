@@ -34,6 +34,10 @@ inline constexpr std::uint32_t TEXT_GREY = 0xFFA0928C;    // text of a disabled 
 inline constexpr std::uint32_t TEXT_ON_ACCENT = 0xFF18100C;  // text on the accent
 inline constexpr std::uint32_t FIELD_EDITED = 0xFF1B1614;    // text field background while edited
 inline constexpr std::uint32_t SCROLL_TRACK = 0xFF26201E;    // list scroll track
+inline constexpr std::uint32_t ERROR_RED = 0xFF5A5AFF;       // problems, refusals, a failed check
+inline constexpr std::uint32_t WARNING_AMBER = 0xFF40B0FF;   // warnings and notices, what is new
+inline constexpr std::uint32_t OK_GREEN = 0xFF7AD06A;        // a passed check, what costs nothing
+inline constexpr std::uint32_t PREVIEW_BACK = 0xFF282420;    // behind a preview of the arena
 
 // ---------------------------------------------------------------------------------------------------
 // Input
@@ -107,6 +111,12 @@ struct Ui {
     bool clicked(Rect r) const { return input.pressed[LEFT] && hovered(r); }
     // Whether the text field `field` is being edited.
     bool editing(WidgetId field) const { return edit.has_value() && focus == field; }
+    // Whether this frame's keys hold `code` pressed with Ctrl (Ctrl+S saves on every tab).
+    bool ctrl_key(std::uint32_t code) const {
+        for (const Key& k : input.keys)
+            if (k.code == code && k.ctrl) return true;
+        return false;
+    }
 
     // A button: true when the left button went down inside it this frame; never for a disabled one,
     // which keeps its rest colours. Active buttons are filled with the accent.

@@ -415,16 +415,9 @@ fighter::Input think(fighter::Fighter& f, const fighter::Fighter& foe, const Sig
     return execute(f, foe, s, choose_intent(f, foe, s));
 }
 
-// One tick's input of a fighter that fights `foe` (a copy of its record) in the surroundings `s`.
-template <class Sight>
-fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
-    using fighter::FighterState;
-    using fighter::Input;
-    using moves::MoveId;
-    if (!f.present) return Input::neutral();
-    const stage::Stage& st = detail::stage_of(s);
-
-    // Bookkeeping: heal budget, rest flag, refuge budget.
+// The bookkeeping of a tick before any choice: the heal's refuge budget, whether to rest, and the
+// refuge given up once its budget runs out.
+inline void keep_books(fighter::Fighter& f, const fighter::Fighter& foe, bool lull) {
     const bool heal = detail::heal_runs(f);
     if (heal && !f.heal_seen) f.refuge_budget = std::max(f.refuge_budget, f.heal.ticks);
     f.heal_seen = heal;
@@ -432,7 +425,7 @@ fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const
     const float theirs = foe.stamina / std::max(foe.stats.max_stamina, 1.0f);
     const bool foe_fresh = foe.present && !foe.exhausted;
     bool rest = false;
-    if (!s.lull) {
+    if (!lull) {
         rest = f.resting ? f.exhausted || (own <= 0.7f && foe_fresh && own <= theirs + 0.05f)
                          : f.exhausted || (foe_fresh && own < 0.15f && own <= theirs);
     }
@@ -447,102 +440,134 @@ fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const
             f.intent_ticks = 0;
         }
     }
+}
 
-    const bool player = f.side == 0;
-    const bool looting = s.lull && player;
+// Between fights the player's fighter fetches a weapon worth having, else the coin it picks; `goal` is
+// where it goes.
+template <class Sight>
+fighter::Input loot(fighter::Fighter& f, const Sight& s, const stage::Stage& st, float& goal) {
+    if (const auto w = loot_weapon(f, s)) {
+        goal = w->x;
+        return navigate(f, st, w->x, w->y, true);
+    }
+    if (const auto c = pick_coin(f, s)) {
+        goal = c->x;
+        const bool same =
+            f.coin_goal && std::fabs(c->x - f.coin_goal->x) <= 6.0f && std::fabs(c->y - f.coin_goal->y) <= 6.0f;
+        f.coin_stuck = same ? static_cast<std::uint16_t>(std::min(f.coin_stuck + 1, 65535)) : 0;
+        f.coin_goal = fighter::Spot{c->x, c->y};
+        return navigate(f, st, c->x, c->y, true);
+    }
+    f.coin_goal.reset();
+    return fighter::Input::neutral();
+}
+
+// A fighter fallen off the stage heads for the middle and jumps while it can.
+inline std::optional<fighter::Input> climb_back(const fighter::Fighter& f) {
+    if (f.on_ground || !(f.y < 5.0f || f.x < 2.0f || f.x > 173.0f)) return std::nullopt;
+    fighter::Input in;
+    in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
+    if (f.vy < 0.3f && f.air_jumps > 0) in.jump = 1;
+    return in;
+}
+
+// A grenade about to go off nearby: run from the one with the shortest fuse, jumping out of a corner.
+template <class Sight>
+std::optional<fighter::Input> flee_grenades(const fighter::Fighter& f, const Sight& s) {
+    bool danger = false;
+    std::uint16_t fuse = 0;
+    float g = 0.0f;
+    for (const auto& sp : s.item_spots) {
+        if (sp.fuse == 0 || std::fabs(sp.x - f.x) > 46.0f || std::fabs(sp.y - f.y) > 30.0f) continue;
+        if (!f.held && !(sp.fuse < 61 || !sp.pickable)) continue;
+        if (!danger || sp.fuse < fuse) {
+            danger = true;
+            fuse = sp.fuse;
+            g = sp.x;
+        }
+    }
+    if (!danger) return std::nullopt;
+    fighter::Input in;
+    in.run = 1;
+    const bool can_jump = f.on_ground || f.air_jumps > 0;
+    if (f.x < 14.0f && f.x < g) {
+        in.dir = 1;
+        if (can_jump) in.jump = 1;
+    } else if (f.x < g) {
+        in.dir = -1;
+    } else if (f.x > 161.0f) {
+        in.dir = -1;
+        if (can_jump) in.jump = 1;
+    } else {
+        in.dir = 1;
+    }
+    return in;
+}
+
+// A lit grenade in hand: thrown from far enough, or carried away from the foe until it is.
+inline std::optional<fighter::Input> use_lit_grenade(const fighter::Fighter& f, const fighter::Fighter& foe) {
+    using moves::MoveId;
+    if (!(f.held && f.held->kind == items::ItemKind::Grenade && f.held->fuse > 0 && f.on_ground && can_act(f)))
+        return std::nullopt;
+    const float d = foe.x - f.x;
+    const float ad = std::fabs(d);
+    const std::uint16_t fz = f.held->fuse;
+    const bool can_throw = f.cooldown == 0 && f.stamina >= 3.0f && f.held->uses > 0;
+    fighter::Input in;
+    if (ad >= 44.0f && (fz < 30 || ad <= 76.0f)) {
+        in.dir = ad <= 1.5f ? f.facing : (d > 0.0f ? 1 : -1);
+        if (can_throw) in.attack = MoveId::StoneThrow;
+    } else if (fz >= 30) {
+        if (ad > 1.5f) in.dir = ad < 44.0f ? (d > 0.0f ? -1 : 1) : (d > 0.0f ? 1 : -1);
+    } else {
+        in.dir = ad <= 1.5f ? f.facing : (d > 0.0f ? -1 : 1);
+        if (can_throw) in.attack = MoveId::StoneThrow;
+    }
+    return in;
+}
+
+// A spear or a bottle thrown at a foe in range when the throw would finish it; while the throw cannot
+// start, the fighter defends or fights on.
+template <class Sight>
+std::optional<fighter::Input> throw_to_finish(fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
+    using fighter::FighterState;
+    if (!(f.held && (f.held->kind == items::ItemKind::Spear || f.held->kind == items::ItemKind::Bottle) &&
+          foe.present && !foe.withdrawn && !foe.reentering && foe.state != FighterState::Down && f.on_ground &&
+          can_act(f) && !f.exhausted))
+        return std::nullopt;
+    const float ad = std::fabs(foe.x - f.x);
+    const float least = f.held->kind == items::ItemKind::Spear ? 46.0f : 30.0f;
+    if (!(ad >= least && ad <= 80.0f && std::fabs(foe.y - f.y) <= 8.0f && spear_throw_is_lethal(f, foe)))
+        return std::nullopt;
+    const fighter::Input in = pulse(f, moves::MoveId::SpearThrow, detail::toward(foe.x - f.x));
+    if (in.attacks()) return in;
+    if (const auto d = defence(f, s)) return *d;
+    return think(f, foe, s);
+}
+
+// One tick's input of a fighter that fights `foe` (a copy of its record) in the surroundings `s`.
+template <class Sight>
+fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
+    using fighter::FighterState;
+    using fighter::Input;
+    if (!f.present) return Input::neutral();
+    const stage::Stage& st = detail::stage_of(s);
+    keep_books(f, foe, s.lull);
+
+    const bool looting = s.lull && f.side == 0;
     float goal = foe.x;
+    // The first answer that applies, in the order of urgency.
     const auto chosen = [&]() -> Input {
         if (f.state == FighterState::Hit) {
             Input in;
-            in.dir = f.x < 87.5f ? 1 : -1;
+            in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
             return in;
         }
-        if (looting) {
-            if (const auto w = loot_weapon(f, s)) {
-                goal = w->x;
-                return navigate(f, st, w->x, w->y, true);
-            }
-            if (const auto c = pick_coin(f, s)) {
-                goal = c->x;
-                const bool same = f.coin_goal && std::fabs(c->x - f.coin_goal->x) <= 6.0f &&
-                                  std::fabs(c->y - f.coin_goal->y) <= 6.0f;
-                f.coin_stuck = same ? static_cast<std::uint16_t>(std::min(f.coin_stuck + 1, 65535)) : 0;
-                f.coin_goal = fighter::Spot{c->x, c->y};
-                return navigate(f, st, c->x, c->y, true);
-            }
-            f.coin_goal.reset();
-            return Input::neutral();
-        }
-        // Fallen off the stage.
-        if (!f.on_ground && (f.y < 5.0f || f.x < 2.0f || f.x > 173.0f)) {
-            Input in;
-            in.dir = f.x < 87.5f ? 1 : -1;
-            if (f.vy < 0.3f && f.air_jumps > 0) in.jump = 1;
-            return in;
-        }
-        // Grenades about to go off nearby.
-        {
-            bool danger = false;
-            std::uint16_t fuse = 0;
-            float g = 0.0f;
-            for (const auto& sp : s.item_spots) {
-                if (sp.fuse == 0 || std::fabs(sp.x - f.x) > 46.0f || std::fabs(sp.y - f.y) > 30.0f) continue;
-                if (!f.held && !(sp.fuse < 61 || !sp.pickable)) continue;
-                if (!danger || sp.fuse < fuse) {
-                    danger = true;
-                    fuse = sp.fuse;
-                    g = sp.x;
-                }
-            }
-            if (danger) {
-                Input in;
-                in.run = 1;
-                const bool can_jump = f.on_ground || f.air_jumps > 0;
-                if (f.x < 14.0f && f.x < g) {
-                    in.dir = 1;
-                    if (can_jump) in.jump = 1;
-                } else if (f.x < g) {
-                    in.dir = -1;
-                } else if (f.x > 161.0f) {
-                    in.dir = -1;
-                    if (can_jump) in.jump = 1;
-                } else {
-                    in.dir = 1;
-                }
-                return in;
-            }
-        }
-        // A lit grenade in hand.
-        if (f.held && f.held->kind == items::ItemKind::Grenade && f.held->fuse > 0 && f.on_ground && can_act(f)) {
-            const float d = foe.x - f.x;
-            const float ad = std::fabs(d);
-            const std::uint16_t fz = f.held->fuse;
-            const bool can_throw = f.cooldown == 0 && f.stamina >= 3.0f && f.held->uses > 0;
-            Input in;
-            if (ad >= 44.0f && (fz < 30 || ad <= 76.0f)) {
-                in.dir = ad <= 1.5f ? f.facing : (d > 0.0f ? 1 : -1);
-                if (can_throw) in.attack = MoveId::StoneThrow;
-            } else if (fz >= 30) {
-                if (ad > 1.5f) in.dir = ad < 44.0f ? (d > 0.0f ? -1 : 1) : (d > 0.0f ? 1 : -1);
-            } else {
-                in.dir = ad <= 1.5f ? f.facing : (d > 0.0f ? -1 : 1);
-                if (can_throw) in.attack = MoveId::StoneThrow;
-            }
-            return in;
-        }
-        // A spear or a bottle to throw.
-        if (f.held && (f.held->kind == items::ItemKind::Spear || f.held->kind == items::ItemKind::Bottle) &&
-            foe.present && !foe.withdrawn && !foe.reentering && foe.state != FighterState::Down && f.on_ground &&
-            can_act(f) && !f.exhausted) {
-            const float ad = std::fabs(foe.x - f.x);
-            const float least = f.held->kind == items::ItemKind::Spear ? 46.0f : 30.0f;
-            if (ad >= least && ad <= 80.0f && std::fabs(foe.y - f.y) <= 8.0f && spear_throw_is_lethal(f, foe)) {
-                const Input in = pulse(f, MoveId::SpearThrow, detail::toward(foe.x - f.x));
-                if (in.attacks()) return in;
-                if (const auto d = defence(f, s)) return *d;
-                return think(f, foe, s);
-            }
-        }
+        if (looting) return loot(f, s, st, goal);
+        if (const auto in = climb_back(f)) return *in;
+        if (const auto in = flee_grenades(f, s)) return *in;
+        if (const auto in = use_lit_grenade(f, foe)) return *in;
+        if (const auto in = throw_to_finish(f, foe, s)) return *in;
         if (const auto d = defence(f, s)) return *d;
         if (foe.present && (foe.reentering || foe.state == FighterState::Down)) return Input::neutral();
         return think(f, foe, s);

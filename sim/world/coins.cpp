@@ -58,7 +58,7 @@ bool useful(const Fighter& f, std::uint8_t kind) {
 void World::add_coin(const GroundCoin& c) {
     if (coins.size() < GROUND_COIN_CAP) {
         coins.push_back(c);
-    } else if (c.kind == 4) {
+    } else if (is_coin(c)) {
         drop_carry = std::min(MAX_DROP, money::sat_add(drop_carry, c.value));
     }
 }
@@ -86,7 +86,7 @@ u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t
         c.vx = k * BURST[i % BURST.size()].vx;
         c.vy = k * BURST[i % BURST.size()].vy;
         c.spin = static_cast<std::uint8_t>(rng::output(rng::step(rng::keyed(spin_key, seed, COIN_SPIN_SALT))));
-        c.kind = 4;
+        c.kind = COIN_KIND;
         if (coins.size() < GROUND_COIN_CAP) laid += pieces[i];
         add_coin(c);
     }
@@ -179,7 +179,7 @@ void World::step_coins(StepEvents& ev) {
         // The tests are combined without branches: they are cheap, and which coins pass is hard to foresee.
         if (player && ((c.age > PICKUP_AGE) & within(c, *player))) {
             bump(ev.coins_banked);
-            if (c.kind == 4) {
+            if (is_coin(c)) {
                 profile.coins += c.value;
                 coins_collected += c.value;
             } else if (stocked_potions(profile) >= POTION_STOCK_LIMIT) {
@@ -190,7 +190,7 @@ void World::step_coins(StepEvents& ev) {
             continue;
         }
         if (kept != k) coins[kept] = c;
-        if (enemies_drink && ((c.kind < 4) & c.resting & (c.age >= ENEMY_DRINK_AGE))) lying.push_back(kept);
+        if (enemies_drink && (is_potion(c) & c.resting & (c.age >= ENEMY_DRINK_AGE))) lying.push_back(kept);
         ++kept;
     }
     coins.resize(kept);
@@ -234,7 +234,7 @@ std::size_t World::sweep_coins(float x, float y) {
     for (std::size_t k = 0; k < coins.size(); ++k) {
         const GroundCoin c = coins[k];
         // Coins in flight bank within 36 ticks; past FLIGHT_CAP the rest wait on the ground.
-        if (c.kind == 4 && c.age > PICKUP_AGE && std::fabs(c.x - x) <= 5.0f && std::fabs(c.y + 1.5f - y) <= 5.0f &&
+        if (is_coin(c) && c.age > PICKUP_AGE && std::fabs(c.x - x) <= 5.0f && std::fabs(c.y + 1.5f - y) <= 5.0f &&
             flights.size() < FLIGHT_CAP) {
             CoinFlight f;
             f.value = c.value;
@@ -257,7 +257,7 @@ std::size_t World::sweep_coins(float x, float y) {
 
 bool World::speed_crowd() const {
     if (profile.speed_potions > 2) return true;
-    const bool potion_lies = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) { return c.kind < 4; });
+    const bool potion_lies = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) { return is_potion(c); });
     if (potion_lies && stocked_potions(profile) > 14) return true;
     if (fighters.empty()) return false;
     std::size_t crowd = 0;

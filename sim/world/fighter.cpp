@@ -256,7 +256,7 @@ void tick_body_with(Fighter& f, const Input& in_given, float face_x, const stage
             break;
         case S::Hit:
             if (static_cast<int>(f.frame) * 2 >= static_cast<int>(f.state_arg)) {
-                const float d = in.dir != 0 ? static_cast<float>(in.dir) : (f.x < 87.5f ? 1.0f : -1.0f);
+                const float d = in.dir != 0 ? static_cast<float>(in.dir) : (f.x < stage::ARENA_MIDDLE ? 1.0f : -1.0f);
                 f.vx += 0.08f * d;
             }
             break;
@@ -274,21 +274,11 @@ void tick_body_with(Fighter& f, const Input& in_given, float face_x, const stage
     if (f.cooldown > 0) --f.cooldown;
 }
 
-void physics(Fighter& f, const Input& in, const stage::Stage& st) {
-    const bool inside = f.x >= 0.0f && f.x <= 175.0f && f.y >= 8.0f;
-    if (f.sinking) {
-        f.on_ground = false;
-        f.platform = NO_PLATFORM;
-        f.vy -= GRAVITY;
-        f.x += f.vx;
-        f.y += f.vy;
-        f.vx = std::clamp(f.vx, -7.5f, 7.5f);
-        f.vy = std::clamp(f.vy, -8.0f, 8.5f);
-        if (f.state != S::Fallen && f.state != S::Dead) enter(f, S::Air);
-        return;
-    }
+namespace {
 
-    // Horizontal control
+// The speed in x that the state and the input give: walking, running and steering in the air; the
+// other states brake.
+void steer(Fighter& f, const Input& in) {
     const float speed = f.stats.speed;
     const float dir = static_cast<float>(in.dir);
     switch (f.state) {
@@ -323,9 +313,10 @@ void physics(Fighter& f, const Input& in, const stage::Stage& st) {
         case S::Dodge:
         case S::JumpSquat: break;
     }
+}
 
-    // Dropping through a raised platform
-    bool airborne = !f.on_ground;
+// A fighter on a raised platform that asks to drop falls through it; whether it did.
+bool drop_through(Fighter& f, const Input& in, const stage::Stage& st) {
     if (f.state != S::JumpSquat && in.drops() && f.on_ground && f.platform < stage::PLATFORM_COUNT &&
         st.platforms[f.platform].raised != 0) {
         f.on_ground = false;
@@ -335,90 +326,125 @@ void physics(Fighter& f, const Input& in, const stage::Stage& st) {
         f.y -= 1.0f;
         f.vy = -0.4f;
         if (f.state != S::Attack && f.state != S::Dodge) enter(f, S::Air);
-        airborne = true;
+        return true;
     }
+    return false;
+}
 
-    if (!airborne) {
-        if (f.platform < stage::PLATFORM_COUNT) {
-            const stage::Platform& p = st.platforms[f.platform];
-            f.y = p.top;
-            f.vy = 0.0f;
-            if (f.state != S::JumpSquat) {
-                f.x += f.vx;
-                if (f.x < p.x0 || f.x > p.x1) {
-                    f.left_platform = f.platform;
-                    f.platform = NO_PLATFORM;
-                    f.on_ground = false;
-                    f.air_jumps = 1;
-                    if (f.state == S::Idle || f.state == S::Walk || f.state == S::Run) enter(f, S::Air);
-                }
+// A fighter standing on a platform walks along it, and off it past its ends.
+void walk_on(Fighter& f, const stage::Stage& st) {
+    if (f.platform < stage::PLATFORM_COUNT) {
+        const stage::Platform& p = st.platforms[f.platform];
+        f.y = p.top;
+        f.vy = 0.0f;
+        if (f.state != S::JumpSquat) {
+            f.x += f.vx;
+            if (f.x < p.x0 || f.x > p.x1) {
+                f.left_platform = f.platform;
+                f.platform = NO_PLATFORM;
+                f.on_ground = false;
+                f.air_jumps = 1;
+                if (f.state == S::Idle || f.state == S::Walk || f.state == S::Run) enter(f, S::Air);
             }
         }
-    } else {
-        const float old_y = f.y;
+    }
+}
+
+// What touching down after a fall of `fall` per tick does to the state: a knocked-down body goes down;
+// a jump, an attack or a dodge lands, and so does a hard enough fall.
+void touch_down(Fighter& f, float fall) {
+    const S was = f.state;
+    bool land = false;
+    if (f.knockdown > 0 && f.present) {
+        if (was == S::Air || was == S::Hit) {
+            enter(f, S::Down);
+            f.frame = 0;
+            f.state_arg = f.knockdown;
+            f.knockdown = 0;
+            f.chain_len = 0;
+            f.chain_hits = 0;
+            f.lunged = false;
+        } else if (was == S::Attack || was == S::Dodge) {
+            land = true;
+        } else if (was != S::Fallen && was != S::Dead && was != S::Down) {
+            land = fall > 2.6f;
+        }
+    } else if (was == S::Air || was == S::Attack || was == S::Dodge) {
+        land = true;
+    } else if (was != S::Hit && was != S::Fallen && was != S::Dead && was != S::Down) {
+        land = fall > 2.6f;
+    }
+    if (land) {
+        if (was == S::Attack) note_miss(f);
+        if (was == S::Air || was == S::Attack || was == S::Dodge) {
+            f.chain_hits = 0;
+            f.lunged = false;
+        }
+        enter(f, S::Land);
+        f.frame = 0;
+        f.state_arg = fall > 3.4f ? 6 : 3;
+    }
+}
+
+// A body in the air falls and moves; one that reaches a platform stands on it.
+void fly(Fighter& f, const stage::Stage& st) {
+    const float old_y = f.y;
+    f.vy -= GRAVITY;
+    f.x += f.vx;
+    f.y += f.vy;
+    const std::uint8_t on = st.landing(old_y, f.x, f.y, f.vy, f.drop_platform);
+    if (on != NO_PLATFORM) {
+        const float fall = -f.vy;
+        f.y = st.platforms[on].top;
+        f.vy = 0.0f;
+        f.on_ground = true;
+        f.air_dodged = false;
+        f.platform = on;
+        f.air_jumps = 1;
+        f.drop_platform = NO_PLATFORM;
+        f.left_platform = NO_PLATFORM;
+        touch_down(f, fall);
+    }
+}
+
+// The walls and the ceiling keep a fighter inside; one walking or running against a wall stops.
+void keep_inside(Fighter& f, const Input& in) {
+    stage::keep_between_walls(f.x, f.vx);
+    if (f.y > CEILING) {
+        f.y = CEILING;
+        f.vy = std::min(f.vy, 0.0f);
+    }
+    const bool pushing = (f.x <= WALL_LEFT && in.dir < 0) || (f.x >= WALL_RIGHT && in.dir > 0);
+    if (f.on_ground && pushing && (f.state == S::Walk || f.state == S::Run)) {
+        enter(f, S::Idle);
+        f.vx = 0.0f;
+    }
+}
+
+}  // namespace
+
+void physics(Fighter& f, const Input& in, const stage::Stage& st) {
+    const bool inside = stage::inside_arena(f.x, f.y);
+    if (f.sinking) {
+        f.on_ground = false;
+        f.platform = NO_PLATFORM;
         f.vy -= GRAVITY;
         f.x += f.vx;
         f.y += f.vy;
-        const std::uint8_t on = st.landing(old_y, f.x, f.y, f.vy, f.drop_platform);
-        if (on != NO_PLATFORM) {
-            const float fall = -f.vy;
-            f.y = st.platforms[on].top;
-            f.vy = 0.0f;
-            f.on_ground = true;
-            f.air_dodged = false;
-            f.platform = on;
-            f.air_jumps = 1;
-            f.drop_platform = NO_PLATFORM;
-            f.left_platform = NO_PLATFORM;
-            const S was = f.state;
-            bool land = false;
-            if (f.knockdown > 0 && f.present) {
-                if (was == S::Air || was == S::Hit) {
-                    enter(f, S::Down);
-                    f.frame = 0;
-                    f.state_arg = f.knockdown;
-                    f.knockdown = 0;
-                    f.chain_len = 0;
-                    f.chain_hits = 0;
-                    f.lunged = false;
-                } else if (was == S::Attack || was == S::Dodge) {
-                    land = true;
-                } else if (was != S::Fallen && was != S::Dead && was != S::Down) {
-                    land = fall > 2.6f;
-                }
-            } else if (was == S::Air || was == S::Attack || was == S::Dodge) {
-                land = true;
-            } else if (was != S::Hit && was != S::Fallen && was != S::Dead && was != S::Down) {
-                land = fall > 2.6f;
-            }
-            if (land) {
-                if (was == S::Attack) note_miss(f);
-                if (was == S::Air || was == S::Attack || was == S::Dodge) {
-                    f.chain_hits = 0;
-                    f.lunged = false;
-                }
-                enter(f, S::Land);
-                f.frame = 0;
-                f.state_arg = fall > 3.4f ? 6 : 3;
-            }
-        }
+        f.vx = std::clamp(f.vx, -7.5f, 7.5f);
+        f.vy = std::clamp(f.vy, -8.0f, 8.5f);
+        if (f.state != S::Fallen && f.state != S::Dead) enter(f, S::Air);
+        return;
     }
+
+    steer(f, in);
+    const bool airborne = drop_through(f, in, st) || !f.on_ground;
+    if (airborne) fly(f, st);
+    else walk_on(f, st);
 
     f.vx = std::clamp(f.vx, -7.5f, 7.5f);
     f.vy = std::clamp(f.vy, -8.0f, 8.5f);
-
-    if (inside && f.present && !f.withdrawn && !f.reentering) {
-        stage::keep_between_walls(f.x, f.vx);
-        if (f.y > CEILING) {
-            f.y = CEILING;
-            f.vy = std::min(f.vy, 0.0f);
-        }
-        const bool pushing = (f.x <= WALL_LEFT && in.dir < 0) || (f.x >= WALL_RIGHT && in.dir > 0);
-        if (f.on_ground && pushing && (f.state == S::Walk || f.state == S::Run)) {
-            enter(f, S::Idle);
-            f.vx = 0.0f;
-        }
-    }
+    if (inside && f.present && !f.withdrawn && !f.reentering) keep_inside(f, in);
 }
 
 void take_off(Fighter& f, std::uint8_t kind, std::uint8_t power) {

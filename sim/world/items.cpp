@@ -80,7 +80,20 @@ void World::add_item(const GroundItem& it) {
 }
 
 void World::step_items(StepEvents& ev) {
-    // Automatic drops.
+    drop_automatically();
+    explode_grenades(ev);
+    fly_boomerangs(ev);
+    kick_grenades();
+    move_items();
+    sink_items();
+    trip_on_peels(ev);
+    pick_up_items(ev);
+    drink_potions(ev);
+    if (!sparring && !fighters.empty()) profile.held = fighters[0].held;
+}
+
+// Drops what a fighter can no longer hold: it left the fight, lies down, or used a throwable up.
+void World::drop_automatically() {
     for (std::size_t i = 0; i < fighters.size(); ++i) {
         const Fighter& f = fighters[i];
         if (!f.held) continue;
@@ -88,9 +101,14 @@ void World::step_items(StepEvents& ev) {
         if (!f.present || lying_down(f.state) || used_up) drop_held(i);
     }
 
-    explode_grenades(ev);
+}
 
-    // Boomerang flights.
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Boomerangs, physics and sinking
+
+// Boomerangs fly out and back; one that reaches its thrower's free hand is caught, one that stops or
+// falls behind drops.
+void World::fly_boomerangs(StepEvents& ev) {
     for (std::size_t k = 0; k < items.size();) {
         GroundItem& it = items[k];
         if (!it.boomerang) {
@@ -133,9 +151,10 @@ void World::step_items(StepEvents& ev) {
         ++k;
     }
 
-    kick_grenades();
+}
 
-    // Physics.
+// Items in the air fall, bounce on the platforms and come to rest; one fallen far below sinks.
+void World::move_items() {
     for (GroundItem& it : items) {
         if (it.resting || sinking(it) || it.boomerang) continue;
         const float prev_y = it.y;
@@ -160,7 +179,10 @@ void World::step_items(StepEvents& ev) {
         if (it.y < -30.0f) it.sink = SINK_TICKS;
     }
 
-    // Sinking.
+}
+
+// Items age; one spent or lying too long sinks through the floor and is gone.
+void World::sink_items() {
     std::size_t kept = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         GroundItem it = items[k];
@@ -176,9 +198,13 @@ void World::step_items(StepEvents& ev) {
     }
     items.resize(kept);
 
-    trip_on_peels(ev);
+}
 
-    // Pickups and the weapon swap.
+// ---------------------------------------------------------------------------------------------------
+// [SECTION] Pickups
+
+// Each fighter that can takes an item in reach, or swaps its weapon for a clearly better one.
+void World::pick_up_items(StepEvents& ev) {
     for (std::size_t i = 0; i < fighters.size(); ++i) {
         if (!can_pick_up(fighters[i])) continue;
         const std::optional<items::Held> held = fighters[i].held;
@@ -226,9 +252,6 @@ void World::step_items(StepEvents& ev) {
         }
     }
 
-    drink_potions(ev);
-
-    if (!sparring && !fighters.empty()) profile.held = fighters[0].held;
 }
 
 // ---------------------------------------------------------------------------------------------------

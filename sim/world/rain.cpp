@@ -114,7 +114,7 @@ void World::land_rain() {
                 c.y = d.y;
                 c.vx = d.vx;
                 c.vy = DROP_VY;
-                c.kind = 4;
+                c.kind = COIN_KIND;
                 c.from_rain = 1;
                 c.rain_spin = d.spin;
                 const std::uint64_t key = static_cast<std::uint64_t>(coins.size()) ^ (tick << 16);

@@ -89,6 +89,15 @@ inline constexpr float WALL_LEFT = 6.0f;
 inline constexpr float WALL_RIGHT = 169.0f;
 inline constexpr float CEILING = 62.0f;
 
+// The arena's width and its middle, where fighters come back in and the way they turn to when lost.
+inline constexpr float ARENA_WIDTH = 175.0f;
+inline constexpr float ARENA_MIDDLE = ARENA_WIDTH / 2.0f;
+// A body below this height has fallen out of the arena (the ground line lies at 11).
+inline constexpr float FALLEN_BELOW = 8.0f;
+
+// Whether a body at (x, y) is still within the arena: between its sides and not fallen through the floor.
+inline bool inside_arena(float x, float y) { return x >= 0.0f && x <= ARENA_WIDTH && y >= FALLEN_BELOW; }
+
 // Puts x back between the walls; a body stopped by a wall keeps no speed into it. (Inline with the
 // landing test: the navigation asks both in every tick of every simulated flight.)
 inline void keep_between_walls(float& x, float& vx) {

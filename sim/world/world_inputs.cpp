@@ -24,8 +24,8 @@ namespace {
 using fighter::Fighter;
 using fighter::FighterState;
 using fighter::Input;
+using stage::ARENA_MIDDLE;
 
-constexpr float ARENA_MIDDLE = 87.5f;
 constexpr std::uint16_t WALK_OFF_TICKS = 48;
 constexpr std::uint16_t POTION_MIN_AGE = 300;
 constexpr float SEPARATION = 14.0f;
@@ -135,7 +135,7 @@ void World::collect_inputs_into(std::vector<Input>& inputs) {
     Sight& sight = per_thread::kept<struct DecidingSight, Sight>();
     const bool lull = (static_cast<std::uint8_t>(phase) & 1) != 0;
     const bool potions_lie = std::any_of(coins.begin(), coins.end(), [](const GroundCoin& c) {
-        return c.kind < 4 && c.resting && c.age >= POTION_MIN_AGE;
+        return is_potion(c) && c.resting && c.age >= POTION_MIN_AGE;
     });
 
     for (std::size_t i = 0; i < n; ++i) {
@@ -251,7 +251,7 @@ void World::add_wanted_potions(std::vector<CoinSpot>& out, std::size_t i) const 
     };
     if (!(wants[0] || wants[1] || wants[2] || wants[3])) return;
     for (const GroundCoin& c : coins) {
-        if (c.kind >= 4 || !c.resting || c.age < POTION_MIN_AGE) continue;
+        if (!is_potion(c) || !c.resting || c.age < POTION_MIN_AGE) continue;
         if (wants[c.kind]) out.push_back({c.x, c.y, c.age});
     }
 }

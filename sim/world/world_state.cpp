@@ -189,7 +189,7 @@ void World::spawn_wave() {
     for (const campaign::PlannedEnemy& pe : now) {
         const std::uint64_t n = spawn_serial;
         spawn_serial += 1;
-        const float player_x = fighters.empty() ? 87.5f : fighters[0].x;
+        const float player_x = fighters.empty() ? stage::ARENA_MIDDLE : fighters[0].x;
         const float u = rng::unit(rng::output(rng::step(rng::keyed(n, seed, SPAWN_X_SALT))));
         const float a = std::max(player_x - 34.0f, 0.0f);
         const float b = std::max(141.0f - player_x, 0.0f);

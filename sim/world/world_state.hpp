@@ -83,6 +83,9 @@ struct PerceptionRing {
     friend bool operator==(const PerceptionRing&, const PerceptionRing&) = default;
 };
 
+// The `kind` of a ground coin that is a coin; kinds below it are potions of that kind.
+constexpr std::uint8_t COIN_KIND = 4;
+
 // A coin or a potion in the arena.
 struct GroundCoin {
     u128 value = 0;             // 0 for a potion
@@ -92,13 +95,17 @@ struct GroundCoin {
     float vy = 0.0f;
     std::uint16_t age = 0;      // stops at 65535
     std::uint8_t spin = 0;      // phase of the coin's picture
-    std::uint8_t kind = 4;      // 0..3 a potion of that kind, 4 a coin
+    std::uint8_t kind = COIN_KIND;  // 0..3 a potion of that kind, COIN_KIND a coin
     std::uint8_t from_rain = 0;
     std::uint8_t rain_spin = 0;
     bool resting = false;
 
     friend bool operator==(const GroundCoin&, const GroundCoin&) = default;
 };
+
+// Whether it is a coin rather than a potion.
+constexpr bool is_coin(const GroundCoin& c) { return c.kind == COIN_KIND; }
+constexpr bool is_potion(const GroundCoin& c) { return c.kind < COIN_KIND; }
 
 // A swept coin on its way to the player's fighter.
 struct CoinFlight {
@@ -406,6 +413,12 @@ struct World {
     // One tick of all item work: drops, fuses, boomerangs, kicks, physics, sinking, peels, pickups,
     // potions.
     void step_items(StepEvents& ev);
+    // The passes of the item tick, in its order (items.cpp).
+    void drop_automatically();
+    void fly_boomerangs(StepEvents& ev);
+    void move_items();
+    void sink_items();
+    void pick_up_items(StepEvents& ev);
     // What fighter i sees of the ground items.
     std::vector<ItemSpot> item_spots(std::size_t i) const;
     void add_item_spots(std::vector<ItemSpot>& out, std::size_t i) const;

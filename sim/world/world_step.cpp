@@ -34,6 +34,14 @@ constexpr float FLIGHT_ARC = 26.0f;
 constexpr std::uint64_t KO_POTION_SALT = 0x705517D0ULL;
 constexpr std::uint16_t FADE_PLATFORMS_BACK = 30;
 constexpr std::uint16_t DEFEAT_TICKS = 600;
+// The phase timers, in ticks: how long a phase waits before the fight goes on (each is the last tick
+// that still waits).
+constexpr std::uint16_t LOST_WAIT = 89;             // a lost sparring round starts again after this
+constexpr std::uint16_t WON_LOOT_WAIT = 1000;       // a won round waits this long for its loot
+constexpr std::uint16_t CLEARED_PAUSE = 180;        // a cleared wave shows at least this long
+constexpr std::uint16_t CLEARED_LOOT_WAIT = 899;    // the last wave's loot rain waits this long for sweeping
+constexpr std::uint16_t RESTART_LOOT_WAIT = 331;    // a restart waits this long while coins lie
+constexpr std::uint16_t RESTART_PAUSE = 91;         // and this long when none do
 constexpr std::uint32_t OUTFIT_STREAK = 10;
 constexpr std::uint32_t CLOCK_GRACE = 900;
 constexpr float CLOCK_DOUBLING = 420.0f;
@@ -166,8 +174,8 @@ void tick_bodies(World& w, const std::vector<fighter::Input>& inputs, std::vecto
 void return_from_below(World& w) {
     for (Fighter& f : w.fighters) {
         if (!f.present || f.withdrawn || f.sinking || f.reentering) continue;
-        if (f.x >= 0.0f && f.x <= 175.0f && f.y >= 8.0f) continue;
-        f.x = 87.5f;
+        if (stage::inside_arena(f.x, f.y)) continue;
+        f.x = stage::ARENA_MIDDLE;
         f.y = -21.0f;
         f.vx = 0.0f;
         f.vy = 5.6f;
@@ -414,16 +422,16 @@ void run_timers(World& w) {
     switch (w.phase) {
         case FightPhase::Won:
             tick_up(w.phase_ticks);
-            if (loot_left ? w.phase_ticks > 1000 : !(w.weapon_to_fetch() && w.phase_ticks <= 1000))
+            if (loot_left ? w.phase_ticks > WON_LOOT_WAIT : !(w.weapon_to_fetch() && w.phase_ticks <= WON_LOOT_WAIT))
                 w.start_fight(true);
             break;
         case FightPhase::Cleared: {
             tick_up(w.phase_ticks);
-            if (w.phase_ticks < 180 || w.fade != 0) break;
+            if (w.phase_ticks < CLEARED_PAUSE || w.fade != 0) break;
             const bool last = w.wave + 1 >= w.plan.waves.size();
             if (!w.sparring && last) {
                 if (w.rain_ticks == 0 || !w.rain.empty()) break;
-                if (!(w.phase_ticks > 899 || (!loot_left && !w.weapon_to_fetch()))) break;
+                if (!(w.phase_ticks > CLEARED_LOOT_WAIT || (!loot_left && !w.weapon_to_fetch()))) break;
             }
             if (!last) {
                 w.wave += 1;
@@ -435,8 +443,9 @@ void run_timers(World& w) {
         }
         case FightPhase::Restarting: {
             tick_up(w.phase_ticks);
-            const bool go = !w.coins.empty() ? w.phase_ticks > 331
-                                             : w.phase_ticks > 91 && !(w.weapon_to_fetch() && w.phase_ticks < 332);
+            const bool go = !w.coins.empty()
+                                ? w.phase_ticks > RESTART_LOOT_WAIT
+                                : w.phase_ticks > RESTART_PAUSE && !(w.weapon_to_fetch() && w.phase_ticks <= RESTART_LOOT_WAIT);
             if (go) restart_run(w);
             break;
         }
@@ -495,8 +504,7 @@ StepEvents World::step() {
     tick += 1;
     for (Fighter& f : fighters) f.missed = false;
     sync_slots();
-    sync_weapon_mastery();
-    sync_slots();
+    sync_weapon_mastery();  // changes no fighter list, so the slots stay fitted
     record_perception();
     fly_coins(*this, ev);
     land_rain();
@@ -505,7 +513,7 @@ StepEvents World::step() {
 
     if (phase == FightPhase::Lost) {
         tick_up(phase_ticks);
-        if (phase_ticks > 89) start_fight(false);
+        if (phase_ticks > LOST_WAIT) start_fight(false);
         return ev;
     }
     if (phase == FightPhase::Defeated) {

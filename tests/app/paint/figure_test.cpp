@@ -339,7 +339,7 @@ TEST(ScaledBlit, AnglesSnapToFifteenDegreeSteps) {
     const auto& fore = male().sprites.at("forearm");
     auto draw = [&](float angle) {
         std::vector<std::uint8_t> px(paint::ARENA_BYTES, 0);
-        paint::blit_scaled(px, fore, 1, 1, 80.0f, 40.0f, angle, 100, false, false, 1.0f, 1.0f, 0, 1, 0, 2);
+        paint::blit_scaled(px, fore, {1, 1, 80.0f, 40.0f, angle, 100, false, false, 1.0f, 1.0f, 0, 1, 0, 2});
         return px;
     };
     EXPECT_EQ(draw(7.0f), draw(0.0f));

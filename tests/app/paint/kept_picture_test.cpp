@@ -296,8 +296,8 @@ TEST(KeptPicture, EveryDrawingCallTellsTheWatchWhereItWrote) {
         {"blit_rainbow", [&](auto c, std::int32_t x, std::int32_t y) { paint::blit_rainbow(c, coin, x, y, 90); }},
         {"blit_scaled",
          [&](auto c, std::int32_t x, std::int32_t y) {
-             paint::blit_scaled(c, *sprite, 1, 1, static_cast<float>(x), static_cast<float>(y), 40.0f, 100, false,
-                                false, 1.7f, 1.2f, 0, 1, 2, 2);
+             paint::blit_scaled(c, *sprite, {1, 1, static_cast<float>(x), static_cast<float>(y), 40.0f, 100, false,
+                                false, 1.7f, 1.2f, 0, 1, 2, 2});
          }},
         {"blit_span",
          [&](auto c, std::int32_t x, std::int32_t y) {

@@ -110,9 +110,9 @@ TEST(Clipping, NothingIsWrittenOutsideTheCanvas) {
         {"tile strip under the bottom edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 0, 14, -1.0f, 9); }, 14 * 2},
         {"tile strip above the top edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 0, 14, 89.0f, 9); }, 14 * 3},
         {"tile strip far away", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_span(c, tiles(), 2147483000, 2147483000, 1e30f, 9); }, 0},
-        {"scaled sprite over the top-left corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, 0.0f, 0.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 5 * 2},
-        {"scaled sprite over the bottom-right corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, 174.0f, 89.0f, 180.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 5 * 2},
-        {"scaled sprite far away", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), 0, 1, -1e9f, 1e9f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2); }, 0},
+        {"scaled sprite over the top-left corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), {0, 1, 0.0f, 0.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2}); }, 5 * 2},
+        {"scaled sprite over the bottom-right corner", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), {0, 1, 174.0f, 89.0f, 180.0f, 100, false, false, 1, 1, 1, 0, 0, 2}); }, 5 * 2},
+        {"scaled sprite far away", [](std::span<std::uint8_t> c, const art::Image&) { paint::blit_scaled(c, bar_sprite(), {0, 1, -1e9f, 1e9f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 2}); }, 0},
         {"right-aligned text over the left edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::draw_right(c, 2, 40, "88", 0xFFFFFFFFu); }, -1},
         {"right-aligned text over the bottom edge", [](std::span<std::uint8_t> c, const art::Image&) { paint::draw_right(c, 174, 88, "I", 0xFFFFFFFFu); }, -1},
         {"glow outline of a figure in the corner", [](std::span<std::uint8_t> c, const art::Image&) {
@@ -192,8 +192,8 @@ TEST(ScaledSprite, SnapsAnglesToFifteenDegreesAndScalesAlongTheAxis) {
     const auto draw = [&](float angle, float along, float across, std::uint8_t mode, std::int32_t split,
                           std::int32_t pivot = 0) {
         std::vector<std::uint8_t> canvas = paint::arena_canvas();
-        const paint::Scaled r = paint::blit_scaled(canvas, bar, pivot, 0, 50.0f, 40.0f, angle, 100, false, false, along,
-                                                   across, 1, 0, split, mode);
+        const paint::Scaled r = paint::blit_scaled(canvas, bar, {pivot, 0, 50.0f, 40.0f, angle, 100, false, false, along,
+                                                   across, 1, 0, split, mode});
         return std::pair{canvas, r};
     };
     struct Same {
@@ -223,13 +223,13 @@ TEST(ScaledSprite, SnapsAnglesToFifteenDegreesAndScalesAlongTheAxis) {
     EXPECT_EQ(changed_pixels(draw(0.0f, 1, 1, 1, 3, 3).first), 4);
     // Pale halves the way to white; mirror flips the bar to the left of the pivot.
     std::vector<std::uint8_t> canvas = paint::arena_canvas();
-    paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 40.0f, 0.0f, 100, true, true, 1, 1, 1, 0, 0, 2);
+    paint::blit_scaled(canvas, bar, {0, 0, 50.0f, 40.0f, 0.0f, 100, true, true, 1, 1, 1, 0, 0, 2});
     EXPECT_EQ(pixel(canvas, 44, 40), (Px{132, 137, 142, 255}));
     EXPECT_EQ(pixel(canvas, 51, 40)[3], 0);
     // The lowest row counts pixels below the canvas too; nothing kept reports nothing drawn.
     canvas = paint::arena_canvas();
-    EXPECT_EQ(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 120.0f, -90.0f, 100, false, false, 1, 1, 1, 0, 0, 2).lowest, 126);
-    EXPECT_FALSE(paint::blit_scaled(canvas, bar, 0, 0, 50.0f, 40.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 0).drawn);
+    EXPECT_EQ(paint::blit_scaled(canvas, bar, {0, 0, 50.0f, 120.0f, -90.0f, 100, false, false, 1, 1, 1, 0, 0, 2}).lowest, 126);
+    EXPECT_FALSE(paint::blit_scaled(canvas, bar, {0, 0, 50.0f, 40.0f, 0.0f, 100, false, false, 1, 1, 1, 0, 0, 0}).drawn);
 }
 
 TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
@@ -281,10 +281,10 @@ TEST(ScaledSprite, TheFastLoopPaintsWhatThePlainOnePaints) {
         const std::int32_t ax = below(3) - 1, ay = below(3) - 1, split = below(12) - 2;
         const auto mode = static_cast<std::uint8_t>(below(3));
         std::vector<std::uint8_t> fast = base, plain = base;
-        const paint::Scaled a = paint::blit_scaled(fast, sprite, px, py, cx, cy, angle, bright, mirror, pale, along,
-                                                   across, ax, ay, split, mode);
-        const paint::Scaled b = paint::blit_scaled_plain(plain, sprite, px, py, cx, cy, angle, bright, mirror, pale,
-                                                         along, across, ax, ay, split, mode);
+        const paint::Scaled a = paint::blit_scaled(fast, sprite, {px, py, cx, cy, angle, bright, mirror, pale, along,
+                                                   across, ax, ay, split, mode});
+        const paint::Scaled b = paint::blit_scaled_plain(plain, sprite, {px, py, cx, cy, angle, bright, mirror, pale,
+                                                         along, across, ax, ay, split, mode});
         ASSERT_EQ(fast, plain) << "at (" << cx << ", " << cy << ") angle " << angle << " along " << along
                                << " across " << across;
         ASSERT_EQ(a.drawn, b.drawn);
