@@ -136,7 +136,11 @@ int main(int argc, char** argv) {
             sheet.text(KEY_X, y, line.key, KEY);
             sheet.fill(Rect{TEXT_X - 1, y - 1, line.room + 2, ROW - 1}, line.fits ? ROOM : OVERFLOW);
             sheet.text(TEXT_X, y, line.text, TEXT);
-            over += line.fits ? 0 : 1;
+            if (!line.fits) {
+                ++over;
+                std::fprintf(stderr, "%s: %s over its room of %d: %s\n", code.c_str(), line.key.c_str(), line.room,
+                             line.text.c_str());
+            }
         }
         const fs::path path = out_dir / ("editor-texts-" + code + ".png");
         if (auto r = png::write_rgba(path, enlarged(sheet, scale), sheet.width * scale, sheet.height * scale); !r) {

@@ -140,7 +140,11 @@ int main(int argc, char** argv) {
             const int y = MARGIN + static_cast<int>(r + 1) * ROW;
             sheet.fill(x - 1, y - 1, line.room + 2, ROW - 1, line.fits ? ROOM : OVERFLOW);
             sheet.text(x, y, line.text, TEXT);
-            overflowing += line.fits ? 0 : 1;
+            if (!line.fits) {
+                ++overflowing;
+                std::fprintf(stderr, "%s: over its room of %d: %s\n", world::code(langs[c]).data(), line.room,
+                             line.text.c_str());
+            }
         }
     }
     if (auto r = png::write_rgba(out, sheet.scaled(scale), sheet.w * scale, sheet.h * scale); !r) {

@@ -159,7 +159,9 @@ inline constexpr Place PLACES[] = {
     {"btn_save", "characters tab: header button", SAVE},
     {"btn_undo", "characters tab: header button", HEADER_HISTORY},
     {"btn_redo", "characters tab: header button", HEADER_HISTORY},
-    {"no_name", "characters tab: title in place of the English name", 60},
+    // The header's title (cut at 204) holds "{id} - {name} (tier {n})": beside an id of 7 characters
+    // ("enemy10", 42) and a tier of two digits (" (tier 12)", 60) the name has 204 - 42 - 18 - 60.
+    {"no_name", "characters tab: title in place of the English name", 84},
     // Characters tab: pixel editor
     {"tool_pencil", "tool button", TOOL},
     {"tool_eraser", "tool button", TOOL},

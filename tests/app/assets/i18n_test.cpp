@@ -232,6 +232,39 @@ TEST(I18nShipped, EveryTextFitsItsPlace) {
     }
 }
 
+TEST(I18nShipped, TextsThatStandSideBySideReadApart) {
+    // Texts that the same page shows as different choices, or a button that leaves a page beside that
+    // page's title: the player tells them apart only by their words.
+    struct Case {
+        const char* why;
+        std::vector<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"the back button of the sound, language and window pages beside the menu's title",
+         {"back", "menu", "sound", "lang", "position"}},
+        {"the switch's two states", {"on", "off"}},
+        {"the four corners", {"corner_br", "corner_bl", "corner_tr", "corner_tl"}},
+        {"the fighter's two bodies", {"female", "male"}},
+        {"the four potions of the items page",
+         {"item_potion", "item_potion_energy", "item_potion_strength", "item_potion_speed"}},
+        {"the five stats of the stats tab", {"hp", "stamina", "attack", "reaction", "move"}},
+        {"the shop's two tabs", {"stats", "combos"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+            SCOPED_TRACE(code_at(i));
+            std::set<std::string> seen;
+            for (std::string_view k : c.keys) {
+                const auto it = shipped()[i].find(k);
+                ASSERT_NE(it, shipped()[i].end()) << k;
+                EXPECT_TRUE(seen.insert(it->second).second)
+                    << k << " reads \"" << it->second << "\" as another of them does";
+            }
+        }
+    }
+}
+
 TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
     // One entry per line, the outfits' names in one block right before "outfit_tier", and the closing
     // brace alone on the last line: the editor inserts new outfit names by these lines.
