@@ -160,17 +160,20 @@ const Grid UARM_FEMALE{
     ".sSS.",
     ".sSS.",
 };
-// The fist is ringed in a deep skin line ('k') on its knuckles and its far side, so that it reads where
-// it crosses the face or the other fist; skin still leads its rows (the editor reads the skin there).
+// The fist is a lit block of skin, 3 by 3, wider than the wrist: its knuckles lit on top ('L'), a deep
+// skin line ('k') down their front, the underside in shade, and the dark rim of the limbs all round, so
+// that it reads as a closed fist where it crosses the face, the chest or the other fist whichever way the
+// forearm points (a dark bar across its end read as a mitten when the forearm pointed up). Skin still
+// leads its rows (the editor reads the skin there).
 const Grid FARM{
     "..sS.",
     "..sS.",
     "..sS.",
     "..sS.",
     "..sS.",
+    ".SSLk",
     ".SSSk",
-    ".SSSk",
-    ".kkk.",
+    ".sss.",
 };
 const Grid ULEG{
     ".PPP.",
@@ -276,7 +279,7 @@ SkinRamp skin_ramp(Rgba skin) {
     r.mid = skin;
     r.lit = pix::hsv(c.h + 3.0f, c.s * 0.94f, std::min(1.0f, c.v * 1.06f + 0.05f));
     r.shade = pix::hsv(c.h - 4.0f, std::min(1.0f, c.s * 1.16f), c.v * 0.80f);
-    r.rim = pix::hsv(c.h - 4.0f, c.s, c.v * 0.68f);
+    r.rim = pix::hsv(c.h - 4.0f, std::min(1.0f, c.s * 1.15f), c.v * 0.49f);
     r.knuckle = pix::hsv(c.h - 5.0f, std::min(1.0f, c.s * 1.1f), c.v * 0.58f);
     return r;
 }
@@ -955,12 +958,17 @@ std::vector<Look> looks() {
 // of the look) the ink is a deep red-brown, the line of flesh rather than of a garment's seam. Both inks
 // keep red above green above blue, so that the line along the beachwear's reds stays a skin-like dark
 // when the editor's blank-body fallback turns those reds into skin. On the limbs (`rim` given) bare skin
-// is lined with the rim tone of the skin instead: a far arm or leg, darkened by the painter, would
-// otherwise be half dark line at game size and read as a brown sleeve or boot.
-pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin, std::optional<Rgba> rim) {
+// is lined with the rim tone of the skin instead, a deep skin that the painter's darkening of the far
+// arm and leg keeps a shaded skin rather than a brown sleeve or boot; garments on the limbs take a line
+// nearer the ink than the body's, so that the steps a turned limb makes read as its outline and not as
+// a ragged edge of its own colour. The torso's line beside bare skin is deeper too: where a bare far
+// arm hangs behind a bare chest, that line is all that sets the two apart.
+pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin, std::optional<Rgba> rim, bool torso) {
     pix::Image out = img;
     const Rgba ink = rgb(30, 22, 16);
     const Rgba skin_ink = rgb(84, 30, 20);
+    const int garment = rim ? 208 : 176;
+    const int flesh = torso ? 216 : 176;
     for (int y = 0; y < img.h; ++y)
         for (int x = 0; x < img.w; ++x) {
             if (img.get(x, y).a != 0) continue;
@@ -973,7 +981,7 @@ pix::Image outlined(const pix::Image& img, const std::vector<Rgba>& skin, std::o
             if (best_l == 999) continue;
             const bool bare = std::find(skin.begin(), skin.end(), best) != skin.end();
             if (bare && rim) out.set(x, y, *rim);
-            else out.set(x, y, pix::mix(best, bare ? skin_ink : ink, 176));
+            else out.set(x, y, bare ? pix::mix(best, skin_ink, flesh) : pix::mix(best, ink, garment));
         }
     return out;
 }
@@ -1019,7 +1027,8 @@ pix::Image draw_atlas(const Look& look) {
         if (g.w != r.w || g.h != r.h)
             pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
         const bool limb = i >= 2;
-        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin, limb ? std::optional(rim) : std::nullopt),
+        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin, limb ? std::optional(rim) : std::nullopt,
+                            i == 1),
                    r.x, r.y);
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.

@@ -91,12 +91,14 @@ std::vector<Template> templates() {
         "....3............",
     }, {{'1', rgb(236, 200, 255)}, {'2', rgb(180, 110, 250)}, {'3', rgb(110, 50, 180)}, {'4', rgb(90, 255, 200)}});
 
-    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone.
-    const std::string hilt0 = "nm!Kmn", hilt1 = "k@kkMM", hilt2 = "nmmKmn";
+    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The hilt is long enough to show
+    // four columns past the fist that holds it, a lit steel body with a gold emitter ring, so that an
+    // unlit saber in the hand reads as a hilt and not as an empty fist.
+    const std::string hilt0 = "nm!KMgn", hilt1 = "k@kKMgM", hilt2 = "nmmKmgn";
     auto saber_art = [&](bool lit) {
-        Grid g{hilt0 + (lit ? blade_row(13, 0, true) : std::string(13, '.')),
-               hilt1 + (lit ? blade_row(13, 1, true) : std::string(13, '.')),
-               hilt2 + (lit ? blade_row(13, 2, true) : std::string(13, '.'))};
+        Grid g{hilt0 + (lit ? blade_row(12, 0, true) : std::string(12, '.')),
+               hilt1 + (lit ? blade_row(12, 1, true) : std::string(12, '.')),
+               hilt2 + (lit ? blade_row(12, 2, true) : std::string(12, '.'))};
         return g;
     };
     add("brightsaber", saber_art(true), saber(rgb(70, 150, 255)));
@@ -115,15 +117,16 @@ std::vector<Template> templates() {
     add("brightsaber+++", double_art(true), saber(rgb(190, 80, 255)));
     add("brightsaber+++_off", double_art(false));
 
-    // A fist-sized rock: lit from above, a crack, and a dark rim that keeps it apart from the ground.
+    // A rock a little bigger than the fist: lit grey on top, a crack, and a rim that is dark only below
+    // and behind, so that it keeps its whole size over the dark soil and the grass alike.
     add("stone", {
-        "..ooo..",
-        ".oMMmo.",
-        "oMmm@no",
-        "omnmmno",
-        ".onnno.",
-        "..ooo..",
-    }, {{'M', rgb(206, 202, 194)}, {'m', rgb(156, 152, 146)}, {'n', rgb(104, 100, 96)}, {'o', rgb(52, 50, 50)}});
+        "..nMMn..",
+        ".nMMMMn.",
+        "nMMm@mmo",
+        "nMmnmmno",
+        ".ommmno.",
+        "..oooo..",
+    }, {{'M', rgb(214, 210, 202)}, {'m', rgb(164, 160, 152)}, {'n', rgb(112, 108, 104)}, {'o', rgb(64, 62, 60)}});
     add("pistol", {
         "nmmmmmm*",
         "nmmmnnnn",
@@ -163,17 +166,19 @@ std::vector<Template> templates() {
         "2111112.",
         ".22@22..",
     }, {{'1', rgb(252, 222, 64)}, {'2', rgb(204, 160, 28)}});
-    // A grenade in dull olive (not the grass's green) with a dark rim, its steel lever and fuse on top.
-    // The fuse head is at column 1 of the top rows, where a lit grenade shows its spark.
+    // A grenade in dull olive (not the grass's green) with a lit side and a rim in deep olive, its steel
+    // lever and fuse on top. The fuse head is at column 1 of the top rows, where a lit grenade shows its
+    // spark.
     add("grenade", {
-        ".Mn...",
-        ".nmMM.",
-        ".o11o.",
-        "o1@22o",
-        "o1223o",
-        ".o23o.",
-        "..oo..",
-    }, {{'1', rgb(150, 146, 92)}, {'2', rgb(104, 104, 60)}, {'3', rgb(76, 76, 44)}, {'o', rgb(34, 34, 24)}});
+        ".Mn....",
+        ".nmMMm.",
+        ".o111o.",
+        "o11@22o",
+        "o11222o",
+        "o12223o",
+        ".o233o.",
+        "..ooo..",
+    }, {{'1', rgb(176, 172, 108)}, {'2', rgb(122, 122, 70)}, {'3', rgb(88, 88, 50)}, {'o', rgb(46, 48, 28)}});
     add("boomerang", {
         "...WW...",
         "..WwwW..",

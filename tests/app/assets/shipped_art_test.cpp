@@ -184,4 +184,47 @@ TEST(ShippedArt, BareLimbsStayShadedSkinOnTheBackLayer) {
     }
 }
 
+// A limb turned by the painter steps along its edges; the steps read as the limb's outline only when
+// the line round it is well darker than the limb itself. Every pixel on a limb's edge (one beside a clear
+// pixel of its part) is at most 65% as bright as the brightest inner pixel beside it, or near black.
+TEST(ShippedArt, LimbsAreLinedDarkerThanTheyAre) {
+    constexpr Rect LIMBS[] = {{23, 2, 5, 7}, {23, 9, 5, 8}, {29, 2, 5, 7}, {29, 9, 6, 11}};
+    const fs::path root = fs::path(TAVVIK_SOURCE_DIR) / "assets/characters";
+    int looks = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!fs::exists(entry.path() / "atlas.png")) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto atlas = art::read_rgba(entry.path() / "atlas.png");
+        ASSERT_TRUE(atlas) << atlas.error();
+        ++looks;
+        for (const Rect& r : LIMBS) {
+            auto at = [&](int x, int y) { return &atlas->pixels[(static_cast<std::size_t>(y) * atlas->width + x) * 4]; };
+            auto inside = [&](int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+            auto luma = [&](int x, int y) {
+                const std::uint8_t* p = at(x, y);
+                return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+            };
+            // A pixel of the part's edge: painted, with a clear pixel of the part beside it.
+            auto edge = [&](int x, int y) {
+                if (at(x, y)[3] == 0) return false;
+                for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                    if (inside(x + dx, y + dy) && at(x + dx, y + dy)[3] == 0) return true;
+                return false;
+            };
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    if (!edge(x, y)) continue;
+                    int inner = -1;
+                    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                        if (inside(x + dx, y + dy) && at(x + dx, y + dy)[3] != 0 && !edge(x + dx, y + dy))
+                            inner = std::max(inner, luma(x + dx, y + dy));
+                    if (inner < 0) continue;
+                    EXPECT_TRUE(luma(x, y) * 100 <= inner * 65 || luma(x, y) <= 32)
+                        << "edge " << x << "," << y << " of brightness " << luma(x, y) << " beside " << inner;
+                }
+        }
+    }
+    EXPECT_GE(looks, 20) << "the characters were not found";
+}
+
 }  // namespace
