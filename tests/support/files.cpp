@@ -139,4 +139,19 @@ TempDir::~TempDir() {
 
 void TempDir::write(const std::string& name, const std::string& text) const { write_plain(path_ / name, text); }
 
+std::vector<std::string> zip_entries(const std::filesystem::path& zip) {
+    const std::string b = read_all(zip);
+    auto u16 = [&](std::size_t i) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8);
+    };
+    auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i + 30 <= b.size() && u32(i) == 0x04034b50;) {
+        const std::size_t name = u16(i + 26), extra = u16(i + 28), size = u32(i + 18);
+        out.push_back(b.substr(i + 30, name));
+        i += 30 + name + extra + size;
+    }
+    return out;
+}
+
 }  // namespace test_support

@@ -20,6 +20,8 @@ std::string process_id();
 
 // The whole content of a file (empty when it cannot be read).
 std::string read_all(const std::filesystem::path& p);
+// The names of a ZIP file's entries in the order of their local headers (stored entries only).
+std::vector<std::string> zip_entries(const std::filesystem::path& zip);
 // Writes `text` as the whole content of a file.
 void write_plain(const std::filesystem::path& p, const std::string& text);
 // The names of the entries of a folder, as UTF-8, sorted.

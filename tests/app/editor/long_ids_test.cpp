@@ -71,22 +71,6 @@ void save_tab(Editor& ed, Screen tab) {
     EXPECT_EQ(ed.status, "Saved");
 }
 
-// The entry names of a ZIP file's local headers, in their order.
-std::vector<std::string> zip_entries(const fs::path& zip) {
-    const std::string b = test_support::read_all(zip);
-    auto u16 = [&](std::size_t i) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8);
-    };
-    auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i + 30 <= b.size() && u32(i) == 0x04034b50;) {
-        const std::size_t name = u16(i + 26), extra = u16(i + 28), size = u32(i + 18);
-        out.push_back(b.substr(i + 30, name));
-        i += 30 + name + extra + size;
-    }
-    return out;
-}
-
 // The files a package of one enemy type, one environment and one combo holds, under "my_pack/".
 std::vector<std::string> package_entries(const std::string& enemy, const std::string& env) {
     std::vector<std::string> out = {"characters/" + enemy + "_female/atlas.png",
@@ -164,7 +148,7 @@ std::optional<fs::path> check_and_export(const fs::path& workshop, const std::st
 // The ZIP holds the package's files, and a list of them is left beside it for export_unzip.py.
 void expect_package(const fs::path& out, const fs::path& zip, const std::string& enemy, const std::string& env) {
     const std::vector<std::string> entries = package_entries(enemy, env);
-    EXPECT_EQ(zip_entries(zip), entries);
+    EXPECT_EQ(test_support::zip_entries(zip), entries);
     std::string listed;
     for (const std::string& e : entries) listed += e + "\n";
     test_support::put(out, "expected.txt", listed);

@@ -144,20 +144,6 @@ std::vector<std::string> sorted_files(const fs::path& folder) {
     return out;
 }
 
-// The entry names of a ZIP file, read from its local headers in file order.
-std::vector<std::string> zip_entries(const fs::path& zip) {
-    const std::string b = test_support::read_all(zip);
-    auto u16 = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8); };
-    auto u32 = [&](std::size_t i) { return u16(i) | u16(i + 2) << 16; };
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i + 30 <= b.size() && u32(i) == 0x04034b50;) {
-        const std::size_t name = u16(i + 26), extra = u16(i + 28), size = u32(i + 18);
-        out.push_back(b.substr(i + 30, name));
-        i += 30 + name + extra + size;
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Starting, opening, new packages
 
@@ -445,7 +431,7 @@ TEST(PackagesTab, AnExportLeavesTheSpecTheStagedFilesAndTheZip) {
         EXPECT_EQ(test_support::read_all(t.folders.staging() / "my_pack" / f.path), std::string(f.bytes.begin(), f.bytes.end()));
     std::vector<std::string> entries;
     for (const std::string& w : want) entries.push_back("my_pack/" + w);
-    EXPECT_EQ(zip_entries(zip), entries);
+    EXPECT_EQ(test_support::zip_entries(zip), entries);
 
     t.run();
     EXPECT_TRUE(t.shows(OK_GREEN, 320, 328));  // the path's status with no report lines
@@ -742,7 +728,7 @@ TEST(ExportEndToEnd, WriteTheZip) {
         "my_pack/enemies/brawler.nota",                "my_pack/icon.png",
         "my_pack/mod.nota",                            "my_pack/tiles/beach/env.nota",
         "my_pack/tiles/beach/ground.png",              "my_pack/tiles/beach/platform.png"};
-    EXPECT_EQ(zip_entries(fs::path(*path)), entries);
+    EXPECT_EQ(test_support::zip_entries(fs::path(*path)), entries);
     std::string listed;
     for (const std::string& e : entries) listed += e + "\n";
     put(out, "expected.txt", listed);
