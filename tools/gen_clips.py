@@ -1467,13 +1467,15 @@ def _(m):
     ]
 
 
-@clip("sword_rise", "sword_rise: crouched, the blade low behind, then cut straight up in front as the legs rise")
+@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead before it comes down")
 def _(m):
+    low = dict(hip=11.4, lf=(8.0, 0.0), rf=(-7.5, 0.6))
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (-3.0, 16.0), -50, t=-14, hip=12.0, lh=(7.0, 18.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (8.0, 19.0), 110, t=-6, hip=13.0), ease="Linear"),
-        k(m.e, grip(SWORD, (6.0, 28.0), 170, t=6, hip=13.4, lh=(6.0, 22.0)), ease="Out"),
+        k(4, grip(SWORD, (-3.5, 16.5), -60, t=-20, lh=(6.5, 16.5), **low), ease="Linear"),
+        k(m.s, grip(SWORD, (8.0, 18.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
+        k(m.e, grip(SWORD, (5.0, 29.5), 178, t=8, hip=13.6, lh=(5.5, 24.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)), ease="Out"),
+        k(m.e + 4, grip(SWORD, (4.0, 28.0), 172, t=4, hip=13.4, lh=(5.0, 25.5))),
         settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
         k(m.L, SWORD),
     ]
@@ -1741,15 +1743,15 @@ def _(m):
     ]
 
 
-@clip("pistol_shot", "pistol_shot: the arm locks out level, fires, kicks up with the recoil, comes back down")
+@clip("pistol_shot", "pistol_shot: a step in on the lead foot, the body upright, the arm locks out straight at the shoulder with the lead hand under the wrist, fires, the gun kicks up at the wrist with the recoil as the body rocks back, comes back down")
 def _(m):
-    aim = grip(PISTOL, (9.5, 21.5), 90, t=-10, lh=(8.0, 20.5))
+    aim = grip(PISTOL, (10.5, 21.5), 88, t=-2, hip=12.9, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.0, 20.5))
     return [
         k(0, PISTOL, ease="In"),
         k(3, aim, ease="Hold"),
         k(m.s, aim, ease="Hold"),
-        k(m.e, grip(PISTOL, (7.5, 23.5), 125, t=0, lh=(6.5, 21.0)), ease="Out"),
-        settle(m, grip(PISTOL, (8.0, 22.0), 100, t=-4)),
+        k(m.e, grip(aim, (10.5, 22.3), 132, t=2, lh=(8.0, 19.8)), ease="Out"),
+        settle(m, grip(PISTOL, (9.0, 21.5), 100, t=-3)),
         k(m.L, PISTOL),
     ]
 
@@ -1950,18 +1952,20 @@ def _(m):
     # in each cut, level as the body turns front-on with the back coming round, slanting the other way
     # with the back turned, upright at the hip as the body turns front-on to face again. The picture
     # flips only while the staff stands level or upright, which look the same mirrored, so the flips do
-    # not move it. While turned the picture is mirrored, so those keys give the angle the other way
+    # not move it, and the hands sit there where the frames on either side of the flip, one of them
+    # mirrored, put them in a line (a quarter of the way from the key after to the key before, behind
+    # the hip); upright, the body leans in away from the staff. While turned the picture is mirrored, so those keys give the angle the other way
     # round (the angle grows as the staff turns on, on screen). After the last cut it runs on more
     # slowly, dips past the guard and rises into it.
     cut = grip2(TWIN, (9.0, 19.5), 135, 1.8, t=-14, hip=12.6, lf=(6.5, 0.0), rf=(-6.8, 0.8))
     turned = P(TWIN, **BACK_LEGS, t=-6)
     out = [k(0, TWIN, ease="InOut"),
-           k(3, grip2(TWIN, (-4.5, 15.5), 160, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="In")]
+           k(3, grip2(TWIN, (-4.0, 15.5), 118, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="In")]
     for f in (m.s, m.s + 8):
         out += [k(f, cut, ease="Linear"),
-                k(f + 2, front_on((0.5, 18.0), 90, 1.8, hip=12.9), turn=True, ease="Linear"),
+                k(f + 2, front_on((-1.0, 18.0), 90, 1.8, hip=12.9), turn=True, ease="Linear"),
                 k(f + 4, grip2(turned, (4.5, 19.0), 135, 1.8, t=-10), turn=True, ease="Linear"),
-                k(f + 6, front_on((1.0, 15.5), 180, 1.8, hip=12.9), ease="Linear")]
+                k(f + 6, front_on((-1.0, 15.5), 180, 1.8, hip=12.9, t=-10), ease="Linear")]
     out += [k(m.e, cut, ease="Out"),
             k(m.e + 4, grip2(TWIN, (6.0, 16.5), 88, 1.8, t=-10, hip=12.8, lf=(5.5, 0.0)), ease="InOut"),
             k(m.e + 7, grip2(TWIN, (4.5, 18.0), 106, 1.8, t=-5)),
