@@ -918,13 +918,14 @@ def _(m):
 
 @clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive")
 def _(m):
-    hit = P(GUARD, t=-4, hl=-2, hip=13.9, la=(80, 155), rh=(4.0, 22.5), rf=(-6.6, 2.0))
+    # The fist rises out in front of the chin, ahead of the face, not up by the brow.
+    hit = P(GUARD, t=-12, hl=4, hip=13.9, lh=(8.5, 27.0), rh=(4.0, 22.5), rf=(-6.6, 2.0))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=-18, hip=12.0, lh=(5.5, 14.5), rh=(4.5, 21.5)), ease="In"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=0, la=(88, 160)), ease="Out"),
-        settle(m, P(GUARD, t=-7, lh=(7.0, 25.5))),
+        k(m.e, P(hit, t=-8, lh=(8.0, 28.0)), ease="Out"),
+        settle(m, P(GUARD, t=-9, lh=(9.8, 21.0))),
         k(m.L, GUARD),
     ]
 
