@@ -1456,14 +1456,15 @@ def _(m):
     ]
 
 
-@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height")
+@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height on a long step in, and follows through down and out in front as the body sinks")
 def _(m):
+    step = dict(hip=12.5, lf=(7.5, 0.0), rf=(-7.0, 1.2))
     return [
         k(0, SWORD, ease="Linear"),
         k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
-        k(m.e, grip(SWORD, (8.5, 20.5), 115, t=-16, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
-        settle(m, grip(SWORD, (5.5, 20.0), 145, t=-10)),
+        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
+        k(m.e, grip(SWORD, (9.5, 18.0), 75, t=-20, lh=(1.5, 16.5), **step), ease="Out"),
+        settle(m, grip(SWORD, (7.0, 16.5), 80, t=-12, hip=12.9)),
         k(m.L, SWORD),
     ]
 
