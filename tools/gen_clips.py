@@ -1820,7 +1820,7 @@ def _(m):
     tall = dict(hip=13.8, lf=(5.0, 0.0), rf=(-5.5, 2.5))
     return [
         k(0, POLE, ease="In"),
-        k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=10, hl=2, hip=13.4), ease="In"),
+        k(5, grip2(POLE, (-5.0, 26.5), 212, 3.0, t=12, hl=2, hip=13.4), ease="In"),
         k(m.s, grip2(POLE, (8.5, 25.5), 140, 3.0, t=-10, **tall), ease="Linear"),
         k(m.s + 2, grip2(POLE, (9.5, 23.0), 100, 3.0, t=-12, **tall), ease="Linear"),
         k(m.e, grip2(POLE, (10.0, 21.0), 55, 3.0, t=-14, **tall), ease="Out"),
