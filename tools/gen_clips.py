@@ -590,25 +590,27 @@ def walk_feet(frame):
     def foot(phase, hip_x):  # phase 0: planting in front
         if phase < WALK_STANCE:  # planted, the heel rising over the last eighth
             u = phase / WALK_STANCE
-            return (hip_x + WALK_FRONT - travel * u, 0.0 if u < 0.875 else 1.2 * (u - 0.875) / 0.125)
+            return (hip_x + WALK_FRONT - travel * u, 0.0 if u < 0.8 else 2.0 * (u - 0.8) / 0.2)
         u = (phase - WALK_STANCE) / (1.0 - WALK_STANCE)  # swinging forward, lifted in the middle
         return (hip_x + WALK_BACK + travel * u, 1.2 * (1.0 - u) ** 2 + 2.2 * math.sin(math.pi * u))
     return foot(((frame + 12) % 24) / 24.0, HIP_REAR[0]), foot((frame % 24) / 24.0, HIP_LEAD[0])
 
 
 def swung_arm(a):
-    """(upper arm, forearm) world angles of an arm swung `a` degrees forward: the elbow bends more as it
-    comes forward."""
-    return (a - 2, a + 10 + 0.9 * max(a, 0.0))
+    """(upper arm, forearm) world angles of an arm swung `a` degrees forward: the arm hangs at the side,
+    the elbow a little bent, and bends a little more as it comes forward (the forearm stays well below
+    level, clear of the belly)."""
+    return (a, a + 6 + 0.35 * max(a, 0.0))
 
 
-def walk_keys(body, swing):
-    """A walk cycle with the upper body `body`; `swing` is how far the arms swing (0 holds them)."""
+def walk_keys(body, swing, hip=WALK_HIP):
+    """A walk cycle with the upper body `body`; `swing` is how far the arms swing (0 holds them); `hip`
+    the height of the hips between the bobs."""
     out = []
     for f in range(0, 24, 3):
         rear, lead = walk_feet(f)
         bob = -0.2 * math.cos(4 * math.pi * f / 24)  # lowest at the plants, highest over the planted foot
-        sketch = P(body, hip=WALK_HIP + bob, rf=rear, lf=lead)
+        sketch = P(body, hip=hip + bob, rf=rear, lf=lead)
         if swing:
             a = swing * math.cos(2 * math.pi * f / 24)  # the lead arm swings against the lead leg
             sketch = P(sketch, la=swung_arm(-a), ra=swung_arm(a))
@@ -618,7 +620,7 @@ def walk_keys(body, swing):
 
 @clip("walk", "walk: long strides, the legs take turns, the lead leg lands straight and the rear heel lifts, the hips bob, the arms swing against the legs")
 def _(m):
-    return walk_keys(dict(t=-5, hl=3, hf=75, ra=(0, 0), la=(0, 0)), 38)
+    return walk_keys(dict(t=-5, hl=3, hf=75, ra=(0, 0), la=(0, 0)), 34, hip=12.9)
 
 
 for _suffix, _spec in UPPER_BODIES.items():
@@ -916,13 +918,14 @@ def _(m):
 
 @clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive")
 def _(m):
-    hit = P(GUARD, t=-4, hl=-2, hip=13.9, la=(80, 155), rh=(4.0, 22.5), rf=(-6.6, 2.0))
+    # The fist rises out in front of the chin, ahead of the face, not up by the brow.
+    hit = P(GUARD, t=-12, hl=4, hip=13.9, lh=(8.5, 27.0), rh=(4.0, 22.5), rf=(-6.6, 2.0))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=-18, hip=12.0, lh=(5.5, 14.5), rh=(4.5, 21.5)), ease="In"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=0, la=(88, 160)), ease="Out"),
-        settle(m, P(GUARD, t=-7, lh=(7.0, 25.5))),
+        k(m.e, P(hit, t=-8, lh=(8.0, 28.0)), ease="Out"),
+        settle(m, P(GUARD, t=-9, lh=(9.8, 21.0))),
         k(m.L, GUARD),
     ]
 
@@ -948,14 +951,14 @@ def _(m):
     # a hand over it. Upright in front of the face the forearm reads as an arm: the upper arm comes level
     # from the leaning shoulder, its sleeve at the throat, the elbow at the front of the jaw, the fist at
     # the brow; the head tips up behind it.
-    hit = P(GUARD, t=-38, hw=38, hip=12.6, rf=(-8.0, 3.5), lf=(8.5, 0.0), ra=(92, 185), la=(-10, 60),
+    hit = P(GUARD, t=-30, hw=34, hip=12.6, rf=(-8.0, 3.5), lf=(8.5, 0.0), ra=(118, 283), la=(-10, 60),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-100, 45), lh=(8.0, 22.0)), ease="Linear"),
+        k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-80, 68), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-40, ra=(96, 190))),
-        k(m.e + 3, P(hit, t=-28, hw=22, ra=(84, 200), la=(0, 70), sq={})),
+        k(m.e, P(hit, t=-32, ra=(116, 280))),
+        k(m.e + 3, P(hit, t=-24, hw=10, ra=(110, 270), la=(0, 70), sq={})),
         settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
@@ -1453,25 +1456,28 @@ def _(m):
     ]
 
 
-@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height")
+@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height on a long step in, and follows through down and out in front as the body sinks")
 def _(m):
+    step = dict(hip=12.5, lf=(7.5, 0.0), rf=(-7.0, 1.2))
     return [
         k(0, SWORD, ease="Linear"),
         k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-14, hip=12.9, lf=(6.0, 0.0)), ease="Linear"),
-        k(m.e, grip(SWORD, (8.5, 20.5), 115, t=-16, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
-        settle(m, grip(SWORD, (5.5, 20.0), 145, t=-10)),
+        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
+        k(m.e, grip(SWORD, (9.5, 18.0), 75, t=-20, lh=(1.5, 16.5), **step), ease="Out"),
+        settle(m, grip(SWORD, (7.0, 16.5), 80, t=-12, hip=12.9)),
         k(m.L, SWORD),
     ]
 
 
-@clip("sword_rise", "sword_rise: crouched, the blade low behind, then cut straight up in front as the legs rise")
+@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead before it comes down")
 def _(m):
+    low = dict(hip=11.4, lf=(8.0, 0.0), rf=(-7.5, 0.6))
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (-3.0, 16.0), -50, t=-14, hip=12.0, lh=(7.0, 18.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (8.0, 19.0), 110, t=-6, hip=13.0), ease="Linear"),
-        k(m.e, grip(SWORD, (6.0, 28.0), 170, t=6, hip=13.4, lh=(6.0, 22.0)), ease="Out"),
+        k(4, grip(SWORD, (-3.5, 16.5), -60, t=-20, lh=(6.5, 16.5), **low), ease="Linear"),
+        k(m.s, grip(SWORD, (8.0, 18.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
+        k(m.e, grip(SWORD, (5.0, 29.5), 178, t=8, hip=13.6, lh=(5.5, 24.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)), ease="Out"),
+        k(m.e + 4, grip(SWORD, (4.0, 28.0), 172, t=4, hip=13.4, lh=(5.0, 25.5))),
         settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
         k(m.L, SWORD),
     ]
@@ -1739,15 +1745,15 @@ def _(m):
     ]
 
 
-@clip("pistol_shot", "pistol_shot: the arm locks out level, fires, kicks up with the recoil, comes back down")
+@clip("pistol_shot", "pistol_shot: a step in on the lead foot, the body upright, the arm locks out straight at the shoulder with the lead hand under the wrist, fires, the gun kicks up at the wrist with the recoil as the body rocks back, comes back down")
 def _(m):
-    aim = grip(PISTOL, (9.5, 21.5), 90, t=-10, lh=(8.0, 20.5))
+    aim = grip(PISTOL, (10.5, 21.5), 88, t=-2, hip=12.9, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.0, 20.5))
     return [
         k(0, PISTOL, ease="In"),
         k(3, aim, ease="Hold"),
         k(m.s, aim, ease="Hold"),
-        k(m.e, grip(PISTOL, (7.5, 23.5), 125, t=0, lh=(6.5, 21.0)), ease="Out"),
-        settle(m, grip(PISTOL, (8.0, 22.0), 100, t=-4)),
+        k(m.e, grip(aim, (10.5, 22.3), 132, t=2, lh=(8.0, 19.8)), ease="Out"),
+        settle(m, grip(PISTOL, (9.0, 21.5), 100, t=-3)),
         k(m.L, PISTOL),
     ]
 
@@ -1814,7 +1820,7 @@ def _(m):
     tall = dict(hip=13.8, lf=(5.0, 0.0), rf=(-5.5, 2.5))
     return [
         k(0, POLE, ease="In"),
-        k(5, grip2(POLE, (-2.0, 28.0), 200, 3.0, t=10, hl=2, hip=13.4), ease="In"),
+        k(5, grip2(POLE, (-5.0, 26.5), 212, 3.0, t=12, hl=2, hip=13.4), ease="In"),
         k(m.s, grip2(POLE, (8.5, 25.5), 140, 3.0, t=-10, **tall), ease="Linear"),
         k(m.s + 2, grip2(POLE, (9.5, 23.0), 100, 3.0, t=-12, **tall), ease="Linear"),
         k(m.e, grip2(POLE, (10.0, 21.0), 55, 3.0, t=-14, **tall), ease="Out"),
@@ -1939,30 +1945,33 @@ def _(m):
     ]
 
 
-@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot, the staff sweeping round one way: a level cut at the waist on each hit, facing the foe and with the back turned to it, the staff slanting past the head as the body turns through front-on")
+@clip("twin_cyclone", "twin_cyclone: turns right round twice on the lead foot, the staff turning on one way an eighth of a turn a frame: a slanting cut on each hit, facing the foe and with the back turned to it, the staff level and then upright as the body turns through front-on, then running on more slowly into the guard")
 def _(m):
     # Hits come every four frames from the first: facing the foe at s and s + 8, the back turned to it
-    # at s + 4 and s + 12, where the rear blade reaches back toward the foe. The body of the other
-    # spins (front-on, the back over three frames, front-on again) while the staff, seen on screen,
-    # keeps turning one way: level in each cut, slanting down and forward, slanting through front-on
-    # with the hands low by the hip so that its upper end stands behind the head, level again with
-    # the back turned, and slanting up past the face into the next cut. Front-on, the point is low
-    # by the feet going into the turn and high behind the head coming out of it, so that the flips of
-    # the picture move the point little.
-    cut = grip2(TWIN, (9.0, 19.5), 92, 1.8, t=-14, hip=12.6, lf=(6.5, 0.0), rf=(-6.8, 0.8))
+    # at s + 4 and s + 12. The body turns as the other spins do, front-on between the hits, a key every
+    # two frames. The staff, seen on screen, turns on one way at an even eighth of a turn a frame (half a
+    # turn of the double blade every 8 frames looks the same as a whole one): slanting across the body
+    # in each cut, level as the body turns front-on with the back coming round, slanting the other way
+    # with the back turned, upright at the hip as the body turns front-on to face again. The picture
+    # flips only while the staff stands level or upright, which look the same mirrored, so the flips do
+    # not move it, and the hands sit there where the frames on either side of the flip, one of them
+    # mirrored, put them in a line (a quarter of the way from the key after to the key before, behind
+    # the hip); upright, the body leans in away from the staff. While turned the picture is mirrored, so those keys give the angle the other way
+    # round (the angle grows as the staff turns on, on screen). After the last cut it runs on more
+    # slowly, dips past the guard and rises into it.
+    cut = grip2(TWIN, (9.0, 19.5), 135, 1.8, t=-14, hip=12.6, lf=(6.5, 0.0), rf=(-6.8, 0.8))
     turned = P(TWIN, **BACK_LEGS, t=-6)
-    out = [k(0, TWIN, ease="Linear"),
-           k(3, grip2(TWIN, (-4.5, 17.0), 96, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="Linear")]
+    out = [k(0, TWIN, ease="InOut"),
+           k(3, grip2(TWIN, (-4.0, 15.5), 118, 1.8, t=6, hip=13.0, lf=(3.0, 0.0)), ease="In")]
     for f in (m.s, m.s + 8):
         out += [k(f, cut, ease="Linear"),
-                k(f + 1, grip2(TWIN, (1.0, 18.5), 50, 1.8, t=-8, hip=12.9, lf=(4.0, 0.0)), ease="Linear"),
-                k(f + 2, front_on((-1.0, 16.0), 30, 1.8, hip=12.9), turn=True, ease="Linear"),
-                k(f + 3, grip2(turned, (3.0, 21.0), 60, 1.8), turn=True, ease="Linear"),
-                k(f + 4, grip2(turned, (4.5, 19.0), 90, 1.8, t=-10), turn=True, ease="Linear"),
-                k(f + 5, grip2(turned, (3.0, 20.0), 120, 1.8), turn=True, ease="Linear"),
-                k(f + 6, front_on((-1.0, 16.0), 210, 1.8, hip=12.9), ease="Linear"),
-                k(f + 7, grip2(TWIN, (2.0, 18.5), 135, 1.8, t=-10, hip=12.8, lf=(5.0, 0.0)), ease="Linear")]
-    out += [k(m.e, P(cut, w=100), ease="Out"), settle(m, grip2(TWIN, (5.0, 18.0), 105, 1.8, t=-8)), k(m.L, TWIN)]
+                k(f + 2, front_on((-1.0, 18.0), 90, 1.8, hip=12.9), turn=True, ease="Linear"),
+                k(f + 4, grip2(turned, (4.5, 19.0), 135, 1.8, t=-10), turn=True, ease="Linear"),
+                k(f + 6, front_on((-1.0, 15.5), 180, 1.8, hip=12.9, t=-10), ease="Linear")]
+    out += [k(m.e, cut, ease="Out"),
+            k(m.e + 4, grip2(TWIN, (6.0, 16.5), 88, 1.8, t=-10, hip=12.8, lf=(5.5, 0.0)), ease="InOut"),
+            k(m.e + 7, grip2(TWIN, (4.5, 18.0), 106, 1.8, t=-5)),
+            k(m.L, TWIN)]
     return out
 
 
@@ -2137,12 +2146,13 @@ def _(m):
                     grip2(turned, (2.0, 21.0), 28, 2.5, t=-4)],
                    front_on((2.0, 21.5), 30, 2.5)),
         # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
-        # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dipping under
-        # its guard, and rises into the guard.
+        # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dropping well
+        # under its guard, swings it up past the guard again and lets it dip a little before it settles.
         k(m.e + 2, grip2(SPEAR, (8.0, 20.5), 105, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
         k(m.e + 6, grip2(SPEAR, (8.5, 23.0), 140, 2.5, t=-22, hip=12.1, lf=(7.5, 0.0), rf=(-7.5, 2.0))),
-        k(m.e + 11, grip2(SPEAR, (3.5, 15.5), 72, 3.5, t=-2, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
-        k(m.e + 17, grip2(SPEAR, (1.0, 17.0), 100, 5.0, t=-10, hip=13.0)),
+        k(m.e + 12, grip2(SPEAR, (3.0, 14.5), 55, 3.5, t=0, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
+        k(m.e + 18, grip2(SPEAR, (1.5, 18.0), 116, 5.5, t=-12, hip=12.6)),
+        k(m.e + 23, grip2(SPEAR, (0.5, 16.0), 86, 7.0, t=-7, hip=13.3)),
         k(m.L, SPEAR),
     ]
 

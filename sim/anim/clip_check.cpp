@@ -232,7 +232,9 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
                 }
             }
             if (a.tip && b.tip) {
-                const float d = dist(*a.tip, *b.tip);
+                // The two ends of a double-ended weapon look alike: ends that trade places do not jump.
+                float d = dist(*a.tip, *b.tip);
+                if (weapon && weapon->double_ended && b.butt) d = std::min(d, dist(*a.tip, *b.butt));
                 if (d > TIP_STEP && d > worst_tip) {
                     worst_tip = d;
                     tip_what = fmt("weapon tip moves %.1f from frame %.0f to %.0f", d, f - 1, f);
@@ -241,6 +243,27 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
         }
         if (worst_joint > 0) fault("step", "a joint jumps: worst " + joint_what);
         if (worst_tip > 0) fault("step", "the weapon tip jumps: worst " + tip_what);
+    }
+
+    // Keys packed close frame after frame: the pose jumps to a new one on every frame (a strobe) rather
+    // than moving between keys.
+    {
+        int run = 0, worst = 0, from = 0, start = 0;
+        for (std::size_t i = 1; i < clip.keys.size(); ++i) {
+            if (clip.keys[i].frame - clip.keys[i - 1].frame < MIN_KEY_GAP) {
+                if (run++ == 0) start = static_cast<int>(i - 1);
+                if (run > worst) {
+                    worst = run;
+                    from = start;
+                }
+            } else {
+                run = 0;
+            }
+        }
+        if (worst > DENSE_KEYS)
+            fault("keys", fmt("%.0f keys in a row", worst + 1) +
+                              fmt(" less than %.0f frames apart from frame ", MIN_KEY_GAP) +
+                              fmt("%.2f", clip.keys[static_cast<std::size_t>(from)].frame));
     }
     return out;
 }

@@ -15,6 +15,7 @@
 //     weapon's tip (either end of a double-ended one), lies inside the move's hitbox;
 //   * step: no joint moves further than JOINT_STEP and no weapon tip further than TIP_STEP from one
 //     frame to the next, except in moves that teleport;
+//   * keys: no more than DENSE_KEYS keys in a row closer than MIN_KEY_GAP frames to the key before;
 //   * apart: no two move clips come closer than MIN_APART degrees, the mean over their bones and over
 //     the same fractions of their lengths.
 // Nothing here reads files: the clip set is given. The sheet tool draws with `place` and prints these
@@ -43,6 +44,11 @@ inline constexpr float HIT_SLACK = 0.5f;
 // Largest move of a joint, and of a weapon's tip, between two frames (rig units).
 inline constexpr float JOINT_STEP = 11.0f;
 inline constexpr float TIP_STEP = 24.0f;
+// Keys closer than MIN_KEY_GAP frames to the key before, and the most of them in a row: a pose keyed on
+// nearly every frame over a long stretch jumps to a new place on every frame (a strobe) rather than
+// moving between keys. The quick alternating punches of the flurry and the mach punch come closest.
+inline constexpr float MIN_KEY_GAP = 2.0f;
+inline constexpr int DENSE_KEYS = 12;
 // Smallest mean angle between two move clips (degrees).
 inline constexpr float MIN_APART = 8.0f;
 
@@ -71,7 +77,7 @@ struct Placed {
 };
 Placed place(const anim::Clips& clips, const anim::Clip& clip, float t);
 
-// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "apart") and what is wrong.
+// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "keys", "apart") and what is wrong.
 struct Fault {
     std::string clip;
     std::string check;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sim/anim/rig.hpp"
 
@@ -65,6 +66,17 @@ TEST(ClipCheck, ABrokenCopyFailsTheCheckItBreaksNamingTheClip) {
          }},
         {"a body that flips round for one key", "jab", "step",
          [](anim::Clips& c) { key_at(c, "jab", 10).turn = true; }},
+        {"a pose keyed on every frame for fourteen frames", "sweep", "keys",
+         [](anim::Clips& c) {
+             std::vector<anim::Key>& keys = c.clips.at("sweep").keys;
+             const anim::Key first = keys.front();
+             for (int f = 1; f < 14; ++f) {
+                 anim::Key copy = first;
+                 copy.frame = static_cast<float>(f);
+                 keys.push_back(copy);
+             }
+             std::ranges::stable_sort(keys, {}, &anim::Key::frame);
+         }},
         {"a move that plays another move's keys", "knee", "apart",
          [](anim::Clips& c) {
              anim::Clip& knee = c.clips.at("knee");
