@@ -577,7 +577,8 @@ def apart(a, b):
     best = 64
     for shift in (-1, 0, 1):
         moved = [(r << 1 if shift < 0 else r >> 1 if shift > 0 else r) & 0xFF for r in b]
-        best = min(best, sum((x ^ y).bit_count() for x, y in zip(a, moved)))
+        lost = sum((r & (0x80 if shift < 0 else 0x01 if shift > 0 else 0)).bit_count() for r in b)  # off the edge
+        best = min(best, lost + sum((x ^ y).bit_count() for x, y in zip(a, moved)))
     return best
 
 
