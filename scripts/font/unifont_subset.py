@@ -5,6 +5,7 @@ capitals do not draw.
     python3 scripts/font/unifont_subset.py            # writes assets/fonts/unifont-8x8.bin
     python3 scripts/font/unifont_subset.py OUT        # writes OUT instead
     python3 scripts/font/unifont_subset.py --show TEXT  # prints the glyphs of TEXT as rows of # and .
+                                                        # (the faults on standard error, writing nothing)
 
 Run by hand after changing a source (standard library only; not part of the build). Needs the Debian
 packages fonts-misaki and unifont. To look at the result, build `font_sheet` (tools/font_sheet.cpp).
@@ -41,8 +42,11 @@ catalog (assets/i18n and its editor folder) comes from the 16x16 font; no Hangul
 looks the same as any other syllable, nor differs in fewer than HANGUL_PARTNER_PIXELS pixels from the
 syllable with the plain, aspirated or tense form of one of its consonants (콤 and 곰, 타 and 다); no kana of a catalog with a voicing mark (ガ, ば, ぱ) looks like
 its plain or its other marked partner (カ, は; ぱ, ば): their marks, the ink standing apart in the top
-right of the cell, must differ in KANA_MARK_PIXELS pixels or more. Narrow characters of the built-in
-font are left out (they are never looked up).
+right of the cell, must differ in KANA_MARK_PIXELS pixels or more; no two letters of one script that the
+catalogs use (Latin with Cyrillic, kana with the Japanese kanji, Hangul, the Chinese ideographs) differ in
+fewer than ALIKE_PIXELS pixels unless alike_pairs.txt beside this script lists them with the reason (see
+`alike_faults`). Narrow characters of the built-in font are left out of the file (they are never looked
+up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
