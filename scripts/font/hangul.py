@@ -5,24 +5,33 @@ by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixe
 a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
-                         before ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
+                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
-                         (before ㅐ ㅒ ㅔ ㅖ, initial 3x4)
-  horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 or 6 with its stubs
-  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4; final at row 5 (no gap)
+                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4)
+  horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
+  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4 (ㅡ as wide as the consonants);
+                         final at row 5 (no gap)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
                          5-6 of rows 0-4; final at row 5
 
-Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before ㅐ ㅒ ㅔ ㅖ,
-NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side, CONSONANTS_3X3); vowels
-are made of bars and stubs by `vowel`. A consonant and its aspirated or tense partners (ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ,
-ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke that tells them
-apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column narrower than ㅌ,
-ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the 5x3 ㄲ's strokes
-hook left and the 5x3 ㅋ's middle stroke is its bottom row; ㄸ is drawn in three rows of the 4x4 cell,
-as two ㄷ side by side.
+A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
+more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
+`ticked_vowel`); after a 4-wide one (the tense consonants, ㅌ over a final) and in ㅘ, the tick has the
+one column beside the bar and is two rows tall; ㅗ and ㅜ have stubs two columns wide, and ㅡ without a
+final stands a row above ㅗ's bar (on ㅜ's).
+
+Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before the vertical
+vowels, NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side,
+CONSONANTS_3X3); vowels are made of bars and stubs. A consonant and its aspirated or tense partners
+(ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ, ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke
+that tells them apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column
+narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the
+5x3 ㄲ's strokes hook left; ㄸ is drawn in three rows of the 4x4 cell, as two ㄷ side by side. ㅋ is open
+on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat stands
+over a box, apart from ㅇ's ring. In three columns, ㄴ starts a row lower than ㄷ, ㅁ takes fewer rows
+than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
