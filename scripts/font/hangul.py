@@ -5,24 +5,33 @@ by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixe
 a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
-                         before ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
+                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
-                         (before ㅐ ㅒ ㅔ ㅖ, initial 3x4)
-  horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 or 6 with its stubs
-  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4; final at row 5 (no gap)
+                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4)
+  horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
+  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4 (ㅡ as wide as the consonants);
+                         final at row 5 (no gap)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
                          5-6 of rows 0-4; final at row 5
 
-Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before ㅐ ㅒ ㅔ ㅖ,
-NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side, CONSONANTS_3X3); vowels
-are made of bars and stubs by `vowel`. A consonant and its aspirated or tense partners (ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ,
-ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke that tells them
-apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column narrower than ㅌ,
-ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the 5x3 ㄲ's strokes
-hook left and the 5x3 ㅋ's middle stroke is its bottom row; ㄸ is drawn in three rows of the 4x4 cell,
-as two ㄷ side by side.
+A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
+more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
+`ticked_vowel`); after a 4-wide one (the tense consonants, ㅌ over a final) and in ㅘ, the tick has the
+one column beside the bar and is two rows tall; ㅗ and ㅜ have stubs two columns wide, and ㅡ without a
+final stands a row above ㅗ's bar (on ㅜ's).
+
+Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before the vertical
+vowels, NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side,
+CONSONANTS_3X3); vowels are made of bars and stubs. A consonant and its aspirated or tense partners
+(ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ, ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke
+that tells them apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column
+narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the
+5x3 ㄲ's strokes hook left; ㄸ is drawn in three rows of the 4x4 cell, as two ㄷ side by side. ㅋ is open
+on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat stands
+over a box, apart from ㅇ's ring. In three columns, ㄴ starts a row lower than ㄷ, ㅁ takes fewer rows
+than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
@@ -53,10 +62,10 @@ CONSONANTS_4X4 = {
     "ㅈ": ["####", "..#.", ".#.#", "#..#"],
     "ㅉ": ["####", ".#.#", ".#.#", "#.#."],
     "ㅊ": [".#..", "####", "..#.", ".#.#"],  # ㅈ's top under the tick, which stands left of its stem
-    "ㅋ": ["####", "...#", "####", "..#."],
+    "ㅋ": ["####", "...#", ".###", "..#."],  # open on the left: not ㅁ
     "ㅌ": ["####", "###.", "#...", "####"],
     "ㅍ": ["####", ".##.", ".##.", "####"],
-    "ㅎ": [".##.", "####", "#..#", ".##."],
+    "ㅎ": [".##.", "####", "#..#", "####"],  # its hat over a box: not ㅇ
 }
 
 CONSONANTS_5X3 = {
@@ -74,8 +83,8 @@ CONSONANTS_5X3 = {
     "ㅇ": [".###.", "#...#", ".###."],
     "ㅈ": ["#####", ".#.#.", "#...#"],
     "ㅉ": ["#####", "#.#.#", "#.#.#"],
-    "ㅊ": ["..#..", "#####", ".#.#."],  # the stroke on top keeps it apart from ㅈ; open legs, never a ring (ㅇ)
-    "ㅋ": ["#####", "....#", "#####"],
+    "ㅊ": ["..#..", "#####", "#...#"],  # the stroke on top keeps it apart from ㅈ; legs apart, never a ring (ㅎ)
+    "ㅋ": ["#####", ".####", "...#."],  # open on the left: not ㅁ
     "ㅌ": ["#####", "###..", "#####"],
     "ㅍ": ["#####", ".#.#.", "#####"],
     "ㅎ": ["..#..", "#####", ".###."],
@@ -94,10 +103,10 @@ TALL_4X6 = {
 # (ㄷ's is 3 wide; ㅌ's has no ink where ㅔ's stub comes). ㅊ takes six rows, from the row above.
 NARROW_3X5 = {
     "ㄱ": ["###", "..#", "..#", "..#", "..#"],
-    "ㄴ": ["#..", "#..", "#..", "#..", "###"],
+    "ㄴ": ["...", "#..", "#..", "#..", "###"],  # a row lower than ㄷ's top
     "ㄷ": ["##.", "#..", "#..", "#..", "##."],  # short bars: four pixels apart from ㅌ
-    "ㄹ": ["###", "..#", "###", "#..", "###"],
-    "ㅁ": ["###", "#.#", "#.#", "#.#", "###"],
+    "ㄹ": ["###", "..#", ".#.", "#..", "###"],  # its middle a step: not ㅌ
+    "ㅁ": ["...", "###", "#.#", "#.#", "###"],  # four rows: not ㅂ
     "ㅂ": ["#.#", "#.#", "###", "#.#", "###"],
     "ㅅ": [".#.", ".#.", "#.#", "#.#", "#.#"],
     "ㅇ": [".#.", "#.#", "#.#", "#.#", ".#."],
@@ -111,17 +120,18 @@ NARROW_3X5 = {
 
 NARROW_3X4 = {
     "ㄱ": ["###", "..#", "..#", "..#"],
-    "ㄴ": ["#..", "#..", "#..", "###"],
-    "ㄹ": ["###", "..#", "#..", "###"],
-    "ㅁ": ["###", "#.#", "#.#", "###"],
+    "ㄴ": ["...", "#..", "#..", "###"],  # a row lower than ㄷ's top
+    "ㄷ": ["###", "#..", "#..", "###"],
+    "ㄹ": ["###", "..#", "##.", "###"],  # its middle a step: not ㄷ, ㅍ
+    "ㅁ": ["###", "#.#", "###", "..."],  # three rows: not ㄷ, ㅂ
     "ㅂ": ["#.#", "###", "#.#", "###"],
-    "ㅅ": [".#.", ".#.", "#.#", "#.#"],
+    "ㅅ": [".#.", ".#.", ".#.", "#.#"],  # a stem on legs: not ㅈ
     "ㅇ": [".#.", "#.#", "#.#", ".#."],
     "ㅈ": ["###", ".#.", "#.#", "#.#"],
     "ㅊ": ["#..", "###", ".#.", "#.#"],  # the tick to the left, off the stem's column
     "ㅋ": ["###", "..#", "###", ".#."],
     "ㅍ": ["###", ".#.", ".#.", "###"],
-    "ㅎ": [".#.", "###", "#.#", ".#."],
+    "ㅎ": [".#.", "###", "#.#", "###"],  # its hat over a box: not ㅇ
 }
 
 # Halves of the final clusters.
@@ -162,11 +172,12 @@ def hline(g, y, x0, x1):
         g[y][x] = 1
 
 
-def vertical_vowel(g, v, x, y0, y1):
-    """A vertical vowel in columns x..x+2 from row y0 to y1: its bars and the stubs at the middle."""
+def vertical_vowel(g, v, x, y0, y1, tick=1):
+    """A vertical vowel in columns x..x+2 from row y0 to y1: its bars and the stubs at the middle, each
+    stub `tick` rows tall (the middle's row and the one above)."""
     mid = (y0 + y1 + 1) // 2
     two = [mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]
-    stubs = two if v in "ㅑㅒㅕㅖ" else [mid]
+    stubs = two if v in "ㅑㅒㅕㅖ" else list(range(mid - tick + 1, mid + 1))
     if v == "ㅣ":
         vline(g, x + 1, y0, y1)
     elif v in "ㅏㅑ":
@@ -189,14 +200,27 @@ def vertical_vowel(g, v, x, y0, y1):
             g[s][x] = 1
 
 
+def ticked_vowel(g, v, y0, y1):
+    """ㅏ ㅑ ㅓ ㅕ after a 3-wide initial: the bar in column 4 (ㅏ ㅑ) or 6 (ㅓ ㅕ) from row y0 to y1 and
+    ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ)."""
+    mid = (y0 + y1 + 1) // 2
+    rows = ([mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
+    bar, ticks = (4, (5, 6)) if v in "ㅏㅑ" else (6, (4, 5))
+    vline(g, bar, y0, y1)
+    for r in rows:
+        for x in ticks:
+            g[r][x] = 1
+
+
 def horizontal_vowel(g, v, x0, x1, bar, stub):
-    """A horizontal vowel: its bar on row `bar` from x0 to x1 and its stubs on row `stub`."""
+    """A horizontal vowel: its bar on row `bar` from x0 to x1 and its stubs on row `stub`: two pixels
+    wide under or over the initial's middle (ㅗ ㅜ), or one pixel under each of its sides (ㅛ ㅠ)."""
     hline(g, bar, x0, x1)
     mid = (x0 + x1) // 2
     if v in "ㅗㅜ":
-        g[stub][mid] = 1
+        g[stub][mid - 1] = g[stub][mid] = 1
     elif v in "ㅛㅠ":
-        g[stub][mid - 1] = g[stub][mid + 1] = 1
+        g[stub][mid - 2] = g[stub][mid + 1] = 1
 
 
 def final(g, f):
@@ -216,20 +240,32 @@ def syllable(c):
     has_final = fin != " "
     if vow in VERTICAL:
         narrow = vow in "ㅐㅒㅔㅖ"
+        ticked = vow in "ㅏㅑㅓㅕ"
         if not has_final:
-            form = (NARROW_3X5 if narrow else TALL_4X6).get(ini) or CONSONANTS_4X4[ini]
-            put(g, 0, 1 if len(form) == 6 else 2, form)
-            vertical_vowel(g, vow, 4, 0, 7)
+            slim = NARROW_3X5.get(ini)
+            if ticked and slim:
+                # A 3-wide initial leaves the vowel four columns: ticks two pixels wide.
+                put(g, 0, 1 if len(slim) == 6 else 2, slim)
+                ticked_vowel(g, vow, 0, 7)
+            else:
+                form = (slim if narrow else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
+                put(g, 0, 1 if len(form) == 6 else 2, form)
+                vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
         else:
-            put(g, 0, 0, NARROW_3X4[ini] if narrow and ini in NARROW_3X4 else CONSONANTS_4X4[ini])
-            vertical_vowel(g, vow, 4, 0, 3)
+            slim = NARROW_3X4.get(ini)
+            if ticked and slim:
+                put(g, 0, 0, slim)
+                ticked_vowel(g, vow, 0, 3)
+            else:
+                put(g, 0, 0, slim if narrow and slim else CONSONANTS_4X4[ini])
+                vertical_vowel(g, vow, 4, 0, 3, 2 if ticked else 1)
     elif vow in HORIZONTAL:
         if not has_final:
             put(g, 1, 0, CONSONANTS_4X4[ini])
             if vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 6, 5)
             elif vow == "ㅡ":
-                horizontal_vowel(g, vow, 0, 6, 6, 6)
+                horizontal_vowel(g, vow, 0, 6, 5, 5)  # a row above ㅗ's bar: apart from 고 as 그
             else:
                 horizontal_vowel(g, vow, 0, 6, 5, 6)
                 horizontal_vowel(g, vow, 0, 6, 5, 7)
@@ -237,8 +273,10 @@ def syllable(c):
             put(g, 1, 0, CONSONANTS_5X3[ini])
             if vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 4, 3)
+            elif vow == "ㅡ":
+                horizontal_vowel(g, vow, 1, 5, 3, 3)  # as wide as the consonants: apart from ㅜ ㅠ
             else:
-                horizontal_vowel(g, vow, 0, 6, 3, 4 if vow != "ㅡ" else 3)
+                horizontal_vowel(g, vow, 0, 6, 3, 4)
     else:
         h, v = MIXED[vow]
         if not has_final:
@@ -249,8 +287,8 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 5, 6)
                 horizontal_vowel(g, h, 0, 4, 5, 7)
             else:
-                horizontal_vowel(g, h, 0, 4, 6, 6)
-            vertical_vowel(g, v, 4, 0, 7)
+                horizontal_vowel(g, h, 0, 4, 5, 5)  # a row above ㅗ's bar, as in 그: 의 apart from 외
+            vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1)
         else:
             put(g, 0, 0, CONSONANTS_5X3[ini][:3])
             if h == "ㅗ":

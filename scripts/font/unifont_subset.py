@@ -5,6 +5,7 @@ capitals do not draw.
     python3 scripts/font/unifont_subset.py            # writes assets/fonts/unifont-8x8.bin
     python3 scripts/font/unifont_subset.py OUT        # writes OUT instead
     python3 scripts/font/unifont_subset.py --show TEXT  # prints the glyphs of TEXT as rows of # and .
+                                                        # (the faults on standard error, writing nothing)
 
 Run by hand after changing a source (standard library only; not part of the build). Needs the Debian
 packages fonts-misaki and unifont. To look at the result, build `font_sheet` (tools/font_sheet.cpp).
@@ -41,8 +42,11 @@ catalog (assets/i18n and its editor folder) comes from the 16x16 font; no Hangul
 looks the same as any other syllable, nor differs in fewer than HANGUL_PARTNER_PIXELS pixels from the
 syllable with the plain, aspirated or tense form of one of its consonants (콤 and 곰, 타 and 다); no kana of a catalog with a voicing mark (ガ, ば, ぱ) looks like
 its plain or its other marked partner (カ, は; ぱ, ば): their marks, the ink standing apart in the top
-right of the cell, must differ in KANA_MARK_PIXELS pixels or more. Narrow characters of the built-in
-font are left out (they are never looked up).
+right of the cell, must differ in KANA_MARK_PIXELS pixels or more; no two letters of one script that the
+catalogs use (Latin with Cyrillic, kana with the Japanese kanji, Hangul, the Chinese ideographs) differ in
+fewer than ALIKE_PIXELS pixels unless alike_pairs.txt beside this script lists them with the reason (see
+`alike_faults`). Narrow characters of the built-in font are left out of the file (they are never looked
+up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
@@ -441,7 +445,9 @@ def unifont_glyphs(codes):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Assembly, checks and writing
 
-def build():
+def build(strict=True):
+    """The finished table; with `strict`, faults stop the script, else they are printed on standard
+    error."""
     whole, small, six, marks = read_latin(LATIN)
     builtin = builtin_capitals()
     table = {}
@@ -477,8 +483,10 @@ def build():
              and unicodedata.category(chr(c)) not in ("Zs", "Zl", "Zp", "Cf")]
     if empty:
         faults.append("empty glyphs: %s" % " ".join("U+%04X" % c for c in empty[:40]))
-    if faults:
+    if faults and strict:
         raise SystemExit("\n".join(faults))
+    if faults:
+        print("\n".join(faults), file=sys.stderr)
     return table
 
 
@@ -513,7 +521,119 @@ def catalog_faults(table):
         alike = [o for o in first[key(c)] if o != c]
         if alike:
             faults.append("Hangul %s is drawn like %s" % (chr(c), "".join(map(chr, alike))))
-    return faults + hangul_faults(table, used) + kana_faults(table, used)
+    return faults + hangul_faults(table, used) + kana_faults(table, used) + alike_faults(table)
+
+
+# ---------------------------------------------------------------------------------------------------
+# Pairs of one script that read alike. The glyphs that the catalogs use are compared in sets that are read
+# together: Latin with Cyrillic (all catalogs), kana with the Japanese catalogs' kanji, Hangul, and the
+# Chinese catalogs' ideographs. Letters drawn as their capital count as the capital. Two glyphs of one set
+# must differ in ALIKE_PIXELS pixels or more, measured as the fewest pixels apart over a shift of one
+# column either way (see `apart`); a pair closer than that is a fault unless ALIKE_PAIRS lists it, with
+# its reason. The glyph file's test reads the same list and holds the same rule.
+
+ALIKE_PAIRS = os.path.join(HERE, "alike_pairs.txt")
+ALIKE_PIXELS = 3
+
+
+def alike_sets():
+    """The sets of characters compared with each other: name -> set of code points used by the catalogs
+    of that set, narrow characters among them."""
+    sets = {"Latin and Cyrillic": set(), "kana and kanji": set(), "Hangul": set(), "Chinese": set()}
+    for folder in CATALOGS:
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith(".nota"):
+                continue
+            lang = name[:-len(".nota")]
+            for ch in open(os.path.join(folder, name), encoding="utf-8").read():
+                c = ord(ch)
+                if not unicodedata.category(ch).startswith("L"):
+                    continue
+                if c < 0x250 or 0x400 <= c <= 0x4FF:
+                    sets["Latin and Cyrillic"].add(capital_of(c))
+                elif 0x3040 <= c <= 0x30FF:
+                    sets["kana and kanji"].add(c)
+                elif 0x4E00 <= c <= 0x9FFF and lang == "ja":
+                    sets["kana and kanji"].add(c)
+                elif 0x4E00 <= c <= 0x9FFF and lang == "zh":
+                    sets["Chinese"].add(c)
+                elif 0xAC00 <= c <= 0xD7A3:
+                    sets["Hangul"].add(c)
+    return sets
+
+
+def cell(c, table, builtin):
+    """The 8x8 cell of a character as the game draws it: a narrow one from the built-in capitals (rows 1
+    to 7, columns 0 to 4), any other from the table; as eight row masks, the leftmost column the highest
+    bit."""
+    if is_narrow(c):
+        rows = builtin[chr(c).upper()]
+        return [0] + [sum(v << (7 - j) for j, v in enumerate(r)) for r in rows]
+    return [sum(v << (7 - j) for j, v in enumerate(r)) for r in table[c]]
+
+
+def apart(a, b):
+    """The pixels two cells differ in, the fewest over shifting one of them a column left or right: a glyph
+    in columns 0-4 of a narrow cell and one in columns 1-5 of a wide cell stand at the same place in a line,
+    while every glyph keeps the bottom row, so rows are never shifted."""
+    best = 64
+    for shift in (-1, 0, 1):
+        moved = [(r << 1 if shift < 0 else r >> 1 if shift > 0 else r) & 0xFF for r in b]
+        lost = sum((r & (0x80 if shift < 0 else 0x01 if shift > 0 else 0)).bit_count() for r in b)  # off the edge
+        best = min(best, lost + sum((x ^ y).bit_count() for x, y in zip(a, moved)))
+    return best
+
+
+def read_alike(path):
+    """The listed pairs: a set of frozensets of two code points, from lines "A B reason" ("#" starts a
+    comment line; a character is given as itself or as U+XXXX)."""
+    pairs, faults = set(), []
+    for n, line in enumerate(open(path, encoding="utf-8"), 1):
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        parts = line.split(None, 2)
+        try:
+            a, b = char_of(parts[0]), char_of(parts[1])
+        except (ValueError, IndexError):
+            faults.append("alike_pairs.txt line %d: wants two characters and a reason" % n)
+            continue
+        if len(parts) < 3:
+            faults.append("alike_pairs.txt line %d: %s %s has no reason" % (n, chr(a), chr(b)))
+        pairs.add(frozenset((a, b)))
+    return pairs, faults
+
+
+def alike_pairs(table):
+    """Every pair of one set closer than ALIKE_PIXELS: (set name, a, b, pixels apart)."""
+    builtin = builtin_capitals()
+    out = []
+    for name, chars in alike_sets().items():
+        chars = sorted(c for c in chars if is_narrow(c) or c in table)
+        cells = {c: cell(c, table, builtin) for c in chars}
+        for i, a in enumerate(chars):
+            for b in chars[i + 1:]:
+                d = apart(cells[a], cells[b])
+                if d < ALIKE_PIXELS:
+                    out.append((name, a, b, d))
+    return out
+
+
+def alike_faults(table):
+    """Pairs that read alike and are not listed, and listed pairs that no longer do."""
+    listed, faults = read_alike(ALIKE_PAIRS)
+    found = set()
+    for name, a, b, d in alike_pairs(table):
+        found.add(frozenset((a, b)))
+        if frozenset((a, b)) not in listed:
+            faults.append("%s: %s and %s differ in %d pixels (at least %d, or list them in alike_pairs.txt)" %
+                          (name, chr(a), chr(b), d, ALIKE_PIXELS))
+    for pair in sorted(listed - found, key=sorted):
+        faults.append("alike_pairs.txt lists %s, which now differ in %d pixels or more: take it out" %
+                      (" ".join(chr(c) for c in sorted(pair)), ALIKE_PIXELS))
+    return faults
 
 
 # A syllable must differ from its partners (see `hangul.partners`) in this many pixels.
@@ -591,7 +711,7 @@ def encode(table):
 
 def main(argv):
     if len(argv) >= 2 and argv[0] == "--show":
-        table = build()
+        table = build(strict=False)
         for ch in argv[1]:
             print("U+%04X %s" % (ord(ch), ch))
             g = table.get(ord(ch))

@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "sim/base/utf8.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -68,6 +74,128 @@ void expect_shipped_glyphs_apart(std::span<const std::pair<char32_t, char32_t>> 
             apart += std::popcount(static_cast<unsigned>(table->at(a)[r] ^ table->at(b)[r]));
         EXPECT_GE(apart, 4) << std::hex << std::uint32_t(a) << " against " << std::uint32_t(b);
     }
+}
+
+// ---- Pairs of one script that read alike (the rule of scripts/font/unifont_subset.py, with its list) ----
+
+// Fewer pixels apart than this, two glyphs of one script read alike at game size.
+constexpr int ALIKE_PIXELS = 3;
+
+using Cell = std::array<std::uint8_t, 8>;
+
+std::u32string decoded(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8::sequence_length(text, i);
+        if (n == 0) return {};  // the catalog tests refuse such a file
+        out += utf8::decode(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
+// The capital a letter is drawn as (the glyphs draw lower case as capitals), for the letters the catalogs
+// can hold: ASCII, Latin-1, Latin Extended-A and the Russian letters.
+char32_t capital(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 0x20;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+    if (c == 0xFF) return 0x178;
+    if (c == 0x131) return U'I';
+    if (c == 0x17F) return U'S';
+    const bool even_upper = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (even_upper && c % 2 == 1) return c - 1;
+    if (odd_upper && c % 2 == 0) return c - 1;
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
+
+// The sets of letters read together, each filled from the catalogs that use it: Latin with Cyrillic from
+// every catalog, kana with the Japanese catalogs' kanji, the Korean catalogs' Hangul, the Chinese
+// catalogs' ideographs.
+std::map<std::string, std::set<char32_t>> alike_sets(const std::filesystem::path& root) {
+    std::map<std::string, std::set<char32_t>> sets;
+    for (const auto& folder : {root / "assets/i18n", root / "assets/i18n/editor"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".nota") continue;
+            const std::string lang = entry.path().stem().string();
+            for (char32_t c : decoded(test_support::read_all(entry.path()))) {
+                const bool latin = (c < 0x80 && ((c | 0x20) >= U'a' && (c | 0x20) <= U'z')) || c == 0xAA ||
+                                   c == 0xB5 || c == 0xBA || (c >= 0xC0 && c < 0x250 && c != 0xD7 && c != 0xF7);
+                const bool cyrillic = c >= 0x400 && c <= 0x4FF && !(c >= 0x482 && c <= 0x489);
+                const bool kana = (c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309F) ||
+                                  (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FF);
+                const bool ideograph = c >= 0x4E00 && c <= 0x9FFF;
+                if (latin || cyrillic) sets["Latin and Cyrillic"].insert(capital(c));
+                else if (kana || (ideograph && lang == "ja")) sets["kana and kanji"].insert(c);
+                else if (ideograph && lang == "zh") sets["Chinese"].insert(c);
+                else if (c >= 0xAC00 && c <= 0xD7A3) sets["Hangul"].insert(c);
+            }
+        }
+    }
+    return sets;
+}
+
+// A character's 8x8 cell as drawn: a narrow one from the built-in rows (one row down, columns 0-4), any
+// other from the table.
+Cell cell_of(const font::Glyphs& table, char32_t c) {
+    Cell cell{};
+    if (font::is_narrow(c)) {
+        const auto rows = font::glyph(c);
+        for (std::size_t r = 0; r < 7; ++r) cell[r + 1] = static_cast<std::uint8_t>(rows[r] << 3);
+    } else {
+        const auto& rows = table.at(c);
+        std::copy(rows.begin(), rows.end(), cell.begin());
+    }
+    return cell;
+}
+
+// The pixels two cells differ in, the fewest over a shift of one column either way: letters in columns
+// 0-4 of a narrow cell and 1-5 of a wide one stand alike in a line, while rows share the bottom row.
+int pixels_apart(const Cell& a, const Cell& b) {
+    int best = 64;
+    for (int shift : {-1, 0, 1}) {
+        int d = 0;
+        for (std::size_t r = 0; r < 8; ++r) {
+            const unsigned moved = shift < 0 ? (b[r] << 1) & 0xFFu : shift > 0 ? b[r] >> 1 : b[r];
+            const unsigned lost = shift < 0 ? b[r] & 0x80u : shift > 0 ? b[r] & 0x01u : 0u;  // ink off the edge
+            d += std::popcount(static_cast<unsigned>(a[r] ^ moved)) + std::popcount(lost);
+        }
+        best = std::min(best, d);
+    }
+    return best;
+}
+
+// The pairs of scripts/font/alike_pairs.txt: lines "A B reason", a character given as itself or as U+XXXX.
+std::set<std::pair<char32_t, char32_t>> listed_alike(const std::filesystem::path& path, std::vector<std::string>& faults) {
+    std::set<std::pair<char32_t, char32_t>> pairs;
+    std::istringstream lines(test_support::read_all(path));
+    std::string line;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string a, b, reason;
+        words >> a >> b >> reason;
+        const auto character = [](const std::string& w) -> char32_t {
+            if (w.size() > 2 && w.starts_with("U+")) return static_cast<char32_t>(std::stoul(w.substr(2), nullptr, 16));
+            const std::u32string d = decoded(w);
+            return d.size() == 1 ? d[0] : 0;
+        };
+        const char32_t x = character(a), y = character(b);
+        if (x == 0 || y == 0 || reason.empty()) {
+            faults.push_back("alike_pairs.txt line " + std::to_string(n) + ": wants two characters and a reason");
+            continue;
+        }
+        pairs.insert(std::minmax(x, y));
+    }
+    return pairs;
+}
+
+std::string shown(char32_t c) {
+    std::string s;
+    utf8::append(s, c);
+    return s;
 }
 
 // A question mark in the 8x8 style, for the tables of these tests.
@@ -340,6 +468,68 @@ TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersIn
         {U'쌍', U'상'},
     };
     expect_shipped_glyphs_apart(pairs);
+}
+
+TEST(ShippedGlyphFile, LettersOfOneScriptInTheCatalogsStandApartUnlessListedWithAReason) {
+    // One pixel apart, 가 reads as 기 and 콤보 as 몸보 at game size; the glyph script refuses such a pair of
+    // the catalogs unless its list names it with a reason (Т and T are meant alike), and so does this test,
+    // over the committed file: a glyph or a catalog changed by hand cannot bring such a pair back. A listed
+    // pair that is no longer alike must leave the list.
+    const std::filesystem::path root(TAVVIK_SOURCE_DIR);
+    const auto table = font::read_unifont(root / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    std::vector<std::string> faults;
+    const auto listed = listed_alike(root / "scripts/font/alike_pairs.txt", faults);
+    std::set<std::pair<char32_t, char32_t>> found;
+    const auto sets = alike_sets(root);
+    for (const char* name : {"Latin and Cyrillic", "kana and kanji", "Hangul", "Chinese"})
+        EXPECT_TRUE(sets.contains(name) && sets.at(name).size() > 20) << name;
+    for (const auto& [name, chars] : sets) {
+        std::vector<std::pair<char32_t, Cell>> cells;
+        for (char32_t c : chars) {
+            if (!font::is_narrow(c) && !table->contains(c)) {
+                faults.push_back(name + ": no glyph for " + shown(c));
+                continue;
+            }
+            cells.emplace_back(c, cell_of(*table, c));
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            for (std::size_t j = i + 1; j < cells.size(); ++j) {
+                const int d = pixels_apart(cells[i].second, cells[j].second);
+                if (d >= ALIKE_PIXELS) continue;
+                const auto pair = std::minmax(cells[i].first, cells[j].first);
+                found.insert(pair);
+                if (!listed.contains(pair))
+                    faults.push_back(name + ": " + shown(pair.first) + " and " + shown(pair.second) + " differ in " +
+                                     std::to_string(d) + " pixels");
+            }
+    }
+    for (const auto& pair : listed)
+        if (!found.contains(pair))
+            faults.push_back("listed, but no longer alike: " + shown(pair.first) + " " + shown(pair.second));
+    for (const auto& f : faults) ADD_FAILURE() << f;
+}
+
+TEST(GlyphPairs, PixelsApartForgiveAColumnOfShiftButNotARow) {
+    struct Case {
+        const char* rule;
+        Cell a, b;
+        int want;
+    };
+    const Cell bar = {0, 0, 0, 0xF8, 0, 0, 0, 0};  // a bar in columns 0-4 of row 3
+    const Case cases[] = {
+        {"the same cell", bar, bar, 0},
+        {"a column to the right", bar, {0, 0, 0, 0x7C, 0, 0, 0, 0}, 0},
+        {"a column to the left", {0, 0, 0, 0x7C, 0, 0, 0, 0}, bar, 0},
+        {"two columns over", bar, {0, 0, 0, 0x3E, 0, 0, 0, 0}, 2},
+        {"a row down", bar, {0, 0, 0, 0, 0xF8, 0, 0, 0}, 10},
+        {"a tick of two pixels", bar, {0, 0, 0, 0xF8, 0x30, 0, 0, 0}, 2},
+        {"no pixel is lost off the right edge", {0, 0, 0, 0x01, 0, 0, 0, 0}, {0, 0, 0, 0x03, 0, 0, 0, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(pixels_apart(c.a, c.b), c.want);
+    }
 }
 
 // The only test that installs a table: installation is once per process.
