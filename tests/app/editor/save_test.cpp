@@ -237,6 +237,9 @@ TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
 
 // What the unsaved rule counts, a save writes or refuses with its reason; it never says that nothing
 // changed. In a workshop without types a stroke on the blank atlas has no character to go to.
+// In a workshop without characters the atlases on screen belong to no character: a drawing there is a
+// sketch that a new character's copy start takes over. A save has nowhere to put it and says so, and
+// nothing counts as unsaved: closing and starting a new character do not ask about it first.
 TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     TempDir work("tavvik_work_");
     Editor ed = test_support::workshop_editor(work.path() / "creations");
@@ -244,19 +247,32 @@ TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     const auto& part = ed.project.layout.parts.front().rect;
     ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
     ed.chars.docs[0].dirty = true;
-    ASSERT_TRUE(ed.unsaved());
+    EXPECT_FALSE(ed.unsaved());
+    EXPECT_FALSE(ed.chars.changed());
     ed.status.clear();
     ed.save(Screen::Chars);
     ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
     EXPECT_EQ(std::get<editor::InfoDialog>(*ed.modal).message, "Not saved: no character id");
     EXPECT_NE(ed.status, "Nothing changed");
-    // Untouched, there is nothing to save and nothing unsaved.
-    ed.chars.docs[0].dirty = false;
     ed.modal.reset();
-    ed.save(Screen::Chars);
+
+    // Quitting asks nothing; a new character opens its dialog at once and its copy start keeps the sketch.
+    ed.guard(Action::Quit);
     EXPECT_FALSE(ed.modal);
-    EXPECT_EQ(ed.status, "Nothing changed");
-    EXPECT_FALSE(ed.unsaved());
+    EXPECT_TRUE(ed.quit);
+    ed.guard(Action::NewChar);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::NewCharDialog>(*ed.modal));
+    ed.modal.reset();
+    ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "sketch", editor::chars::Start::Copy));
+    EXPECT_EQ(ed.chars.docs[0].get(part.x, part.y), std::optional<std::uint32_t>(0xFF0000FFu));
+    EXPECT_TRUE(ed.unsaved()) << "now the sketch is a new character's";
+
+    // Untouched, there is nothing to save and nothing unsaved.
+    Editor fresh = test_support::workshop_editor(work.path() / "other");
+    fresh.save(Screen::Chars);
+    EXPECT_FALSE(fresh.modal);
+    EXPECT_EQ(fresh.status, "Nothing changed");
+    EXPECT_FALSE(fresh.unsaved());
 }
 
 // A blank name is written as the English one, and after the save the tab shows what was written: blank
