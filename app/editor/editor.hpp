@@ -116,6 +116,13 @@ struct Editor {
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line
+    // The tab of the last good save and the status text that said so: that text stands only while the
+    // tab has no change since (the frame takes it down at the first edit after the save).
+    struct SavedMark {
+        Screen tab = Screen::Chars;
+        std::string status;
+    };
+    std::optional<SavedMark> saved;
     bool workshop = false;          // workshop mode
     bool quit = false;              // set when the editor is to close
     Screen screen = Screen::Chars;  // the current tab

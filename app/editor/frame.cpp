@@ -57,6 +57,27 @@ std::int32_t tab_buttons(Editor& ed) {
     return right;
 }
 
+// Whether the tab has changed since its last save: unsaved work, or (combos) a list that cannot be saved.
+bool tab_changed(const Editor& ed, Screen tab) {
+    switch (tab) {
+        case Screen::Chars: return ed.chars.changed();
+        case Screen::Terrain: return terrain::unsaved(ed.stages);
+        default: return ed.combos.changed() || ed.combos.problem.has_value();
+    }
+}
+
+// The status of the last good save stands only while nothing changed since: once the saved tab changes,
+// it is taken down (a status set since by anything else stays).
+void drop_stale_saved(Editor& ed) {
+    if (!ed.saved) return;
+    if (ed.status != ed.saved->status) {
+        ed.saved.reset();
+    } else if (tab_changed(ed, ed.saved->tab)) {
+        ed.status.clear();
+        ed.saved.reset();
+    }
+}
+
 void status_line(Editor& ed, std::int32_t tabs_right) {
     const std::string shown = chars::clip_text(ed.status, STATUS_LIMIT - tabs_right);
     ed.canvas.text(STATUS_END - ui::text_width(shown), 4, shown, STATUS);
@@ -135,6 +156,7 @@ void Editor::frame() {
     canvas.fill({0, 0, ui::CANVAS_W, BAND_H}, BAND);
     canvas.text(4, 4, "TAVVIK EDITOR", TITLE);
     const std::int32_t tabs_right = tab_buttons(*this);
+    drop_stale_saved(*this);
     status_line(*this, tabs_right);
     body(*this);
     tooltip(*this);

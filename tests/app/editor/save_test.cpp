@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/editor/commit.hpp"
@@ -510,6 +511,65 @@ TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
     const std::string refused = std::get<editor::InfoDialog>(*ed.modal).message;
     EXPECT_TRUE(refused.starts_with("Not saved: ")) << refused;
     EXPECT_EQ(ed.status, refused);
+}
+
+// "Saved" stands only while nothing changed since that save: the first frame after an edit of the saved
+// tab takes it down, also an edit that makes the tab unsavable (the combos' red "cannot save" line); an
+// edit of another tab leaves it up.
+TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
+    struct Case {
+        const char* what;
+        Screen tab;
+        std::function<void(Editor&)> make;  // something to save
+        std::function<void(Editor&)> edit;
+    };
+    const auto stroke = [](Editor& ed) {
+        const auto& part = ed.project.layout.parts.front().rect;
+        ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
+        ed.chars.docs[0].dirty = true;
+    };
+    const Case cases[] = {
+        {"characters: a stroke", Screen::Chars,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewChar);
+             press_key(ed, editor::key::ENTER);
+         },
+         stroke},
+        {"terrain: a stroke", Screen::Terrain,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewSet);
+             std::get<editor::NewSetDialog>(*ed.modal).id = "forest";
+             click(ed, 210, 130 + 122 + 3);
+         },
+         [](Editor& ed) { ed.stages.ground.dirty = true; }},
+        {"combos: a combo that cannot be saved", Screen::Combos, [](Editor& ed) { ed.combos.add_combo(); },
+         [](Editor& ed) {
+             ed.combos.rows[0].moves.resize(1);
+             ed.combos.edited();
+             ASSERT_TRUE(ed.combos.problem);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir work("tavvik_work_");
+        Editor ed = test_support::workshop_editor(work.path() / "creations");
+        ed.screen = c.tab;
+        c.make(ed);
+        ASSERT_FALSE(ed.modal);
+        ed.save(c.tab);
+        press_key(ed, editor::key::ENTER);
+        ASSERT_EQ(ed.status, "Saved");
+        ed.frame();
+        EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
+        // Another tab's edit is not this save's business.
+        if (c.tab != Screen::Combos) ed.combos.add_combo();
+        else ed.stages.ground.dirty = true;
+        ed.frame();
+        EXPECT_EQ(ed.status, "Saved");
+        c.edit(ed);
+        ed.frame();
+        EXPECT_EQ(ed.status, "");
+    }
 }
 
 TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
