@@ -139,6 +139,11 @@ struct Editor {
     // The same in the language given (tests).
     static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
                                std::optional<std::string_view> entry, bool workshop, std::uint8_t lang);
+    // The same with the workshop folder whose packages the Packages tab lists, opens and exports into
+    // (the others take the user's own, `packages::Folders::workshop`; a scripted shot its scratch folder).
+    static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
+                               std::optional<std::string_view> entry, bool workshop, std::uint8_t lang,
+                               const packages::Folders& folders);
 
     // Adds one input event (kinds 0 to 4) to the frame's input.
     void event(const EditorEvent& e);
