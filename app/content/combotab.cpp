@@ -261,7 +261,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
         ed.touch(true);
     }
     const std::string atlas = ed.atlas < ed.atlases.size() ? ed.atlases[ed.atlas] : std::string();
-    c.text(449, 217, chars::clip_text(atlas, 241 - all), WHITE);
+    c.text(449, 217, ui::fit_end(atlas, 241 - all), WHITE);
     if (ui.button(c, {694 - all, 214, 13, 13}, ">") && ed.atlas + 1 < ed.atlases.size()) {
         ed.atlas += 1;
         ed.touch(true);
@@ -360,7 +360,7 @@ bool frame(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view
     const std::int32_t w = button_width(save_label, 64);
     const bool save = ui.button(c, {716 - w, 19, w, 13}, save_label) || ctrl_s(ui);
     if (ed.problem)
-        c.text(74, 22, chars::clip_text(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
+        c.text(74, 22, ui::fit_end(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
 
     combo_list(ed, ui, c);
     list_buttons(ed, ui, c);

@@ -61,7 +61,7 @@ std::vector<std::string> error_text(const std::string& error, std::int32_t width
         std::string rest;
         for (std::size_t i = lines - 1; i < wrapped.size(); ++i) rest += (rest.empty() ? "" : " ") + wrapped[i];
         wrapped.resize(lines - 1);
-        wrapped.push_back(chars::clip_text(rest, width));
+        wrapped.push_back(ui::fit_end(rest, width));
     }
     return wrapped;
 }
@@ -298,7 +298,7 @@ Close save_dialog(Editor& ed, SaveDialog& d, bool esc) {
     const std::size_t shown = std::min(changed.size(), SAVE_ROWS);
     for (std::size_t i = 0; i < shown; ++i) {
         const auto [text, is_new] = save_row(*changed[i], ed.project.root);
-        c.text(86, 70 + 10 * std::int32_t(i), chars::clip_text(text, 548), is_new ? GREEN : LIGHT);
+        c.text(86, 70 + 10 * std::int32_t(i), ui::fit_end(text, 548), is_new ? GREEN : LIGHT);
     }
     std::int32_t y = 70 + 10 * std::int32_t(shown);
     if (changed.size() > SAVE_ROWS) {

@@ -79,7 +79,7 @@ void drop_stale_saved(Editor& ed) {
 }
 
 void status_line(Editor& ed, std::int32_t tabs_right) {
-    const std::string shown = chars::clip_text(ed.status, STATUS_LIMIT - tabs_right);
+    const std::string shown = ui::fit_end(ed.status, STATUS_LIMIT - tabs_right);
     ed.canvas.text(STATUS_END - ui::text_width(shown), 4, shown, STATUS);
 }
 

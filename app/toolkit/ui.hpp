@@ -148,6 +148,14 @@ private:
 std::string clip_end(std::string_view text, std::int32_t width);
 std::string clip_start(std::string_view text, std::int32_t width);
 
+// The mark that ends a text cut to its room, so that the cut shows.
+inline constexpr std::string_view CUT_MARK = "\u2026";
+// A text as it fits `width` pixels: whole when it does, else cut from its end, one character at a time,
+// and ended with the cut mark, the whole within `width` (only the mark when nothing else fits, empty when
+// not even that does). Every text a user makes (ids, names, paths, messages that quote them) is drawn
+// through this where it has a box or a room to keep to.
+std::string fit_end(std::string_view text, std::int32_t width);
+
 // How a committed number text reads: trimmed, ',' as '.', a decimal number (NaN refused); none when it
 // is not a number.
 std::optional<double> parse_number(std::string_view text);

@@ -291,6 +291,36 @@ TEST(TextField, TwoFieldsShareOneBufferByDrawingOrder) {
 // ---------------------------------------------------------------------------------------------------
 // Number
 
+// A text too wide for its room shows that it was cut: what is left, then the cut mark, all of it within
+// the room; a text that fits stays whole.
+TEST(FitEnd, ATextTooWideEndsInTheCutMarkWithinItsRoom) {
+    const std::string mark(ui::CUT_MARK);
+    struct Case {
+        std::string text;
+        std::int32_t width;
+        std::string want;
+    };
+    const std::string id24 = "abcdefghijklmnopqrstuvwx";
+    const Case cases[] = {
+        {"abc", ui::text_width("abc"), "abc"},
+        {"", 0, ""},
+        {"abcdef", ui::text_width("abcdef") - 1, "abcd" + mark},  // 34: "abcd" and the mark take 23 + 1 + 7
+        {"abcdef", ui::text_width("abc") + 1 + ui::text_width(mark), "abc" + mark},
+        {"abcdef", ui::text_width("abc") + ui::text_width(mark), "ab" + mark},
+        {id24, 138, std::string(id24.substr(0, 21)) + mark},       // a 24-byte id in a 140-pixel button
+        {"ab\xC3\xA9\xC3\xA9\xC3\xA9", ui::text_width("ab\xC3\xA9") + 1 + ui::text_width(mark), "ab\xC3\xA9" + mark},
+        {"abc", ui::text_width(mark), mark},                          // only the mark fits
+        {"abc", ui::text_width(mark) - 1, ""},                        // not even the mark
+        {"abc", -4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+        const std::string got = ui::fit_end(c.text, c.width);
+        EXPECT_EQ(got, c.want);
+        EXPECT_LE(ui::text_width(got), std::max(c.width, 0));
+    }
+}
+
 TEST(ParseNumber, TrimmedDecimalWithCommaAsPoint) {
     struct Case {
         const char* text;
