@@ -18,6 +18,7 @@
 // widget toolkit (app/toolkit) and the project (app/project). Nothing below includes this folder.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -116,11 +117,12 @@ struct Editor {
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line
-    // The tab of the last good save and the status text that said so: that text stands only while the
-    // tab has no change since (the frame takes it down at the first edit after the save).
+    // The tab of the last good save and the status text that said so: that text stands only while
+    // nothing changed since (the frame takes it down once a tab that had no unsaved change has one).
     struct SavedMark {
         Screen tab = Screen::Chars;
         std::string status;
+        std::optional<std::array<bool, 3>> changed_then;  // each editing tab's state, at the first frame after
     };
     std::optional<SavedMark> saved;
     bool workshop = false;          // workshop mode

@@ -66,16 +66,27 @@ bool tab_changed(const Editor& ed, Screen tab) {
     }
 }
 
-// The status of the last good save stands only while nothing changed since: once the saved tab changes,
-// it is taken down (a status set since by anything else stays).
+// The status of the last good save stands only while nothing changed since: once a tab that had no
+// unsaved change after the save has one (the saved tab above all), it is taken down. A status set since by
+// anything else stays.
 void drop_stale_saved(Editor& ed) {
     if (!ed.saved) return;
     if (ed.status != ed.saved->status) {
         ed.saved.reset();
-    } else if (tab_changed(ed, ed.saved->tab)) {
-        ed.status.clear();
-        ed.saved.reset();
+        return;
     }
+    const std::array<bool, 3> now = {tab_changed(ed, Screen::Chars), tab_changed(ed, Screen::Terrain),
+                                     tab_changed(ed, Screen::Combos)};
+    if (!ed.saved->changed_then) {
+        ed.saved->changed_then = now;
+        return;
+    }
+    for (std::size_t t = 0; t < now.size(); ++t)
+        if (now[t] && !(*ed.saved->changed_then)[t]) {
+            ed.status.clear();
+            ed.saved.reset();
+            return;
+        }
 }
 
 void status_line(Editor& ed, std::int32_t tabs_right) {

@@ -513,9 +513,8 @@ TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
     EXPECT_EQ(ed.status, refused);
 }
 
-// "Saved" stands only while nothing changed since that save: the first frame after an edit of the saved
-// tab takes it down, also an edit that makes the tab unsavable (the combos' red "cannot save" line); an
-// edit of another tab leaves it up.
+// "Saved" stands only while nothing changed since that save: the first frame after an edit takes it down,
+// of the saved tab (also one that makes it unsavable: the combos' red "cannot save" line) or of another.
 TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
     struct Case {
         const char* what;
@@ -527,6 +526,10 @@ TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
         const auto& part = ed.project.layout.parts.front().rect;
         ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
         ed.chars.docs[0].dirty = true;
+    };
+    // A new character, made without a word in the status line.
+    const auto new_character = [](Editor& ed) {
+        ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "rival", editor::chars::Start::Empty));
     };
     const Case cases[] = {
         {"characters: a stroke", Screen::Chars,
@@ -549,27 +552,44 @@ TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
              ASSERT_TRUE(ed.combos.problem);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir work("tavvik_work_");
-        Editor ed = test_support::workshop_editor(work.path() / "creations");
-        ed.screen = c.tab;
-        c.make(ed);
-        ASSERT_FALSE(ed.modal);
-        ed.save(c.tab);
-        press_key(ed, editor::key::ENTER);
-        ASSERT_EQ(ed.status, "Saved");
-        ed.frame();
-        EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
-        // Another tab's edit is not this save's business.
-        if (c.tab != Screen::Combos) ed.combos.add_combo();
-        else ed.stages.ground.dirty = true;
-        ed.frame();
-        EXPECT_EQ(ed.status, "Saved");
-        c.edit(ed);
-        ed.frame();
-        EXPECT_EQ(ed.status, "");
-    }
+    for (const Case& c : cases)
+        for (bool other : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (other ? ", then another tab edited" : ", then edited"));
+            TempDir work("tavvik_work_");
+            Editor ed = test_support::workshop_editor(work.path() / "creations");
+            ed.screen = c.tab;
+            c.make(ed);
+            ASSERT_FALSE(ed.modal);
+            ed.save(c.tab);
+            press_key(ed, editor::key::ENTER);
+            ASSERT_EQ(ed.status, "Saved");
+            ed.frame();
+            ed.frame();
+            EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
+            if (!other) c.edit(ed);
+            else if (c.tab == Screen::Combos) new_character(ed);
+            else ed.combos.add_combo();
+            ed.frame();
+            EXPECT_EQ(ed.status, "");
+        }
+
+    // Work that was unsaved already when the save was made does not take it down; a new edit does.
+    TempDir work("tavvik_work_");
+    Editor ed = test_support::workshop_editor(work.path() / "creations");
+    ed.combos.add_combo();
+    ed.run_pending(Action::NewChar);
+    press_key(ed, editor::key::ENTER);
+    ed.save(Screen::Chars);
+    press_key(ed, editor::key::ENTER);
+    ASSERT_EQ(ed.status, "Saved");
+    ASSERT_TRUE(ed.combos.changed());
+    ed.frame();
+    ed.combos.add_combo();
+    ed.frame();
+    EXPECT_EQ(ed.status, "Saved");
+    stroke(ed);
+    ed.frame();
+    EXPECT_EQ(ed.status, "");
 }
 
 TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
