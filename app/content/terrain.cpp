@@ -219,7 +219,12 @@ void stage_info(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const projec
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The frame
 
-bool unsaved(const stages::StageEditor& ed) { return ed.pending().any(); }
+bool unsaved(const stages::StageEditor& ed) {
+    // Without an environment open (a workshop without one) the tiles on screen belong to none: a drawing
+    // there is a sketch that a new environment's copy takes over, nothing a save could write.
+    if (ed.named && ed.name.empty()) return false;
+    return ed.pending().any();
+}
 
 std::uint8_t set_of_stage(std::uint32_t stage, std::uint8_t n, std::uint64_t seed) {
     const std::uint64_t block = (std::max<std::uint32_t>(stage, 1) - 1) / 4;

@@ -16,6 +16,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
+#include "tests/support/workshop.hpp"
 
 namespace {
 
@@ -228,7 +229,9 @@ TEST(DialogInfo, OkEnterAndEscCloseItCtrlEnterDoesNot) {
 
 TEST(Guard, UnsavedWorkHoldsTheActionUntilDiscardedOtherwiseItRunsAtOnce) {
     TempDir work("tavvik_work_");
+    test_support::add_env(work.path(), "forest");  // an environment open, whose tiles an edit changes
     Editor ed = test_support::workshop_editor(work.path());
+    ASSERT_EQ(ed.stages.name, "forest");
     ed.guard(Action::NewSet);
     ASSERT_TRUE(open_dialog<editor::NewSetDialog>(ed));
     ed.modal.reset();

@@ -268,6 +268,15 @@ TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     EXPECT_EQ(ed.chars.docs[0].get(part.x, part.y), std::optional<std::uint32_t>(0xFF0000FFu));
     EXPECT_TRUE(ed.unsaved()) << "now the sketch is a new character's";
 
+    // The terrain tab without an environment alike: its new-set dialog opens at once.
+    Editor bare = test_support::workshop_editor(work.path() / "terrain");
+    ASSERT_TRUE(bare.stages.name.empty());
+    ASSERT_TRUE(bare.stages.ground.put(0, 0, 0xFF0000FF));
+    bare.stages.ground.dirty = true;
+    EXPECT_FALSE(bare.unsaved());
+    bare.guard(Action::NewSet);
+    EXPECT_TRUE(bare.modal && std::holds_alternative<editor::NewSetDialog>(*bare.modal));
+
     // Untouched, there is nothing to save and nothing unsaved.
     Editor fresh = test_support::workshop_editor(work.path() / "other");
     fresh.save(Screen::Chars);
