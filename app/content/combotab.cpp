@@ -250,7 +250,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
     c.frame({432, 34, 284, 176}, LINE);
     const std::string title = (has_row(ed) ? ed.rows[ed.selected].name : std::string()) +
                               (ranged ? std::string(i18n::tr("ranged_suffix")) : std::string());
-    c.text(436, 37, title, GREY);
+    c.text(436, 37, ui::fit_end(title, 276), GREY);  // within the preview's frame
     if (l.message) c.text(436, 199, *l.message, NOTICE);
 
     const std::string_view pause = i18n::tr("btn_pause"), slow = i18n::tr("btn_slow"), replay = i18n::tr("btn_replay");

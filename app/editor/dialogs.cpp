@@ -363,8 +363,9 @@ Close info_dialog(Editor& ed, const InfoDialog& d, bool esc) {
     ui::Ui& ui = ed.ui;
     ui::Canvas& c = ed.canvas;
     panel(c, {160, 150, 400, 90}, i18n::shell_text(ed.texts, Shell::ModalInfo, ed.workshop));
-    const auto lines = wrap(d.message, 390);
-    for (std::size_t k = 0; k < std::min(lines.size(), INFO_LINES); ++k)
+    // A message longer than its lines ends in the cut mark.
+    const auto lines = error_text(d.message, 390, INFO_LINES);
+    for (std::size_t k = 0; k < lines.size(); ++k)
         c.text(166, 168 + 10 * std::int32_t(k), lines[k], LIGHT);
     const bool ok = ui.button(c, {500, 222, 54, 13}, "OK");
     return ok || key_without_ctrl(ui, key::ENTER) || esc ? Close::Cancel : Close::Stay;

@@ -281,7 +281,8 @@ std::optional<std::size_t> Ui::list(Canvas& c, Rect r, std::span<const std::stri
             c.fill(area, ACCENT);
         else if (hovered(area))
             c.fill(area, HOVER);
-        c.text(r.x + 3, ry + 1, items[item], is_selected ? TEXT_ON_ACCENT : TEXT);
+        // Within the row (from x + 1 to x + w - 6), cut with the mark when longer.
+        c.text(r.x + 3, ry + 1, fit_end(items[item], r.w - 9), is_selected ? TEXT_ON_ACCENT : TEXT);
         if (clicked(area)) result = item;
     }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/editor/editor.hpp"
+#include "tests/support/cut_mark.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
@@ -359,28 +360,8 @@ std::vector<std::pair<std::string, std::function<void(Editor&)>>> scenes() {
     return out;
 }
 
-// The right end of the ink on the text line y (rows y to y + 7) between x0 and x1, where ink is any
-// pixel other than `ground`; -1 when there is none.
-int ink_end(const editor::ui::Canvas& c, int y, int x0, int x1, std::uint32_t ground) {
-    for (int x = x1 - 1; x >= x0; --x)
-        for (int r = 0; r < 8; ++r)
-            if (pixel(c, x, y + r) != ground) return x;
-    return -1;
-}
-
-// Whether the ink on the text line y from x0 up to the box's edge x1 ends in the cut mark.
-bool ends_in_cut_mark(const editor::ui::Canvas& c, int y, int x0, int x1, std::uint32_t ground) {
-    editor::ui::Canvas mark(16, 8);
-    mark.fill({0, 0, 16, 8}, 0xFF000000);
-    mark.text(0, 0, editor::ui::CUT_MARK, 0xFFFFFFFF);
-    const int mark_end = ink_end(mark, 0, 0, 16, 0xFF000000);
-    const int end = ink_end(c, y, x0, x1, ground);
-    if (mark_end < 0 || end < x0 + mark_end) return false;
-    for (int dx = 0; dx <= mark_end; ++dx)
-        for (int r = 0; r < 8; ++r)
-            if ((pixel(c, end - mark_end + dx, y + r) != ground) != (pixel(mark, dx, r) != 0xFF000000)) return false;
-    return true;
-}
+using test_support::ends_in_cut_mark;
+using test_support::ink_end;
 
 // A character with the longest id there may be (24 bytes) has every text that names it within its box,
 // ended by the cut mark where it had to be cut: the data view's first line, the save dialog's rows and

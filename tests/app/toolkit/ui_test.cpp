@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cut_mark.hpp"
+
 namespace {
 
 using editor::EditorEvent;
@@ -443,6 +445,23 @@ TEST(List, APressOnARowGivesItsItemAndTheSelectionIsFilled) {
         EXPECT_EQ(u.list(canvas, r, list, std::size_t{4}, scroll), c.result);
         EXPECT_EQ(px(canvas, 84, 21), ui::ACCENT) << "item 4, the second row, is selected";
     }
+}
+
+// An item a user named (a combo read from a file, say) stays within its row, cut with the mark.
+TEST(List, AnItemWiderThanItsRowEndsInTheCutMark) {
+    const Rect r{10, 10, 80, 42};
+    const std::vector<std::string> list = {"short", std::string(40, 'w')};
+    Ui u;
+    Canvas canvas(200, 80);
+    canvas.fill({0, 0, 200, 80}, 0xFF000000);
+    std::size_t scroll = 0;
+    u.list(canvas, r, list, std::nullopt, scroll);
+    const std::uint32_t ground = px(canvas, 12, 22);  // the list's face
+    // Rows of 10 from y 11, their texts one pixel lower; the row's columns end at x + w - 6, the border
+    // is at x + w - 1.
+    EXPECT_TRUE(test_support::ends_in_cut_mark(canvas, 22, 13, r.x + r.w - 6, ground));
+    EXPECT_LT(test_support::ink_end(canvas, 22, 13, r.x + r.w - 1, ground), r.x + r.w - 6) << "past the row";
+    EXPECT_FALSE(test_support::ends_in_cut_mark(canvas, 12, 13, r.x + r.w - 6, ground)) << "a short item is whole";
 }
 
 TEST(List, TheScrollBarShowsOnlyWhenItemsOverflow) {
