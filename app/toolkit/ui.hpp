@@ -101,16 +101,16 @@ struct Ui {
     // End of a frame: the per-frame input is emptied.
     void end_frame() { input.end_frame(); }
 
+    // Whether the dragged widget `w` follows the mouse this frame: it holds the drag and the left button
+    // is down, or went down this frame (a press and release within one frame, a quick click or a tap,
+    // sets the value as a drag does).
+    bool dragging(WidgetId w) const { return drag == w && (input.down[LEFT] || input.pressed[LEFT]); }
     // Whether the mouse is inside r.
     bool hovered(Rect r) const { return r.contains(input.mouse.x, input.mouse.y); }
     // Whether the left button went down this frame with the mouse inside r.
     bool clicked(Rect r) const { return input.pressed[LEFT] && hovered(r); }
     // Whether the text field `field` is being edited.
     bool editing(WidgetId field) const { return edit.has_value() && focus == field; }
-    // Whether the dragged widget `w` follows the mouse this frame: it holds the drag and the left button
-    // is down, or went down this frame (a press and release within one frame, a quick click or a tap,
-    // sets the value as a drag does).
-    bool dragging(WidgetId w) const { return drag == w && (input.down[LEFT] || input.pressed[LEFT]); }
 
     // A button: true when the left button went down inside it this frame; never for a disabled one,
     // which keeps its rest colours. Active buttons are filled with the accent.

@@ -285,6 +285,85 @@ TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     EXPECT_FALSE(fresh.unsaved());
 }
 
+// "Saved" stands only while nothing changed since that save: the first frame after an edit takes it down,
+// of the saved tab (also one that makes it unsavable: the combos' red "cannot save" line) or of another.
+TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
+    struct Case {
+        const char* what;
+        Screen tab;
+        std::function<void(Editor&)> make;  // something to save
+        std::function<void(Editor&)> edit;
+    };
+    const auto stroke = [](Editor& ed) {
+        const auto& part = ed.project.layout.parts.front().rect;
+        ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
+        ed.chars.docs[0].dirty = true;
+    };
+    // A new character, made without a word in the status line.
+    const auto new_character = [](Editor& ed) {
+        ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "rival", editor::chars::Start::Empty));
+    };
+    const Case cases[] = {
+        {"characters: a stroke", Screen::Chars,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewChar);
+             press_key(ed, editor::key::ENTER);
+         },
+         stroke},
+        {"terrain: a stroke", Screen::Terrain,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewSet);
+             std::get<editor::NewSetDialog>(*ed.modal).id = "forest";
+             click(ed, 210, 130 + 122 + 3);
+         },
+         [](Editor& ed) { ed.stages.ground.dirty = true; }},
+        {"combos: a combo that cannot be saved", Screen::Combos, [](Editor& ed) { ed.combos.add_combo(); },
+         [](Editor& ed) {
+             ed.combos.rows[0].moves.resize(1);
+             ed.combos.edited();
+             ASSERT_TRUE(ed.combos.problem);
+         }},
+    };
+    for (const Case& c : cases)
+        for (bool other : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (other ? ", then another tab edited" : ", then edited"));
+            TempDir work("tavvik_work_");
+            Editor ed = test_support::workshop_editor(work.path() / "creations");
+            ed.screen = c.tab;
+            c.make(ed);
+            ASSERT_FALSE(ed.modal);
+            ed.save(c.tab);
+            press_key(ed, editor::key::ENTER);
+            ASSERT_EQ(ed.status, "Saved");
+            ed.frame();
+            ed.frame();
+            EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
+            if (!other) c.edit(ed);
+            else if (c.tab == Screen::Combos) new_character(ed);
+            else ed.combos.add_combo();
+            ed.frame();
+            EXPECT_EQ(ed.status, "");
+        }
+
+    // Work that was unsaved already when the save was made does not take it down; a new edit does.
+    TempDir work("tavvik_work_");
+    Editor ed = test_support::workshop_editor(work.path() / "creations");
+    ed.combos.add_combo();
+    ed.run_pending(Action::NewChar);
+    press_key(ed, editor::key::ENTER);
+    ed.save(Screen::Chars);
+    press_key(ed, editor::key::ENTER);
+    ASSERT_EQ(ed.status, "Saved");
+    ASSERT_TRUE(ed.combos.changed());
+    ed.frame();
+    ed.combos.add_combo();
+    ed.frame();
+    EXPECT_EQ(ed.status, "Saved");
+    stroke(ed);
+    ed.frame();
+    EXPECT_EQ(ed.status, "");
+}
+
 // A blank name is written as the English one, and after the save the tab shows what was written: blank
 // by the same rule as the plan's (Unicode white space), so no unsaved change is left behind.
 TEST(EditorSave, AfterASaveEveryBlankNameShowsTheEnglishNameThatWasWritten) {
@@ -520,85 +599,6 @@ TEST(EditorSave, TheStatusFollowsTheLastSavesOutcome) {
     const std::string refused = std::get<editor::InfoDialog>(*ed.modal).message;
     EXPECT_TRUE(refused.starts_with("Not saved: ")) << refused;
     EXPECT_EQ(ed.status, refused);
-}
-
-// "Saved" stands only while nothing changed since that save: the first frame after an edit takes it down,
-// of the saved tab (also one that makes it unsavable: the combos' red "cannot save" line) or of another.
-TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
-    struct Case {
-        const char* what;
-        Screen tab;
-        std::function<void(Editor&)> make;  // something to save
-        std::function<void(Editor&)> edit;
-    };
-    const auto stroke = [](Editor& ed) {
-        const auto& part = ed.project.layout.parts.front().rect;
-        ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
-        ed.chars.docs[0].dirty = true;
-    };
-    // A new character, made without a word in the status line.
-    const auto new_character = [](Editor& ed) {
-        ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "rival", editor::chars::Start::Empty));
-    };
-    const Case cases[] = {
-        {"characters: a stroke", Screen::Chars,
-         [](Editor& ed) {
-             ed.run_pending(Action::NewChar);
-             press_key(ed, editor::key::ENTER);
-         },
-         stroke},
-        {"terrain: a stroke", Screen::Terrain,
-         [](Editor& ed) {
-             ed.run_pending(Action::NewSet);
-             std::get<editor::NewSetDialog>(*ed.modal).id = "forest";
-             click(ed, 210, 130 + 122 + 3);
-         },
-         [](Editor& ed) { ed.stages.ground.dirty = true; }},
-        {"combos: a combo that cannot be saved", Screen::Combos, [](Editor& ed) { ed.combos.add_combo(); },
-         [](Editor& ed) {
-             ed.combos.rows[0].moves.resize(1);
-             ed.combos.edited();
-             ASSERT_TRUE(ed.combos.problem);
-         }},
-    };
-    for (const Case& c : cases)
-        for (bool other : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (other ? ", then another tab edited" : ", then edited"));
-            TempDir work("tavvik_work_");
-            Editor ed = test_support::workshop_editor(work.path() / "creations");
-            ed.screen = c.tab;
-            c.make(ed);
-            ASSERT_FALSE(ed.modal);
-            ed.save(c.tab);
-            press_key(ed, editor::key::ENTER);
-            ASSERT_EQ(ed.status, "Saved");
-            ed.frame();
-            ed.frame();
-            EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
-            if (!other) c.edit(ed);
-            else if (c.tab == Screen::Combos) new_character(ed);
-            else ed.combos.add_combo();
-            ed.frame();
-            EXPECT_EQ(ed.status, "");
-        }
-
-    // Work that was unsaved already when the save was made does not take it down; a new edit does.
-    TempDir work("tavvik_work_");
-    Editor ed = test_support::workshop_editor(work.path() / "creations");
-    ed.combos.add_combo();
-    ed.run_pending(Action::NewChar);
-    press_key(ed, editor::key::ENTER);
-    ed.save(Screen::Chars);
-    press_key(ed, editor::key::ENTER);
-    ASSERT_EQ(ed.status, "Saved");
-    ASSERT_TRUE(ed.combos.changed());
-    ed.frame();
-    ed.combos.add_combo();
-    ed.frame();
-    EXPECT_EQ(ed.status, "Saved");
-    stroke(ed);
-    ed.frame();
-    EXPECT_EQ(ed.status, "");
 }
 
 TEST(Commit, StampsAreTheUtcMomentAndTakenNamesGetANumber) {
