@@ -7,8 +7,12 @@
 // Writes OUTDIR/editor-texts-{code}.png for every language (or the given ones). One row per place of the
 // key list: the key, then the text with its placeholders filled as they are measured, on a band as wide
 // as the room of that place; the band is red where the text does not fit. A wrapped place gives one row
-// per line. Wide characters come from the glyph file "fonts/unifont-8x8.bin" under the asset folder
-// (default: the source tree's assets); the sheet is enlarged N times (default 2).
+// per line. Placeholders are filled as the key list measures them (an id with the longest there may be,
+// 24 bytes); a place that the editor cuts with the cut mark shows the text cut so, on a brown band when
+// it had to be cut. Wide characters come from the glyph file "fonts/unifont-8x8.bin" under the asset
+// folder (default: the source tree's assets); the sheet is enlarged N times (default 2).
+//
+// Ends with status 1 when a text runs over its room without a cut mark in any language drawn.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,7 @@
 #include "app/toolkit/canvas.hpp"
 #include "app/toolkit/panel.hpp"
 #include "app/toolkit/text_keys.hpp"
+#include "app/toolkit/ui.hpp"
 #include "sim/profile/world.hpp"
 
 namespace {
@@ -42,6 +47,7 @@ constexpr int WIDTH = TEXT_X + 584;
 constexpr std::uint32_t BACKGROUND = 0xFF26201E;  // the editor's canvas
 constexpr std::uint32_t ROOM = 0xFF3C302C;
 constexpr std::uint32_t OVERFLOW = 0xFF2828B4;
+constexpr std::uint32_t CUT = 0xFF284A6E;  // cut to its room, with the mark
 constexpr std::uint32_t KEY = 0xFFA0928C;  // the editor's dim text
 constexpr std::uint32_t TEXT = 0xFFEEE8E6;  // the editor's light text
 constexpr std::uint32_t HEADING = 0xFFFF9D4F;
@@ -52,7 +58,8 @@ struct Line {
     std::string key;  // empty on a wrapped place's later lines
     std::string text;
     int room;
-    bool fits;
+    bool fits;  // within its room, or cut to it with the mark
+    bool cut;   // drawn cut with the mark
 };
 
 std::vector<Line> lines_of(const i18n::Catalog& catalog) {
@@ -60,13 +67,16 @@ std::vector<Line> lines_of(const i18n::Catalog& catalog) {
     for (const tk::Place& p : tk::PLACES) {
         const auto it = catalog.find(p.key);
         const std::string text = tk::sample(p, it == catalog.end() ? std::string_view("(missing)") : it->second);
+        const bool fits = tk::fits(p, text);
         if (p.lines > 1) {
             const std::vector<std::string> lines = wrap(text, p.room);
-            const bool fits = static_cast<int>(lines.size()) <= p.lines;
             for (std::size_t i = 0; i < lines.size(); ++i)
-                out.push_back({i == 0 ? std::string(p.key) : "", lines[i], p.room, fits});
+                out.push_back({i == 0 ? std::string(p.key) : "", lines[i], p.room, fits, false});
+        } else if (p.cut) {
+            const std::string shown = editor::ui::fit_end(text, p.room);
+            out.push_back({std::string(p.key), shown, p.room, fits, shown != text});
         } else {
-            out.push_back({std::string(p.key), text, p.room, editor::ui::text_width(text) <= p.room});
+            out.push_back({std::string(p.key), text, p.room, fits, false});
         }
     }
     return out;
@@ -134,7 +144,7 @@ int main(int argc, char** argv) {
             const Line& line = lines[r];
             const int y = 4 + static_cast<int>(r + 2) * ROW;
             sheet.text(KEY_X, y, line.key, KEY);
-            sheet.fill(Rect{TEXT_X - 1, y - 1, line.room + 2, ROW - 1}, line.fits ? ROOM : OVERFLOW);
+            sheet.fill(Rect{TEXT_X - 1, y - 1, line.room + 2, ROW - 1}, !line.fits ? OVERFLOW : line.cut ? CUT : ROOM);
             sheet.text(TEXT_X, y, line.text, TEXT);
             if (!line.fits) {
                 ++over;
@@ -149,6 +159,13 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("%s: %zu rows, %d over their room\n", path.string().c_str(), lines.size(), over);
+        if (over > 0) {
+            for (const Line& line : lines)
+                if (!line.fits && !line.key.empty())
+                    std::fprintf(stderr, "editor_text_sheet: %s %s: \"%s\" runs over its %d px without a cut mark\n",
+                                 code.c_str(), line.key.c_str(), line.text.c_str(), line.room);
+            ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,9 @@
 // its place allows; the band is red where the text does not fit. Wide characters come from the glyph
 // file "fonts/unifont-8x8.bin" under the asset folder (default: the source tree's assets); without it
 // they are drawn as cell outlines. The sheet is enlarged N times (default 4).
+//
+// Ends with status 1 when a text runs over its room: the arena and the menu cut no text with a cut mark.
+// (No text of theirs names an id or any other text a user makes: their placeholders are numbers.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +71,7 @@ struct Line {
     std::string text;
     int room;
     bool fits;
+    std::string_view where;
 };
 
 std::vector<Line> lines_of(const i18n::Catalogs& catalogs, world::Lang lang) {
@@ -77,9 +81,9 @@ std::vector<Line> lines_of(const i18n::Catalogs& catalogs, world::Lang lang) {
         const bool fits = text_keys::fits(place, catalogs, lang);
         for (const std::string& text : text_keys::place_texts(place, catalogs, lang)) {
             if (place.lines > 1) {
-                for (std::string& line : text_keys::wrap(text, room)) out.push_back({std::move(line), room, fits});
+                for (std::string& line : text_keys::wrap(text, room)) out.push_back({std::move(line), room, fits, place.where});
             } else {
-                out.push_back({text, room, fits});
+                out.push_back({text, room, fits, place.where});
             }
         }
     }
@@ -153,5 +157,10 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %zu languages, %zu rows, %d lines over their room\n", out.string().c_str(), columns.size(), rows,
                 overflowing);
-    return 0;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (const Line& line : columns[c])
+            if (!line.fits)
+                std::fprintf(stderr, "text_sheet: %s %.*s: \"%s\" runs over its %d px\n", std::string(world::code(langs[c])).c_str(),
+                             static_cast<int>(line.where.size()), line.where.data(), line.text.c_str(), line.room);
+    return overflowing == 0 ? 0 : 1;
 }

@@ -225,6 +225,10 @@ std::vector<std::string> CharEditor::warnings(bool workshop) const {
 }
 
 bool CharEditor::changed() const {
+    // Without an open entry (a workshop without types) the atlases on screen belong to no character: a
+    // drawing there is a sketch that only a new character's copy start takes over, nothing a save could
+    // write, so nothing unsaved either.
+    if (!loaded) return false;
     return is_new || docs[MALE].dirty || docs[FEMALE].dirty || !same_def(def, saved_def) || names != saved_names ||
            lying_sinks != saved_sinks;
 }

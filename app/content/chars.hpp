@@ -112,15 +112,15 @@ struct CharEditor {
     // Names with characters the game's font cannot draw; the short form in workshop mode.
     std::vector<std::string> warnings(bool workshop) const;
     // The unsaved-changes rule: new, a dirty atlas, or a definition, name or lying sink that differs
-    // from the saved one.
+    // from the saved one; never while no entry is open (a drawing then belongs to no character).
     bool changed() const;
     // Rebuilds the preview character "__editor__" (and its outfit form) when the shown body, its
     // version, its lying sink or the outfit switch changed since the last time.
     void sync_with(paint::View& view, const art::LayoutFile& layout);
 
     // The files a save of the entry writes, with notes on what it does to the game (developer mode),
-    // or the checks' errors joined by "; ", or the first failure; "no character id" for changes while no
-    // entry is open (a workshop without types).
+    // or the checks' errors joined by "; ", or the first failure; "no character id" for a drawing while
+    // no entry is open (a workshop without types).
     Result<store::Plan> plan(const project::Project& project) const;
 };
 

@@ -59,7 +59,7 @@ void column(ui::Canvas& c, std::int32_t x, std::int32_t min_offset, const std::v
 
 void lines(ui::Canvas& c, std::int32_t& y, const std::vector<std::string>& texts, std::uint32_t colour) {
     for (const std::string& t : texts) {
-        c.text(LEFT, y, clip_text(t, CHECK_WIDTH), colour);
+        c.text(LEFT, y, ui::fit_end(t, CHECK_WIDTH), colour);
         y += 10;
     }
 }
@@ -83,7 +83,7 @@ void data_tab(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Project&
 
     // Cut to the half's width: a long id makes the line longer than the room.
     const std::string id_line = i18n::trf("id_atlases", {{"id", def.id}, {"m", def.atlas_male}, {"f", def.atlas_female}});
-    c.text(LEFT, 52, clip_text(id_line, HALF_END - LEFT), DIM);
+    c.text(LEFT, 52, ui::fit_end(id_line, HALF_END - LEFT), DIM);
     const std::string tier_label(i18n::tr("label_tier"));
     c.text(LEFT, 66, tier_label, LIGHT);
     const std::int32_t field_x = LEFT + std::max(40, ui::text_width(tier_label) + 6);

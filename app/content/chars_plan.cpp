@@ -175,7 +175,7 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
     // Without an open entry (a workshop without types, or none that could be opened) a drawing has no
     // character to go to: it is refused, as the terrain tab refuses one without an environment.
     if (!loaded) {
-        if (changed()) return fail("no character id");
+        if (docs[MALE].dirty || docs[FEMALE].dirty) return fail("no character id");
         return plan;
     }
 

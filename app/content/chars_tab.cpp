@@ -73,7 +73,7 @@ HeaderResult header(CharEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     }
     c.fill({19, 19, 210, 13}, ui::FACE);
     c.frame({19, 19, 210, 13}, ui::BORDER);
-    c.text(22, 21, clip_text(title_of(ed), TITLE_ROOM), ed.is_new ? NEW_COLOUR : LIGHT);
+    c.text(22, 21, ui::fit_end(title_of(ed), TITLE_ROOM), ed.is_new ? NEW_COLOUR : LIGHT);
     if (ui.button(c, {231, 19, 13, 13}, ">") && ed.selected + 1 < ed.entries.size()) {
         out.open = ed.selected + 1;
         out.step = 1;
@@ -213,7 +213,7 @@ void order_view(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Projec
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const auto row = static_cast<std::int32_t>(i);
         const bool mine = edited(i);
-        c.text(RIGHT_X, 98 + 10 * n + 9 * row, clip_text(defs[i].id, 44), mine ? LIGHT : DIM);
+        c.text(RIGHT_X, 98 + 10 * n + 9 * row, ui::fit_end(defs[i].id, 44), mine ? LIGHT : DIM);
         for (std::int32_t s = 1; s <= ORDER_STAGES; ++s) {
             const auto holds = [&](const std::vector<const campaign::EnemyDef*>& list) {
                 return std::find(list.begin(), list.end(), &defs[i]) != list.end();

@@ -221,7 +221,7 @@ std::optional<double> slider_row(ui::Ui& ui, ui::Canvas& c, std::int32_t cx, std
     c.fill({track.x + f - 1, ry + 1, 3, 8}, ui::TEXT);
     std::optional<double> next;
     if (ui.clicked(track)) ui.drag = slider_id(k);
-    if (ui.drag == slider_id(k) && ui.input.down[ui::LEFT])
+    if (ui.dragging(slider_id(k)))
         next = std::clamp(static_cast<double>(ui.input.mouse.x - cx - TRACK_X) / TRACK_STEPS, 0.0, 1.0) * row.maximum;
     const ui::NumberResult typed = ui.number(c, number_id(k), {cx + NUMBER_X, ry, NUMBER_W, NUMBER_H}, shown, 0, row.maximum);
     if (typed.changed) next = typed.value;
@@ -232,7 +232,6 @@ std::optional<double> slider_row(ui::Ui& ui, ui::Canvas& c, std::int32_t cx, std
 
 void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p) {
     const ui::Point mouse = ui.input.mouse;
-    const bool left_down = ui.input.down[ui::LEFT];
 
     // The saturation-value square and its marker.
     c.blit_scaled(square_pixels(p.h), SQUARE, SQUARE, x, y, 1);
@@ -240,7 +239,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
     c.frame({x + static_cast<std::int32_t>(fmath::round(p.s * SPAN)) - 2, y + static_cast<std::int32_t>(fmath::round((1.0f - p.v) * SPAN)) - 2, 5, 5},
             p.v > 0.5f ? BLACK : WHITE);
     if (ui.clicked({x, y, SQUARE, SQUARE})) ui.drag = SQUARE_ID;
-    if (ui.drag == SQUARE_ID && left_down) {
+    if (ui.dragging(SQUARE_ID)) {
         p.s = std::clamp(static_cast<float>(mouse.x - x) / SPAN, 0.0f, 1.0f);
         p.v = std::clamp(1.0f - static_cast<float>(mouse.y - y) / SPAN, 0.0f, 1.0f);
         p.apply_hsv();
@@ -252,7 +251,7 @@ void picker(ui::Ui& ui, ui::Canvas& c, std::int32_t x, std::int32_t y, Picker& p
     c.frame({x + BAR_X, y, BAR_W, SQUARE}, ui::BORDER);
     c.fill({x + 65, y + static_cast<std::int32_t>(fmath::round(p.h / 360.0f * SPAN)), 12, 1}, WHITE);
     if (ui.clicked({x + BAR_X, y, BAR_W, SQUARE})) ui.drag = BAR_ID;
-    if (ui.drag == BAR_ID && left_down) {
+    if (ui.dragging(BAR_ID)) {
         p.h = std::clamp(static_cast<float>(mouse.y - y) / SPAN * 360.0f, 0.0f, MAX_HUE);
         p.apply_hsv();
     }

@@ -245,7 +245,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
     c.frame({432, 34, 284, 176}, LINE);
     const std::string title = (has_row(ed) ? ed.rows[ed.selected].name : std::string()) +
                               (ranged ? std::string(i18n::tr("ranged_suffix")) : std::string());
-    c.text(436, 37, title, GREY);
+    c.text(436, 37, ui::fit_end(title, 276), GREY);  // within the preview's frame
     if (l.message) c.text(436, 199, *l.message, NOTICE);
 
     const std::string_view pause = i18n::tr("btn_pause"), slow = i18n::tr("btn_slow"), replay = i18n::tr("btn_replay");
@@ -256,7 +256,7 @@ void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& vi
         ed.touch(true);
     }
     const std::string atlas = ed.atlas < ed.atlases.size() ? ed.atlases[ed.atlas] : std::string();
-    c.text(449, 217, chars::clip_text(atlas, 241 - all), WHITE);
+    c.text(449, 217, ui::fit_end(atlas, 241 - all), WHITE);
     if (ui.button(c, {694 - all, 214, 13, 13}, ">") && ed.atlas + 1 < ed.atlases.size()) {
         ed.atlas += 1;
         ed.touch(true);
@@ -355,7 +355,7 @@ bool frame(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view
     const std::int32_t w = button_width(save_label, 64);
     const bool save = ui.button(c, {ui::RIGHT_EDGE - w, 19, w, 13}, save_label) || ui.ctrl_key('s');
     if (ed.problem)
-        c.text(74, 22, chars::clip_text(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
+        c.text(74, 22, ui::fit_end(i18n::trf("combo_cannot_save", {{"e", *ed.problem}}), 572), PROBLEM);
 
     combo_list(ed, ui, c);
     list_buttons(ed, ui, c);

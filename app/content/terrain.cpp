@@ -41,6 +41,8 @@ constexpr std::size_t RANDOM_SHOWN = 14;
 constexpr std::size_t RANDOM_LISTED = 4;
 constexpr std::size_t ENEMY_LINES = 12;
 constexpr std::int32_t LINE_ROOM = 350;
+// The set's or environment's name in its 150-pixel title panel from x 19, drawn at x 22.
+constexpr std::int32_t TITLE_ROOM = 144;
 
 pixels::PixelDoc& image(stages::StageEditor& ed, std::size_t k) { return k == 0 ? ed.ground : ed.platform; }
 
@@ -65,7 +67,7 @@ Request set_row(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     if (ui.button(c, {4, 19, 13, 13}, "<") && ed.index > 0 && !ed.is_new) out = {Request::Kind::Open, ed.index - 1, -1};
     c.fill({19, 19, 150, 13}, ui::FACE);
     c.frame({19, 19, 150, 13}, ui::BORDER);
-    c.text(22, 21, set_label(ed), ed.is_new ? AMBER : LIGHT);
+    c.text(22, 21, ui::fit_end(set_label(ed), TITLE_ROOM), ed.is_new ? AMBER : LIGHT);
     if (ui.button(c, {171, 19, 13, 13}, ">") && ed.index + 1 < ed.count && !ed.is_new)
         out = {Request::Kind::Open, ed.index + 1, 1};
 
@@ -203,7 +205,7 @@ void stage_info(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const projec
         for (const campaign::EnemyDef* d : catalog.available(listed[k])) ids += (ids.empty() ? "" : ", ") + d->id;
         char head[32];
         std::snprintf(head, sizeof head, "Stage %3u: ", listed[k]);
-        c.text(362, y + 10 + 9 * static_cast<std::int32_t>(k), chars::clip_text(head + ids, LINE_ROOM), LIGHT);
+        c.text(362, y + 10 + 9 * static_cast<std::int32_t>(k), ui::fit_end(head + ids, LINE_ROOM), LIGHT);
     }
 }
 
@@ -212,7 +214,12 @@ void stage_info(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const projec
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The frame
 
-bool unsaved(const stages::StageEditor& ed) { return ed.pending().any(); }
+bool unsaved(const stages::StageEditor& ed) {
+    // Without an environment open (a workshop without one) the tiles on screen belong to none: a drawing
+    // there is a sketch that a new environment's copy takes over, nothing a save could write.
+    if (ed.named && ed.name.empty()) return false;
+    return ed.pending().any();
+}
 
 std::uint8_t set_of_stage(std::uint32_t stage, std::uint8_t n, std::uint64_t seed) {
     const std::uint64_t block = (std::max<std::uint32_t>(stage, 1) - 1) / 4;

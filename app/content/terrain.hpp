@@ -33,8 +33,8 @@ struct Request {
 Request frame(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& canvas, paint::View& view,
               const project::Project& project);
 
-// The unsaved-changes rule of the terrain editor: a new set, an edited image, or (named) an `after` that
-// differs from the saved one.
+// The unsaved-changes rule of the terrain editor (never while no environment is open): a new set, an
+// edited image, or (named) an `after` that differs from the saved one.
 bool unsaved(const stages::StageEditor& ed);
 
 // The ground set of a stage as the game picks it, with `n` sets instead of the game's own count: the

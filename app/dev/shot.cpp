@@ -221,7 +221,7 @@ Result<void> run(const fs::path& dir) {
     if (last == fs::path("combos")) {
         const fs::path scratch = TRY(scratch_assets("combos"));
         say("scratch assets: " + world::path_text(scratch));
-        Editor ed = TRY(Editor::open(scratch, scratch, std::nullopt, false));
+        Editor ed = TRY(Editor::open(scratch, scratch, std::nullopt, false, i18n::system_lang(), packages::Folders{scratch}));
         Driver d{std::move(ed)};
         return run_combos(d, dir, scratch);
     }
@@ -229,8 +229,10 @@ Result<void> run(const fs::path& dir) {
         const fs::path assets = art::assets_dir();
         const fs::path work =
             TRY(tempdir::make_private("tavvik-editor-workshop-" + std::to_string(tempdir::process_id()) + "-"));
-        Editor ed = TRY(Editor::open(assets, work, std::nullopt, true));
-        const std::string_view lang = world::LANG_CODES[i18n::system_lang() % world::LANG_COUNT];
+        // The Packages tab lists, opens and exports the scratch folder's packages, never the user's.
+        const std::uint8_t system_lang = i18n::system_lang();
+        Editor ed = TRY(Editor::open(assets, work, std::nullopt, true, system_lang, packages::Folders{work}));
+        const std::string_view lang = world::LANG_CODES[system_lang % world::LANG_COUNT];
         say("language " + std::string(lang) + ", work folder " + world::path_text(work));
         ui::fit_check_begin();
         Driver d{std::move(ed)};
@@ -238,7 +240,8 @@ Result<void> run(const fs::path& dir) {
     }
     const fs::path scratch = TRY(scratch_assets("shot"));
     say("scratch assets: " + world::path_text(scratch));
-    Editor ed = TRY(Editor::open(scratch, scratch, std::string_view("enemy7"), false));
+    Editor ed = TRY(Editor::open(scratch, scratch, std::string_view("enemy7"), false, i18n::system_lang(),
+                                 packages::Folders{scratch}));
     Driver d{std::move(ed)};
     return run_default(d, dir, scratch);
 }

@@ -64,7 +64,7 @@ std::vector<std::string> error_text(const std::string& error, std::int32_t width
         std::string rest;
         for (std::size_t i = lines - 1; i < wrapped.size(); ++i) rest += (rest.empty() ? "" : " ") + wrapped[i];
         wrapped.resize(lines - 1);
-        wrapped.push_back(chars::clip_text(rest, width));
+        wrapped.push_back(ui::fit_end(rest, width));
     }
     return wrapped;
 }
@@ -308,7 +308,7 @@ Close save_dialog(Editor& ed, SaveDialog& d, bool esc) {
     const std::size_t shown = std::min(changed.size(), SAVE_ROWS);
     for (std::size_t i = 0; i < shown; ++i) {
         const auto [text, is_new] = save_row(*changed[i], ed.project.root);
-        c.text(86, 70 + 10 * std::int32_t(i), chars::clip_text(text, 548), is_new ? GREEN : LIGHT);
+        c.text(86, 70 + 10 * std::int32_t(i), ui::fit_end(text, 548), is_new ? GREEN : LIGHT);
     }
     std::int32_t y = 70 + 10 * std::int32_t(shown);
     if (changed.size() > SAVE_ROWS) {
@@ -373,8 +373,9 @@ Close info_dialog(Editor& ed, const InfoDialog& d, bool esc) {
     ui::Ui& ui = ed.ui;
     ui::Canvas& c = ed.canvas;
     panel(c, {160, 150, 400, 90}, i18n::shell_text(ed.texts, Shell::ModalInfo, ed.workshop));
-    const auto lines = wrap(d.message, 390);
-    for (std::size_t k = 0; k < std::min(lines.size(), INFO_LINES); ++k)
+    // A message longer than its lines ends in the cut mark.
+    const auto lines = error_text(d.message, 390, INFO_LINES);
+    for (std::size_t k = 0; k < lines.size(); ++k)
         c.text(166, 168 + 10 * std::int32_t(k), lines[k], LIGHT);
     const bool ok = ui.button(c, {500, 222, 54, 13}, "OK");
     return ok || key_without_ctrl(ui, key::ENTER) || esc ? Close::Cancel : Close::Stay;

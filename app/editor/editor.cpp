@@ -123,8 +123,8 @@ std::vector<std::string> preview_atlases(const Editor& ed, const fs::path& asset
     return names;
 }
 
-void start_packages(Editor& ed) {
-    ed.folders = packages::Folders::workshop();
+void start_packages(Editor& ed, const packages::Folders& folders) {
+    ed.folders = folders;
     ed.packages = packages::PackageEditor::create(ed.folders);
     ed.packages.skins = packages::list_enemies(ed.project.root);
     ed.packages.envs = store::env_ids_on_disk(ed.project.root);
@@ -142,6 +142,11 @@ Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::o
 
 Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::optional<std::string_view> entry,
                             bool workshop, std::uint8_t lang) {
+    return open(assets, root, entry, workshop, lang, packages::Folders::workshop());
+}
+
+Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::optional<std::string_view> entry,
+                            bool workshop, std::uint8_t lang, const packages::Folders& folders) {
     Editor ed;
     ed.workshop = workshop;
     if (workshop) make_work_folders(ed, root);
@@ -161,7 +166,7 @@ Result<Editor> Editor::open(const fs::path& assets, const fs::path& root, std::o
     if (workshop)
         if (auto names = pack::load_names(root); !names)
             ed.left_out.push_back(project::LeftOut::of(root, "i18n/names.nota", names.error()));
-    start_packages(ed);
+    start_packages(ed, folders);
 
     ed.texts = i18n::EditorText::load(assets, lang);
     i18n::install(ed.texts);

@@ -18,6 +18,7 @@
 // widget toolkit (app/toolkit) and the project (app/project). Nothing below includes this folder.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -122,6 +123,14 @@ struct Editor {
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line
+    // The tab of the last good save and the status text that said so: that text stands only while
+    // nothing changed since (the frame takes it down once a tab that had no unsaved change has one).
+    struct SavedMark {
+        Screen tab = Screen::Chars;
+        std::string status;
+        std::optional<std::array<bool, 3>> changed_then;  // each editing tab's state, at the first frame after
+    };
+    std::optional<SavedMark> saved;
     bool workshop = false;          // workshop mode
     bool quit = false;              // set when the editor is to close
     Screen screen = Screen::Chars;  // the current tab
@@ -138,6 +147,11 @@ struct Editor {
     // The same in the language given (tests).
     static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
                                std::optional<std::string_view> entry, bool workshop, std::uint8_t lang);
+    // The same with the workshop folder whose packages the Packages tab lists, opens and exports into
+    // (the others take the user's own, `packages::Folders::workshop`; a scripted shot its scratch folder).
+    static Result<Editor> open(const std::filesystem::path& assets, const std::filesystem::path& root,
+                               std::optional<std::string_view> entry, bool workshop, std::uint8_t lang,
+                               const packages::Folders& folders);
 
     // Adds one input event (kinds 0 to 4) to the frame's input.
     void event(const EditorEvent& e);

@@ -57,8 +57,40 @@ std::int32_t tab_buttons(Editor& ed) {
     return right;
 }
 
+// Whether the tab has changed since its last save: unsaved work, or (combos) a list that cannot be saved.
+bool tab_changed(const Editor& ed, Screen tab) {
+    switch (tab) {
+        case Screen::Chars: return ed.chars.changed();
+        case Screen::Terrain: return terrain::unsaved(ed.stages);
+        default: return ed.combos.changed() || ed.combos.problem.has_value();
+    }
+}
+
+// The status of the last good save stands only while nothing changed since: once a tab that had no
+// unsaved change after the save has one (the saved tab above all), it is taken down. A status set since by
+// anything else stays.
+void drop_stale_saved(Editor& ed) {
+    if (!ed.saved) return;
+    if (ed.status != ed.saved->status) {
+        ed.saved.reset();
+        return;
+    }
+    const std::array<bool, 3> now = {tab_changed(ed, Screen::Chars), tab_changed(ed, Screen::Terrain),
+                                     tab_changed(ed, Screen::Combos)};
+    if (!ed.saved->changed_then) {
+        ed.saved->changed_then = now;
+        return;
+    }
+    for (std::size_t t = 0; t < now.size(); ++t)
+        if (now[t] && !(*ed.saved->changed_then)[t]) {
+            ed.status.clear();
+            ed.saved.reset();
+            return;
+        }
+}
+
 void status_line(Editor& ed, std::int32_t tabs_right) {
-    const std::string shown = chars::clip_text(ed.status, STATUS_LIMIT - tabs_right);
+    const std::string shown = ui::fit_end(ed.status, STATUS_LIMIT - tabs_right);
     ed.canvas.text(STATUS_END - ui::text_width(shown), 4, shown, STATUS);
 }
 
@@ -135,6 +167,7 @@ void Editor::frame() {
     canvas.fill({0, 0, ui::CANVAS_W, BAND_H}, BAND);
     canvas.text(4, 4, "TAVVIK EDITOR", TITLE);
     const std::int32_t tabs_right = tab_buttons(*this);
+    drop_stale_saved(*this);
     status_line(*this, tabs_right);
     body(*this);
     tooltip(*this);

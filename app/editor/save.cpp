@@ -339,6 +339,8 @@ void Editor::commit_at(const store::Plan& plan, Screen tab, std::int64_t now) {
     } else {
         status = "Opgeslagen (" + std::to_string(done.file_count) + " bestanden). Backup: " + done.backup.value_or("");
     }
+    // What says "saved" stands until the tab changes again (the frame takes it down then).
+    saved = reload_error ? std::nullopt : std::optional<SavedMark>(SavedMark{tab, status, std::nullopt});
 }
 
 }  // namespace editor

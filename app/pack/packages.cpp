@@ -44,6 +44,8 @@ constexpr int NEW_CANDIDATES = 98;           // "pack_1" to "pack_98"
 constexpr std::int32_t ROW_STEP = 14;        // package rows and tick rows
 constexpr std::int32_t TICK_TOP = 88;
 constexpr std::int32_t TICK_W = 140, BUTTON_H = 13;
+// A status or report line from x 170 to the canvas's right margin (wide characters can take 8 pixels each).
+constexpr std::int32_t LINE_ROOM = 544;
 
 const std::string FRESH_ID = "my_pack";
 const std::string FRESH_TITLE = "My pack";
@@ -366,7 +368,7 @@ void tick_list(ui::Ui& ui, ui::Canvas& canvas, const std::vector<std::string>& i
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const std::string& id = ids[i];
         const ui::Rect r{x, TICK_TOP + ROW_STEP * static_cast<std::int32_t>(i), TICK_W, BUTTON_H};
-        if (!ui.button_ex(canvas, r, id, holds(selection, id), true)) continue;
+        if (!ui.button_ex(canvas, r, ui::fit_end(id, r.w - 2), holds(selection, id), true)) continue;
         if (holds(selection, id))
             std::erase(selection, id);
         else
@@ -394,7 +396,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
     std::optional<std::string> to_open;
     for (std::size_t i = 0; i < st.package_ids.size(); ++i) {
         const ui::Rect r{6, 56 + ROW_STEP * static_cast<std::int32_t>(i), 146, BUTTON_H};
-        if (ui.button_ex(c, r, st.package_ids[i], i == st.selected, true) && i != st.selected)
+        if (ui.button_ex(c, r, ui::fit_end(st.package_ids[i], r.w - 2), i == st.selected, true) && i != st.selected)
             to_open = st.package_ids[i];
     }
     if (to_open) st.open(*to_open, folders);
@@ -450,11 +452,11 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
     std::int32_t y = 310;
     if (!st.status.empty()) {
         // A refusal in the error colour, as the report lines; a size or the ZIP file's path in light.
-        c.text(170, y, clip(st.status), st.status_ok ? LIGHT_TEXT : REPORT_RED);
+        c.text(170, y, ui::fit_end(clip(st.status), LINE_ROOM), st.status_ok ? LIGHT_TEXT : REPORT_RED);
         y = 320;
     }
     for (std::size_t i = 0; i < st.report_lines.size() && i < REPORT_SHOWN; ++i)
-        c.text(170, y + 10 * static_cast<std::int32_t>(i), clip(st.report_lines[i]), REPORT_RED);
+        c.text(170, y + 10 * static_cast<std::int32_t>(i), ui::fit_end(clip(st.report_lines[i]), LINE_ROOM), REPORT_RED);
     if (st.report_lines.empty() && !st.status.empty() && st.status_ok && !exported)
         c.text(170, y, texts.t("pkg_ok"), OK_GREEN);
     return exported;

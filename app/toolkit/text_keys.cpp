@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "app/toolkit/canvas.hpp"
+#include "app/toolkit/panel.hpp"
+
 namespace editor::text_keys {
 
 std::vector<std::string_view> all_keys() {
@@ -29,6 +32,12 @@ std::string sample(const Place& place, std::string_view text) {
     for (const Sample& s : place.fill) fill(s);
     for (const Sample& s : DEFAULT_FILL) fill(s);
     return out + std::string(place.tail);
+}
+
+bool fits(const Place& place, std::string_view sampled) {
+    if (place.cut) return true;
+    if (place.lines > 1) return static_cast<int>(wrap(sampled, place.room).size()) <= place.lines;
+    return ui::text_width(sampled) <= place.room;
 }
 
 }  // namespace editor::text_keys

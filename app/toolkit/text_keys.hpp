@@ -38,11 +38,16 @@ struct Place {
     int lines = 1;                 // above 1: wrapped into at most this many lines of `room`
     std::string_view tail = "";    // the widest value drawn after the text on its line
     std::array<Sample, 3> fill{};  // placeholder values of this place; unused entries have no name
+    bool cut = false;              // the editor cuts a longer text to the room and ends it with the cut mark
 };
+
+// Whether a text (sampled for the place) may stand there: it fits its room (its lines, when wrapped), or
+// the place cuts it with the cut mark.
+bool fits(const Place& place, std::string_view sampled);
 
 // Placeholder values where a place gives none: the longest a user is likely to see.
 inline constexpr std::array<Sample, 7> DEFAULT_FILL = {{
-    {"id", "pirate_captain"},                                  // a character's or environment's id
+    {"id", "pirate_captain_of_ice_99"},                        // the longest id there may be (24 bytes)
     {"e", "no terrain"},                                       // an error text (a status line cuts it)
     {"path", "C:\\Users\\Aleksandra\\AppData\\Roaming\\Tavvik\\workshop\\exports\\pirate_captain.zip"},
     {"n", "128"},
@@ -108,10 +113,10 @@ inline constexpr Place PLACES[] = {
     {"tab_combos", "tab button", TAB},
     {"tab_packages", "tab button", TAB},
     {"status_saved", "status line", STATUS},
-    {"status_created", "status line after creating a character or environment", STATUS},
+    {"status_created", "status line after creating a character or environment", STATUS, 1, "", {}, true},
     {"status_nothing", "status line", STATUS},
-    {"status_error", "status line after opening failed", STATUS},
-    {"status_reload_failed", "status line after a save whose reload failed", STATUS},
+    {"status_error", "status line after opening failed", STATUS, 1, "", {}, true},
+    {"status_reload_failed", "status line after a save whose reload failed", STATUS, 1, "", {}, true},
 
     // New-character dialog (panel 380 wide at x 170)
     {"modal_new_char", "new-character dialog: title", 370},
@@ -120,7 +125,7 @@ inline constexpr Place PLACES[] = {
     {"label_blank", "new-character dialog: choice button", CHOICE},
     {"label_empty", "new-character dialog: choice button", CHOICE},
     {"label_copy", "new-character dialog: choice button", CHOICE},
-    {"err_exists", "new-character dialog: error (cut to 368)", 368},
+    {"err_exists", "new-character dialog: error (cut to 368)", 368, 1, "", {}, true},
     {"btn_make", "dialog: confirm button", CONFIRM},
     {"btn_cancel", "dialog: cancel button", CANCEL},
 
@@ -130,7 +135,7 @@ inline constexpr Place PLACES[] = {
     {"label_after", "new-set dialog: after label (field at x 280)", 72},
     {"copy_set", "new-set dialog: choice button", CHOICE},
     {"label_empty", "new-set dialog: choice button", CHOICE},
-    {"err_exists", "new-set dialog: error (cut to 300)", 300},
+    {"err_exists", "new-set dialog: error (cut to 300)", 300, 1, "", {}, true},
 
     // Save dialog (panel 560 wide at x 80; rows cut to 548)
     {"btn_save", "save dialog: title", 550},
@@ -207,8 +212,9 @@ inline constexpr Place PLACES[] = {
     // Characters tab: data view
     {"player_no_data", "data view: player note", HALF},
     {"player_head", "data view: player note", HALF},
-    {"id_atlases", "data view: first line", HALF, 1, "",
-     {{{"id", "enemy12"}, {"m", "enemy12_male"}, {"f", "enemy12_female"}}}},
+    {"id_atlases", "data view: first line (cut)", HALF, 1, "",
+     {{{"id", "pirate_captain_of_ice_99"}, {"m", "pirate_captain_of_ice_99_male"}, {"f", "pirate_captain_of_ice_99_female"}}},
+     true},
     // The tier's field stands at 362 + max(40, label + 6): at this room it stays at 402, and the note
     // 80 pixels right of it has the rest of the half
     {"label_tier", "data view: tier label", 34},
@@ -243,7 +249,7 @@ inline constexpr Place PLACES[] = {
 
     // Combos tab
     {"combo_count", "combos tab: count before the problem line at x 74", 68},
-    {"combo_cannot_save", "combos tab: problem line (cut to 572)", 572},
+    {"combo_cannot_save", "combos tab: problem line (cut to 572)", 572, 1, "", {}, true},
     {"err_one_combo", "combos tab: problem text", 400},
     {"btn_save", "combos tab: save button", SAVE},
     {"btn_new", "combos tab: list button", LIST_BUTTON},

@@ -58,6 +58,14 @@ std::string clip_end(std::string_view text, std::int32_t width) {
     return out;
 }
 
+std::string fit_end(std::string_view text, std::int32_t width) {
+    if (text_width(text) <= width) return std::string(text);
+    const std::int32_t mark = text_width(CUT_MARK) + 1;  // the mark and the gap before it
+    std::string out = clip_end(text, width - mark);
+    if (text_width(CUT_MARK) > width) return {};
+    return out + std::string(CUT_MARK);
+}
+
 std::string clip_start(std::string_view text, std::int32_t width) {
     std::size_t from = 0;
     while (from < text.size() && text_width(text.substr(from)) > width) {
@@ -273,7 +281,8 @@ std::optional<std::size_t> Ui::list(Canvas& c, Rect r, std::span<const std::stri
             c.fill(area, ACCENT);
         else if (hovered(area))
             c.fill(area, HOVER);
-        c.text(r.x + 3, ry + 1, items[item], is_selected ? TEXT_ON_ACCENT : TEXT);
+        // Within the row (from x + 1 to x + w - 6), cut with the mark when longer.
+        c.text(r.x + 3, ry + 1, fit_end(items[item], r.w - 9), is_selected ? TEXT_ON_ACCENT : TEXT);
         if (clicked(area)) result = item;
     }
 

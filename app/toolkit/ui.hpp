@@ -105,6 +105,10 @@ struct Ui {
     // End of a frame: the per-frame input is emptied.
     void end_frame() { input.end_frame(); }
 
+    // Whether the dragged widget `w` follows the mouse this frame: it holds the drag and the left button
+    // is down, or went down this frame (a press and release within one frame, a quick click or a tap,
+    // sets the value as a drag does).
+    bool dragging(WidgetId w) const { return drag == w && (input.down[LEFT] || input.pressed[LEFT]); }
     // Whether the mouse is inside r.
     bool hovered(Rect r) const { return r.contains(input.mouse.x, input.mouse.y); }
     // Whether the left button went down this frame with the mouse inside r.
@@ -153,6 +157,14 @@ private:
 // text width rule (possibly empty); and the same cut from its start.
 std::string clip_end(std::string_view text, std::int32_t width);
 std::string clip_start(std::string_view text, std::int32_t width);
+
+// The mark that ends a text cut to its room, so that the cut shows.
+inline constexpr std::string_view CUT_MARK = "\u2026";
+// A text as it fits `width` pixels: whole when it does, else cut from its end, one character at a time,
+// and ended with the cut mark, the whole within `width` (only the mark when nothing else fits, empty when
+// not even that does). Every text a user makes (ids, names, paths, messages that quote them) is drawn
+// through this where it has a box or a room to keep to.
+std::string fit_end(std::string_view text, std::int32_t width);
 
 // How a committed number text reads: trimmed, ',' as '.', a decimal number (NaN refused); none when it
 // is not a number.

@@ -200,6 +200,39 @@ TEST(PickerOnScreen, SquareBarAndSlidersFollowTheDragAlsoOutside) {
     EXPECT_EQ(s.p.s, 1.0f) << "released: the slider no longer follows";
 }
 
+// A quick click or a touchpad tap brings the press and the release in one frame: it sets the value
+// where it lands, as the first frame of a drag does.
+TEST(PickerOnScreen, APressAndReleaseInOneFrameSetsTheValueWhereItLands) {
+    struct Case {
+        const char* what;
+        ui::Point at;
+        float color::Picker::*field;
+        float expected;
+    };
+    const Case cases[] = {
+        {"square, saturation", {41, 41}, &color::Picker::s, 31.0f / 63},
+        {"square, value", {41, 41}, &color::Picker::v, 1.0f - 31.0f / 63},
+        {"hue bar", {80, 10 + 21}, &color::Picker::h, 21.0f / 63 * 360},
+        {"S slider", {98 + 17, 10 + 11 + 4}, &color::Picker::s, 17.0f / 51},
+        {"V slider", {98 + 34, 10 + 22 + 4}, &color::Picker::v, 34.0f / 51},
+        {"H slider", {98 + 51, 10 + 4}, &color::Picker::h, 359.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s;
+        s.p = color::Picker::at(0xFF3C5A78);
+        const std::uint32_t before = s.p.colour;
+        s.frame({EditorEvent::mouse_canvas(c.at.x, c.at.y), EditorEvent::mouse_button(1, true),
+                 EditorEvent::mouse_button(1, false)});
+        EXPECT_NEAR(s.p.*c.field, c.expected, 1e-4f);
+        EXPECT_NE(s.p.colour, before);
+        // Released: the next frame's pointer elsewhere moves nothing.
+        const color::Picker after = s.p;
+        s.frame({EditorEvent::mouse_canvas(300, 300)});
+        EXPECT_EQ(s.p.colour, after.colour);
+    }
+}
+
 TEST(PickerOnScreen, TheHueRowShowsAtMost359) {
     Screen s;
     s.p.h = 359.9f;

@@ -277,6 +277,31 @@ TEST(EditorShotRun, WorkshopScript) {
     EXPECT_TRUE(dev_files::tree(shot_runs::shipped()) == before) << "the shipped assets changed";
 }
 
+// The script works in a scratch workshop of its own: a user's workshop (where the data folder points)
+// is neither shown on the Packages tab nor read into the work, nor written.
+TEST(EditorShotRun, TheWorkshopScriptNeitherShowsNorTouchesTheUsersWorkshop) {
+    TempDir plain, with_user;
+    const fs::path user = with_user.path() / "data" / "tavvik" / "workshop";
+    for (const char* folder : {"packages", "creations/enemies", "creations/combos"}) fs::create_directories(user / folder);
+    write_plain(user / "packages" / "users_own_pack.nota", "(title: \"Mine\")\n");
+    write_plain(user / "packages" / "another_pack.nota", "not a package spec");
+    write_plain(user / "creations" / "enemies" / "usersfoe.nota", "(id: \"usersfoe\", tier: 3)\n");
+    write_plain(user / "creations" / "combos" / "combos.nota", "broken");
+    const auto before = dev_files::tree(with_user.path() / "data");
+    ASSERT_EQ(before.size(), 4u);
+
+    workshop_run(plain.path(), "C", "en");
+    workshop_run(with_user.path(), "C", "en");
+    EXPECT_TRUE(dev_files::tree(with_user.path() / "data") == before) << "the user's folders changed";
+    for (const char* name : {"editor-en-6-pakketten.png", "editor-en-7-opgeslagen.png"}) {
+        SCOPED_TRACE(name);
+        const Result<art::Image> a = art::read_rgba(plain.path() / "shots" / "workshop" / name);
+        const Result<art::Image> b = art::read_rgba(with_user.path() / "shots" / "workshop" / name);
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(a->pixels == b->pixels) << "the user's packages show";
+    }
+}
+
 // Every language's texts fit their room (the language comes from LANG natively only).
 TEST(EditorShotRun, WorkshopScriptInEveryLanguageFits) {
 #ifdef _WIN32

@@ -16,10 +16,12 @@
 
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
+#include "tests/support/cut_mark.hpp"
 #include "tests/support/editors.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
+#include "tests/support/workshop.hpp"
 
 namespace {
 
@@ -265,12 +267,27 @@ TEST(DialogInfo, OkEnterAndEscCloseItCtrlEnterDoesNot) {
     }
 }
 
+// A message longer than the info dialog's five lines ends its last line in the cut mark.
+TEST(DialogInfo, AMessageLongerThanItsLinesEndsInTheCutMark) {
+    TempDir work("tavvik_work_");
+    Editor ed = test_support::workshop_editor(work.path());
+    std::string message;
+    for (int i = 0; i < 40; ++i) message += "creations/enemies/pirate_captain_of_ice_99.nota ";
+    ed.info(message);
+    dialog_frame(ed, {});
+    const std::uint32_t ground = test_support::pixel_at(ed.canvas, 163, 170);
+    EXPECT_TRUE(test_support::ends_in_cut_mark(ed.canvas, 168 + 40, 166, 558, ground)) << "the fifth line";
+    EXPECT_EQ(test_support::ink_end(ed.canvas, 168 + 50, 166, 490, ground), -1) << "no sixth line (left of OK)";
+}
+
 // =================================================================================================
 // Guard and deferred actions
 
 TEST(Guard, UnsavedWorkHoldsTheActionUntilDiscardedOtherwiseItRunsAtOnce) {
     TempDir work("tavvik_work_");
+    test_support::add_env(work.path(), "forest");  // an environment open, whose tiles an edit changes
     Editor ed = test_support::workshop_editor(work.path());
+    ASSERT_EQ(ed.stages.name, "forest");
     ed.guard(Action::NewSet);
     ASSERT_TRUE(open_dialog<editor::NewSetDialog>(ed));
     ed.modal.reset();

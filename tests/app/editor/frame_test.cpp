@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/editor/editor.hpp"
+#include "tests/support/cut_mark.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/golden_canvas.hpp"
 #include "tests/support/project_copy.hpp"
@@ -357,6 +358,51 @@ std::vector<std::pair<std::string, std::function<void(Editor&)>>> scenes() {
                        e.save(Screen::Terrain);
                    }});
     return out;
+}
+
+using test_support::ends_in_cut_mark;
+using test_support::ink_end;
+
+// A character with the longest id there may be (24 bytes) has every text that names it within its box,
+// ended by the cut mark where it had to be cut: the data view's first line, the save dialog's rows and
+// the Packages tab's tick button.
+TEST(EditorTexts, TheLongestIdFitsItsBoxOrEndsInTheCutMark) {
+    TempDir scratch("tavvik_longest_");
+    Editor ed = open_editor(true, 0, scratch);
+    ed.modal.reset();
+    const std::string id = "abcdefghijklmnopqrstuvwx";
+    ASSERT_TRUE(ed.chars.create(ed.project, ed.view, id, editor::chars::Start::Empty));
+
+    // The data view: "ID …, atlases … and …" from x 362 to 716.
+    ed.chars.view = 1;
+    frame(ed);
+    EXPECT_TRUE(ends_in_cut_mark(ed.canvas, 52, 362, 716, pixel(ed.canvas, 360, 54))) << "data view, first line";
+
+    // The save dialog: every row within x 634, the long ones cut with the mark.
+    ed.save(Screen::Chars);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::SaveDialog>(*ed.modal));
+    frame(ed);
+    const std::uint32_t dialog = pixel(ed.canvas, 84, 72);
+    int cut = 0;
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const int y = 70 + 10 * row;
+        const int end = ink_end(ed.canvas, y, 86, 639, dialog);
+        if (end < 0) break;
+        EXPECT_LT(end, 634);
+        cut += ends_in_cut_mark(ed.canvas, y, 86, 639, dialog);
+    }
+    EXPECT_GT(cut, 0) << "no row of the save dialog needed cutting";
+
+    // Saved, the id is a skin of the Packages tab: its tick button at (170, 88, 140, 13).
+    frame(ed, {EditorEvent::key(editor::key::ENTER)});
+    ASSERT_FALSE(ed.modal);
+    ed.screen = Screen::Packages;
+    editor::ui::fit_check_begin();
+    frame(ed);
+    frame(ed);
+    for (const std::string& problem : editor::ui::fit_check_take()) ADD_FAILURE() << problem;
+    EXPECT_TRUE(ends_in_cut_mark(ed.canvas, 90, 171, 309, pixel(ed.canvas, 172, 89))) << "tick button";
 }
 
 TEST(EditorTexts, NoTextRunsOutOfItsRoomOnAnyTabOrDialogInAnyLanguage) {

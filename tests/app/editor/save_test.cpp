@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "app/editor/commit.hpp"
@@ -237,6 +238,9 @@ TEST(EditorSave, DeveloperCommitsBackUpWhatTheyReplaceEachInItsOwnFolder) {
 
 // What the unsaved rule counts, a save writes or refuses with its reason; it never says that nothing
 // changed. In a workshop without types a stroke on the blank atlas has no character to go to.
+// In a workshop without characters the atlases on screen belong to no character: a drawing there is a
+// sketch that a new character's copy start takes over. A save has nowhere to put it and says so, and
+// nothing counts as unsaved: closing and starting a new character do not ask about it first.
 TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     TempDir work("tavvik_work_");
     Editor ed = test_support::workshop_editor(work.path() / "creations");
@@ -244,19 +248,120 @@ TEST(EditorSave, AStrokeWithoutACharacterIsRefusedNotCalledNothingChanged) {
     const auto& part = ed.project.layout.parts.front().rect;
     ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
     ed.chars.docs[0].dirty = true;
-    ASSERT_TRUE(ed.unsaved());
+    EXPECT_FALSE(ed.unsaved());
+    EXPECT_FALSE(ed.chars.changed());
     ed.status.clear();
     ed.save(Screen::Chars);
     ASSERT_TRUE(ed.modal && std::holds_alternative<editor::InfoDialog>(*ed.modal));
     EXPECT_EQ(std::get<editor::InfoDialog>(*ed.modal).message, "Not saved: no character id");
     EXPECT_NE(ed.status, "Nothing changed");
-    // Untouched, there is nothing to save and nothing unsaved.
-    ed.chars.docs[0].dirty = false;
     ed.modal.reset();
-    ed.save(Screen::Chars);
+
+    // Quitting asks nothing; a new character opens its dialog at once and its copy start keeps the sketch.
+    ed.guard(Action::Quit);
     EXPECT_FALSE(ed.modal);
-    EXPECT_EQ(ed.status, "Nothing changed");
-    EXPECT_FALSE(ed.unsaved());
+    EXPECT_TRUE(ed.quit);
+    ed.guard(Action::NewChar);
+    ASSERT_TRUE(ed.modal && std::holds_alternative<editor::NewCharDialog>(*ed.modal));
+    ed.modal.reset();
+    ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "sketch", editor::chars::Start::Copy));
+    EXPECT_EQ(ed.chars.docs[0].get(part.x, part.y), std::optional<std::uint32_t>(0xFF0000FFu));
+    EXPECT_TRUE(ed.unsaved()) << "now the sketch is a new character's";
+
+    // The terrain tab without an environment alike: its new-set dialog opens at once.
+    Editor bare = test_support::workshop_editor(work.path() / "terrain");
+    ASSERT_TRUE(bare.stages.name.empty());
+    ASSERT_TRUE(bare.stages.ground.put(0, 0, 0xFF0000FF));
+    bare.stages.ground.dirty = true;
+    EXPECT_FALSE(bare.unsaved());
+    bare.guard(Action::NewSet);
+    EXPECT_TRUE(bare.modal && std::holds_alternative<editor::NewSetDialog>(*bare.modal));
+
+    // Untouched, there is nothing to save and nothing unsaved.
+    Editor fresh = test_support::workshop_editor(work.path() / "other");
+    fresh.save(Screen::Chars);
+    EXPECT_FALSE(fresh.modal);
+    EXPECT_EQ(fresh.status, "Nothing changed");
+    EXPECT_FALSE(fresh.unsaved());
+}
+
+// "Saved" stands only while nothing changed since that save: the first frame after an edit takes it down,
+// of the saved tab (also one that makes it unsavable: the combos' red "cannot save" line) or of another.
+TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
+    struct Case {
+        const char* what;
+        Screen tab;
+        std::function<void(Editor&)> make;  // something to save
+        std::function<void(Editor&)> edit;
+    };
+    const auto stroke = [](Editor& ed) {
+        const auto& part = ed.project.layout.parts.front().rect;
+        ASSERT_TRUE(ed.chars.docs[0].put(part.x, part.y, 0xFF0000FF));
+        ed.chars.docs[0].dirty = true;
+    };
+    // A new character, made without a word in the status line.
+    const auto new_character = [](Editor& ed) {
+        ASSERT_TRUE(ed.chars.create(ed.project, ed.view, "rival", editor::chars::Start::Empty));
+    };
+    const Case cases[] = {
+        {"characters: a stroke", Screen::Chars,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewChar);
+             press_key(ed, editor::key::ENTER);
+         },
+         stroke},
+        {"terrain: a stroke", Screen::Terrain,
+         [](Editor& ed) {
+             ed.run_pending(Action::NewSet);
+             std::get<editor::NewSetDialog>(*ed.modal).id = "forest";
+             click(ed, 210, 130 + 122 + 3);
+         },
+         [](Editor& ed) { ed.stages.ground.dirty = true; }},
+        {"combos: a combo that cannot be saved", Screen::Combos, [](Editor& ed) { ed.combos.add_combo(); },
+         [](Editor& ed) {
+             ed.combos.rows[0].moves.resize(1);
+             ed.combos.edited();
+             ASSERT_TRUE(ed.combos.problem);
+         }},
+    };
+    for (const Case& c : cases)
+        for (bool other : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (other ? ", then another tab edited" : ", then edited"));
+            TempDir work("tavvik_work_");
+            Editor ed = test_support::workshop_editor(work.path() / "creations");
+            ed.screen = c.tab;
+            c.make(ed);
+            ASSERT_FALSE(ed.modal);
+            ed.save(c.tab);
+            press_key(ed, editor::key::ENTER);
+            ASSERT_EQ(ed.status, "Saved");
+            ed.frame();
+            ed.frame();
+            EXPECT_EQ(ed.status, "Saved") << "nothing changed yet";
+            if (!other) c.edit(ed);
+            else if (c.tab == Screen::Combos) new_character(ed);
+            else ed.combos.add_combo();
+            ed.frame();
+            EXPECT_EQ(ed.status, "");
+        }
+
+    // Work that was unsaved already when the save was made does not take it down; a new edit does.
+    TempDir work("tavvik_work_");
+    Editor ed = test_support::workshop_editor(work.path() / "creations");
+    ed.combos.add_combo();
+    ed.run_pending(Action::NewChar);
+    press_key(ed, editor::key::ENTER);
+    ed.save(Screen::Chars);
+    press_key(ed, editor::key::ENTER);
+    ASSERT_EQ(ed.status, "Saved");
+    ASSERT_TRUE(ed.combos.changed());
+    ed.frame();
+    ed.combos.add_combo();
+    ed.frame();
+    EXPECT_EQ(ed.status, "Saved");
+    stroke(ed);
+    ed.frame();
+    EXPECT_EQ(ed.status, "");
 }
 
 // A blank name is written as the English one, and after the save the tab shows what was written: blank

@@ -140,7 +140,8 @@ TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
             if (it == shipped()[i].end()) continue;  // reported by the key test
             const std::string text = tk::sample(p, it->second);
             const std::vector<std::string> lines = wrap(text, p.room);
-            const bool fits = p.lines > 1 ? static_cast<int>(lines.size()) <= p.lines : text_width(text) <= p.room;
+            // A place that cuts its text with the cut mark takes a longer one (the longest id, say) cut.
+            const bool fits = p.cut || (p.lines > 1 ? static_cast<int>(lines.size()) <= p.lines : text_width(text) <= p.room);
             const std::string size = p.lines > 1 ? std::to_string(lines.size()) + " lines of " : "";
             EXPECT_TRUE(fits) << code_at(i) << " " << p.key << " (" << p.where << "): \"" << text << "\" is "
                               << text_width(text) << " px; room " << size << p.room << " px";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cut_mark.hpp"
+
 namespace {
 
 using editor::EditorEvent;
@@ -291,6 +293,36 @@ TEST(TextField, TwoFieldsShareOneBufferByDrawingOrder) {
 // ---------------------------------------------------------------------------------------------------
 // Number
 
+// A text too wide for its room shows that it was cut: what is left, then the cut mark, all of it within
+// the room; a text that fits stays whole.
+TEST(FitEnd, ATextTooWideEndsInTheCutMarkWithinItsRoom) {
+    const std::string mark(ui::CUT_MARK);
+    struct Case {
+        std::string text;
+        std::int32_t width;
+        std::string want;
+    };
+    const std::string id24 = "abcdefghijklmnopqrstuvwx";
+    const Case cases[] = {
+        {"abc", ui::text_width("abc"), "abc"},
+        {"", 0, ""},
+        {"abcdef", ui::text_width("abcdef") - 1, "abcd" + mark},  // 34: "abcd" and the mark take 23 + 1 + 7
+        {"abcdef", ui::text_width("abc") + 1 + ui::text_width(mark), "abc" + mark},
+        {"abcdef", ui::text_width("abc") + ui::text_width(mark), "ab" + mark},
+        {id24, 138, std::string(id24.substr(0, 21)) + mark},       // a 24-byte id in a 140-pixel button
+        {"ab\xC3\xA9\xC3\xA9\xC3\xA9", ui::text_width("ab\xC3\xA9") + 1 + ui::text_width(mark), "ab\xC3\xA9" + mark},
+        {"abc", ui::text_width(mark), mark},                          // only the mark fits
+        {"abc", ui::text_width(mark) - 1, ""},                        // not even the mark
+        {"abc", -4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+        const std::string got = ui::fit_end(c.text, c.width);
+        EXPECT_EQ(got, c.want);
+        EXPECT_LE(ui::text_width(got), std::max(c.width, 0));
+    }
+}
+
 TEST(ParseNumber, TrimmedDecimalWithCommaAsPoint) {
     struct Case {
         const char* text;
@@ -413,6 +445,23 @@ TEST(List, APressOnARowGivesItsItemAndTheSelectionIsFilled) {
         EXPECT_EQ(u.list(canvas, r, list, std::size_t{4}, scroll), c.result);
         EXPECT_EQ(px(canvas, 84, 21), ui::ACCENT) << "item 4, the second row, is selected";
     }
+}
+
+// An item a user named (a combo read from a file, say) stays within its row, cut with the mark.
+TEST(List, AnItemWiderThanItsRowEndsInTheCutMark) {
+    const Rect r{10, 10, 80, 42};
+    const std::vector<std::string> list = {"short", std::string(40, 'w')};
+    Ui u;
+    Canvas canvas(200, 80);
+    canvas.fill({0, 0, 200, 80}, 0xFF000000);
+    std::size_t scroll = 0;
+    u.list(canvas, r, list, std::nullopt, scroll);
+    const std::uint32_t ground = px(canvas, 12, 22);  // the list's face
+    // Rows of 10 from y 11, their texts one pixel lower; the row's columns end at x + w - 6, the border
+    // is at x + w - 1.
+    EXPECT_TRUE(test_support::ends_in_cut_mark(canvas, 22, 13, r.x + r.w - 6, ground));
+    EXPECT_LT(test_support::ink_end(canvas, 22, 13, r.x + r.w - 1, ground), r.x + r.w - 6) << "past the row";
+    EXPECT_FALSE(test_support::ends_in_cut_mark(canvas, 12, 13, r.x + r.w - 6, ground)) << "a short item is whole";
 }
 
 TEST(List, TheScrollBarShowsOnlyWhenItemsOverflow) {
