@@ -490,7 +490,7 @@ JAB_REST = [-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40]
 # the same height, beside the rear one and visible ahead of it: held lower or bent back over the chest the
 # forearms read as crossed. The short forearm cannot stand upright with its fist before the chin (it
 # would end at the neck), so it slants up and forward. The head is up.
-GUARD = fixed(dict(t=-12, hl=10, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(7.3, 23.4), lh=(9.6, 23.4),
+GUARD = fixed(dict(t=-12, hl=10, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(7.3, 23.4), lh=(9.0, 22.4),
                    hf=FIST))
 # The idle stance: the first key of "idle".
 STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]
