@@ -146,11 +146,11 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 2;
-    golden.best_stage = 3;
-    golden.fingerprint = 0x6172a595d77f5274ull;
-    golden.player_hits = 306;
-    golden.enemy_hits = 234;
+    golden.stage = 1;
+    golden.best_stage = 2;
+    golden.fingerprint = 0xb0f2520990b8e72aull;
+    golden.player_hits = 303;
+    golden.enemy_hits = 239;
     golden.cleared = 24;
     golden.defeated = 10;
     EXPECT_EQ(a, golden);
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x831cfbf39063f395ull);
+    EXPECT_EQ(a.fingerprint, 0xefc29db7367b7f39ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
