@@ -483,12 +483,14 @@ def fixed(sketch):
 # The first key of "jab": both forearms slant up across the chest to fists under the chin. The jab starts
 # and ends there; drawn, its forearms cross and its fists sit on the jaw.
 JAB_REST = [-10, 4, 46, 102, 65, 73, 0, -24, 40, -30, -40]
-# The bare-hand guard, the stance every other bare-hand move starts from and ends in: the jab's legs and
-# lean, the rear forearm upright along the chest with its fist at the chin, the lead fist out in front of
-# the face below the jaw, a pixel or two clear of the face's outline so that it reads as a fist held up
-# and not as a hand at the mouth. The forearms do not cross; the head is up. The lead-hand strikes that
-# start here reach at least a unit further.
-GUARD = fixed(dict(t=-10, hl=8, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(3.5, 24.5), lh=(9.0, 21.7),
+# The bare-hand guard, the stance every other bare-hand move starts from and ends in: the jab's legs, the
+# body leaning into the foe, both fists up at the chin. The rear fist sits just below and before the chin,
+# clear of the jaw's outline so that it reads as a fist and not as a hand at the mouth; its elbow is at the
+# chest, so that the arm is not folded as a V against the ribs. The lead fist is a little further out at
+# the same height, beside the rear one and visible ahead of it: held lower or bent back over the chest the
+# forearms read as crossed. The short forearm cannot stand upright with its fist before the chin (it
+# would end at the neck), so it slants up and forward. The head is up.
+GUARD = fixed(dict(t=-12, hl=10, hip=13.68, rf=(-6.89, 1.47), lf=(4.47, 0.0), rh=(7.3, 23.4), lh=(9.0, 22.4),
                    hf=FIST))
 # The idle stance: the first key of "idle".
 STANCE = [-2, 2, -12, 10, 10, 14, -7, -5, 12, -8, 75]

@@ -148,11 +148,11 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     RunEnd golden;
     golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0x137f75f845746973ull;
-    golden.player_hits = 294;
-    golden.enemy_hits = 205;
-    golden.cleared = 24;
-    golden.defeated = 9;
+    golden.fingerprint = 0x64dc3c037df7aa98ull;
+    golden.player_hits = 274;
+    golden.enemy_hits = 258;
+    golden.cleared = 23;
+    golden.defeated = 11;
     EXPECT_EQ(a, golden);
 }
 
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x270396cc901a4b91ull);
+    EXPECT_EQ(a.fingerprint, 0x623e978ff8800a57ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
