@@ -15,6 +15,7 @@
 #include "app/content/chars.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
@@ -45,7 +46,7 @@ std::string leading(std::string_view s) { return std::string(s.substr(0, s.size(
 // The lines of a text (at "\n", a "\r" before it dropped, no line after a final "\n").
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> out;
-    for (store::Line& l : store::split_lines(text)) out.push_back(std::move(l.text));
+    for (const text::Line& l : text::split_lines(text, text::Ends::File)) out.emplace_back(l.text);
     return out;
 }
 

@@ -1,0 +1,42 @@
+// text: the small helpers on plain text that readers of hand-written files share: ASCII white space,
+// trimming, and cutting a text into lines. Unicode white space (names typed by a player) is the
+// content editor's; the notation's own grammar is nota's.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// ASCII white space: blank, tab, line feed, vertical tab, form feed, carriage return.
+constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The text without its leading white space.
+std::string_view trim_start(std::string_view s);
+// The text without its trailing white space.
+std::string_view trim_end(std::string_view s);
+// The text without white space at either end.
+std::string_view trim(std::string_view s);
+
+// How `split_lines` treats line ends.
+enum class Ends : std::uint8_t {
+    // Cut at every line feed and nothing else: joining the lines with "\n" gives the text back (a final
+    // line feed leaves an empty last line, and carriage returns stay in the lines).
+    Exact,
+    // The lines of a text file: a carriage return before a line feed is no part of its line, and no line
+    // follows a final line feed (an empty text has no lines).
+    File,
+};
+
+// One line of a text, a view into it, without its line end; `cr` when it ended in "\r\n" and the
+// carriage return was taken off (`Ends::File` only).
+struct Line {
+    std::string_view text;
+    bool cr = false;
+};
+
+// The lines of a text, in order.
+std::vector<Line> split_lines(std::string_view text, Ends ends);
+
+}  // namespace text

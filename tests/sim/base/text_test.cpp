@@ -1,0 +1,63 @@
+// Trimming and cutting into lines: the two line rules side by side on the same texts.
+#include "sim/base/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> texts_of(const std::vector<text::Line>& lines) {
+    std::vector<std::string> out;
+    for (const text::Line& l : lines) out.push_back(std::string(l.text) + (l.cr ? "<cr>" : ""));
+    return out;
+}
+
+}  // namespace
+
+TEST(Text, TrimTakesAsciiWhiteSpaceOnly) {
+    struct Case {
+        std::string in, start, end, both;
+    };
+    const Case cases[] = {
+        {"", "", "", ""},
+        {" \t\n\v\f\r", "", "", ""},
+        {" a b ", "a b ", " a b", "a b"},
+        {"\r\nx\f\v", "x\f\v", "\r\nx", "x"},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // no-break spaces stay
+        {std::string("\0x", 2), std::string("\0x", 2), std::string("\0x", 2), std::string("\0x", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(text::trim_start(c.in), c.start);
+        EXPECT_EQ(text::trim_end(c.in), c.end);
+        EXPECT_EQ(text::trim(c.in), c.both);
+    }
+}
+
+TEST(Text, ExactLinesJoinBackAndFileLinesDropTheirEnds) {
+    struct Case {
+        std::string in;
+        std::vector<std::string> exact, file;
+    };
+    const Case cases[] = {
+        {"", {""}, {}},
+        {"\n", {"", ""}, {""}},
+        {"a", {"a"}, {"a"}},
+        {"a\nb\n", {"a", "b", ""}, {"a", "b"}},
+        {"a\r\nb\r\n", {"a\r", "b\r", ""}, {"a<cr>", "b<cr>"}},
+        {"a\r", {"a\r"}, {"a\r"}},  // a carriage return with no line feed after it is the line's
+        {"a\r\r\n\n", {"a\r\r", "", ""}, {"a\r<cr>", ""}},
+        {"\r\n", {"\r", ""}, {"<cr>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const auto exact = text::split_lines(c.in, text::Ends::Exact);
+        EXPECT_EQ(texts_of(exact), c.exact);
+        std::string joined;
+        for (std::size_t i = 0; i < exact.size(); ++i) joined += (i > 0 ? "\n" : "") + std::string(exact[i].text);
+        EXPECT_EQ(joined, c.in);
+        EXPECT_EQ(texts_of(text::split_lines(c.in, text::Ends::File)), c.file);
+    }
+}
