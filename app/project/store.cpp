@@ -186,33 +186,57 @@ Result<std::string> patch_enemy_nota(std::string_view text, const campaign::Enem
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Lookups on disk
 
-std::int32_t lying_sink_of(const fs::path& folder, std::string_view id) {
-    const auto bytes = read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
-    if (!bytes) return 0;
-    const std::string text(bytes->begin(), bytes->end());
-    const std::optional<std::size_t> at = find_key(text, "lying_sink");
-    if (!at) return 0;
-    std::string_view value = text::split_lines(text, text::Ends::File)[*at].text;
-    value.remove_prefix(value.find(':') + 1);
+namespace {
+
+// A signed 32-bit decimal: an optional '+' or '-', then digits only; none on anything else or outside
+// the range.
+std::optional<std::int32_t> parse_i32(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : s) {
+        value = value * 10 + (c - '0');
+        if (value > -std::int64_t{INT32_MIN}) return std::nullopt;  // too large for either sign
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// The line that holds the lying sink, or none.
+std::optional<std::string_view> sink_line(std::string_view text, SinkLine rule) {
+    if (rule == SinkLine::Key) {
+        const std::optional<std::size_t> at = find_key(text, "lying_sink");
+        if (!at) return std::nullopt;
+        return text::split_lines(text, text::Ends::File)[*at].text;
+    }
+    for (const text::Line& line : text::split_lines(text, text::Ends::File))
+        if (text::trim_start(line.text).starts_with("lying_sink")) return line.text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::int32_t lying_sink_in(std::string_view text, SinkLine rule) {
+    const std::optional<std::string_view> line = sink_line(text, rule);
+    if (!line) return 0;
+    const std::size_t colon = line->find(':');
+    if (colon == std::string_view::npos) return 0;
+    std::string_view value = line->substr(colon + 1);
     value = text::trim(value.substr(0, value.find(':')));
     while (!value.empty() && value.back() == ',') value.remove_suffix(1);
-    // An optional sign and digits only.
-    std::string_view digits = value;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    std::int64_t n = 0;
-    for (char c : digits) {
-        n = n * 10 + (c - '0');
-        if (n > std::int64_t{1} << 32) return 0;
-    }
-    if (negative) n = -n;
-    if (n < INT32_MIN || n > INT32_MAX) return 0;
-    return static_cast<std::int32_t>(n);
+    return parse_i32(value).value_or(0);  // a value that does not read as a number counts as 0, as a missing line does
+}
+
+std::int32_t lying_sink_of(const fs::path& folder, std::string_view id) {
+    const auto bytes = read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
+    if (!bytes) return 0;  // a file that cannot be read has no lying sink to give
+    return lying_sink_in(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SinkLine::Key);
 }
 
 std::vector<std::string> env_ids_on_disk(const fs::path& root) {

@@ -88,6 +88,18 @@ Result<std::string> patch_enemy_nota(std::string_view text, const campaign::Enem
 // ---------------------------------------------------------------------------------------------------
 // Lookups on disk
 
+// Which line of a character file holds its lying sink, when the file is scanned by lines.
+enum class SinkLine : std::uint8_t {
+    Key,     // the key line of "lying_sink" (`find_key`): the key and ":", not in a comment or a text
+    Prefix,  // the first line that begins with "lying_sink" after its leading white space, a longer
+             // name too, wherever it stands (the package build's reading of a work folder's file)
+};
+
+// The lying sink of a character file's text read from its line without a full parse: the part of the
+// line after its first ":" up to the next ":", trimmed, its trailing commas dropped, as a signed 32-bit
+// decimal; 0 when the line, its ":" or a plain decimal number in range is missing.
+std::int32_t lying_sink_in(std::string_view text, SinkLine rule);
+
 // The lying sink of `characters/<id>/character.nota` under the folder, read from its key line without a
 // full parse; 0 when the file, the line or a plain decimal number is missing.
 std::int32_t lying_sink_of(const std::filesystem::path& folder, std::string_view id);
