@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-#include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
@@ -70,7 +69,7 @@ Result<std::string> read_under(const project::Project& project, const std::strin
 // The name a language gets: its own when not blank, else the English one.
 std::string name_for(const std::vector<std::string>& names, std::size_t i) {
     const std::string en = names.empty() ? std::string() : names[0];
-    if (i < names.size() && !blanks::trim(names[i]).empty()) return names[i];
+    if (i < names.size() && !text::trim_unicode(names[i]).empty()) return names[i];
     return en;
 }
 
@@ -107,7 +106,7 @@ Result<std::string> patch_character_nota(std::string_view text, std::int32_t sin
             *key = line;
     } else if (sink >= 1) {
         auto close = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
-            return blanks::trim(l) == ")";
+            return text::trim_unicode(l) == ")";
         });
         if (close == lines.rend()) return fail("character.nota does not end in )");
         lines.insert(close.base() - 1, line);
@@ -138,7 +137,7 @@ Result<std::string> patch_catalog(std::string_view text, std::string_view id, co
             at = static_cast<std::size_t>(tier - lines.begin());
         } else {
             auto close = std::find_if(lines.rbegin(), lines.rend(),
-                                      [](const std::string& l) { return blanks::trim(l) == "}"; });
+                                      [](const std::string& l) { return text::trim_unicode(l) == "}"; });
             if (close == lines.rend()) return fail("catalog does not end in }");
             at = static_cast<std::size_t>(lines.rend() - close) - 1;
         }

@@ -1,6 +1,6 @@
-// text: the small helpers on plain text that readers of hand-written files share: ASCII white space,
-// trimming, and cutting a text into lines. Unicode white space (names typed by a player) is the
-// content editor's; the notation's own grammar is nota's.
+// text: the small helpers on plain text that readers of hand-written files and typed names share: white
+// space (ASCII for file texts, Unicode for names and settings a person types), trimming, and cutting a
+// text into lines. The notation's own grammar is nota's.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,14 @@ std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 // The text without white space at either end.
 std::string_view trim(std::string_view s);
+
+// Whether the character has the Unicode White_Space property (blanks, tabs, line breaks, no-break and
+// ideographic spaces, ...).
+bool is_unicode_space(char32_t c);
+
+// The text without its Unicode white space at the front and/or the back; bytes that are not well-formed
+// UTF-8 are not white space.
+std::string_view trim_unicode(std::string_view s, bool front = true, bool back = true);
 
 // How `split_lines` treats line ends.
 enum class Ends : std::uint8_t {

@@ -1,4 +1,5 @@
-// Trimming and cutting into lines: the two line rules side by side on the same texts.
+// Trimming (ASCII for file texts, Unicode for typed names) and cutting into lines: the two line rules
+// side by side on the same texts.
 #include "sim/base/text.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,30 @@ TEST(Text, TrimTakesAsciiWhiteSpaceOnly) {
         EXPECT_EQ(text::trim_start(c.in), c.start);
         EXPECT_EQ(text::trim_end(c.in), c.end);
         EXPECT_EQ(text::trim(c.in), c.both);
+    }
+}
+
+TEST(Text, TypedNamesLoseUnicodeWhiteSpaceAtTheEndsOnly) {
+    struct Case {
+        const char* in;
+        bool front, back;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"  a b\t", true, true, "a b"},
+        {"\xE3\x80\x80" "x" "\xC2\xA0", true, true, "x"},  // ideographic space, no-break space
+        {"\xE2\x80\x83" "x", true, false, "x"},           // em space
+        {" x ", false, true, " x"},
+        {" x ", true, false, "x "},
+        {"\xE2\x80\x8B" "x", true, true, "\xE2\x80\x8B" "x"},  // a zero-width space is not white space
+        {"x\xC3", true, true, "x\xC3"},                        // a broken sequence stays
+        {"\x85" "x", true, true, "\x85" "x"},                  // a stray continuation byte is not U+0085
+        {" \n\r\t", true, true, ""},
+        {"", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(text::trim_unicode(c.in, c.front, c.back), c.want);
     }
 }
 
