@@ -1,6 +1,9 @@
 // text: see text.hpp.
 #include "sim/base/text.hpp"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "sim/base/utf8.hpp"
 
 namespace text {
@@ -68,6 +71,15 @@ std::vector<Line> split_lines(std::string_view text, Ends ends) {
         lines.push_back(line);
         start = end + 1;
     }
+}
+
+std::string fixed(double value, int decimals) {
+    decimals = std::clamp(decimals, 0, 17);
+    // 309 digits before the point at most, a sign, the point and 17 decimals.
+    char buffer[400];
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    if (n < 0) return {};
+    return std::string(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 }  // namespace text

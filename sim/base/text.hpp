@@ -1,9 +1,11 @@
 // text: the small helpers on plain text that readers of hand-written files and typed names share: white
-// space (ASCII for file texts, Unicode for names and settings a person types), trimming, and cutting a
-// text into lines. The notation's own grammar is nota's.
+// space (ASCII for file texts, Unicode for names and settings a person types), trimming, cutting a text
+// into lines, and fixed decimals for the numbers the editor and the developer outputs show. The
+// notation's own grammar is nota's.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,5 +48,9 @@ struct Line {
 
 // The lines of a text, in order.
 std::vector<Line> split_lines(std::string_view text, Ends ends);
+
+// A number with `decimals` (clamped to 0..17) digits after the point, as printf's "%.*f" writes it: rounded
+// half to even on the binary value; "nan", "inf" and "-inf" for what is not a finite number.
+std::string fixed(double value, int decimals);
 
 }  // namespace text

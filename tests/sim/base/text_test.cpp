@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -85,4 +86,30 @@ TEST(Text, ExactLinesJoinBackAndFileLinesDropTheirEnds) {
         EXPECT_EQ(joined, c.in);
         EXPECT_EQ(texts_of(text::split_lines(c.in, text::Ends::File)), c.file);
     }
+}
+
+// The rounding itself is printf's (the developer formats' cases hold it); here the limits around it.
+TEST(Text, FixedDecimalsAsPrintfWritesThemWhole) {
+    struct Case {
+        double value;
+        int decimals;
+        std::string want;
+    };
+    const Case cases[] = {
+        {3.0, -2, "3"},       // no negative counts of decimals
+        {0.5, 40, "0.50000000000000000"},  // at most 17
+        {1e300, 0, "1" + std::string(300, '0')},  // a long number is not cut
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        const std::string got = text::fixed(c.value, c.decimals);
+        if (c.value == 1e300) {
+            EXPECT_EQ(got.size(), c.want.size());
+            EXPECT_EQ(got.front(), '1');
+        } else {
+            EXPECT_EQ(got, c.want);
+        }
+    }
+    EXPECT_EQ(text::fixed(std::numeric_limits<double>::quiet_NaN(), 1), "nan");
+    EXPECT_EQ(text::fixed(-std::numeric_limits<double>::infinity(), 1), "-inf");
 }
