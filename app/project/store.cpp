@@ -152,7 +152,7 @@ Result<std::string> patch_enemy_nota(std::string_view text, const campaign::Enem
         if (value == have[f].second) continue;
         const std::optional<std::size_t> at = find_key(text, key);
         if (!at) return fail("enemy file has no " + key);
-        // The key line is the text's own until this patch: the first field it changes.
+        // Each field has its own key line: the line is still as the text holds it.
         const std::string_view line = lines[*at].text;
         const std::size_t colon = line.find(':');
         const std::string_view head = line.substr(0, colon + 1);
