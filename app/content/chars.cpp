@@ -9,13 +9,13 @@
 
 #include <algorithm>
 
-#include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/assets/font.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "app/pack/files.hpp"
 #include "app/paint/atlas.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
 
@@ -198,7 +198,7 @@ std::vector<std::string> CharEditor::errors(const project::Project& project) con
         out.emplace_back(i18n::tr("err_tier_min"));
     else if (project.workshop && def->tier > WORKSHOP_MAX_TIER)
         out.push_back(i18n::trf("err_tier_max", {{"max", std::to_string(WORKSHOP_MAX_TIER)}}));
-    if (names.empty() || blanks::trim(names[0]).empty()) out.emplace_back(i18n::tr("err_need_en"));
+    if (names.empty() || text::trim_unicode(names[0]).empty()) out.emplace_back(i18n::tr("err_need_en"));
     return out;
 }
 

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "app/content/chars.hpp"
 #include "app/toolkit/i18n.hpp"
+#include "sim/base/text.hpp"
 #include "sim/profile/world.hpp"
 
 namespace editor::chars {
@@ -28,11 +28,6 @@ constexpr std::uint32_t LAST_STAGE = 200;
 // name is too long, not the width of the box.
 constexpr std::size_t NAME_LIMIT = 64;
 
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 struct Row {
     std::string_view key;  // editor text key, or the fixed label itself when `fixed_label`
@@ -95,20 +90,20 @@ void data_tab(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Project&
 
     column(c, LEFT, 90,
            {{"stat_first_stage", std::to_string(def.min_stage)},
-            {"stat_hp", fixed(def.stats.max_hp, 0)},
-            {"stat_stamina", fixed(def.stats.max_stamina, 0)},
-            {"stat_attack", fixed(def.stats.attack, 2)},
-            {"stat_speed", fixed(def.stats.speed, 2)},
-            {"stat_weight", fixed(def.stats.weight, 2)},
+            {"stat_hp", text::fixed(def.stats.max_hp, 0)},
+            {"stat_stamina", text::fixed(def.stats.max_stamina, 0)},
+            {"stat_attack", text::fixed(def.stats.attack, 2)},
+            {"stat_speed", text::fixed(def.stats.speed, 2)},
+            {"stat_weight", text::fixed(def.stats.weight, 2)},
             {"stat_combo_len", std::to_string(def.combo_len)},
             {"stat_combo_ahead", std::to_string(def.combo_ahead)}},
            true);
     column(c, SECOND, 102,
-           {{"stat_aggression", fixed(def.mind.aggression, 2)},
+           {{"stat_aggression", text::fixed(def.mind.aggression, 2)},
             {"stat_reaction", std::to_string(def.mind.reaction_delay)},
-            {"stat_error", fixed(def.mind.error_chance, 2)},
-            {"stat_dodge", fixed(def.mind.dodge_bias, 2)},
-            {"stat_block", fixed(def.mind.block_bias, 2)},
+            {"stat_error", text::fixed(def.mind.error_chance, 2)},
+            {"stat_dodge", text::fixed(def.mind.dodge_bias, 2)},
+            {"stat_block", text::fixed(def.mind.block_bias, 2)},
             {"Lying sink", std::to_string(ed.sink()), true}},
            false);
 

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
@@ -45,7 +45,7 @@ std::string leading(std::string_view s) { return std::string(s.substr(0, s.size(
 // The lines of a text (at "\n", a "\r" before it dropped, no line after a final "\n").
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> out;
-    for (store::Line& l : store::split_lines(text)) out.push_back(std::move(l.text));
+    for (const text::Line& l : text::split_lines(text, text::Ends::File)) out.emplace_back(l.text);
     return out;
 }
 
@@ -69,7 +69,7 @@ Result<std::string> read_under(const project::Project& project, const std::strin
 // The name a language gets: its own when not blank, else the English one.
 std::string name_for(const std::vector<std::string>& names, std::size_t i) {
     const std::string en = names.empty() ? std::string() : names[0];
-    if (i < names.size() && !blanks::trim(names[i]).empty()) return names[i];
+    if (i < names.size() && !text::trim_unicode(names[i]).empty()) return names[i];
     return en;
 }
 
@@ -106,7 +106,7 @@ Result<std::string> patch_character_nota(std::string_view text, std::int32_t sin
             *key = line;
     } else if (sink >= 1) {
         auto close = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
-            return blanks::trim(l) == ")";
+            return text::trim_unicode(l) == ")";
         });
         if (close == lines.rend()) return fail("character.nota does not end in )");
         lines.insert(close.base() - 1, line);
@@ -137,7 +137,7 @@ Result<std::string> patch_catalog(std::string_view text, std::string_view id, co
             at = static_cast<std::size_t>(tier - lines.begin());
         } else {
             auto close = std::find_if(lines.rbegin(), lines.rend(),
-                                      [](const std::string& l) { return blanks::trim(l) == "}"; });
+                                      [](const std::string& l) { return text::trim_unicode(l) == "}"; });
             if (close == lines.rend()) return fail("catalog does not end in }");
             at = static_cast<std::size_t>(lines.rend() - close) - 1;
         }
@@ -165,6 +165,133 @@ Result<std::string> patch_catalog(std::string_view text, std::string_view id, co
 // [SECTION] The plan
 // =================================================================================================
 
+namespace {
+
+// The atlas and the character file of each body, male then female, where they changed.
+Result<void> add_bodies(const CharEditor& ed, const project::Project& project, store::Plan& plan) {
+    const std::string owner = ed.def ? ed.def->id : "player";
+    // What the next open would leave out is not written: the folders go by the rule it reads them by.
+    const mods::Ids ids = project.workshop ? mods::Ids::Local : mods::Ids::Asset;
+    for (std::size_t b : {MALE, FEMALE})
+        if (!mods::valid_atlas_name(ed.atlas_names[b], ids))
+            return fail("atlas '" + ed.atlas_names[b] + "' is not an id with _male or _female");
+    for (std::size_t b : {MALE, FEMALE}) {
+        const std::string dir = "characters/" + ed.atlas_names[b] + "/";
+        const std::string body(BODY[b]);
+        if (ed.docs[b].dirty || ed.is_new) {
+            auto png = TRY(store::encode_png(ed.docs[b].image));
+            plan.push(dir + "atlas.png", std::move(png), "atlas (" + body + ")");
+        }
+        if (!ed.is_new && ed.lying_sinks[b] == ed.saved_sinks[b]) continue;
+        std::string text;
+        if (project.workshop) {
+            text = "(\n    lying_sink: " + std::to_string(ed.lying_sinks[b]) + ",\n)\n";
+        } else {
+            // A new entry, or an existing one without the file, gets a fresh file; one that is there but
+            // cannot be read is refused, not written over (what it holds besides the sink would be lost).
+            std::optional<std::string> old;
+            if (!ed.is_new && store::has_metadata(store::under(project.root, dir + "character.nota")))
+                old = TRY(read_under(project, dir + "character.nota"));
+            text = old ? TRY(patch_character_nota(*old, ed.lying_sinks[b]))
+                       : fresh_character_nota(ed.atlas_names[b], body, owner, ed.lying_sinks[b]);
+        }
+        plan.push(dir + "character.nota", std::string_view(text), "character.nota (" + body + ")");
+    }
+    return {};
+}
+
+// Workshop mode: the work folder's enemy file and the type's entry in its names file.
+Result<void> add_workshop_type(const CharEditor& ed, const project::Project& project, const campaign::EnemyDef& norm,
+                               store::Plan& plan) {
+    if (ed.is_new || !same_def(ed.def, ed.saved_def)) {
+        const std::string text = "(\n    id: " + store::nota_string(norm.id) + ",\n    tier: " +
+                                 std::to_string(norm.tier) + ",\n    atlas_male: " +
+                                 store::nota_string(norm.atlas_male) + ",\n    atlas_female: " +
+                                 store::nota_string(norm.atlas_female) + ",\n)\n";
+        plan.push("enemies/" + norm.id + ".nota", std::string_view(text), "enemy");
+    }
+    if (ed.is_new || ed.names != ed.saved_names) {
+        pack::Names all = TRY(pack::load_names(project.root));
+        std::map<std::string, std::string> entry;
+        for (std::size_t i = 0; i < std::min(ed.names.size(), NAME_COUNT); ++i) {
+            std::string name = name_for(ed.names, i);
+            const std::string code(world::LANG_CODES[i]);
+            if (scalar_count(name) > WORKSHOP_NAME_MAX) return fail(code + ": name too long");
+            entry[code] = std::move(name);
+        }
+        all[norm.id] = std::move(entry);
+        plan.push("i18n/names.nota", std::string_view(pack::write_names(all)), "names");
+    }
+    return {};
+}
+
+// Developer mode: the type's own enemy file, new with its header or patched.
+Result<void> add_enemy_file(const CharEditor& ed, const project::Project& project, const campaign::EnemyDef& norm,
+                            store::Plan& plan) {
+    const std::string enemy_path = "enemies/" + norm.id + ".nota";
+    if (ed.is_new) {
+        const std::string header = "Tier " + std::to_string(norm.tier) +
+                                   ": made in the editor. The game works out the rest from the tier (" +
+                                   std::string(campaign::TIER_RULES_SOURCE) + ").";
+        plan.push(enemy_path, std::string_view(store::new_enemy_nota(norm, header)), "nieuw vijandtype");
+    } else if (!same_def(ed.def, ed.saved_def)) {
+        const std::string old = TRY(read_under(project, enemy_path));
+        plan.push(enemy_path, std::string_view(TRY(store::patch_enemy_nota(old, norm))), "tier");
+    }
+    return {};
+}
+
+// Developer mode: the other types the save moves to another tier, each file patched, with a note.
+Result<void> add_tier_moves(const project::Project& project, const campaign::EnemyDef& norm,
+                            std::span<const campaign::EnemyDef> working, store::Plan& plan) {
+    for (const campaign::EnemyDef& w : working) {
+        if (w.id == norm.id) continue;
+        auto was = std::find_if(project.enemies.begin(), project.enemies.end(),
+                                [&](const campaign::EnemyDef& d) { return d.id == w.id; });
+        if (was == project.enemies.end() || was->tier == w.tier) continue;
+        const std::string path = "enemies/" + w.id + ".nota";
+        const std::string old = TRY(read_under(project, path));
+        const std::string from = std::to_string(was->tier), to = std::to_string(w.tier);
+        plan.push(path, std::string_view(TRY(store::patch_enemy_nota(old, w))), "tier " + from + " -> " + to);
+        plan.notes.push_back(w.id + " schuift op van tier " + from + " naar " + to +
+                             ": zijn combo's en kans om gekozen te worden veranderen mee");
+    }
+    return {};
+}
+
+// Developer mode: the type's name in each game catalog whose name changed.
+Result<void> add_catalog_names(const CharEditor& ed, const project::Project& project, const campaign::EnemyDef& norm,
+                               store::Plan& plan) {
+    if (ed.names == ed.saved_names) return {};
+    for (std::size_t i = 0; i < NAME_COUNT; ++i) {
+        const std::string name = name_for(ed.names, i);
+        if (i < ed.saved_names.size() && ed.saved_names[i] == name) continue;
+        const std::string code(world::LANG_CODES[i]);
+        const std::string path = "i18n/" + code + ".nota";
+        const std::string old = TRY(read_under(project, path));
+        plan.push(path, std::string_view(TRY(patch_catalog(old, norm.id, name))), "naam (" + code + ")");
+    }
+    return {};
+}
+
+// Developer mode: the notes on what the save does to the game, after those of the tier moves.
+void add_notes(const CharEditor& ed, const project::Project& project, const campaign::EnemyDef& norm,
+               std::span<const campaign::EnemyDef> working, store::Plan& plan) {
+    const bool def_changed = !same_def(ed.def, ed.saved_def);
+    if (auto s = first_changed_stage(project.enemies, working))
+        plan.notes.push_back("Welke vijanden een stage krijgt verandert vanaf stage " + std::to_string(*s) +
+                             " (seeds geven daar andere vijanden); stages ervoor blijven gelijk");
+    else if (!ed.is_new && def_changed)
+        plan.notes.emplace_back("Zelfde vijanden per stage; alleen de gevechten met dit type lopen anders (stats)");
+    if (ed.is_new || def_changed) plan.notes.push_back(derived_summary(norm));
+    if (ed.is_new)
+        plan.notes.push_back("Nieuw type " + norm.id +
+                             ": het spel leest assets/ bij het starten, dus het is meteen speelbaar; ook een nieuwe outfit");
+    for (std::string& w : ed.warnings(false)) plan.notes.push_back(std::move(w));
+}
+
+}  // namespace
+
 Result<store::Plan> CharEditor::plan(const project::Project& project) const {
     if (auto errs = errors(project); !errs.empty()) {
         std::string all;
@@ -179,109 +306,18 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
         return plan;
     }
 
-    const std::string owner = def ? def->id : "player";
-    // What the next open would leave out is not written: the folders go by the rule it reads them by.
-    const mods::Ids ids = project.workshop ? mods::Ids::Local : mods::Ids::Asset;
-    for (std::size_t b : {MALE, FEMALE})
-        if (!mods::valid_atlas_name(atlas_names[b], ids))
-            return fail("atlas '" + atlas_names[b] + "' is not an id with _male or _female");
-    for (std::size_t b : {MALE, FEMALE}) {
-        const std::string dir = "characters/" + atlas_names[b] + "/";
-        const std::string body(BODY[b]);
-        if (docs[b].dirty || is_new) {
-            auto png = TRY(store::encode_png(docs[b].image));
-            plan.push(dir + "atlas.png", std::move(png), "atlas (" + body + ")");
-        }
-        if (!is_new && lying_sinks[b] == saved_sinks[b]) continue;
-        std::string text;
-        if (project.workshop) {
-            text = "(\n    lying_sink: " + std::to_string(lying_sinks[b]) + ",\n)\n";
-        } else {
-            // A new entry, or an existing one without the file, gets a fresh file; one that is there but
-            // cannot be read is refused, not written over (what it holds besides the sink would be lost).
-            std::optional<std::string> old;
-            if (!is_new && store::has_metadata(store::under(project.root, dir + "character.nota")))
-                old = TRY(read_under(project, dir + "character.nota"));
-            text = old ? TRY(patch_character_nota(*old, lying_sinks[b]))
-                       : fresh_character_nota(atlas_names[b], body, owner, lying_sinks[b]);
-        }
-        plan.push(dir + "character.nota", std::string_view(text), "character.nota (" + body + ")");
-    }
-    if (!def) return plan;
-
+    TRY_VOID(add_bodies(*this, project, plan));
+    if (!def) return plan;  // the player: its bodies only
     const campaign::EnemyDef norm = store::normalized(*def);
-    const std::string enemy_path = "enemies/" + norm.id + ".nota";
-    const bool def_changed = !same_def(def, saved_def);
-    const bool names_changed = names != saved_names;
-
     if (project.workshop) {
-        if (is_new || def_changed) {
-            const std::string text = "(\n    id: " + store::nota_string(norm.id) + ",\n    tier: " +
-                                     std::to_string(norm.tier) + ",\n    atlas_male: " +
-                                     store::nota_string(norm.atlas_male) + ",\n    atlas_female: " +
-                                     store::nota_string(norm.atlas_female) + ",\n)\n";
-            plan.push(enemy_path, std::string_view(text), "enemy");
-        }
-        if (is_new || names_changed) {
-            pack::Names all = TRY(pack::load_names(project.root));
-            std::map<std::string, std::string> entry;
-            for (std::size_t i = 0; i < std::min(names.size(), NAME_COUNT); ++i) {
-                std::string name = name_for(names, i);
-                const std::string code(world::LANG_CODES[i]);
-                if (scalar_count(name) > WORKSHOP_NAME_MAX) return fail(code + ": name too long");
-                entry[code] = std::move(name);
-            }
-            all[norm.id] = std::move(entry);
-            plan.push("i18n/names.nota", std::string_view(pack::write_names(all)), "names");
-        }
+        TRY_VOID(add_workshop_type(*this, project, norm, plan));
         return plan;
     }
-
     const std::vector<campaign::EnemyDef> working = working_defs(project.enemies);
-    if (is_new) {
-        const std::string header = "Tier " + std::to_string(norm.tier) +
-                                   ": made in the editor. The game works out the rest from the tier (" +
-                                   std::string(campaign::TIER_RULES_SOURCE) + ").";
-        plan.push(enemy_path, std::string_view(store::new_enemy_nota(norm, header)), "nieuw vijandtype");
-    } else if (def_changed) {
-        const std::string old = TRY(read_under(project, enemy_path));
-        plan.push(enemy_path, std::string_view(TRY(store::patch_enemy_nota(old, norm))), "tier");
-    }
-
-    for (const campaign::EnemyDef& w : working) {
-        if (w.id == norm.id) continue;
-        auto was = std::find_if(project.enemies.begin(), project.enemies.end(),
-                                [&](const campaign::EnemyDef& d) { return d.id == w.id; });
-        if (was == project.enemies.end() || was->tier == w.tier) continue;
-        const std::string path = "enemies/" + w.id + ".nota";
-        const std::string old = TRY(read_under(project, path));
-        const std::string from = std::to_string(was->tier), to = std::to_string(w.tier);
-        plan.push(path, std::string_view(TRY(store::patch_enemy_nota(old, w))), "tier " + from + " -> " + to);
-        plan.notes.push_back(w.id + " schuift op van tier " + from + " naar " + to +
-                             ": zijn combo's en kans om gekozen te worden veranderen mee");
-    }
-
-    if (names_changed) {
-        for (std::size_t i = 0; i < NAME_COUNT; ++i) {
-            const std::string name = name_for(names, i);
-            if (i < saved_names.size() && saved_names[i] == name) continue;
-            const std::string code(world::LANG_CODES[i]);
-            const std::string path = "i18n/" + code + ".nota";
-            const std::string old = TRY(read_under(project, path));
-            plan.push(path, std::string_view(TRY(patch_catalog(old, norm.id, name))), "naam (" + code + ")");
-        }
-    }
-
-    if (auto s = first_changed_stage(project.enemies, working))
-        plan.notes.push_back("Welke vijanden een stage krijgt verandert vanaf stage " + std::to_string(*s) +
-                             " (seeds geven daar andere vijanden); stages ervoor blijven gelijk");
-    else if (!is_new && def_changed)
-        plan.notes.emplace_back("Zelfde vijanden per stage; alleen de gevechten met dit type lopen anders (stats)");
-    if (is_new || def_changed) plan.notes.push_back(derived_summary(norm));
-    if (is_new)
-        plan.notes.push_back("Nieuw type " + norm.id +
-                             ": het spel leest assets/ bij het starten, dus het is meteen speelbaar; ook een nieuwe outfit");
-    for (std::string& w : warnings(false)) plan.notes.push_back(std::move(w));
+    TRY_VOID(add_enemy_file(*this, project, norm, plan));
+    TRY_VOID(add_tier_moves(project, norm, working, plan));
+    TRY_VOID(add_catalog_names(*this, project, norm, plan));
+    add_notes(*this, project, norm, working, plan);
     return plan;
 }
 

@@ -12,10 +12,10 @@
 #include <numeric>
 
 #include "app/assets/art_read.hpp"
-#include "app/content/blanks.hpp"
 #include "app/content/combos.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "app/pack/files.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 
 namespace editor::combos {
@@ -54,7 +54,7 @@ Item row_of(const ::combos::ComboDef& d, std::string key) {
 std::string unique_name(std::span<const Item> rows, std::string_view base) {
     const auto starts = char_starts(base);
     if (starts.size() > NAME_BASE_CHARS) base = base.substr(0, starts[NAME_BASE_CHARS]);
-    const std::string stem(blanks::trim(base, false, true));
+    const std::string stem(text::trim_unicode(base, false, true));
     for (std::size_t n = 2;; ++n) {
         std::string candidate = stem + " " + std::to_string(n);
         if (std::none_of(rows.begin(), rows.end(), [&](const Item& r) { return r.name == candidate; }))
@@ -216,7 +216,7 @@ void ComboEditor::edited() {
 }
 
 void ComboEditor::set_name(std::string_view name) {
-    if (selected < rows.size()) rows[selected].name = std::string(blanks::trim(name));
+    if (selected < rows.size()) rows[selected].name = std::string(text::trim_unicode(name));
     touch(false);
 }
 

@@ -18,6 +18,8 @@
 #include <set>
 
 #include "app/content/combos.hpp"
+#include "sim/base/nota_scan.hpp"
+#include "sim/base/text.hpp"
 
 namespace editor::combos {
 
@@ -30,83 +32,45 @@ namespace {
 constexpr std::string_view ENTRY_START = "(name: \"";
 constexpr std::string_view DEFAULT_INDENT = "        ";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Cut at every line feed and nothing else: joining with "\n" gives the text back.
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, nl - start));
-        start = nl + 1;
-    }
-}
+using nota_scan::Class;
 
 std::string_view leading_blanks(std::string_view line) {
-    std::size_t n = 0;
-    while (n < line.size() && is_blank(line[n])) ++n;
-    return line.substr(0, n);
+    return line.substr(0, line.size() - text::trim_start(line).size());
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
+// The lines of a text with the class of each of their bytes as the notation reader reads the whole text.
+struct Scanned {
+    std::vector<std::string_view> lines;  // cut at every line feed: joined with "\n" they give the text back
+    std::vector<Class> classes;           // one per byte of the text, then one for its end
+    std::vector<std::size_t> starts;      // where each line starts in the text
 
-// Where a line's scan stands: inside a double-quoted text, and inside how many block comments.
-struct ScanState {
-    bool in_text = false;
-    int open_comments = 0;
-    bool outside() const { return !in_text && open_comments == 0; }
-};
-
-// Walks one line from the state `s` as the notation reader reads it, leaving the state at the line's end,
-// and gives where its closing comment starts: the first place from which the rest of the line holds only
-// comments and blanks. A double-quoted text may hold "//" or "/*" (a backslash escapes the character
-// after it); a block comment, which may nest, starts no text whatever quotes it holds, and one still open
-// at the line's end runs on into the next lines and is kept whole. A block comment with more of the entry
-// after it belongs to the entry, not to the closing comment.
-std::optional<std::size_t> scan_line(std::string_view line, ScanState& s) {
-    std::optional<std::size_t> tail;  // where the comments that reach the line's end begin
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (s.in_text) {
-            if (c == '\\') ++i;
-            else if (c == '"') s.in_text = false;
-        } else if (s.open_comments > 0) {
-            if (c == '/' && next == '*') {
-                ++s.open_comments;
-                ++i;
-            } else if (c == '*' && next == '/') {
-                --s.open_comments;
-                ++i;
-            }
-        } else if (c == '/' && next == '/') {
-            return tail ? *tail : i;  // the rest of the line is a comment
-        } else if (c == '/' && next == '*') {
-            if (!tail) tail = i;
-            ++s.open_comments;
-            ++i;
-        } else if (!is_blank(c)) {
-            tail.reset();
-            s.in_text = c == '"';
+    explicit Scanned(std::string_view text) : classes(nota_scan::classify(text)) {
+        for (const text::Line& line : text::split_lines(text, text::Ends::Exact)) {
+            lines.push_back(line.text);
+            starts.push_back(static_cast<std::size_t>(line.text.data() - text.data()));
         }
     }
-    return tail;
-}
 
-// Where the closing comment of an entry line starts (the line starts outside texts and comments).
-std::optional<std::size_t> comment_start(std::string_view line) {
-    ScanState fresh;
-    return scan_line(line, fresh);
-}
+    // Whether line i starts outside texts and comments.
+    bool starts_outside(std::size_t i) const { return classes[starts[i]] == Class::Code; }
+
+    // Whether a block comment is still open at the end of line i (at its line feed, or the text's end).
+    bool ends_in_block(std::size_t i) const { return classes[starts[i] + lines[i].size()] == Class::BlockComment; }
+
+    // Where the closing comment of line i starts: the first place from which the rest of the line holds
+    // only comments and blanks (a block comment with more of the entry after it belongs to the entry).
+    std::optional<std::size_t> comment_start(std::size_t i) const {
+        std::optional<std::size_t> tail;
+        for (std::size_t k = lines[i].size(); k-- > 0;) {
+            const Class c = classes[starts[i] + k];
+            if (nota_scan::is_comment(c))
+                tail = k;
+            else if (c != Class::Code || !text::is_space(lines[i][k]))
+                break;
+        }
+        return tail;
+    }
+};
 
 // The combo name of an entry line, or none for any other line.
 std::optional<std::string_view> entry_name(std::string_view line) {
@@ -121,7 +85,7 @@ std::optional<std::string_view> entry_name(std::string_view line) {
 // Whether an entry line as written reads back as exactly this row: the line is trimmed, its trailing
 // commas and blanks dropped, and the rest parsed as a one-entry catalog.
 bool line_matches(std::string_view line, const Item& row) {
-    std::string_view body = trim(line);
+    std::string_view body = text::trim(line);
     while (!body.empty() && (body.back() == ',' || body.back() == ' ')) body.remove_suffix(1);
     std::string probe = "(combos: [";
     probe += body;
@@ -198,17 +162,16 @@ std::string render_combo(const Item& row) {
 // =================================================================================================
 
 Result<std::string> patch_text(std::string_view old_text, std::span<const Item> rows) {
-    const std::vector<std::string_view> lines = split_lines(old_text);
+    const Scanned scanned(old_text);
+    const std::vector<std::string_view>& lines = scanned.lines;
 
     // The entry lines: those that start outside texts and block comments (an entry commented out stays a
     // comment line).
     std::vector<std::optional<std::string_view>> names(lines.size());
     std::vector<std::string_view> old_names;
     std::optional<std::size_t> first_entry;
-    ScanState scan;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (scan.outside()) names[i] = entry_name(lines[i]);
-        scan_line(lines[i], scan);
+        if (scanned.starts_outside(i)) names[i] = entry_name(lines[i]);
         if (names[i]) {
             old_names.push_back(*names[i]);
             if (!first_entry) first_entry = i;
@@ -243,9 +206,8 @@ Result<std::string> patch_text(std::string_view old_text, std::span<const Item> 
         if (!anchored.contains(*name)) {
             // A dropped entry's comment goes with it, unless it is a block comment that runs on into the
             // next lines: that one stays, on a line of its own.
-            ScanState after;
-            const std::optional<std::size_t> comment = scan_line(line, after);
-            if (after.open_comments > 0 && comment)
+            const std::optional<std::size_t> comment = scanned.comment_start(i);
+            if (scanned.ends_in_block(i) && comment)
                 out.push_back(std::string(leading_blanks(line)) + std::string(line.substr(*comment)));
             continue;
         }
@@ -255,7 +217,7 @@ Result<std::string> patch_text(std::string_view old_text, std::span<const Item> 
             out.emplace_back(line);
         } else {
             std::string rewritten = indent + render_combo(row) + ",";
-            if (const std::optional<std::size_t> comment = comment_start(line)) {
+            if (const std::optional<std::size_t> comment = scanned.comment_start(i)) {
                 rewritten += ' ';
                 rewritten += line.substr(*comment);
             }

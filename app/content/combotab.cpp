@@ -10,7 +10,6 @@
 #include "app/content/combotab.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "app/toolkit/i18n.hpp"
 #include "app/toolkit/panel.hpp"
 #include "app/paint/paint.hpp"
+#include "sim/base/text.hpp"
 
 namespace editor::combotab {
 
@@ -41,11 +41,6 @@ constexpr std::size_t LIST_ROWS = 26;
 constexpr std::size_t MAX_MOVES = 8;
 constexpr std::int32_t SUMMARY_ROOM = 284;
 
-std::string decimals(double v, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", n, v);
-    return buf;
-}
 
 std::string num(std::uint64_t v) { return std::to_string(v); }
 
@@ -215,7 +210,7 @@ void move_picker(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     items.reserve(offer.size());
     for (moves::MoveId m : offer) {
         const moves::MoveDef d = moves::move_def(m);
-        items.push_back(std::string(moves::label(m)) + " " + decimals(static_cast<double>(d.hits) * d.damage, 1));
+        items.push_back(std::string(moves::label(m)) + " " + text::fixed(static_cast<double>(d.hits) * d.damage, 1));
     }
     if (auto hit = ui.list(c, {182, 211, 150, 205}, items, std::nullopt, ed.move_scroll)) {
         std::vector<moves::MoveId>& m = ed.rows[ed.selected].moves;
@@ -310,16 +305,16 @@ void summaries(combos::ComboEditor& ed, ui::Canvas& c) {
     }
     y = 279;
     const std::string_view strength_label = i18n::tr("strength");
-    summary_row(c, y, strength_label, WHITE, decimals(strength, 1), WHITE);
-    ui::check_fit(std::string(strength_label) + "  " + decimals(strength, 1), SUMMARY_ROOM);
+    summary_row(c, y, strength_label, WHITE, text::fixed(strength, 1), WHITE);
+    ui::check_fit(std::string(strength_label) + "  " + text::fixed(strength, 1), SUMMARY_ROOM);
     y += 10;
     if (strength - raw > 0.05f) {
         summary_row(c, y, i18n::tr("ranged_counts"), GREY,
-                    decimals(raw, 1) + "  (x" + decimals(strength / std::max(raw, 0.001f), 2) + ")", GREY);
+                    text::fixed(raw, 1) + "  (x" + text::fixed(strength / std::max(raw, 0.001f), 2) + ")", GREY);
         y += 10;
     }
     const std::string_view in_game_label = i18n::tr("in_game");
-    const std::string in_game_value = decimals(in_game, 1) + "  (x" + decimals(power, 2) + ")";
+    const std::string in_game_value = text::fixed(in_game, 1) + "  (x" + text::fixed(power, 2) + ")";
     summary_row(c, y, in_game_label, GREY, in_game_value, GREY);
     ui::check_fit(std::string(in_game_label) + "  " + in_game_value, SUMMARY_ROOM);
     y += 10;

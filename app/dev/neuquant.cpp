@@ -257,39 +257,35 @@ std::uint8_t Network::index_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) c
     std::int32_t best = net_.front().index;
     std::int32_t i = green_[g];
     std::int32_t j = i - 1;
+    // A neuron whose green lies `dg` away (less than the best distance): the best when red and blue,
+    // added one at a time, keep it closer.
+    auto consider = [&](const Neuron& p, std::int32_t dg) {
+        std::int32_t d = std::abs(dg) + std::abs(p.c[0] - r);
+        if (d >= best_d) return;
+        d += std::abs(p.c[2] - b);
+        if (d >= best_d) return;
+        best_d = d;
+        best = p.index;
+    };
     while (i < size_ || j >= 0) {
         if (i < size_) {
             const Neuron& p = net_[static_cast<std::size_t>(i)];
-            std::int32_t d = p.c[1] - g;
+            const std::int32_t d = p.c[1] - g;
             if (d >= best_d) {
                 i = size_;
             } else {
                 ++i;
-                d = std::abs(d) + std::abs(p.c[0] - r);
-                if (d < best_d) {
-                    d += std::abs(p.c[2] - b);
-                    if (d < best_d) {
-                        best_d = d;
-                        best = p.index;
-                    }
-                }
+                consider(p, d);
             }
         }
         if (j >= 0) {
             const Neuron& p = net_[static_cast<std::size_t>(j)];
-            std::int32_t d = g - p.c[1];
+            const std::int32_t d = g - p.c[1];
             if (d >= best_d) {
                 j = -1;
             } else {
                 --j;
-                d = std::abs(d) + std::abs(p.c[0] - r);
-                if (d < best_d) {
-                    d += std::abs(p.c[2] - b);
-                    if (d < best_d) {
-                        best_d = d;
-                        best = p.index;
-                    }
-                }
+                consider(p, d);
             }
         }
     }

@@ -98,6 +98,15 @@ world::GroundItem lying_item(ItemKind kind, std::uint8_t uses, float x, float y)
     return it;
 }
 
+// The player at `player_x`, every enemy at `enemy_x` facing it from the right.
+void face_off(World& w, float player_x, float enemy_x) {
+    w.fighters[0].x = player_x;
+    for (std::size_t i = 1; i < w.fighters.size(); ++i) {
+        w.fighters[i].x = enemy_x;
+        w.fighters[i].facing = -1;
+    }
+}
+
 }  // namespace
 
 World lone_world() {
@@ -123,11 +132,7 @@ World potion_demo() {
     p.potions = 3;
     World w = World::create(11, p);
     force_all(w, idle_input());
-    w.fighters[0].x = 96.0f;
-    for (std::size_t i = 1; i < w.fighters.size(); ++i) {
-        w.fighters[i].x = 150.0f;
-        w.fighters[i].facing = -1;
-    }
+    face_off(w, 96.0f, 150.0f);
     w.fighters[0].hp = 0.5f * w.fighters[0].stats.max_hp;
     steps(w, 20);
     w.fighters[0].hp = 0.25f * w.fighters[0].stats.max_hp;
@@ -151,11 +156,7 @@ World potions_demo() {
     p.speed_potions = 1;
     World w = World::create(11, p);
     force_all(w, idle_input());
-    w.fighters[0].x = 80.0f;
-    for (std::size_t i = 1; i < w.fighters.size(); ++i) {
-        w.fighters[i].x = 170.0f;
-        w.fighters[i].facing = -1;
-    }
+    face_off(w, 80.0f, 170.0f);
     w.fighters[0].stamina = 5.0f;
     if (w.forced.size() > 1) w.forced[1] = walk_input(-1);
     return w;

@@ -2,7 +2,8 @@
 #include "app/dev/textfmt.hpp"
 
 #include <cmath>
-#include <cstdio>
+
+#include "sim/base/text.hpp"
 
 namespace textfmt {
 
@@ -37,12 +38,8 @@ std::string signed_num(std::int64_t value) {
 
 std::string fixed(double value, int decimals) {
     if (!std::isfinite(value)) return "-";
-    if (decimals < 0) decimals = 0;
-    if (decimals > 17) decimals = 17;
-    char buffer[400];
-    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    if (n < 0) return "-";
-    return std::string(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n) : sizeof buffer - 1);
+    const std::string out = text::fixed(value, decimals);
+    return out.empty() ? "-" : out;
 }
 
 std::string ratio(double num, double den, int decimals) {

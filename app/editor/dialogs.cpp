@@ -14,6 +14,7 @@
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/profile/world.hpp"
 
@@ -49,13 +50,6 @@ constexpr ui::WidgetId NEW_SET_ID = ui::id("dialog.new_set.id");
 constexpr ui::WidgetId NEW_SET_AFTER = ui::id("dialog.new_set.after");
 
 enum class Close : std::uint8_t { Stay, Cancel, Confirm };
-
-std::string trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
 
 // A creation dialog's error wrapped to the width on at most `lines` lines (the last one cut).
 std::vector<std::string> error_text(const std::string& error, std::int32_t width, std::size_t lines) {
@@ -256,8 +250,8 @@ std::string lossy(std::string_view s) {
 // The lines of the new text that no line of the old one equals, and the other way round.
 std::pair<std::size_t, std::size_t> line_changes(std::string_view old_text, std::string_view new_text) {
     std::vector<std::string> a, b;
-    for (auto& l : store::split_lines(old_text)) a.push_back(std::move(l.text));
-    for (auto& l : store::split_lines(new_text)) b.push_back(std::move(l.text));
+    for (const text::Line& l : text::split_lines(old_text, text::Ends::File)) a.emplace_back(l.text);
+    for (const text::Line& l : text::split_lines(new_text, text::Ends::File)) b.emplace_back(l.text);
     std::vector<std::string> sa = a, sb = b;
     std::sort(sa.begin(), sa.end());
     std::sort(sb.begin(), sb.end());
@@ -463,9 +457,9 @@ void Editor::modal_frame(ui::Input input) {
         [&](const auto& d) {
             using D = std::decay_t<decltype(d)>;
             if constexpr (std::is_same_v<D, NewCharDialog>) {
-                create_character(*this, trimmed(d.id), d.start);
+                create_character(*this, std::string(text::trim(d.id)), d.start);
             } else if constexpr (std::is_same_v<D, NewSetDialog>) {
-                create_set(*this, trimmed(d.id), d.copy, d.after);
+                create_set(*this, std::string(text::trim(d.id)), d.copy, d.after);
             } else if constexpr (std::is_same_v<D, SaveDialog>) {
                 commit(d.plan, d.tab);
             } else if constexpr (std::is_same_v<D, UnsavedDialog>) {

@@ -9,11 +9,11 @@
 #include <map>
 #include <memory>
 
-#include "app/content/blanks.hpp"
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
 #include "app/paint/paint.hpp"
+#include "sim/base/text.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
 
@@ -202,7 +202,7 @@ void refresh_chars(chars::CharEditor& ch, const project::Project& project) {
     }
     // A blank name was written as the English one (blank by the plan's rule: Unicode white space).
     for (std::string& name : ch.names)
-        if (blanks::trim(name).empty() && !ch.names.empty()) name = ch.names.front();
+        if (text::trim_unicode(name).empty() && !ch.names.empty()) name = ch.names.front();
     ch.saved_names = ch.names;
     ch.saved_sinks = ch.lying_sinks;
     ch.shift_tiers = false;

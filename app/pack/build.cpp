@@ -66,58 +66,10 @@ Result<void> copy_into(std::vector<PackFile>& files, const std::filesystem::path
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Lying sink
 
-namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-// A signed 32-bit decimal: an optional '+' or '-', then digits only; none on anything else or overflow.
-std::optional<std::int32_t> parse_i32(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : s) {
-        value = value * 10 + (c - '0');
-        if (value > 2147483648LL) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
-}  // namespace
-
 std::int32_t lying_sink_of(std::string_view text) {
     if (auto file = parse_char(text)) return file->lying_sink;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        std::string_view rest = line;
-        while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
-        if (!rest.starts_with("lying_sink")) continue;
-
-        const std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) return 0;
-        std::string_view value = line.substr(colon + 1);
-        value = value.substr(0, value.find(':'));
-        value = trim(value);
-        while (!value.empty() && value.back() == ',') value.remove_suffix(1);
-        return parse_i32(value).value_or(0);  // a value that does not read as a number counts as 0, as a missing line does
-    }
-    return 0;
+    // A full character file of the asset tree does not read as the reduced one: its line tells.
+    return store::lying_sink_in(text, store::SinkLine::Prefix);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 #include "app/assets/i18n.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/base/text.hpp"
 #include "sim/profile/mastery.hpp"
 
 namespace paint {
@@ -37,20 +38,9 @@ namespace paint {
 // [SECTION] Environment tunings
 // =================================================================================================
 
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 float unit_setting(const char* text, float fallback) {
     if (text == nullptr) return fallback;
-    std::string_view s = trimmed(text);
+    std::string_view s = text::trim(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     float value = 0.0f;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -58,7 +48,7 @@ float unit_setting(const char* text, float fallback) {
     return std::clamp(value, 0.0f, 1.0f);
 }
 
-bool spread_setting(const char* text) { return text == nullptr || trimmed(text) != "0"; }
+bool spread_setting(const char* text) { return text == nullptr || text::trim(text) != "0"; }
 
 float arm_shadow_alpha() {
     static const float ALPHA = unit_setting(std::getenv("TAVVIK_ARM_SHADOW"), 0.25f);

@@ -14,6 +14,8 @@
 
 #include "app/assets/png.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/base/nota_scan.hpp"
+#include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
@@ -29,18 +31,6 @@ std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
     auto text = world::read_file(path);
     if (!text) return std::nullopt;
     return std::vector<std::uint8_t>(text->begin(), text->end());
-}
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-
-std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    return trim_end(s);
 }
 
 }  // namespace
@@ -94,24 +84,10 @@ std::string nota_string(std::string_view text) {
     return out;
 }
 
-std::vector<Line> split_lines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        const bool cr = end != std::string_view::npos && !line.empty() && line.back() == '\r';
-        if (cr) line.remove_suffix(1);
-        lines.push_back({std::string(line), cr});
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::string new_enemy_nota(const campaign::EnemyDef& def, std::string_view header) {
     std::string out;
-    for (const Line& line : split_lines(header)) out += "// " + line.text + "\n";
+    for (const text::Line& line : text::split_lines(header, text::Ends::File))
+        out += "// " + std::string(line.text) + "\n";
     out += "(\n";
     out += "    id: " + nota::quoted_debug(def.id) + ",\n";
     out += "    tier: " + std::to_string(def.tier) + ",\n";
@@ -141,144 +117,126 @@ std::vector<std::pair<std::string, std::string>> fields(const campaign::EnemyDef
 
 namespace {
 
-// Where a line starts in the notation: inside how many block comments, inside a text or not.
-struct ScanState {
-    int comments = 0;
-    bool in_text = false;
-};
-
-// Walks one line from a state; gives the state at its end and, when the line (outside texts and block
-// comments) holds "//" or "/*", the first such place.
-std::size_t scan_line(std::string_view line, ScanState& s) {
-    std::size_t comment = std::string_view::npos;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        const char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (s.in_text) {
-            if (c == '\\')
-                ++i;  // the escaped character
-            else if (c == '"')
-                s.in_text = false;
-        } else if (s.comments > 0) {
-            if (c == '/' && next == '*') {
-                ++s.comments;
-                ++i;
-            } else if (c == '*' && next == '/') {
-                --s.comments;
-                ++i;
-            }
-        } else if (c == '"') {
-            s.in_text = true;
-        } else if (c == '/' && next == '/') {
-            if (comment == std::string_view::npos) comment = i;
-            break;  // the rest of the line is a comment
-        } else if (c == '/' && next == '*') {
-            if (comment == std::string_view::npos) comment = i;
-            ++s.comments;
-            ++i;
-        }
-    }
-    return comment;
-}
-
-bool is_key_line(std::string_view line, std::string_view key) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const std::string_view rest = line.substr(i);
-    if (rest.starts_with("//")) return false;
-    return rest.size() > key.size() && rest.starts_with(key) && rest[key.size()] == ':';
-}
-
-// The lines joined with line feeds: a carriage return that stood before a line feed is gone.
-std::string join_lines(std::span<const Line> lines, bool final_line_feed) {
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += '\n';
-        out += lines[i].text;
-    }
-    if (final_line_feed) out += '\n';
-    return out;
+// Where a line starts in the text it views.
+std::size_t offset_in(std::string_view text, const text::Line& line) {
+    return static_cast<std::size_t>(line.text.data() - text.data());
 }
 
 }  // namespace
 
-std::optional<std::size_t> find_key(std::span<const Line> lines, std::string_view key) {
-    ScanState state;
+std::optional<std::size_t> find_key(std::string_view text, std::string_view key) {
+    const std::vector<nota_scan::Class> classes = nota_scan::classify(text);
+    const std::vector<text::Line> lines = text::split_lines(text, text::Ends::File);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const bool outside = state.comments == 0 && !state.in_text;
-        if (outside && is_key_line(lines[i].text, key)) return i;
-        scan_line(lines[i].text, state);
+        const std::string_view line = lines[i].text;
+        const std::size_t indent = std::min(line.find_first_not_of(" \t"), line.size());
+        const std::string_view rest = line.substr(indent);
+        const bool key_line = rest.size() > key.size() && rest.starts_with(key) && rest[key.size()] == ':';
+        if (key_line && classes[offset_in(text, lines[i]) + indent] == nota_scan::Class::Code) return i;
     }
     return std::nullopt;
 }
 
 Result<std::string> patch_enemy_nota(std::string_view text, const campaign::EnemyDef& wanted) {
-    std::vector<Line> lines = split_lines(text);
+    const std::vector<text::Line> lines = text::split_lines(text, text::Ends::File);
+    std::vector<std::string> out;
+    for (const text::Line& line : lines) out.emplace_back(line.text);
     auto current = campaign::EnemyDef::from_nota(text);
     if (!current) return fail("enemy file does not parse: " + current.error());
 
+    const std::vector<nota_scan::Class> classes = nota_scan::classify(text);
     const auto want = fields(wanted);
     const auto have = fields(*current);
     for (std::size_t f = 0; f < want.size(); ++f) {
         const auto& [key, value] = want[f];
         if (value == have[f].second) continue;
-        const std::optional<std::size_t> at = find_key(lines, key);
+        const std::optional<std::size_t> at = find_key(text, key);
         if (!at) return fail("enemy file has no " + key);
-        const std::string& line = lines[*at].text;
+        // Each field has its own key line: the line is still as the text holds it.
+        const std::string_view line = lines[*at].text;
         const std::size_t colon = line.find(':');
-        const std::string_view head = std::string_view(line).substr(0, colon + 1);
-        const std::string_view rest = std::string_view(line).substr(colon + 1);
-        ScanState state;
-        const std::size_t comment_at = scan_line(rest, state);
-        const std::string_view comment = comment_at == std::string_view::npos ? std::string_view{} : rest.substr(comment_at);
+        const std::string_view head = line.substr(0, colon + 1);
+        const std::string_view rest = line.substr(colon + 1);
+        // The comment: from the first comment byte after the colon to the line's end.
+        const std::size_t rest_at = offset_in(text, lines[*at]) + colon + 1;
+        std::size_t comment_at = 0;
+        while (comment_at < rest.size() && !nota_scan::is_comment(classes[rest_at + comment_at])) ++comment_at;
+        const std::string_view comment = rest.substr(comment_at);
         const std::string_view value_part = rest.substr(0, comment_at);
         std::string next = std::string(head) + " " + value;
-        if (trim_end(value_part).ends_with(',')) next += ',';
+        if (text::trim_end(value_part).ends_with(',')) next += ',';
         if (!comment.empty()) next += " " + std::string(comment);
-        lines[*at].text = std::string(trim_end(next));
+        out[*at] = std::string(text::trim_end(next));
     }
 
-    const bool final_line_feed = !text.empty() && text.back() == '\n';
-    std::string out = join_lines(lines, final_line_feed);
-    auto back = campaign::EnemyDef::from_nota(out);
+    std::string patched;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i > 0) patched += '\n';
+        patched += out[i];
+    }
+    if (!text.empty() && text.back() == '\n') patched += '\n';
+    auto back = campaign::EnemyDef::from_nota(patched);
     if (!back) return fail("patched enemy file does not parse: " + back.error());
     const std::string got = campaign::debug_text(*back);
     const std::string expected = campaign::debug_text(normalized(wanted));
     if (got != expected) return fail("patched enemy file reads back different:\n" + got + "\n" + expected);
-    return out;
+    return patched;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Lookups on disk
 
+namespace {
+
+// A signed 32-bit decimal: an optional '+' or '-', then digits only; none on anything else or outside
+// the range.
+std::optional<std::int32_t> parse_i32(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : s) {
+        value = value * 10 + (c - '0');
+        if (value > -std::int64_t{INT32_MIN}) return std::nullopt;  // too large for either sign
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+// The line that holds the lying sink, or none.
+std::optional<std::string_view> sink_line(std::string_view text, SinkLine rule) {
+    if (rule == SinkLine::Key) {
+        const std::optional<std::size_t> at = find_key(text, "lying_sink");
+        if (!at) return std::nullopt;
+        return text::split_lines(text, text::Ends::File)[*at].text;
+    }
+    for (const text::Line& line : text::split_lines(text, text::Ends::File))
+        if (text::trim_start(line.text).starts_with("lying_sink")) return line.text;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::int32_t lying_sink_in(std::string_view text, SinkLine rule) {
+    const std::optional<std::string_view> line = sink_line(text, rule);
+    if (!line) return 0;
+    const std::size_t colon = line->find(':');
+    if (colon == std::string_view::npos) return 0;
+    std::string_view value = line->substr(colon + 1);
+    value = text::trim(value.substr(0, value.find(':')));
+    while (!value.empty() && value.back() == ',') value.remove_suffix(1);
+    return parse_i32(value).value_or(0);  // a value that does not read as a number counts as 0, as a missing line does
+}
+
 std::int32_t lying_sink_of(const fs::path& folder, std::string_view id) {
     const auto bytes = read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
-    if (!bytes) return 0;
-    const std::string text(bytes->begin(), bytes->end());
-    const std::vector<Line> lines = split_lines(text);
-    const std::optional<std::size_t> at = find_key(lines, "lying_sink");
-    if (!at) return 0;
-    std::string_view value = lines[*at].text;
-    value.remove_prefix(value.find(':') + 1);
-    value = trim(value.substr(0, value.find(':')));
-    while (!value.empty() && value.back() == ',') value.remove_suffix(1);
-    // An optional sign and digits only.
-    std::string_view digits = value;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    std::int64_t n = 0;
-    for (char c : digits) {
-        n = n * 10 + (c - '0');
-        if (n > std::int64_t{1} << 32) return 0;
-    }
-    if (negative) n = -n;
-    if (n < INT32_MIN || n > INT32_MAX) return 0;
-    return static_cast<std::int32_t>(n);
+    if (!bytes) return 0;  // a file that cannot be read has no lying sink to give
+    return lying_sink_in(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SinkLine::Key);
 }
 
 std::vector<std::string> env_ids_on_disk(const fs::path& root) {

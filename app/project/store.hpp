@@ -75,19 +75,10 @@ campaign::EnemyDef normalized(const campaign::EnemyDef& def);
 // The written fields as (key, value text): tier, atlas_male, atlas_female.
 std::vector<std::pair<std::string, std::string>> fields(const campaign::EnemyDef& def);
 
-// One line of a text, without its line end; `cr` when it ended in "\r\n".
-struct Line {
-    std::string text;
-    bool cr = false;
-};
-
-// The lines of a text: split at line feeds, a carriage return before a line feed kept apart; no line
-// after a final line feed.
-std::vector<Line> split_lines(std::string_view text);
-
-// The first key line of `key`: a line that, after its leading blanks, begins with the key and ":",
-// and does not stand inside a block comment.
-std::optional<std::size_t> find_key(std::span<const Line> lines, std::string_view key);
+// The index, among the text's lines (`text::split_lines` with `text::Ends::File`), of its first key line
+// of `key`: a line that, after its leading blanks and tabs, begins with the key and ":", where that key
+// stands in the notation's code (not in a comment or a text).
+std::optional<std::size_t> find_key(std::string_view text, std::string_view key);
 
 // The text of an existing enemy file with the changed fields' lines rewritten to the wanted values.
 // Everything else is kept byte for byte, except that carriage returns before line feeds are gone. Errors: "enemy file does not parse: {}", "enemy file has no
@@ -96,6 +87,18 @@ Result<std::string> patch_enemy_nota(std::string_view text, const campaign::Enem
 
 // ---------------------------------------------------------------------------------------------------
 // Lookups on disk
+
+// Which line of a character file holds its lying sink, when the file is scanned by lines.
+enum class SinkLine : std::uint8_t {
+    Key,     // the key line of "lying_sink" (`find_key`): the key and ":", not in a comment or a text
+    Prefix,  // the first line that begins with "lying_sink" after its leading white space, a longer
+             // name too, wherever it stands (the package build's reading of a work folder's file)
+};
+
+// The lying sink of a character file's text read from its line without a full parse: the part of the
+// line after its first ":" up to the next ":", trimmed, its trailing commas dropped, as a signed 32-bit
+// decimal; 0 when the line, its ":" or a plain decimal number in range is missing.
+std::int32_t lying_sink_in(std::string_view text, SinkLine rule);
 
 // The lying sink of `characters/<id>/character.nota` under the folder, read from its key line without a
 // full parse; 0 when the file, the line or a plain decimal number is missing.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/base/text.hpp"
+
 namespace world {
 
 namespace {
@@ -17,39 +19,6 @@ namespace {
 float volume_in_range(float v, float fallback) {
     if (std::isnan(v)) return fallback;
     return std::clamp(v, 0.0f, 1.0f);
-}
-
-// The Unicode white-space characters beyond ASCII, in UTF-8.
-constexpr std::array<std::string_view, 19> WIDE_SPACES = {
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The byte length of the white-space character that starts (ends) the text, or 0.
-std::size_t space_at_front(std::string_view s) {
-    if (s.empty()) return 0;
-    if (ascii_space(s.front())) return 1;
-    for (std::string_view w : WIDE_SPACES)
-        if (s.starts_with(w)) return w.size();
-    return 0;
-}
-
-std::size_t space_at_back(std::string_view s) {
-    if (s.empty()) return 0;
-    if (ascii_space(s.back())) return 1;
-    for (std::string_view w : WIDE_SPACES)
-        if (s.ends_with(w)) return w.size();
-    return 0;
-}
-
-std::string_view trim_unicode_space(std::string_view s) {
-    while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
-    while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
-    return s;
 }
 
 constexpr std::array<std::string_view, 12> OPTIONS_FIELDS = {
@@ -91,7 +60,7 @@ std::optional<Lang> lang_from_code(std::string_view code) {
 }
 
 std::optional<Lang> lang_from_locale(std::string_view locale) {
-    std::string_view s = trim_unicode_space(locale);
+    std::string_view s = text::trim_unicode(locale);
     if (s.empty()) return std::nullopt;
     s = s.substr(0, s.find('.'));  // the character set
     const std::size_t cut = s.find_first_of("_-");  // the territory or script

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/assets/png.hpp"
+#include "sim/base/text.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -147,7 +148,7 @@ TEST(PatchEnemyNota, ShippedFilesChangeOnlyThePatchedLines) {
         auto patched = store::patch_enemy_nota(text, want);
         ASSERT_TRUE(patched) << patched.error();
         // Every line but the tier and female atlas lines is the same, in the same place.
-        const auto before = store::split_lines(text), after = store::split_lines(*patched);
+        const auto before = text::split_lines(text, text::Ends::File), after = text::split_lines(*patched, text::Ends::File);
         ASSERT_EQ(before.size(), after.size());
         for (std::size_t i = 0; i < before.size(); ++i) {
             const bool patched_line = before[i].text.find("tier:") != std::string::npos ||
