@@ -3,10 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "app/pack/walk.hpp"
+#include "app/platform/confined.hpp"
 
 namespace editor::commit {
 
@@ -39,14 +39,16 @@ std::string join(const std::vector<std::string>& items) {
     return out;
 }
 
-// The plain (not atomic) write of the manifest.
-Result<void> write_plain(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    return {};
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The current bytes of the file `rel` below the root, read through the opened folders (none when it is
+// gone); a link on the way is refused.
+Result<std::optional<std::vector<std::uint8_t>>> read_below(const confined::Folder& root, std::string_view rel) {
+    const confined::Split at = TRY(confined::split(rel));
+    const confined::Folder dir = TRY(confined::open_below(root, at.folder, false));
+    return confined::read(dir, at.name);
 }
 
 // One changed write on its way to the disk.
@@ -124,24 +126,31 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
     for (const store::Write* w : changed) items.push_back({w, *pack::safe_join(root, w->path)});
     if (items.empty()) return out;
 
-    fs::path backup;
+    // Every write below goes through the opened root, folder by folder, never through a link: a folder
+    // swapped for one after the checks above is refused when the write meets it.
+    const Result<confined::Folder> opened = confined::open_root(root, false);
+    if (!opened) {
+        stop(out, items, 0, art::path_text(root) + ": " + opened.error());
+        return out;
+    }
+    const confined::Folder& top = *opened;
     std::string manifest;
     if (!workshop) {
-        backup = root / std::string(BACKUPS) / name;
         out.backup = backup_rel;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Item& it = items[i];
+            std::optional<std::vector<std::uint8_t>> current;
             if (store::has_metadata(it.target)) {
-                const fs::path copy = *pack::safe_join(backup, it.write->path);
-                std::error_code ec;
-                fs::create_directories(copy.parent_path(), ec);
-                if (ec) {
-                    stop(out, items, 0, copy.parent_path().string() + ": " + ec.message());
+                auto read = read_below(top, it.write->path);
+                if (!read) {
+                    stop(out, items, 0, "backup " + it.target.string() + ": " + read.error());
                     return out;
                 }
-                fs::copy_file(it.target, copy, fs::copy_options::overwrite_existing, ec);
-                if (ec) {
-                    stop(out, items, 0, "backup " + it.target.string() + ": " + ec.message());
+                current = std::move(*read);
+            }
+            if (current) {
+                if (auto copied = store::write_atomic_below(top, backup_rel + "/" + it.write->path, *current); !copied) {
+                    stop(out, items, 0, copied.error());
                     return out;
                 }
                 it.replaced = true;
@@ -152,13 +161,7 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
             manifest += it.write->path;
             manifest += '\n';
         }
-        std::error_code ec;
-        fs::create_directories(backup, ec);
-        if (ec) {
-            stop(out, items, 0, ec.message());
-            return out;
-        }
-        if (auto wrote = write_plain(backup / std::string(MANIFEST), manifest); !wrote) {
+        if (auto wrote = store::write_atomic_below(top, backup_rel + "/" + std::string(MANIFEST), bytes_of(manifest)); !wrote) {
             stop(out, items, 0, wrote.error());
             return out;
         }
@@ -166,7 +169,7 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
 
     for (std::size_t i = 0; i < items.size(); ++i) {
         const store::Write& w = *items[i].write;
-        if (auto wrote = store::write_atomic(items[i].target, w.bytes); !wrote) {
+        if (auto wrote = store::write_atomic_below(top, w.path, w.bytes); !wrote) {
             stop(out, items, i, wrote.error());
             if (!workshop) {
                 // The backup folder keeps only what this commit replaced or added: the manifest lists
@@ -179,10 +182,16 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
                 }
                 for (std::size_t k = i; k < items.size(); ++k) {
                     if (!items[k].replaced) continue;
-                    std::error_code ec;
-                    fs::remove(*pack::safe_join(backup, items[k].write->path), ec);
+                    const Result<confined::Split> at = confined::split(backup_rel + "/" + items[k].write->path);
+                    if (!at) continue;
+                    // A copy that cannot be taken away stays an extra file of the backup: the failure
+                    // reported is the write's.
+                    if (Result<confined::Folder> dir = confined::open_below(top, at->folder, false))
+                        (void)confined::remove(*dir, at->name);
                 }
-                (void)write_plain(backup / std::string(MANIFEST), kept);
+                // The manifest that cannot be rewritten lists a file more than was written; the failure
+                // reported is the write's.
+                (void)store::write_atomic_below(top, backup_rel + "/" + std::string(MANIFEST), bytes_of(kept));
             }
             return out;
         }

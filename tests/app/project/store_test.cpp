@@ -393,16 +393,16 @@ public:
     enum class Step { None, Create, Write, Sync, Close, Replace, ZeroWrite };
     explicit FailingDisk(Step step) : step_(step) {}
 
-    Result<std::unique_ptr<files::Writer>> create(const fs::path& path) override {
+    Result<std::unique_ptr<files::Writer>> create(const confined::Folder& dir, const std::string& name) override {
         if (step_ == Step::Create) return fail("create refused");
-        auto real = TRY(files::system_disk().create(path));
+        auto real = TRY(files::system_disk().create(dir, name));
         return std::unique_ptr<files::Writer>(std::make_unique<Writer>(std::move(real), step_));
     }
-    Result<void> replace(const fs::path& from, const fs::path& to) override {
+    Result<void> replace(const confined::Folder& dir, const std::string& from, const std::string& to) override {
         if (step_ == Step::Replace) return fail("replace refused");
-        return files::system_disk().replace(from, to);
+        return files::system_disk().replace(dir, from, to);
     }
-    void remove(const fs::path& path) override { files::system_disk().remove(path); }
+    void remove(const confined::Folder& dir, const std::string& name) override { files::system_disk().remove(dir, name); }
 
 private:
     class Writer final : public files::Writer {
