@@ -382,13 +382,19 @@ Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make) {
                 return fail(way + ": " + error_text(errno));
             next = open_sub(Access::fd(f), part.c_str());
         }
-        if (next < 0) {
+        // O_NOFOLLOW meets a link as ELOOP, or as ENOTDIR together with O_DIRECTORY: the entry then says
+        // which it was. One that is a folder again by then was swapped meanwhile, and is opened again.
+        for (int tries = 0; next < 0 && (errno == ENOTDIR || errno == ELOOP); ++tries) {
             const int error = errno;
-            // O_NOFOLLOW meets a link as ELOOP (or ENOTDIR with O_DIRECTORY on some systems).
             const Result<Kind> k = kind_at(Access::fd(f), part);
             if (k && *k == Kind::Link) return fail(way + " is a link");
-            return fail(way + ": " + error_text(error));
+            if (!k || *k != Kind::Folder || tries == 100) {
+                errno = error;
+                break;
+            }
+            next = open_sub(Access::fd(f), part.c_str());
         }
+        if (next < 0) return fail(way + ": " + error_text(errno));
         ::close(Access::fd(f));
         Access::fd(f) = next;
         Access::path(f) /= part;

@@ -26,6 +26,7 @@
 #include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/swap.hpp"
 #include "tests/support/workshop.hpp"
 
 namespace fs = std::filesystem;
@@ -632,6 +633,30 @@ TEST(PackagesTab, AnExportWritesNothingThroughALinkInTheWorkshop) {
         if (ec) GTEST_SKIP() << "no links here: " << ec.message();
         expect_refused_before_any_write(root, outside, c.link, c.refusal);
     }
+}
+
+// Threads swap the workshop's packages, staging and exports folders for links to a folder outside and
+// back while the package is exported again and again: each export either writes inside the workshop or
+// is refused, and nothing outside is written or removed.
+TEST(PackagesTab, FoldersSwappedForLinksDuringExportsNeverTakeAByteOutside) {
+    Tab t;
+    test_support::add_enemy(t.work, "brawler");
+    t.start();
+    t.skin(0);
+    const fs::path outside = t.dir.path() / "outside";
+    put(outside, "keep.txt", "keep");
+    put(outside, "my_pack/keep.txt", "keep");
+    std::vector<std::unique_ptr<test_support::Swapper>> swappers;
+    for (const fs::path& folder : {t.folders.packages(), t.folders.staging(), t.folders.exports()}) {
+        swappers.push_back(std::make_unique<test_support::Swapper>(folder, outside));
+        if (!swappers.back()->ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swappers.back()->why();
+    }
+    for (int i = 0; i < 100; ++i) {
+        t.st.confirm = t.st.id;  // an earlier export's spec is this package's own: no question in between
+        (void)export_package(t.st, t.work, t.project.base, t.folders);  // refused or written: both are fine
+    }
+    for (auto& s : swappers) s->stop();
+    EXPECT_EQ(test_support::tree_of(outside), "keep.txt\nmy_pack\nmy_pack/keep.txt\n");
 }
 
 // The same refusals with links that ctest made before the program ran (app_workshop_links_setup),
