@@ -118,8 +118,8 @@ Swapper::Swapper(fs::path folder, fs::path outside, std::size_t rounds)
     thread_ = std::thread([this] {
         for (std::size_t i = 0; i < rounds_ && !stopping_.load(); ++i) {
             if (swap_once()) ++swaps_;
-            std::this_thread::yield();
         }
+        done_.store(true);
     });
 }
 
@@ -156,6 +156,11 @@ bool Swapper::swap_once() {
 }
 
 #endif
+
+void Swapper::next() {
+    const std::size_t seen = swaps_.load();
+    while (ok_ && !done_.load() && swaps_.load() == seen) std::this_thread::yield();
+}
 
 std::size_t Swapper::stop() {
     stopping_.store(true);

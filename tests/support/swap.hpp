@@ -27,6 +27,9 @@ public:
     // Whether the link could be made and the swap works here; else why not.
     bool ok() const { return ok_; }
     const std::string& why() const { return why_; }
+    // Waits until the thread has swapped once more (at once when it is done), so that a loop of writes
+    // meets both states however the threads are scheduled.
+    void next();
     // Stops the swapping, the folder back at its name; how many swaps were made.
     std::size_t stop();
 
@@ -37,7 +40,8 @@ private:
     std::string why_;
     std::atomic<bool> stopping_{false};
     std::size_t rounds_;
-    std::size_t swaps_ = 0;
+    std::atomic<std::size_t> swaps_{0};
+    std::atomic<bool> done_{false};
     std::thread thread_;
     bool swapped_ = false;  // the link stands at the folder's name
 };

@@ -216,6 +216,7 @@ TEST(Root, AFolderSwappedForALinkNeverTakesAByteOutside) {
     test_support::Swapper swapper(out / "sheets", outside);
     if (!swapper.ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swapper.why();
     for (int i = 0; i < 300; ++i) {
+        swapper.next();
         const std::string n = std::to_string(i % 5);
         // Refused or written: both are fine.
         (void)outfile::make_dirs(out / "sheets" / ("deep" + n));

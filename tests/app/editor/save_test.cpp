@@ -447,6 +447,7 @@ TEST(Commit, FoldersSwappedForLinksDuringCommitsNeverTakeAByteOutside) {
             if (!swappers.back()->ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swappers.back()->why();
         }
         for (int i = 0; i < 200; ++i) {
+            for (auto& s : swappers) s->next();
             Plan plan;
             plan.push("tiles/x/ground.png", std::string_view("ground " + std::to_string(i)), "ground");
             plan.push("tiles/x/deeper/platform.png", std::string_view("platform " + std::to_string(i)), "platform");

@@ -635,28 +635,29 @@ TEST(PackagesTab, AnExportWritesNothingThroughALinkInTheWorkshop) {
     }
 }
 
-// Threads swap the workshop's packages, staging and exports folders for links to a folder outside and
+// A thread swaps the workshop's packages, staging or exports folder for a link to a folder outside and
 // back while the package is exported again and again: each export either writes inside the workshop or
 // is refused, and nothing outside is written or removed.
-TEST(PackagesTab, FoldersSwappedForLinksDuringExportsNeverTakeAByteOutside) {
-    Tab t;
-    test_support::add_enemy(t.work, "brawler");
-    t.start();
-    t.skin(0);
-    const fs::path outside = t.dir.path() / "outside";
-    put(outside, "keep.txt", "keep");
-    put(outside, "my_pack/keep.txt", "keep");
-    std::vector<std::unique_ptr<test_support::Swapper>> swappers;
-    for (const fs::path& folder : {t.folders.packages(), t.folders.staging(), t.folders.exports()}) {
-        swappers.push_back(std::make_unique<test_support::Swapper>(folder, outside));
-        if (!swappers.back()->ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swappers.back()->why();
+TEST(PackagesTab, AFolderSwappedForALinkDuringExportsNeverTakesAByteOutside) {
+    for (const std::string_view swapped : {pack::PACKAGES, pack::STAGING, pack::EXPORTS}) {
+        SCOPED_TRACE(swapped);
+        Tab t;
+        test_support::add_enemy(t.work, "brawler");
+        t.start();
+        t.skin(0);
+        const fs::path outside = t.dir.path() / "outside";
+        put(outside, "keep.txt", "keep");
+        put(outside, "my_pack/keep.txt", "keep");
+        test_support::Swapper swapper(t.folders.root / swapped, outside);
+        if (!swapper.ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swapper.why();
+        for (int i = 0; i < 100; ++i) {
+            swapper.next();
+            t.st.confirm = t.st.id;  // an earlier export's spec is this package's own: no question in between
+            (void)export_package(t.st, t.work, t.project.base, t.folders);  // refused or written: both are fine
+        }
+        swapper.stop();
+        EXPECT_EQ(test_support::tree_of(outside), "keep.txt\nmy_pack\nmy_pack/keep.txt\n");
     }
-    for (int i = 0; i < 100; ++i) {
-        t.st.confirm = t.st.id;  // an earlier export's spec is this package's own: no question in between
-        (void)export_package(t.st, t.work, t.project.base, t.folders);  // refused or written: both are fine
-    }
-    for (auto& s : swappers) s->stop();
-    EXPECT_EQ(test_support::tree_of(outside), "keep.txt\nmy_pack\nmy_pack/keep.txt\n");
 }
 
 // The same refusals with links that ctest made before the program ran (app_workshop_links_setup),

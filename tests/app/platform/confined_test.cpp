@@ -175,6 +175,7 @@ TEST(Confined, AFolderSwappedForALinkWhileFilesAreWrittenNeverTakesAByteOutside)
     const confined::Folder top = s.top();
     std::size_t written = 0, refused = 0;
     for (int i = 0; i < 300; ++i) {
+        swapper.next();
         const Result<confined::Folder> dir = confined::open_below(top, "tiles/x/deep", true);
         if (!dir) {
             EXPECT_EQ(dir.error(), "tiles/x is a link");
