@@ -29,6 +29,16 @@ constexpr std::size_t BUFFER = 8192;
 
 std::mutex root_mutex;
 std::optional<std::filesystem::path> root;  // the output folder of the running command
+// The output folder as opened by the first file or folder made below it: every later one is made from
+// that same folder, whatever becomes of its name meanwhile.
+std::shared_ptr<const confined::Folder> opened_root;
+
+// The opened output folder, opened now when it was not yet.
+Result<std::shared_ptr<const confined::Folder>> open_output(const std::filesystem::path& dir) {
+    std::lock_guard<std::mutex> lock(root_mutex);
+    if (!opened_root) opened_root = std::make_shared<const confined::Folder>(TRY(confined::open_root(dir, false)));
+    return opened_root;
+}
 
 std::atomic<files::Disk*> test_disk{nullptr};
 
@@ -119,9 +129,9 @@ Result<Spot> spot_of(const std::filesystem::path& path) {
         return Spot{TRY(confined::open_root(parent.empty() ? std::filesystem::path(".") : parent, false)),
                     name_text(path.filename())};
     }
-    const confined::Folder top = TRY(confined::open_root(*dir, false));
+    const std::shared_ptr<const confined::Folder> top = TRY(open_output(*dir));
     const std::filesystem::path inner = path.lexically_relative(*dir).parent_path();
-    return Spot{TRY(walk(top, inner, false, *rel)), name_text(path.filename())};
+    return Spot{TRY(walk(*top, inner, false, *rel)), name_text(path.filename())};
 }
 
 // Writes all the bytes (a writer may take fewer at a time).
@@ -139,11 +149,13 @@ Result<void> write_fully(files::Writer& w, std::span<const std::uint8_t> bytes) 
 Root::Root(std::filesystem::path dir) {
     std::lock_guard<std::mutex> lock(root_mutex);
     root = std::move(dir);
+    opened_root.reset();
 }
 
 Root::~Root() {
     std::lock_guard<std::mutex> lock(root_mutex);
     root.reset();
+    opened_root.reset();
 }
 
 UseDisk::UseDisk(files::Disk& d) { test_disk.store(&d, std::memory_order_release); }
@@ -381,8 +393,11 @@ Result<void> make_dirs(const std::filesystem::path& dir) {
     }
     if (const std::optional<std::string> rel = top ? below(*top, dir) : std::nullopt) {
         // Below the output folder: made folder by folder from the opened output folder, never through a link.
-        const confined::Folder opened = TRY(confined::open_root(*top, true));
-        TRY(walk(opened, dir.lexically_relative(*top), true, *rel));
+        std::error_code made;
+        std::filesystem::create_directories(*top, made);  // the output folder itself, as the developer named it
+        if (made) return fail(made.message());
+        const std::shared_ptr<const confined::Folder> opened = TRY(open_output(*top));
+        TRY(walk(*opened, dir.lexically_relative(*top), true, *rel));
         return {};
     }
     std::error_code ec;
