@@ -199,6 +199,11 @@ Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make) {
         if (*attrs & FILE_ATTRIBUTE_REPARSE_POINT) return fail(way + " is a link");
         if (!(*attrs & FILE_ATTRIBUTE_DIRECTORY))
             return fail(way + ": " + std::make_error_code(std::errc::not_a_directory).message());
+        // The entry as its folder lists it, too: Wine opens a Unix link to a folder as the folder it
+        // leads to, and lists it as a reparse point. Held open, the entry cannot change meanwhile.
+        const Result<links::EntryKind> listed = links::entry_kind(next);
+        if (!listed) return fail(way + ": " + listed.error());
+        if (*listed == links::EntryKind::Link) return fail(way + " is a link");
     }
     return f;
 }

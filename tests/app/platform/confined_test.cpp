@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -66,15 +67,15 @@ TEST(Confined, TheWayBelowTheRootIsOpenedPartByPartNeverThroughALink) {
         const char* error;  // "" when the way opens
     };
     const std::string not_a_folder = std::make_error_code(std::errc::not_a_directory).message();
-    const std::string missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
     const Case cases[] = {
         {"a missing chain is made", "", "", "a/b/c", true, ""},
         {"empty and . parts are passed over", "", "", "a//./b/", true, ""},
         {"a missing folder, not to be made", "", "", "a/b", false, ""},
-        {"a link as a folder on the way", "a/link", "", "a/link/c", true, "a/link is a link"},
-        {"a link as the last folder", "a/link", "", "a/link", false, "a/link is a link"},
         {"a file in the way of a folder", "", "a/file", "a/file/c", true, ""},
         {"a part that leaves the folder", "", "", "a/../b", true, "illegal path a/../b"},
+        // Last: where the test cannot make a link, the rest is skipped.
+        {"a link as a folder on the way", "a/link", "", "a/link/c", true, "a/link is a link"},
+        {"a link as the last folder", "a/link", "", "a/link", false, "a/link is a link"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -87,7 +88,14 @@ TEST(Confined, TheWayBelowTheRootIsOpenedPartByPartNeverThroughALink) {
         const confined::Folder top = s.top();
         const Result<confined::Folder> opened = confined::open_below(top, c.rel, c.make);
         std::string want = c.error;
-        if (std::string_view(c.rule) == "a missing folder, not to be made") want = "a: " + missing;
+        if (std::string_view(c.rule) == "a missing folder, not to be made") {
+            // The system's own text, whichever it is: what matters is the part it names, and that
+            // nothing was made.
+            ASSERT_FALSE(opened);
+            EXPECT_TRUE(opened.error().starts_with("a: ")) << opened.error();
+            EXPECT_FALSE(fs::exists(s.root / "a"));
+            continue;
+        }
         if (std::string_view(c.rule) == "a file in the way of a folder") want = "a/file: " + not_a_folder;
         if (want.empty()) {
             ASSERT_TRUE(opened) << opened.error();
@@ -162,6 +170,28 @@ TEST(Confined, TreesGoWithoutFollowingTheirLinksAndReadsRefuseLinks) {
     const Result<void> name = confined::remove_tree(*stage, "a/b");
     ASSERT_FALSE(name);
     EXPECT_EQ(name.error(), "illegal name a/b");
+}
+
+// The same refusal with a link that ctest made before the program ran (app_confined_links_setup), so
+// that the Windows build under Wine, which cannot make one itself, meets one too: TAVVIK_CONFINED_LINKS
+// names a folder with "root/a/link", a link to its "outside" folder, which holds keep.txt.
+TEST(Confined, ALinkMadeBeforeTheProgramRanIsRefused) {
+    const char* fixture = std::getenv("TAVVIK_CONFINED_LINKS");
+    if (!fixture || !*fixture) GTEST_SKIP() << "TAVVIK_CONFINED_LINKS is not set";
+    const fs::path base(fixture);
+    const Result<confined::Folder> top = confined::open_root(base / "root", false);
+    ASSERT_TRUE(top) << top.error();
+    for (const bool make : {true, false}) {
+        SCOPED_TRACE(make ? "made when missing" : "opened only");
+        const Result<confined::Folder> through = confined::open_below(*top, "a/link/c", make);
+        ASSERT_FALSE(through);
+        EXPECT_EQ(through.error(), "a/link is a link");
+    }
+    const Result<confined::Folder> a = confined::open_below(*top, "a", false);
+    ASSERT_TRUE(a) << a.error();
+    const auto read = confined::read(*a, "link");
+    EXPECT_FALSE(read && read->has_value()) << "read through the link";
+    EXPECT_EQ(tree_of(base / "outside"), "keep.txt\n");
 }
 
 // A thread swaps "tiles/x" for a link to the outside folder and back while files are written below it,
