@@ -79,15 +79,6 @@ Result<void> unlinked(const std::filesystem::path& path) {
     return {};
 }
 
-// A name as the confined calls take it: the system's own bytes elsewhere, UTF-8 text on Windows.
-std::string name_text(const std::filesystem::path& name) {
-#ifdef _WIN32
-    return world::path_text(name);
-#else
-    return name.native();
-#endif
-}
-
 // The folder `rel` below the opened `dir`, one part at a time, made when missing and `make`; a failure
 // is the system's text alone, a link "{link_rel}: {way} is a link".
 Result<confined::Folder> walk(const confined::Folder& dir, const std::filesystem::path& rel, bool make,
@@ -96,7 +87,7 @@ Result<confined::Folder> walk(const confined::Folder& dir, const std::filesystem
     std::string way;
     for (const std::filesystem::path& p : rel) {
         if (p.empty() || p == ".") continue;
-        const std::string part = name_text(p);
+        const std::string part = confined::name_text(p);
         way += (way.empty() ? "" : "/") + world::path_text(p);
         Result<confined::Folder> next = confined::open_below(at, part, make);
         if (!next) {
@@ -127,11 +118,11 @@ Result<Spot> spot_of(const std::filesystem::path& path) {
     if (!rel) {
         const std::filesystem::path parent = path.parent_path();
         return Spot{TRY(confined::open_root(parent.empty() ? std::filesystem::path(".") : parent, false)),
-                    name_text(path.filename())};
+                    confined::name_text(path.filename())};
     }
     const std::shared_ptr<const confined::Folder> top = TRY(open_output(*dir));
     const std::filesystem::path inner = path.lexically_relative(*dir).parent_path();
-    return Spot{TRY(walk(*top, inner, false, *rel)), name_text(path.filename())};
+    return Spot{TRY(walk(*top, inner, false, *rel)), confined::name_text(path.filename())};
 }
 
 // Writes all the bytes (a writer may take fewer at a time).

@@ -233,24 +233,16 @@ void check(PackageEditor& st, const fs::path& work, const fs::path& assets) {
 }
 
 Result<void> remove_tree(const fs::path& path) {
-    auto kind = links::entry_kind(path);
-    if (!kind) {
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const Result<confined::Folder> dir = confined::open_root(parent, false);
+    if (!dir) {
         std::error_code ec;
         // Nothing there is nothing to remove.
         if (!fs::exists(fs::symlink_status(path, ec))) return {};
-        return fail(kind.error());
-    }
-    std::error_code ec;
-    if (*kind == links::EntryKind::Folder) {
-        fs::directory_iterator it(path, ec), end;
-        if (ec) return fail(ec.message());
-        std::vector<fs::path> entries;
-        for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-        if (ec) return fail(ec.message());
-        for (const fs::path& e : entries) TRY_VOID(remove_tree(e));
+        return fail(dir.error());
     }
     // A link goes as the entry it is: a file link or a junction never takes its target along.
-    return links::remove_entry(path);
+    return confined::remove_tree(*dir, confined::name_text(path.filename()));
 }
 
 namespace {

@@ -63,6 +63,14 @@ struct Access {
     static std::filesystem::path& path(Folder& f) { return f.path_; }
 };
 
+std::string name_text(const std::filesystem::path& name) {
+#ifdef _WIN32
+    return world::path_text(name);
+#else
+    return name.native();
+#endif
+}
+
 Result<Split> split(std::string_view rel) {
     std::vector<std::string> parts = TRY(parts_of(rel));
     if (parts.empty()) return fail("illegal path " + std::string(rel));

@@ -69,6 +69,10 @@ struct Split {
 };
 Result<Split> split(std::string_view rel);
 
+// A name of the system's (one part of a path) as the calls here take it: its own bytes, UTF-8 text on
+// Windows.
+std::string name_text(const std::filesystem::path& name);
+
 // What an entry of a folder is, asked without following it.
 enum class Kind : std::uint8_t { Missing, File, Folder, Link, Other };
 Result<Kind> kind(const Folder& dir, std::string_view name);

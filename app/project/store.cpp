@@ -349,21 +349,12 @@ fs::path temp_path(const fs::path& target) {
 
 namespace {
 
-// A name as the confined calls take it: the system's own bytes elsewhere, UTF-8 text on Windows.
-std::string name_text(const fs::path& name) {
-#ifdef _WIN32
-    return art::path_text(name);
-#else
-    return name.native();
-#endif
-}
-
 // The write itself, in an opened folder.
 Result<void> write_in(files::Disk& disk, const confined::Folder& dir, const std::string& name,
                       std::span<const std::uint8_t> bytes) {
     const fs::path target = dir.path() / fs::path(under({}, name));
     const fs::path temp = temp_path(target);
-    const std::string temp_name = name_text(temp.filename());
+    const std::string temp_name = confined::name_text(temp.filename());
     const std::string temp_text = art::path_text(temp);
     auto writer = disk.create(dir, temp_name);
     if (!writer) return with_prefix(temp_text, writer.error());
@@ -404,7 +395,7 @@ Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::spa
     if (!dir) return with_prefix(art::path_text(folder), dir.error());
     // A target named by its folder alone (one ending in a separator) has no file name to write to.
     if (target.filename().empty()) return with_prefix(art::path_text(target), std::make_error_code(std::errc::is_a_directory).message());
-    return write_in(disk, *dir, name_text(target.filename()), bytes);
+    return write_in(disk, *dir, confined::name_text(target.filename()), bytes);
 }
 
 Result<void> write_atomic_below(const confined::Folder& root, std::string_view rel, std::span<const std::uint8_t> bytes) {
