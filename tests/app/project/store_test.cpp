@@ -507,7 +507,7 @@ TEST(WriteAtomic, BelowARootTheWayIsOpenedFolderByFolderNeverThroughALink) {
         ASSERT_TRUE(top) << top.error();
         FailingDisk disk(c.replace_fails ? FailingDisk::Step::Replace : FailingDisk::Step::None);
         const auto r = store::write_atomic_below_on(disk, *top, c.rel, bytes_of("new"));
-        const fs::path target = root / fs::path(c.rel);
+        const fs::path target = (root / fs::path(c.rel)).make_preferred();
         if (c.replace_fails) {
             ASSERT_FALSE(r);
             EXPECT_EQ(r.error(), art::path_text(target) + ": replace refused");
