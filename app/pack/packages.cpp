@@ -16,7 +16,6 @@
 #include "app/pack/walk.hpp"
 #include "app/pack/zip.hpp"
 #include "app/platform/confined.hpp"
-#include "app/platform/links.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
