@@ -92,8 +92,7 @@ Result<confined::Folder> walk(const confined::Folder& dir, const std::filesystem
         Result<confined::Folder> next = confined::open_below(at, part, make);
         if (!next) {
             if (next.error() == part + " is a link") return fail(link_rel + ": " + way + " is a link");
-            const std::string lead = part + ": ";
-            return fail(next.error().starts_with(lead) ? next.error().substr(lead.size()) : next.error());
+            return fail(next.error());
         }
         at = std::move(*next);
     }

@@ -7,6 +7,7 @@
 
 #include "app/pack/walk.hpp"
 #include "app/platform/confined.hpp"
+#include "app/platform/files.hpp"
 
 namespace editor::commit {
 
@@ -41,6 +42,18 @@ std::string join(const std::vector<std::string>& items) {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The plain (not atomic) write of a backup copy or the manifest: the file `name` of the opened folder
+// made afresh (whatever stood there replaced, never written through) with the bytes; the system's text.
+Result<void> write_plain(const confined::Folder& dir, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(dir, name));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = TRY(w->write(bytes.subspan(done)));
+        if (n == 0) return fail(std::make_error_code(std::errc::io_error).message());
+        done += n;
+    }
+    return w->close();
 }
 
 // The current bytes of the file `rel` below the root, read through the opened folders (none when it is
@@ -135,6 +148,7 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
     }
     const confined::Folder& top = *opened;
     std::string manifest;
+    Result<confined::Folder> backup = fail("no backup folder");
     if (!workshop) {
         out.backup = backup_rel;
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -149,8 +163,19 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
                 current = std::move(*read);
             }
             if (current) {
-                if (auto copied = store::write_atomic_below(top, backup_rel + "/" + it.write->path, *current); !copied) {
-                    stop(out, items, 0, copied.error());
+                const Result<confined::Split> at = confined::split(it.write->path);
+                if (!at) {
+                    stop(out, items, 0, at.error());
+                    return out;
+                }
+                const std::string folder_rel = backup_rel + (at->folder.empty() ? "" : "/" + at->folder);
+                const Result<confined::Folder> folder = confined::open_below(top, folder_rel, true);
+                if (!folder) {
+                    stop(out, items, 0, art::path_text(store::under(root, folder_rel).make_preferred()) + ": " + folder.error());
+                    return out;
+                }
+                if (auto copied = write_plain(*folder, at->name, *current); !copied) {
+                    stop(out, items, 0, "backup " + it.target.string() + ": " + copied.error());
                     return out;
                 }
                 it.replaced = true;
@@ -161,7 +186,12 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
             manifest += it.write->path;
             manifest += '\n';
         }
-        if (auto wrote = store::write_atomic_below(top, backup_rel + "/" + std::string(MANIFEST), bytes_of(manifest)); !wrote) {
+        backup = confined::open_below(top, backup_rel, true);
+        if (!backup) {
+            stop(out, items, 0, backup.error());
+            return out;
+        }
+        if (auto wrote = write_plain(*backup, std::string(MANIFEST), bytes_of(manifest)); !wrote) {
             stop(out, items, 0, wrote.error());
             return out;
         }
@@ -182,16 +212,16 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
                 }
                 for (std::size_t k = i; k < items.size(); ++k) {
                     if (!items[k].replaced) continue;
-                    const Result<confined::Split> at = confined::split(backup_rel + "/" + items[k].write->path);
+                    const Result<confined::Split> at = confined::split(items[k].write->path);
                     if (!at) continue;
                     // A copy that cannot be taken away stays an extra file of the backup: the failure
                     // reported is the write's.
-                    if (Result<confined::Folder> dir = confined::open_below(top, at->folder, false))
+                    if (Result<confined::Folder> dir = confined::open_below(*backup, at->folder, false))
                         (void)confined::remove(*dir, at->name);
                 }
                 // The manifest that cannot be rewritten lists a file more than was written; the failure
                 // reported is the write's.
-                (void)store::write_atomic_below(top, backup_rel + "/" + std::string(MANIFEST), bytes_of(kept));
+                (void)write_plain(*backup, std::string(MANIFEST), bytes_of(kept));
             }
             return out;
         }

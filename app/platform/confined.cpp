@@ -196,21 +196,21 @@ Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make) {
         HANDLE h = open_folder_handle(next, false);
         if (h == INVALID_HANDLE_VALUE && make && missing(GetLastError())) {
             if (!CreateDirectoryW(next.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-                return fail(way + ": " + error_text(GetLastError()));
+                return fail(error_text(GetLastError()));
             h = open_folder_handle(next, false);
         }
-        if (h == INVALID_HANDLE_VALUE) return fail(way + ": " + error_text(GetLastError()));
+        if (h == INVALID_HANDLE_VALUE) return fail(error_text(GetLastError()));
         Access::way(f).push_back(h);
         Access::path(f) = next;
         const Result<DWORD> attrs = attributes_of(h);
-        if (!attrs) return fail(way + ": " + attrs.error());
+        if (!attrs) return fail(attrs.error());
         if (*attrs & FILE_ATTRIBUTE_REPARSE_POINT) return fail(way + " is a link");
         if (!(*attrs & FILE_ATTRIBUTE_DIRECTORY))
-            return fail(way + ": " + std::make_error_code(std::errc::not_a_directory).message());
+            return fail(std::make_error_code(std::errc::not_a_directory).message());
         // The entry as its folder lists it, too: Wine opens a Unix link to a folder as the folder it
         // leads to, and lists it as a reparse point. Held open, the entry cannot change meanwhile.
         const Result<links::EntryKind> listed = links::entry_kind(next);
-        if (!listed) return fail(way + ": " + listed.error());
+        if (!listed) return fail(listed.error());
         if (*listed == links::EntryKind::Link) return fail(way + " is a link");
     }
     return f;
@@ -392,7 +392,7 @@ Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make) {
         int next = open_sub(Access::fd(f), part.c_str());
         if (next < 0 && errno == ENOENT && make) {
             if (::mkdirat(Access::fd(f), part.c_str(), 0777) != 0 && errno != EEXIST)
-                return fail(way + ": " + error_text(errno));
+                return fail(error_text(errno));
             next = open_sub(Access::fd(f), part.c_str());
         }
         // O_NOFOLLOW meets a link as ELOOP, or as ENOTDIR together with O_DIRECTORY: the entry then says
@@ -407,7 +407,7 @@ Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make) {
             }
             next = open_sub(Access::fd(f), part.c_str());
         }
-        if (next < 0) return fail(way + ": " + error_text(errno));
+        if (next < 0) return fail(error_text(errno));
         ::close(Access::fd(f));
         Access::fd(f) = next;
         Access::path(f) /= part;

@@ -13,8 +13,9 @@
 // folder is a reparse point without a tag, refused like any other.
 //
 // Paths below a folder are UTF-8 text with '/' between parts; "" and "." parts are passed over, and a
-// ".." part, a NUL or (on Windows) a '\' or ':' is refused. Errors are the system's text, a refused
-// link "{part} is a link" with the way below the opened folder up to the link ("tiles/evil").
+// ".." part, a NUL or (on Windows) a '\' or ':' is refused ("illegal path {rel}"). Errors are the
+// system's text, a refused link "{way} is a link" with the way below the opened folder up to the link
+// ("tiles/evil is a link").
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,8 @@ Result<Folder> open_root(const std::filesystem::path& root, bool make);
 
 // Opens the folder `rel` below `dir` part by part, no part followed when it is a link; a missing part
 // is made when `make` (else the system's "No such file or directory"). `rel` empty or "." opens `dir`
-// again. Errors: "{way} is a link", "{way}: {system text}" (a part that is no folder, say).
+// again. Errors: "{way} is a link" with the way up to the link, else the system's text (a part that is
+// no folder, say).
 Result<Folder> open_below(const Folder& dir, std::string_view rel, bool make);
 
 // `rel` split into its folder part and its last name ("tiles/x/a.png" gives "tiles/x" and "a.png").

@@ -89,14 +89,12 @@ TEST(Confined, TheWayBelowTheRootIsOpenedPartByPartNeverThroughALink) {
         const Result<confined::Folder> opened = confined::open_below(top, c.rel, c.make);
         std::string want = c.error;
         if (std::string_view(c.rule) == "a missing folder, not to be made") {
-            // The system's own text, whichever it is: what matters is the part it names, and that
-            // nothing was made.
+            // The system's own text, whichever it is: what matters is that nothing was made.
             ASSERT_FALSE(opened);
-            EXPECT_TRUE(opened.error().starts_with("a: ")) << opened.error();
             EXPECT_FALSE(fs::exists(s.root / "a"));
             continue;
         }
-        if (std::string_view(c.rule) == "a file in the way of a folder") want = "a/file: " + not_a_folder;
+        if (std::string_view(c.rule) == "a file in the way of a folder") want = not_a_folder;
         if (want.empty()) {
             ASSERT_TRUE(opened) << opened.error();
             EXPECT_TRUE(fs::is_directory(s.root / fs::path(c.rel)));

@@ -486,7 +486,7 @@ TEST(WriteAtomic, BelowARootTheWayIsOpenedFolderByFolderNeverThroughALink) {
     };
     const Case cases[] = {
         {"missing folders are made", "tiles/new/deeper/a.png", ""},
-        {"a file in the way of a folder", "tiles/file/a.png", "tiles/file/a.png: tiles/file: "},
+        {"a file in the way of a folder", "tiles/file/a.png", "tiles/file/a.png: "},
         {"the rename fails", "tiles/a.png", "", true},
         // Last: where the test cannot make a link, the rest is skipped.
         {"a link on the way", "tiles/evil/a.png", "tiles/evil/a.png: tiles/evil is a link"},
