@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/pack/walk.hpp"
+#include "app/platform/confined.hpp"
 #include "sim/profile/world.hpp"
 
 namespace outfile {
@@ -28,6 +29,16 @@ constexpr std::size_t BUFFER = 8192;
 
 std::mutex root_mutex;
 std::optional<std::filesystem::path> root;  // the output folder of the running command
+// The output folder as opened by the first file or folder made below it: every later one is made from
+// that same folder, whatever becomes of its name meanwhile.
+std::shared_ptr<const confined::Folder> opened_root;
+
+// The opened output folder, opened now when it was not yet.
+Result<std::shared_ptr<const confined::Folder>> open_output(const std::filesystem::path& dir) {
+    std::lock_guard<std::mutex> lock(root_mutex);
+    if (!opened_root) opened_root = std::make_shared<const confined::Folder>(TRY(confined::open_root(dir, false)));
+    return opened_root;
+}
 
 std::atomic<files::Disk*> test_disk{nullptr};
 
@@ -68,6 +79,51 @@ Result<void> unlinked(const std::filesystem::path& path) {
     return {};
 }
 
+// The folder `rel` below the opened `dir`, one part at a time, made when missing and `make`; a failure
+// is the system's text alone, a link "{link_rel}: {way} is a link".
+Result<confined::Folder> walk(const confined::Folder& dir, const std::filesystem::path& rel, bool make,
+                              const std::string& link_rel) {
+    confined::Folder at = TRY(confined::open_below(dir, "", false));
+    std::string way;
+    for (const std::filesystem::path& p : rel) {
+        if (p.empty() || p == ".") continue;
+        const std::string part = confined::name_text(p);
+        way += (way.empty() ? "" : "/") + world::path_text(p);
+        Result<confined::Folder> next = confined::open_below(at, part, make);
+        if (!next) {
+            if (next.error() == part + " is a link") return fail(link_rel + ": " + way + " is a link");
+            return fail(next.error());
+        }
+        at = std::move(*next);
+    }
+    return at;
+}
+
+// The opened folder that `path` is made in, and its name there: below the output folder of the running
+// command every folder is opened without following a link, whatever is swapped in meanwhile.
+struct Spot {
+    confined::Folder dir;
+    std::string name;
+};
+
+Result<Spot> spot_of(const std::filesystem::path& path) {
+    std::optional<std::filesystem::path> dir;
+    {
+        std::lock_guard<std::mutex> lock(root_mutex);
+        dir = root;
+    }
+    if (path.filename().empty()) return fail(io_text(EISDIR));
+    const std::optional<std::string> rel = dir ? below(*dir, path) : std::nullopt;
+    if (!rel) {
+        const std::filesystem::path parent = path.parent_path();
+        return Spot{TRY(confined::open_root(parent.empty() ? std::filesystem::path(".") : parent, false)),
+                    confined::name_text(path.filename())};
+    }
+    const std::shared_ptr<const confined::Folder> top = TRY(open_output(*dir));
+    const std::filesystem::path inner = path.lexically_relative(*dir).parent_path();
+    return Spot{TRY(walk(*top, inner, false, *rel)), confined::name_text(path.filename())};
+}
+
 // Writes all the bytes (a writer may take fewer at a time).
 Result<void> write_fully(files::Writer& w, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -83,11 +139,13 @@ Result<void> write_fully(files::Writer& w, std::span<const std::uint8_t> bytes) 
 Root::Root(std::filesystem::path dir) {
     std::lock_guard<std::mutex> lock(root_mutex);
     root = std::move(dir);
+    opened_root.reset();
 }
 
 Root::~Root() {
     std::lock_guard<std::mutex> lock(root_mutex);
     root.reset();
+    opened_root.reset();
 }
 
 UseDisk::UseDisk(files::Disk& d) { test_disk.store(&d, std::memory_order_release); }
@@ -103,7 +161,8 @@ struct Stream {
 
     static Result<std::unique_ptr<Stream>> open(const std::filesystem::path& path) {
         auto s = std::make_unique<Stream>();
-        s->writer = TRY(disk().create(path));
+        const Spot at = TRY(spot_of(path));
+        s->writer = TRY(disk().create(at.dir, at.name));
         s->buffer.reserve(BUFFER);
         return s;
     }
@@ -317,6 +376,20 @@ Result<void> Sequence::current_status() { return current ? (*current)->status() 
 
 Result<void> make_dirs(const std::filesystem::path& dir) {
     TRY_VOID(unlinked(dir));
+    std::optional<std::filesystem::path> top;
+    {
+        std::lock_guard<std::mutex> lock(root_mutex);
+        top = root;
+    }
+    if (const std::optional<std::string> rel = top ? below(*top, dir) : std::nullopt) {
+        // Below the output folder: made folder by folder from the opened output folder, never through a link.
+        std::error_code made;
+        std::filesystem::create_directories(*top, made);  // the output folder itself, as the developer named it
+        if (made) return fail(made.message());
+        const std::shared_ptr<const confined::Folder> opened = TRY(open_output(*top));
+        TRY(walk(*opened, dir.lexically_relative(*top), true, *rel));
+        return {};
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail(ec.message());

@@ -3,9 +3,10 @@
 // one). A file is written through a buffer of 8192 bytes onto a `files::Disk` (the system's, or a test's
 // that fails a step); its close reports a failed last write.
 //
-// While a command runs, its output folder is the `Root`: no file or folder is made through an existing
-// symbolic link, junction or other reparse point between that folder and it ("{rel}: {part} is a link",
-// the path below the folder). The folder itself may be a link: the developer named it.
+// While a command runs, its output folder is the `Root`: no file or folder is made through a symbolic
+// link, junction or other reparse point between that folder and it ("{rel}: {part} is a link", the path
+// below the folder), not even one swapped in while the command runs. The folder itself may be a link:
+// the developer named it.
 //
 // A command that writes some of its files on worker threads keeps them in order with a `Sequence`:
 // every file takes a place in it, and its bytes reach the disk only once every file of an earlier place
@@ -39,7 +40,9 @@ std::string io_text(int err);
 
 // The output folder of the running command, from construction to destruction (one at a time): a file
 // or folder below it is refused when an existing link lies on the way from it, the file's own entry
-// included. Outside any root, or outside the folder, nothing is checked.
+// included. Outside any root, or outside the folder, nothing is checked. The folder is opened when the
+// first file or folder below it is made, and everything below it is then made from that opened folder,
+// part by part, never through a link: a folder swapped for a link after the check is refused too.
 class Root {
 public:
     explicit Root(std::filesystem::path dir);

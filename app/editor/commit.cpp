@@ -3,10 +3,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "app/pack/walk.hpp"
+#include "app/platform/confined.hpp"
+#include "app/platform/files.hpp"
 
 namespace editor::commit {
 
@@ -39,14 +40,28 @@ std::string join(const std::vector<std::string>& items) {
     return out;
 }
 
-// The plain (not atomic) write of the manifest.
-Result<void> write_plain(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) return fail(std::error_code(errno, std::generic_category()).message());
-    return {};
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The plain (not atomic) write of a backup copy or the manifest: the file `name` of the opened folder
+// made afresh (whatever stood there replaced, never written through) with the bytes; the system's text.
+Result<void> write_plain(const confined::Folder& dir, const std::string& name, std::span<const std::uint8_t> bytes) {
+    const std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(dir, name));
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = TRY(w->write(bytes.subspan(done)));
+        if (n == 0) return fail(std::make_error_code(std::errc::io_error).message());
+        done += n;
+    }
+    return w->close();
+}
+
+// The current bytes of the file `rel` below the root, read through the opened folders (none when it is
+// gone); a link on the way is refused.
+Result<std::optional<std::vector<std::uint8_t>>> read_below(const confined::Folder& root, std::string_view rel) {
+    const confined::Split at = TRY(confined::split(rel));
+    const confined::Folder dir = TRY(confined::open_below(root, at.folder, false));
+    return confined::read(dir, at.name);
 }
 
 // One changed write on its way to the disk.
@@ -124,24 +139,43 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
     for (const store::Write* w : changed) items.push_back({w, *pack::safe_join(root, w->path)});
     if (items.empty()) return out;
 
-    fs::path backup;
+    // Every write below goes through the opened root, folder by folder, never through a link: a folder
+    // swapped for one after the checks above is refused when the write meets it.
+    const Result<confined::Folder> opened = confined::open_root(root, false);
+    if (!opened) {
+        stop(out, items, 0, art::path_text(root) + ": " + opened.error());
+        return out;
+    }
+    const confined::Folder& top = *opened;
     std::string manifest;
+    Result<confined::Folder> backup = fail("no backup folder");
     if (!workshop) {
-        backup = root / std::string(BACKUPS) / name;
         out.backup = backup_rel;
         for (std::size_t i = 0; i < items.size(); ++i) {
             Item& it = items[i];
+            std::optional<std::vector<std::uint8_t>> current;
             if (store::has_metadata(it.target)) {
-                const fs::path copy = *pack::safe_join(backup, it.write->path);
-                std::error_code ec;
-                fs::create_directories(copy.parent_path(), ec);
-                if (ec) {
-                    stop(out, items, 0, copy.parent_path().string() + ": " + ec.message());
+                auto read = read_below(top, it.write->path);
+                if (!read) {
+                    stop(out, items, 0, "backup " + it.target.string() + ": " + read.error());
                     return out;
                 }
-                fs::copy_file(it.target, copy, fs::copy_options::overwrite_existing, ec);
-                if (ec) {
-                    stop(out, items, 0, "backup " + it.target.string() + ": " + ec.message());
+                current = std::move(*read);
+            }
+            if (current) {
+                const Result<confined::Split> at = confined::split(it.write->path);
+                if (!at) {
+                    stop(out, items, 0, at.error());
+                    return out;
+                }
+                const std::string folder_rel = backup_rel + (at->folder.empty() ? "" : "/" + at->folder);
+                const Result<confined::Folder> folder = confined::open_below(top, folder_rel, true);
+                if (!folder) {
+                    stop(out, items, 0, art::path_text(store::under(root, folder_rel).make_preferred()) + ": " + folder.error());
+                    return out;
+                }
+                if (auto copied = write_plain(*folder, at->name, *current); !copied) {
+                    stop(out, items, 0, "backup " + it.target.string() + ": " + copied.error());
                     return out;
                 }
                 it.replaced = true;
@@ -152,13 +186,12 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
             manifest += it.write->path;
             manifest += '\n';
         }
-        std::error_code ec;
-        fs::create_directories(backup, ec);
-        if (ec) {
-            stop(out, items, 0, ec.message());
+        backup = confined::open_below(top, backup_rel, true);
+        if (!backup) {
+            stop(out, items, 0, backup.error());
             return out;
         }
-        if (auto wrote = write_plain(backup / std::string(MANIFEST), manifest); !wrote) {
+        if (auto wrote = write_plain(*backup, std::string(MANIFEST), bytes_of(manifest)); !wrote) {
             stop(out, items, 0, wrote.error());
             return out;
         }
@@ -166,7 +199,7 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
 
     for (std::size_t i = 0; i < items.size(); ++i) {
         const store::Write& w = *items[i].write;
-        if (auto wrote = store::write_atomic(items[i].target, w.bytes); !wrote) {
+        if (auto wrote = store::write_atomic_below(top, w.path, w.bytes); !wrote) {
             stop(out, items, i, wrote.error());
             if (!workshop) {
                 // The backup folder keeps only what this commit replaced or added: the manifest lists
@@ -179,10 +212,16 @@ Outcome run(const store::Plan& plan, const fs::path& root, bool workshop, std::i
                 }
                 for (std::size_t k = i; k < items.size(); ++k) {
                     if (!items[k].replaced) continue;
-                    std::error_code ec;
-                    fs::remove(*pack::safe_join(backup, items[k].write->path), ec);
+                    const Result<confined::Split> at = confined::split(items[k].write->path);
+                    if (!at) continue;
+                    // A copy that cannot be taken away stays an extra file of the backup: the failure
+                    // reported is the write's.
+                    if (Result<confined::Folder> dir = confined::open_below(*backup, at->folder, false))
+                        (void)confined::remove(*dir, at->name);
                 }
-                (void)write_plain(backup / std::string(MANIFEST), kept);
+                // The manifest that cannot be rewritten lists a file more than was written; the failure
+                // reported is the write's.
+                (void)write_plain(*backup, std::string(MANIFEST), bytes_of(kept));
             }
             return out;
         }

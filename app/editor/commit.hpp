@@ -1,7 +1,9 @@
 // editor::commit: writing a confirmed save plan to the project folder.
 //   - every planned path is checked to stay inside the root before anything is read or written, and every
 //     changed file, its backup copy and the manifest to be reached through no link ("{rel}: {part} is a
-//     link"): a symbolic link or junction inside the root could lead the write anywhere;
+//     link"): a symbolic link or junction inside the root could lead the write anywhere; every write,
+//     backup copy and removal then goes through the opened root, folder by folder, so that a folder
+//     swapped for a link after the check is refused when the write meets it;
 //   - only the writes whose files differ from the disk are written, in plan order, each atomically;
 //   - in developer mode (the root is the asset folder) each file about to be replaced is first copied
 //     into a backup folder `.editor-backups/<stamp>` named by the moment in UTC, with `MANIFEST.txt`.

@@ -7,6 +7,7 @@
 
 #include "app/content/terrain.hpp"
 #include "app/pack/files.hpp"
+#include "app/platform/confined.hpp"
 
 namespace editor {
 
@@ -53,9 +54,15 @@ void make_work_folders(Editor& ed, const fs::path& root) {
         ed.left_out.push_back({"", ec ? ec.message() : "not a folder"});
         return;
     }
+    // Each made inside the opened root, never through a link that stands at its name.
+    Result<confined::Folder> top = confined::open_root(root, false);
+    if (!top) {
+        ed.left_out.push_back({"", top.error()});
+        return;
+    }
     for (std::string_view folder : WORK_FOLDERS) {
-        fs::create_directories(root / folder, ec);
-        if (ec || !is_dir(root / folder)) ed.left_out.push_back({std::string(folder), ec ? ec.message() : "not a folder"});
+        if (Result<confined::Folder> made = confined::open_below(*top, folder, true); !made)
+            ed.left_out.push_back({std::string(folder), made.error()});
     }
 }
 

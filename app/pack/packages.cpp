@@ -15,7 +15,7 @@
 #include "app/pack/check.hpp"
 #include "app/pack/walk.hpp"
 #include "app/pack/zip.hpp"
-#include "app/platform/links.hpp"
+#include "app/platform/confined.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
 #include "sim/profile/world.hpp"
@@ -234,38 +234,19 @@ void check(PackageEditor& st, const fs::path& work, const fs::path& assets) {
 }
 
 Result<void> remove_tree(const fs::path& path) {
-    auto kind = links::entry_kind(path);
-    if (!kind) {
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const Result<confined::Folder> dir = confined::open_root(parent, false);
+    if (!dir) {
         std::error_code ec;
         // Nothing there is nothing to remove.
         if (!fs::exists(fs::symlink_status(path, ec))) return {};
-        return fail(kind.error());
-    }
-    std::error_code ec;
-    if (*kind == links::EntryKind::Folder) {
-        fs::directory_iterator it(path, ec), end;
-        if (ec) return fail(ec.message());
-        std::vector<fs::path> entries;
-        for (; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-        if (ec) return fail(ec.message());
-        for (const fs::path& e : entries) TRY_VOID(remove_tree(e));
+        return fail(dir.error());
     }
     // A link goes as the entry it is: a file link or a junction never takes its target along.
-    return links::remove_entry(path);
+    return confined::remove_tree(*dir, confined::name_text(path.filename()));
 }
 
 namespace {
-
-Result<void> make_folder(const fs::path& folder) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return fail(ec.message());
-    return {};
-}
-
-Result<void> write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    return store::write_atomic(path, bytes);
-}
 
 // The two files that an export writes outside the staging folder.
 struct Targets {
@@ -285,9 +266,14 @@ Result<Targets> targets(const Folders& f, const std::string& id) {
 // The export from step 2 on: a failure is the status text, `report_lines` are set where the steps say.
 Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const fs::path& assets, const Folders& f,
                                  const Targets& to) {
-    TRY_VOID(make_folder(f.packages()));
+    // Every write goes through the opened workshop folder, folder by folder, never through a link: one
+    // swapped in after the checks is refused when a write meets it.
+    const Result<confined::Folder> opened = confined::open_root(f.root, true);
+    if (!opened) return with_prefix(art::path_text(f.root), opened.error());
+    const confined::Folder& top = *opened;
     const std::string spec_text = pack::write_spec(st.spec);
-    TRY_VOID(write_bytes(to.spec, std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
+    TRY_VOID(store::write_atomic_below(top, spec_rel(st.id),
+                                       std::span(reinterpret_cast<const std::uint8_t*>(spec_text.data()), spec_text.size())));
     // From here the package spec on disk is this package's, whatever follows.
     st.opened = st.id;
 
@@ -298,11 +284,17 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
 
     const fs::path staging = f.staging() / st.id;
     const std::string staged_rel = std::string(pack::STAGING) + "/" + st.id + "/";
-    if (auto removed = remove_tree(staging); !removed) return with_prefix(art::path_text(staging), removed.error());
+    {
+        // The package's own staging folder goes as the entry it is, link or not, never what one leads to.
+        auto all = confined::open_below(top, pack::STAGING, true);
+        if (!all) return with_prefix(art::path_text(staging), all.error());
+        if (auto removed = confined::remove_tree(*all, st.id); !removed)
+            return with_prefix(art::path_text(staging), removed.error());
+    }
     for (const pack::PackFile& file : package.files) {
         TRY(pack::safe_join(staging, file.path));  // "illegal path {path}" with the package's own path
-        const fs::path target = TRY(pack::join_for_write(f.root, staged_rel + file.path));
-        TRY_VOID(write_bytes(target, file.bytes));
+        TRY(pack::join_for_write(f.root, staged_rel + file.path));
+        TRY_VOID(store::write_atomic_below(top, staged_rel + file.path, file.bytes));
     }
 
     std::vector<pack::PackFile> staged;
@@ -317,8 +309,7 @@ Result<std::string> export_steps(PackageEditor& st, const fs::path& work, const 
 
     auto zip = pack::zip_package(package);
     if (!zip) return fail("file name too long for zip");
-    TRY_VOID(make_folder(f.exports()));
-    TRY_VOID(write_bytes(to.zip, *zip));
+    TRY_VOID(store::write_atomic_below(top, std::string(pack::EXPORTS) + "/" + st.id + ".zip", *zip));
     return art::path_text(to.zip);
 }
 

@@ -19,7 +19,9 @@
 //     error, as the status), and never lets an export write over such a file: the fresh spec shown in its
 //     place holds nothing of it;
 //   - writes nothing through a symbolic link, junction or other reparse point below the workshop folder:
-//     the spec file, the staging folder and the ZIP file are checked before the first byte is written.
+//     the spec file, the staging folder and the ZIP file are checked before the first byte is written, and
+//     every write and removal then goes through the opened workshop folder, folder by folder, so that a
+//     folder swapped for a link meanwhile is refused too.
 #pragma once
 
 #include <cstddef>

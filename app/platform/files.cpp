@@ -3,41 +3,17 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/platform/links.hpp"
-#include "sim/profile/world.hpp"
 
 #ifdef _WIN32
 #include "app/platform/windows.hpp"
 #else
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace files {
 
 namespace {
-
-// Clears the way for a file made afresh at `path`: what stands there (a file, a link of any kind, a
-// pipe or socket) is removed as the entry it is, never what a link points at. A folder stays, and the
-// file cannot be made; a device stays too, and is refused ("not a regular file"): a name that the
-// caller gives may be a device's (/dev/null), and removing that entry would take the device away from
-// the whole system. Nothing there, or an entry the system will not describe, is left to the exclusive
-// create that follows, which then fails.
-Result<void> clear_entry(const std::filesystem::path& path) {
-#ifndef _WIN32
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    if (S_ISDIR(st.st_mode)) return fail(std::make_error_code(std::errc::is_a_directory).message());
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return fail("not a regular file");
-#else
-    const Result<links::EntryKind> kind = links::entry_kind(path);
-    if (!kind) return {};
-    if (*kind == links::EntryKind::Folder) return fail(std::make_error_code(std::errc::is_a_directory).message());
-#endif
-    return links::remove_entry(path);
-}
 
 #ifdef _WIN32
 
@@ -72,18 +48,15 @@ private:
 
 class WinDisk final : public Disk {
 public:
-    Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) override {
-        TRY_VOID(clear_entry(path));
-        // A new file only, and a reparse point that appeared meanwhile counts as there, not as its target.
-        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return fail(last_error());
-        return std::unique_ptr<Writer>(std::make_unique<WinWriter>(h));
+    Result<std::unique_ptr<Writer>> create(const confined::Folder& dir, const std::string& name) override {
+        const std::intptr_t h = TRY(confined::create(dir, name));
+        return std::unique_ptr<Writer>(std::make_unique<WinWriter>(reinterpret_cast<HANDLE>(h)));
     }
-    Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return world::replace_file(from, to);
+    Result<void> replace(const confined::Folder& dir, const std::string& from, const std::string& to) override {
+        return confined::rename(dir, from, to);
     }
-    void remove(const std::filesystem::path& path) override { DeleteFileW(path.c_str()); }
+    // A failure is not reported (see the interface).
+    void remove(const confined::Folder& dir, const std::string& name) override { (void)confined::remove(dir, name); }
 };
 
 #else
@@ -120,17 +93,15 @@ private:
 
 class PosixDisk final : public Disk {
 public:
-    Result<std::unique_ptr<Writer>> create(const std::filesystem::path& path) override {
-        TRY_VOID(clear_entry(path));
-        // A new file only: whatever was put there meanwhile makes this fail instead of being written through.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) return fail(errno_text(errno));
-        return std::unique_ptr<Writer>(std::make_unique<PosixWriter>(fd));
+    Result<std::unique_ptr<Writer>> create(const confined::Folder& dir, const std::string& name) override {
+        const std::intptr_t fd = TRY(confined::create(dir, name));
+        return std::unique_ptr<Writer>(std::make_unique<PosixWriter>(static_cast<int>(fd)));
     }
-    Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-        return world::replace_file(from, to);
+    Result<void> replace(const confined::Folder& dir, const std::string& from, const std::string& to) override {
+        return confined::rename(dir, from, to);
     }
-    void remove(const std::filesystem::path& path) override { ::unlink(path.c_str()); }
+    // A failure is not reported (see the interface).
+    void remove(const confined::Folder& dir, const std::string& name) override { (void)confined::remove(dir, name); }
 };
 
 #endif

@@ -305,20 +305,16 @@ fs::path temp_path(const fs::path& target) {
     return target.parent_path() / under({}, "." + stem + ".editor-tmp");
 }
 
-Result<void> write_atomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    return write_atomic_on(files::system_disk(), target, bytes);
-}
+namespace {
 
-Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::span<const std::uint8_t> bytes) {
-    const fs::path parent = target.parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return with_prefix(art::path_text(parent), ec.message());
-    }
+// The write itself, in an opened folder.
+Result<void> write_in(files::Disk& disk, const confined::Folder& dir, const std::string& name,
+                      std::span<const std::uint8_t> bytes) {
+    const fs::path target = dir.path() / fs::path(under({}, name));
     const fs::path temp = temp_path(target);
+    const std::string temp_name = confined::name_text(temp.filename());
     const std::string temp_text = art::path_text(temp);
-    auto writer = disk.create(temp);
+    auto writer = disk.create(dir, temp_name);
     if (!writer) return with_prefix(temp_text, writer.error());
     for (std::size_t done = 0; done < bytes.size();) {
         auto n = (*writer)->write(bytes.subspan(done));
@@ -329,19 +325,48 @@ Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::spa
     // Not on the disk is not saved: a failed flush fails the write, and the target keeps its old bytes.
     if (auto synced = (*writer)->sync(); !synced) {
         writer->reset();
-        disk.remove(temp);
+        disk.remove(dir, temp_name);
         return with_prefix(temp_text, synced.error());
     }
     if (auto closed = (*writer)->close(); !closed) {
         writer->reset();
-        disk.remove(temp);
+        disk.remove(dir, temp_name);
         return with_prefix(temp_text, closed.error());
     }
-    if (auto moved = disk.replace(temp, target); !moved) {
-        disk.remove(temp);
+    if (auto moved = disk.replace(dir, temp_name, name); !moved) {
+        disk.remove(dir, temp_name);
         return with_prefix(art::path_text(target), moved.error());
     }
     return {};
+}
+
+}  // namespace
+
+Result<void> write_atomic(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    return write_atomic_on(files::system_disk(), target, bytes);
+}
+
+Result<void> write_atomic_on(files::Disk& disk, const fs::path& target, std::span<const std::uint8_t> bytes) {
+    const fs::path parent = target.parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    auto dir = confined::open_root(folder, true);
+    if (!dir) return with_prefix(art::path_text(folder), dir.error());
+    // A target named by its folder alone (one ending in a separator) has no file name to write to.
+    if (target.filename().empty()) return with_prefix(art::path_text(target), std::make_error_code(std::errc::is_a_directory).message());
+    return write_in(disk, *dir, confined::name_text(target.filename()), bytes);
+}
+
+Result<void> write_atomic_below(const confined::Folder& root, std::string_view rel, std::span<const std::uint8_t> bytes) {
+    return write_atomic_below_on(files::system_disk(), root, rel, bytes);
+}
+
+Result<void> write_atomic_below_on(files::Disk& disk, const confined::Folder& root, std::string_view rel,
+                                   std::span<const std::uint8_t> bytes) {
+    auto at = confined::split(rel);
+    if (!at) return fail(at.error());
+    auto dir = confined::open_below(root, at->folder, true);
+    if (!dir) return with_prefix(rel, dir.error());
+    return write_in(disk, *dir, at->name, bytes);
 }
 
 }  // namespace editor::store

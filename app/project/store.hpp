@@ -138,4 +138,13 @@ Result<void> write_atomic(const std::filesystem::path& target, std::span<const s
 Result<void> write_atomic_on(files::Disk& disk, const std::filesystem::path& target,
                              std::span<const std::uint8_t> bytes);
 
+// The same for the file `rel` ("/" between folders) below an opened root, which no write leaves: every
+// folder on the way is opened relative to the one before, made when missing, and never followed when
+// it is a link, whatever is swapped in meanwhile; the temporary file is made and renamed in the opened
+// folder. Errors as above, and "{rel}: {way} is a link" for a link on the way ("tiles/x/a.png: tiles/x
+// is a link"), "{rel}: {system text}" for a folder that cannot be opened or made.
+Result<void> write_atomic_below(const confined::Folder& root, std::string_view rel, std::span<const std::uint8_t> bytes);
+Result<void> write_atomic_below_on(files::Disk& disk, const confined::Folder& root, std::string_view rel,
+                                   std::span<const std::uint8_t> bytes);
+
 }  // namespace editor::store

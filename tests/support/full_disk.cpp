@@ -33,14 +33,16 @@ std::string FullAt::no_space() { return std::generic_category().message(ENOSPC);
 
 FullAt::FullAt(const fs::path& full, std::chrono::milliseconds hold) : full_(full.lexically_normal()), hold_(hold) {}
 
-Result<std::unique_ptr<files::Writer>> FullAt::create(const fs::path& path) {
-    std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(path));
-    if (path.lexically_normal() != full_) return w;
+Result<std::unique_ptr<files::Writer>> FullAt::create(const confined::Folder& dir, const std::string& name) {
+    std::unique_ptr<files::Writer> w = TRY(files::system_disk().create(dir, name));
+    if ((dir.path() / fs::path(name)).lexically_normal() != full_) return w;
     return std::unique_ptr<files::Writer>(std::make_unique<Full>(std::move(w), hold_));
 }
 
-Result<void> FullAt::replace(const fs::path& from, const fs::path& to) { return files::system_disk().replace(from, to); }
+Result<void> FullAt::replace(const confined::Folder& dir, const std::string& from, const std::string& to) {
+    return files::system_disk().replace(dir, from, to);
+}
 
-void FullAt::remove(const fs::path& path) { files::system_disk().remove(path); }
+void FullAt::remove(const confined::Folder& dir, const std::string& name) { files::system_disk().remove(dir, name); }
 
 }  // namespace test_support

@@ -19,9 +19,9 @@ public:
     static std::string no_space();
 
     explicit FullAt(const std::filesystem::path& full, std::chrono::milliseconds hold = {});
-    Result<std::unique_ptr<files::Writer>> create(const std::filesystem::path& path) override;
-    Result<void> replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    void remove(const std::filesystem::path& path) override;
+    Result<std::unique_ptr<files::Writer>> create(const confined::Folder& dir, const std::string& name) override;
+    Result<void> replace(const confined::Folder& dir, const std::string& from, const std::string& to) override;
+    void remove(const confined::Folder& dir, const std::string& name) override;
 
 private:
     std::filesystem::path full_;

@@ -11,6 +11,7 @@
 
 #include "app/dev/outfile.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/swap.hpp"
 
 namespace {
 
@@ -200,6 +201,37 @@ TEST(Sequence, WithoutOneFilesAreWrittenAtOnce) {
     EXPECT_TRUE(fs::exists(dir.path() / "plain"));
     EXPECT_TRUE(f->close().has_value());
     EXPECT_EQ(test_support::read_all(dir.path() / "plain"), "p");
+}
+
+// A thread swaps a folder below the output folder for a link to a folder outside and back while the
+// command makes its folders and writes its files, alone and in a sequence: each is refused or written
+// inside, and not one byte reaches the outside folder.
+TEST(Root, AFolderSwappedForALinkNeverTakesAByteOutside) {
+    test_support::TempDir dir;
+    const fs::path out = dir.path() / "out", outside = dir.path() / "outside";
+    fs::create_directories(outside);
+    test_support::write_plain(outside / "keep.txt", "keep");
+    const outfile::Root root(out);
+    ASSERT_TRUE(outfile::make_dirs(out));
+    test_support::Swapper swapper(out / "sheets", outside);
+    if (!swapper.ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swapper.why();
+    for (int i = 0; i < 300; ++i) {
+        swapper.next();
+        const std::string n = std::to_string(i % 5);
+        // Refused or written: both are fine.
+        (void)outfile::make_dirs(out / "sheets" / ("deep" + n));
+        (void)outfile::write_all(out / "sheets" / ("a" + n + ".txt"), "bytes " + std::to_string(i));
+        (void)outfile::write_all(out / "sheets" / ("deep" + n) / "b.txt", "bytes " + std::to_string(i));
+        outfile::Sequence files;
+        if (Result<outfile::File> f = outfile::File::create(out / "sheets" / "c.gif")) {
+            (void)f->write("a frame");
+            (void)f->close();
+        }
+        (void)files.finish();
+    }
+    swapper.stop();
+    EXPECT_EQ(test_support::tree_of(outside), "keep.txt\n");
+    EXPECT_EQ(test_support::read_all(outside / "keep.txt"), "keep");
 }
 
 }  // namespace

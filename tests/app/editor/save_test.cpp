@@ -14,6 +14,7 @@
 #include "tests/support/editors.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
+#include "tests/support/swap.hpp"
 
 namespace {
 
@@ -521,6 +522,46 @@ TEST(Commit, ALinkMadeBeforeTheProgramRanStopsTheCommit) {
         EXPECT_EQ(*done.error, "tiles/evil/ground.png: tiles/evil is a link");
         EXPECT_EQ(read_all(base / "outside" / "ground.png"), "keep\n");
         EXPECT_FALSE(fs::exists(base / "creations" / ".editor-backups"));
+    }
+}
+
+// A thread swaps a folder of the planned files (and, in developer mode, the backup folder) for a link to
+// a folder outside and back while the editor commits again and again: a commit either writes inside the
+// root or is refused, and not one byte, backup or manifest reaches the outside folder.
+TEST(Commit, FoldersSwappedForLinksDuringCommitsNeverTakeAByteOutside) {
+    struct Case {
+        const char* rule;
+        bool workshop;
+        std::vector<std::string> swapped;  // folders below the root, each swapped by its own thread
+    };
+    const Case cases[] = {
+        {"workshop", true, {"tiles/x"}},
+        {"developer, with backups", false, {"tiles/x", std::string(editor::commit::BACKUPS)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir("tavvik_swap_");
+        const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
+        fs::create_directories(root / "tiles" / "x");
+        fs::create_directories(outside);
+        test_support::write_plain(outside / "keep.txt", "keep");
+        test_support::write_plain(root / "tiles" / "x" / "ground.png", "old");
+        std::vector<std::unique_ptr<test_support::Swapper>> swappers;
+        for (const std::string& rel : c.swapped) {
+            swappers.push_back(std::make_unique<test_support::Swapper>(root / fs::path(rel), outside));
+            if (!swappers.back()->ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swappers.back()->why();
+        }
+        for (int i = 0; i < 200; ++i) {
+            for (auto& s : swappers) s->next();
+            Plan plan;
+            plan.push("tiles/x/ground.png", std::string_view("ground " + std::to_string(i)), "ground");
+            plan.push("tiles/x/deeper/platform.png", std::string_view("platform " + std::to_string(i)), "platform");
+            plan.push("a.txt", std::string_view("a " + std::to_string(i)), "a");
+            (void)editor::commit::run(plan, root, c.workshop, MOMENT + i);  // refused or written: both are fine
+        }
+        for (auto& s : swappers) s->stop();
+        EXPECT_EQ(test_support::tree_of(outside), "keep.txt\n");
+        EXPECT_EQ(read_all(outside / "keep.txt"), "keep");
     }
 }
 

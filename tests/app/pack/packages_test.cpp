@@ -26,6 +26,7 @@
 #include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/swap.hpp"
 #include "tests/support/workshop.hpp"
 
 namespace fs = std::filesystem;
@@ -617,6 +618,31 @@ TEST(PackagesTab, AnExportWritesNothingThroughALinkInTheWorkshop) {
         else fs::create_symlink(outside / c.target, root / c.link, ec);
         if (ec) GTEST_SKIP() << "no links here: " << ec.message();
         expect_refused_before_any_write(root, outside, c.link, c.refusal);
+    }
+}
+
+// A thread swaps the workshop's packages, staging or exports folder for a link to a folder outside and
+// back while the package is exported again and again: each export either writes inside the workshop or
+// is refused, and nothing outside is written or removed.
+TEST(PackagesTab, AFolderSwappedForALinkDuringExportsNeverTakesAByteOutside) {
+    for (const std::string_view swapped : {pack::PACKAGES, pack::STAGING, pack::EXPORTS}) {
+        SCOPED_TRACE(swapped);
+        Tab t;
+        test_support::add_enemy(t.work, "brawler");
+        t.start();
+        t.skin(0);
+        const fs::path outside = t.dir.path() / "outside";
+        put(outside, "keep.txt", "keep");
+        put(outside, "my_pack/keep.txt", "keep");
+        test_support::Swapper swapper(t.folders.root / swapped, outside);
+        if (!swapper.ok()) GTEST_SKIP() << "no folder swapped for a link here: " << swapper.why();
+        for (int i = 0; i < 100; ++i) {
+            swapper.next();
+            t.st.confirm = t.st.id;  // an earlier export's spec is this package's own: no question in between
+            (void)export_package(t.st, t.work, t.project.base, t.folders);  // refused or written: both are fine
+        }
+        swapper.stop();
+        EXPECT_EQ(test_support::tree_of(outside), "keep.txt\nmy_pack\nmy_pack/keep.txt\n");
     }
 }
 

@@ -1,5 +1,5 @@
-// The system's disk: a file made afresh takes the place of a file or a link at its name, and leaves a
-// folder or a device there as it is.
+// The system's disk: a file made afresh in an opened folder takes the place of a file or a link at its
+// name, and leaves a folder or a device there as it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -20,27 +21,28 @@ namespace fs = std::filesystem;
 TEST(SystemDisk, AFolderAtTheNameStaysAndTheCreateFails) {
     test_support::TempDir dir;
     fs::create_directories(dir.path() / "taken" / "inside");
-    const auto made = files::system_disk().create(dir.path() / "taken");
+    const auto top = confined::open_root(dir.path(), false);
+    ASSERT_TRUE(top) << top.error();
+    const auto made = files::system_disk().create(*top, "taken");
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error(), std::make_error_code(std::errc::is_a_directory).message());
     EXPECT_TRUE(fs::is_directory(dir.path() / "taken" / "inside"));
 }
 
 #ifndef _WIN32
-// A device named as the file is refused, never removed: as the superuser the removal would take the
-// device from the whole system.
+// A device named as the file is refused, never removed: as the superuser the removal of a device that
+// the system uses would take it from the whole system. The device is a stand-in made in the test's own
+// folder, which only the superuser may make.
 TEST(SystemDisk, ADeviceAtTheNameStaysAndIsRefused) {
-    const fs::path null_device = "/dev/null";
-    const auto made = files::system_disk().create(null_device);
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device needs the superuser";
+    test_support::TempDir dir;
+    const fs::path device = dir.path() / "null";
+    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    const auto top = confined::open_root(dir.path(), false);
+    ASSERT_TRUE(top) << top.error();
+    const auto made = files::system_disk().create(*top, "null");
     struct stat st {};
-    const bool still_there = ::lstat(null_device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-    if (!still_there) {
-        // Put back what was taken, so that the rest of the machine keeps working.
-        ::unlink(null_device.c_str());
-        ::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3));
-        ::chmod(null_device.c_str(), 0666);
-    }
-    EXPECT_TRUE(still_there) << "the device was removed";
+    EXPECT_TRUE(::lstat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) << "the device was removed";
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error(), "not a regular file");
 }

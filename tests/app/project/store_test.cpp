@@ -11,6 +11,7 @@
 #include "app/assets/png.hpp"
 #include "sim/base/text.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/swap.hpp"
 
 namespace {
 
@@ -394,16 +395,16 @@ public:
     enum class Step { None, Create, Write, Sync, Close, Replace, ZeroWrite };
     explicit FailingDisk(Step step) : step_(step) {}
 
-    Result<std::unique_ptr<files::Writer>> create(const fs::path& path) override {
+    Result<std::unique_ptr<files::Writer>> create(const confined::Folder& dir, const std::string& name) override {
         if (step_ == Step::Create) return fail("create refused");
-        auto real = TRY(files::system_disk().create(path));
+        auto real = TRY(files::system_disk().create(dir, name));
         return std::unique_ptr<files::Writer>(std::make_unique<Writer>(std::move(real), step_));
     }
-    Result<void> replace(const fs::path& from, const fs::path& to) override {
+    Result<void> replace(const confined::Folder& dir, const std::string& from, const std::string& to) override {
         if (step_ == Step::Replace) return fail("replace refused");
-        return files::system_disk().replace(from, to);
+        return files::system_disk().replace(dir, from, to);
     }
-    void remove(const fs::path& path) override { files::system_disk().remove(path); }
+    void remove(const confined::Folder& dir, const std::string& name) override { files::system_disk().remove(dir, name); }
 
 private:
     class Writer final : public files::Writer {
@@ -472,6 +473,57 @@ TEST(WriteAtomic, AFailedStepKeepsTheOldFileWholeAndSaysWhichPath) {
     ASSERT_TRUE(store::write_atomic(target, bytes_of("short")));
     EXPECT_EQ(test_support::read_all(target), "short");
     EXPECT_FALSE(fs::exists(store::temp_path(target)));
+}
+
+// Below an opened root every folder on the way is opened from the one before: missing ones are made, a
+// file or a link in the way stops the write before a byte is written, and a failing step of the disk
+// leaves the target as it was.
+TEST(WriteAtomic, BelowARootTheWayIsOpenedFolderByFolderNeverThroughALink) {
+    struct Case {
+        const char* rule;
+        const char* rel;
+        const char* error_start;  // "" for a write that succeeds
+        bool replace_fails = false;
+    };
+    const Case cases[] = {
+        {"missing folders are made", "tiles/new/deeper/a.png", ""},
+        {"a file in the way of a folder", "tiles/file/a.png", "tiles/file/a.png: "},
+        {"the rename fails", "tiles/a.png", "", true},
+        // Last: where the test cannot make a link, the rest is skipped.
+        {"a link on the way", "tiles/evil/a.png", "tiles/evil/a.png: tiles/evil is a link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TempDir dir;
+        const fs::path root = dir.path() / "root", outside = dir.path() / "outside";
+        fs::create_directories(root / "tiles");
+        fs::create_directories(outside);
+        test_support::write_plain(root / "tiles" / "file", "a file");
+        test_support::write_plain(root / "tiles" / "a.png", "old");
+        std::string why;
+        if (std::string_view(c.rule) == "a link on the way" &&
+            !test_support::make_folder_link(outside, root / "tiles" / "evil", why))
+            GTEST_SKIP() << "this system does not let the test make a link: " << why;
+        const auto top = confined::open_root(root, false);
+        ASSERT_TRUE(top) << top.error();
+        FailingDisk disk(c.replace_fails ? FailingDisk::Step::Replace : FailingDisk::Step::None);
+        const auto r = store::write_atomic_below_on(disk, *top, c.rel, bytes_of("new"));
+        const fs::path target = (root / fs::path(c.rel)).make_preferred();
+        if (c.replace_fails) {
+            ASSERT_FALSE(r);
+            EXPECT_EQ(r.error(), art::path_text(target) + ": replace refused");
+            EXPECT_EQ(test_support::read_all(target), "old");
+        } else if (!*c.error_start) {
+            ASSERT_TRUE(r) << r.error();
+            EXPECT_EQ(test_support::read_all(target), "new");
+            EXPECT_EQ(test_support::names_in(target.parent_path()), std::vector<std::string>{"a.png"});
+        } else {
+            ASSERT_FALSE(r);
+            EXPECT_TRUE(r.error().starts_with(c.error_start)) << r.error();
+        }
+        EXPECT_FALSE(fs::exists(store::temp_path(target)));
+        EXPECT_EQ(test_support::names_in(outside), std::vector<std::string>{});
+    }
 }
 
 #ifndef _WIN32
