@@ -163,9 +163,10 @@ Result<Profile> read_profile(std::string_view text);
 // Writes `text` as the whole new content of the file at `path`: missing parent folders are made, the
 // text goes into "<path>.<process id>.tmp" beside the target, is flushed to disk and renamed over the
 // target. The temporary file is made afresh: what stands at its name (a leftover file, a link, a pipe)
-// is removed as the entry it is first, never written through. The target holds either its old or its
-// new content, and no temporary file stays behind. The error is the system's description of the step
-// that failed, without the path.
+// is removed as the entry it is first, never written through; a folder or a device there is left as it
+// is and the write refused, with the temporary file's path named ("{temp}: not a regular file"). The
+// target holds either its old or its new content, and no temporary file stays behind. Any other error is
+// the system's description of the step that failed, without the path.
 // NOTE: two writes of the same target by one process must not overlap (they share the temporary name).
 Result<void> write_atomic(std::string_view path, std::string_view text);
 

@@ -23,6 +23,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -207,8 +208,15 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
 
     // A file made afresh: what stands at the temporary name (a leftover, or a link put there) is removed
     // as itself, and a new file is made only where nothing stands, so that the save is never written
-    // through a link or a hard link into another file. A folder or a folder link there is not removed:
-    // the create then fails.
+    // through a link or a hard link into another file. A folder there stays, and the save is refused
+    // with its name; a folder link is removed as the link it is, never what it points at.
+    const DWORD standing = GetFileAttributesW(temp.c_str());
+    if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if ((standing & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+            return fail(std::string(path) + "." + std::to_string(GetCurrentProcessId()) +
+                        ".tmp: " + std::make_error_code(std::errc::is_a_directory).message());
+        RemoveDirectoryW(temp.c_str());  // a failed removal is not reported: the exclusive create then fails
+    }
     DeleteFileW(temp.c_str());  // a failed removal is not reported
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -245,7 +253,14 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
 
     // A file made afresh: what stands at the temporary name (a leftover, a link, a pipe) is removed as
     // itself, and a new file is made only where nothing stands, so that the save is never written through
-    // a link or a hard link into another file, nor waits on a pipe for a reader.
+    // a link or a hard link into another file, nor waits on a pipe for a reader. A folder or a device
+    // there stays, and the save is refused with its name: removing a device's entry would take the device
+    // from the whole system.
+    struct stat standing {};
+    if (lstat(temp.c_str(), &standing) == 0) {
+        if (S_ISDIR(standing.st_mode)) return fail(temp + ": " + errno_message(EISDIR));
+        if (S_ISCHR(standing.st_mode) || S_ISBLK(standing.st_mode)) return fail(temp + ": not a regular file");
+    }
     unlink(temp.c_str());  // a failed removal is not reported: the exclusive create then fails
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return give_up(errno);

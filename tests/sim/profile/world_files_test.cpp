@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,12 @@
 #include "sim/profile/world.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using test_support::EnvGuard;
@@ -153,17 +161,57 @@ TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
 }
 
-TEST(WriteAtomic, ATemporaryFileThatCannotBeMadeLeavesTheTargetAsItWas) {
-    // A folder stands where the temporary file would go: opening it for writing fails.
-    TempDir dir;
-    const fs::path target = dir.path() / "save.nota";
-    write_plain(target, "old");
-    fs::create_directories(dir.path() / ("save.nota." + process_id() + ".tmp") / "inside");
-    const auto r = world::write_atomic(utf8(target), "new");
-    ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().empty());
-    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
-    EXPECT_EQ(read_all(target), "old");
+// A folder or a device at the temporary name is never removed (a device's entry gone would take the
+// device from the whole system): it stays as it is, the target keeps its old content, and the refusal
+// names what stands in the way.
+TEST(WriteAtomic, AFolderOrADeviceAtTheTemporaryNameStaysAndTheSaveIsRefusedNamingIt) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& temp)> make;  // false: cannot be made here, the case is skipped
+        std::function<bool(const fs::path& temp)> still_there;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder with something in it",
+         [](const fs::path& t) { return fs::create_directories(t / "inside"); },
+         [](const fs::path& t) { return fs::is_directory(t / "inside"); },
+         std::make_error_code(std::errc::is_a_directory).message()},
+        {"an empty folder", [](const fs::path& t) { return fs::create_directory(t); },
+         [](const fs::path& t) { return fs::is_directory(t); }, std::make_error_code(std::errc::is_a_directory).message()},
+#ifndef _WIN32
+        // A stand-in for a device, made in the test's own folder; only the superuser may make one.
+        {"a character device",
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         [](const fs::path& t) {
+             struct stat st {};
+             return lstat(t.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+         },
+         "not a regular file"},
+        {"a block device",
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0; },
+         [](const fs::path& t) {
+             struct stat st {};
+             return lstat(t.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+         },
+         "not a regular file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.path() / "save.nota";
+        write_plain(target, "old");
+        const std::string temp = utf8(target) + "." + process_id() + ".tmp";
+        if (!c.make(from_utf8(temp))) {
+            std::printf("skipped: %s cannot be made here\n", c.name);
+            continue;
+        }
+        const auto r = world::write_atomic(utf8(target), "new");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), temp + ": " + c.reason);
+        EXPECT_TRUE(c.still_there(from_utf8(temp)));
+        EXPECT_EQ(read_all(target), "old");
+    }
 }
 
 TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
