@@ -21,6 +21,8 @@ Result<file_lock::Lock> hold(std::string_view save) {
     file_lock::Taken taken = file_lock::take(lock);
     if (taken.outcome == file_lock::Outcome::Busy)
         return fail("het spel draait al met de opslag in " + world::path_text(lock.parent_path()));
+    // Something else at the lock's name would let a second game start unseen: refused, named.
+    if (taken.outcome == file_lock::Outcome::NotAFile) return fail(world::path_text(lock) + ": " + taken.error);
     return std::move(taken.lock);
 }
 
