@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -28,21 +29,30 @@ TEST(SystemDisk, AFolderAtTheNameStaysAndTheCreateFails) {
 
 #ifndef _WIN32
 // A device named as the file is refused, never removed: as the superuser the removal would take the
-// device from the whole system.
+// device from the whole system. The device is a stand-in made in the test's own folder, which only the
+// superuser may make.
 TEST(SystemDisk, ADeviceAtTheNameStaysAndIsRefused) {
-    const fs::path null_device = "/dev/null";
-    const auto made = files::system_disk().create(null_device);
-    struct stat st {};
-    const bool still_there = ::lstat(null_device.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
-    if (!still_there) {
-        // Put back what was taken, so that the rest of the machine keeps working.
-        ::unlink(null_device.c_str());
-        ::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3));
-        ::chmod(null_device.c_str(), 0666);
+    struct Case {
+        const char* name;
+        mode_t kind;
+        dev_t device;
+    };
+    const Case cases[] = {
+        {"a character device", S_IFCHR, makedev(1, 3)},
+        {"a block device", S_IFBLK, makedev(7, 0)},
+    };
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may make a device";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const fs::path device = dir.path() / "device";
+        ASSERT_EQ(::mknod(device.c_str(), c.kind | 0600, c.device), 0);
+        const auto made = files::system_disk().create(device);
+        struct stat st {};
+        EXPECT_TRUE(::lstat(device.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == c.kind) << "the device was removed";
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), "not a regular file");
     }
-    EXPECT_TRUE(still_there) << "the device was removed";
-    ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), "not a regular file");
 }
 #endif
 
