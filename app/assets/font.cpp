@@ -1,6 +1,8 @@
 #include "app/assets/font.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -102,8 +104,12 @@ struct Target {
 
     void set(std::int64_t column, std::int64_t row) const {
         if (column < 0 || row < 0 || column >= width || row >= height) return;
-        const std::size_t at = 4 * (static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column));
-        if (at + 4 > pixels.size()) return;
+        // A pixel past the buffer is skipped, found without the cell's index overflowing on a canvas
+        // whose sizes fill the 32-bit range.
+        const std::size_t cells = pixels.size() / 4;
+        const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+        if (r > cells / width || r * width + c >= cells) return;
+        const std::size_t at = 4 * (r * width + c);
         blend::over(pixels.data() + at, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
     }
 };
@@ -186,8 +192,12 @@ void draw_with(const Glyphs* table, std::span<std::uint8_t> pixels, std::uint32_
         const auto [c, n] = next_char(text, i);
         i += n;
         if (visible && pen > -8 && pen < std::int64_t{width} && y > -8 && y < std::int64_t{height}) {
-            const auto at = static_cast<std::int32_t>(pen);
-            damage::note(pixels, at, y, at + 7, y + 7);  // the glyph's cell
+            // The glyph's cell, its ends clamped in 64 bits: on a canvas wider than the 32-bit range the
+            // pen and the cell's far edge lie past it.
+            const auto at = [](std::int64_t v) {
+                return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -1, INT32_MAX));
+            };
+            damage::note(pixels, at(pen), at(y), at(pen + 7), at(std::int64_t{y} + 7));
         }
         if (visible && is_narrow(c)) {
             const Rows7 rows = glyph(static_cast<std::uint32_t>(c));
