@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/assets/png.hpp"
 #include "app/dev/clip_outlines.hpp"
@@ -575,7 +576,7 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stderr);
             return 2;
         }
-        auto text = world::read_file(args[1]);
+        auto text = disk::read_file(args[1]);
         if (!text) {
             std::fprintf(stderr, "%s\n", text.error().c_str());
             return 1;

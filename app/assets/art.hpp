@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/anim/rig.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/result.hpp"
@@ -59,7 +60,7 @@ Result<Image> read_rgba(const std::filesystem::path& path);
 Result<Image> crop(const Image& image, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
 // A path as UTF-8 text for messages and map keys; what is not valid Unicode becomes U+FFFD.
-std::string path_text(const std::filesystem::path& path);
+using disk::path_text;
 
 using Point = pose::IPoint;
 using Rect = rig::Rect;

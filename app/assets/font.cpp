@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/blend.hpp"
 #include "app/assets/damage.hpp"
 #include "sim/base/utf8.hpp"
@@ -157,9 +158,9 @@ Result<Glyphs> parse_unifont(std::span<const std::uint8_t> bytes) {
 }
 
 Result<Glyphs> read_unifont(const std::filesystem::path& path) {
-    const Result<std::string> file = world::read_file(path);
+    const Result<std::string> file = disk::read_file(path);
     if (!file) {
-        return with_prefix(world::path_text(path), file.error());
+        return with_prefix(disk::path_text(path), file.error());
     }
     return parse_unifont({reinterpret_cast<const std::uint8_t*>(file->data()), file->size()});
 }

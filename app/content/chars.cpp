@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/assets/font.hpp"
@@ -33,7 +34,7 @@ constexpr std::uint32_t WORKSHOP_MAX_TIER = 11;
 
 // The language catalog of the project root as a map of texts; none when missing or broken.
 std::optional<std::map<std::string, std::string>> catalog_of(const std::filesystem::path& root, std::string_view code) {
-    auto text = world::read_file(root / "i18n" / (std::string(code) + ".nota"));
+    auto text = disk::read_file(root / "i18n" / (std::string(code) + ".nota"));
     if (!text) return std::nullopt;
     auto map = nota::read_text<std::map<std::string, std::string>>(*text);
     if (!map) return std::nullopt;

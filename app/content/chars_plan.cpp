@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/content/blanks.hpp"
 #include "app/content/chars.hpp"
 #include "app/pack/files.hpp"
@@ -60,7 +61,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // A file of the project root as text; "{path}: {reason}" when it cannot be read.
 Result<std::string> read_under(const project::Project& project, const std::string& rel) {
     const std::filesystem::path path = store::under(project.root, rel);
-    auto text = world::read_file(path);
+    auto text = disk::read_file(path);
     if (!text) return with_prefix(art::path_text(path), text.error());
     return text;
 }
@@ -194,7 +195,7 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
             // A new entry, or an existing one whose file cannot be read, gets a fresh file.
             std::optional<std::string> old;
             if (!is_new)
-                if (auto t = world::read_file(store::under(project.root, dir + "character.nota"))) old = std::move(*t);
+                if (auto t = disk::read_file(store::under(project.root, dir + "character.nota"))) old = std::move(*t);
             text = old ? TRY(patch_character_nota(*old, lying_sinks[b]))
                        : fresh_character_nota(atlas_names[b], body, owner, lying_sinks[b]);
         }

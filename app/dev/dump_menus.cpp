@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/base/disk.hpp"
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
@@ -146,7 +147,7 @@ Result<void> dump_position(paint::View& view, const std::filesystem::path& dir) 
     for (std::size_t y = 0; y < 48; ++y)
         std::copy_n(&f[((40 + y) * paint::ARENA_W) * 4], 90 * 4, &piece[y * 90 * 4]);
     TRY_VOID(save_png_sized(dir / "shadow-50-zoom.png", on_bg(scale_any(piece, 90, 48, 6), LIGHT_BG), 540, 288));
-    say("position stills in " + world::path_text(dir));
+    say("position stills in " + disk::path_text(dir));
     return {};
 }
 
@@ -188,7 +189,7 @@ Result<void> dump_prestige(paint::View& view, const std::filesystem::path& dir) 
     (void)w.prestige();
     scenes::steps(w, 30);
     TRY_VOID(save_png(dir / "after-prestige.png", still(w, paint::PAGE_NONE, std::nullopt)));
-    say("prestige stills in " + world::path_text(dir));
+    say("prestige stills in " + disk::path_text(dir));
     return {};
 }
 

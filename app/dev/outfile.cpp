@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/pack/walk.hpp"
 #include "sim/profile/world.hpp"
 
@@ -47,7 +48,7 @@ std::optional<std::string> below(const std::filesystem::path& dir, const std::fi
     std::string rel;
     for (; p != path.end(); ++p) {
         if (p->empty()) continue;
-        rel += (rel.empty() ? "" : "/") + world::path_text(*p);
+        rel += (rel.empty() ? "" : "/") + disk::path_text(*p);
     }
     if (rel.empty()) return std::nullopt;
     return rel;

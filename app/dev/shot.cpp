@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/toolkit/canvas.hpp"
@@ -194,7 +195,7 @@ Result<void> GifRec::close() { return writer_.close(); }
 Result<void> shot(const Driver& d, const fs::path& dir, std::string_view name) {
     const fs::path path = dir / fs::path(std::u8string(name.begin(), name.end()));
     TRY_VOID(d.save(path));
-    say(world::path_text(path));
+    say(disk::path_text(path));
     return {};
 }
 
@@ -220,7 +221,7 @@ Result<void> run(const fs::path& dir) {
     const fs::path last = last_component(dir);
     if (last == fs::path("combos")) {
         const fs::path scratch = TRY(scratch_assets("combos"));
-        say("scratch assets: " + world::path_text(scratch));
+        say("scratch assets: " + disk::path_text(scratch));
         Editor ed = TRY(Editor::open(scratch, scratch, std::nullopt, false));
         Driver d{std::move(ed)};
         return run_combos(d, dir, scratch);
@@ -231,13 +232,13 @@ Result<void> run(const fs::path& dir) {
             TRY(tempdir::make_private("tavvik-editor-workshop-" + std::to_string(tempdir::process_id()) + "-"));
         Editor ed = TRY(Editor::open(assets, work, std::nullopt, true));
         const std::string_view lang = world::LANG_CODES[i18n::system_lang() % world::LANG_COUNT];
-        say("language " + std::string(lang) + ", work folder " + world::path_text(work));
+        say("language " + std::string(lang) + ", work folder " + disk::path_text(work));
         ui::fit_check_begin();
         Driver d{std::move(ed)};
         return run_workshop(d, dir, lang);
     }
     const fs::path scratch = TRY(scratch_assets("shot"));
-    say("scratch assets: " + world::path_text(scratch));
+    say("scratch assets: " + disk::path_text(scratch));
     Editor ed = TRY(Editor::open(scratch, scratch, std::string_view("enemy7"), false));
     Driver d{std::move(ed)};
     return run_default(d, dir, scratch);

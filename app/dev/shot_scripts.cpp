@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/dev/shot.hpp"
 #include "app/toolkit/canvas.hpp"
 #include "sim/catalog/moves.hpp"
@@ -175,7 +176,7 @@ Result<void> run_default(Driver& d, const fs::path& dir, const fs::path& scratch
     d.frames(5);
     TRY_VOID(shot(d, dir, "16-stage-getekend.png"));
 
-    say("written to scratch assets only: " + world::path_text(scratch));
+    say("written to scratch assets only: " + disk::path_text(scratch));
     return {};
 }
 
@@ -243,7 +244,7 @@ Result<void> run_combos(Driver& d, const fs::path& dir, const fs::path& scratch)
     d.frames(2);
     TRY_VOID(shot(d, dir, "07-opgeslagen.png"));
 
-    say("written to scratch assets only: " + world::path_text(scratch));
+    say("written to scratch assets only: " + disk::path_text(scratch));
     return {};
 }
 

@@ -8,6 +8,7 @@
 //   [SECTION] The dialog step
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
@@ -267,7 +268,7 @@ std::pair<std::size_t, std::size_t> line_changes(std::string_view old_text, std:
 }
 
 // A file's content, empty when it cannot be read (a pipe is not opened).
-std::string read_text(const std::filesystem::path& p) { return world::read_file(p).value_or(std::string()); }
+std::string read_text(const std::filesystem::path& p) { return disk::read_file(p).value_or(std::string()); }
 
 // One row of the save dialog, and whether its file is new.
 std::pair<std::string, bool> save_row(const store::Write& w, const std::filesystem::path& root) {

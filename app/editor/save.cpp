@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "sim/base/disk.hpp"
 #include "app/content/blanks.hpp"
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
@@ -237,7 +238,7 @@ void refresh_combos(combos::ComboEditor& ce, const project::Project& project, bo
         if (auto opened = combos::ComboEditor::open(project.root, ce.atlases, true)) ce = std::move(*opened);
         return;
     }
-    auto read = world::read_file(store::under(project.root, "combos/combos.nota"));
+    auto read = disk::read_file(store::under(project.root, "combos/combos.nota"));
     if (!read) return;
     std::string text = std::move(*read);
     auto parsed = ::combos::parse(text);

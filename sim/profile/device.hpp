@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
 #include "sim/profile/world.hpp"
@@ -82,7 +83,7 @@ std::optional<Position> from_nota(std::string_view text);
 // UTF-8 or not a position.
 std::optional<Position> load(std::string_view path);
 
-// Writes the position to the file at `path` with `world::write_atomic`; the error is the system's.
+// Writes the position to the file at `path` with `disk::write_atomic`; the error is the system's.
 Result<void> save(const Position& p, std::string_view path);
 
 // The position to start with. A file that reads well wins, and the options' legacy corner and margin

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "sim/base/disk.hpp"
 
 namespace world {
 
@@ -106,7 +107,7 @@ std::optional<Lang> lang_from_locale(std::string_view locale) {
 
 Lang lang_from_system() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (auto value = env_value(var))
+        if (auto value = disk::env_value(var))
             if (auto lang = lang_from_locale(*value)) return *lang;
     }
     return Lang::En;

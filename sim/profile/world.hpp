@@ -4,12 +4,12 @@
 //   - `Corner` and `Options`, the settings saved with the progress;
 //   - `Upgrades` and `Profile`, the save record, written by `to_nota` in the exact layout of the save
 //     file and read back by `read_profile`;
-//   - `write_atomic`, the one way the save and position files are written, and `save_path`;
+//   - `save_path` and `user_data_folder`, where the save file lies (its reads and writes are disk's);
 //   - the profile's lifecycle: fresh profiles, loading the save file, migration, saving.
 // The prices and the world simulation itself join this module later. The notation's own rules (syntax,
 // repeated fields, nesting) are nota's.
 //
-// Paths are UTF-8 texts on every system; on Windows the file functions convert them to UTF-16.
+// Paths are UTF-8 texts on every system.
 #pragma once
 
 #include <array>
@@ -25,6 +25,7 @@
 
 #include "sim/world/fighter.hpp"
 #include "sim/catalog/items.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
@@ -160,35 +161,6 @@ Result<Profile> read_profile(std::string_view text);
 // ---------------------------------------------------------------------------------------------------
 // Files
 
-// Writes `text` as the whole new content of the file at `path`: missing parent folders are made, the
-// text goes into "<path>.<process id>.tmp" beside the target, is flushed to disk and renamed over the
-// target. The temporary file is made afresh: what stands at its name (a leftover file, a link, a pipe)
-// is removed as the entry it is first, never written through; a folder or a device there is left as it
-// is and the write refused, with the temporary file's path named ("{temp}: not a regular file"). The
-// target holds either its old or its new content, and no temporary file stays behind. Any other error is
-// the system's description of the step that failed, without the path.
-// NOTE: two writes of the same target by one process must not overlap (they share the temporary name).
-Result<void> write_atomic(std::string_view path, std::string_view text);
-
-// Moves the file `from` onto `to` in one step, replacing `to`. On Windows a sharing error (a reader
-// holding `to` for a moment) is tried again for about half a second. The error is the system's
-// description, without the paths.
-Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Whether the path names something that is there but is neither a regular file nor a folder: a pipe, a
-// device or a socket, which reading could wait on for ever (a link counts as what it points at).
-bool is_special_file(const std::filesystem::path& path);
-
-// The whole content of the file, byte for byte. The error is the system's description of the failure
-// (a missing file, a folder, a read error), without the path; "not a regular file" for what
-// `is_special_file` names, which is never opened.
-Result<std::string> read_file(const std::filesystem::path& path);
-
-// A UTF-8 path as the file system's path; none when it cannot be converted.
-std::optional<std::filesystem::path> native_path(std::string_view path);
-// A file system path as UTF-8 text, for messages.
-std::string path_text(const std::filesystem::path& path);
-
 // The save file: "<APPDATA>/tavvik/save.nota"; without APPDATA, on Linux the user's data folder (see
 // `user_data_folder`), else the relative "tavvik/save.nota" (with the system's separator).
 std::string save_path();
@@ -197,12 +169,9 @@ std::string save_path();
 // none without either, and always none on Windows (whose folders come from APPDATA and LOCALAPPDATA).
 std::optional<std::string> user_data_folder();
 
-// An environment variable that is set, not empty and valid Unicode, as UTF-8.
-std::optional<std::string> env_value(const char* name);
-
-// `base`, then the folder `dir` and the file `file`, joined with the system's separator; a base that
-// already ends in a separator gets none added, and an empty base gives a relative path.
-std::string join_path(std::string_view base, std::string_view dir, std::string_view file);
+// The editor's file store and disk still name these two as the profile's; they are disk's.
+using disk::read_file;
+using disk::replace_file;
 
 // ---------------------------------------------------------------------------------------------------
 // Profile lifecycle (world_lifecycle.cpp)

@@ -1,6 +1,7 @@
 // Autosave: only changed texts are written, the newest of a backlog only, flushes are answered in
 // order, failed writes are reported and written again at the end; the watchdog ends the process; and a
 // process killed at any moment of its autosaves leaves a whole save no older than its last flush.
+#include "sim/base/disk.hpp"
 #include "app/host/autosave.hpp"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
             if (self->fail_next > 0)
                 --self->fail_next;
             else
-                result = world::write_atomic(path, text);
+                result = disk::write_atomic(path, text);
             ++self->finished;
             self->changed.notify_all();
             return result;

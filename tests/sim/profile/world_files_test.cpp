@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "sim/profile/device.hpp"
 #include "sim/profile/world.hpp"
 #include "tests/support/env.hpp"
@@ -52,19 +53,19 @@ TEST(ReadFile, GivesTheBytesAsTheyStand) {
     TempDir dir;
     const std::string text("a\r\nb\0\xFF\n", 7);
     write_plain(dir.path() / "f.bin", text);
-    EXPECT_EQ(world::read_file(dir.path() / "f.bin"), text);
+    EXPECT_EQ(disk::read_file(dir.path() / "f.bin"), text);
     write_plain(dir.path() / "empty", "");
-    EXPECT_EQ(world::read_file(dir.path() / "empty"), "");
+    EXPECT_EQ(disk::read_file(dir.path() / "empty"), "");
 }
 
 TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
     TempDir dir;
-    const auto missing = world::read_file(dir.path() / "missing.nota");
+    const auto missing = disk::read_file(dir.path() / "missing.nota");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
 
     fs::create_directories(dir.path() / "folder.nota");
-    const auto folder = world::read_file(dir.path() / "folder.nota");
+    const auto folder = disk::read_file(dir.path() / "folder.nota");
     ASSERT_FALSE(folder) << "a folder is not read as an empty file";
     EXPECT_FALSE(folder.error().empty());
     EXPECT_EQ(folder.error().find("folder"), std::string::npos) << folder.error();
@@ -77,7 +78,7 @@ TEST(WriteAtomic, MakesMissingFoldersAndWritesTheBytesAsGiven) {
     TempDir dir;
     const fs::path target = dir.path() / "a" / "b" / "save.nota";
     const std::string text = "(\r\n    version: 7,\r\n)";
-    ASSERT_TRUE(world::write_atomic(utf8(target), text));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), text));
     EXPECT_EQ(read_all(target), text);
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"save.nota"});
 }
@@ -86,9 +87,9 @@ TEST(WriteAtomic, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
     TempDir dir;
     const fs::path target = dir.path() / "save.nota";
     write_plain(target, std::string(5000, 'x'));
-    ASSERT_TRUE(world::write_atomic(utf8(target), "short"));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), "short"));
     EXPECT_EQ(read_all(target), "short");
-    ASSERT_TRUE(world::write_atomic(utf8(target), ""));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), ""));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(read_all(target), "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
@@ -106,7 +107,7 @@ TEST(WriteAtomic, AReaderHoldingTheTargetForAMomentDelaysTheReplacement) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         reader.reset();
     });
-    const auto written = world::write_atomic(utf8(target), "new");
+    const auto written = disk::write_atomic(utf8(target), "new");
     closer.join();
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(read_all(target), "new");
@@ -119,7 +120,7 @@ TEST(WriteAtomic, TheTemporaryFileIsTheTargetNameWithTheProcessId) {
     const fs::path target = dir.path() / "save.nota";
     const fs::path leftover = dir.path() / ("save.nota." + process_id() + ".tmp");
     write_plain(leftover, "half a save");
-    ASSERT_TRUE(world::write_atomic(utf8(target), "whole"));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), "whole"));
     EXPECT_EQ(read_all(target), "whole");
     EXPECT_FALSE(fs::exists(leftover));
 }
@@ -132,7 +133,7 @@ TEST(WriteAtomic, WhatStandsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
     test_support::expect_written_past_what_stands_at_the_temporary_name(
         [](const fs::path& target) { return fs::path(utf8(target) + "." + process_id() + ".tmp"); },
         [](const fs::path& target) -> std::optional<std::string> {
-            const auto r = world::write_atomic(utf8(target), "new");
+            const auto r = disk::write_atomic(utf8(target), "new");
             if (!r) return r.error();
             return std::nullopt;
         });
@@ -143,7 +144,7 @@ TEST(WriteAtomic, PathsAreUtf8) {
     TempDir dir;
     const std::string folder = utf8(dir.path()) + SEP + "f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC";
     const std::string target = folder + SEP + "sav\xC3\xA9.nota";
-    ASSERT_TRUE(world::write_atomic(target, "ok"));
+    ASSERT_TRUE(disk::write_atomic(target, "ok"));
     EXPECT_EQ(read_all(from_utf8(target)), "ok");
     EXPECT_EQ(names_in(from_utf8(folder)), std::vector<std::string>{"sav\xC3\xA9.nota"});
 }
@@ -153,7 +154,7 @@ TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
     TempDir dir;
     const fs::path target = dir.path() / "save.nota";
     fs::create_directories(target / "inside");
-    const auto r = world::write_atomic(utf8(target), "text");
+    const auto r = disk::write_atomic(utf8(target), "text");
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
     EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
@@ -206,7 +207,7 @@ TEST(WriteAtomic, AFolderOrADeviceAtTheTemporaryNameStaysAndTheSaveIsRefusedNami
             std::printf("skipped: %s cannot be made here\n", c.name);
             continue;
         }
-        const auto r = world::write_atomic(utf8(target), "new");
+        const auto r = disk::write_atomic(utf8(target), "new");
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error(), temp + ": " + c.reason);
         EXPECT_TRUE(c.still_there(from_utf8(temp)));
@@ -217,7 +218,7 @@ TEST(WriteAtomic, AFolderOrADeviceAtTheTemporaryNameStaysAndTheSaveIsRefusedNami
 TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
     TempDir dir;
     write_plain(dir.path() / "blocker", "a file, not a folder");
-    const auto r = world::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
+    const auto r = disk::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
     EXPECT_EQ(read_all(dir.path() / "blocker"), "a file, not a folder");
@@ -228,7 +229,7 @@ TEST(WriteAtomic, ABareFileNameIsWrittenInTheWorkingDirectory) {
     TempDir dir;
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
-    const auto r = world::write_atomic("bare.nota", "here");
+    const auto r = disk::write_atomic("bare.nota", "here");
     fs::current_path(before);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(read_all(dir.path() / "bare.nota"), "here");
