@@ -184,7 +184,7 @@ std::string mind_text(const EnemyMind& m) {
 std::string debug_text(const EnemyDef& d) {
     return "EnemyDef { id: " + nota::quoted_debug(d.id) + ", tier: " + std::to_string(d.tier) +
            ", min_stage: " + std::to_string(d.min_stage) + ", atlas_male: " + nota::quoted_debug(d.atlas_male) +
-           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + fighter::debug_text(d.stats) +
+           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + traits::debug_text(d.stats) +
            ", mind: " + mind_text(d.mind) + ", combo_len: " + std::to_string(d.combo_len) +
            ", combo_ahead: " + std::to_string(d.combo_ahead) + " }";
 }

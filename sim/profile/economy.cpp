@@ -202,10 +202,10 @@ float effective_level(std::uint32_t level) {
     return fmath::log1p(static_cast<float>(level - 20) / 20.0f) * 20.0f + 20.0f;
 }
 
-fighter::Stats stats(const Upgrades& u) {
+traits::Stats stats(const Upgrades& u) {
     const float hp = effective_level(u.hp);
     const float speed = effective_level(u.speed);
-    fighter::Stats s;
+    traits::Stats s;
     s.max_hp = 100.0f + 8.0f * hp;
     s.max_stamina = 150.0f + 12.0f * effective_level(u.stamina);
     s.attack = 1.0f + 0.07f * effective_level(u.attack);
@@ -214,10 +214,10 @@ fighter::Stats stats(const Upgrades& u) {
     return s;
 }
 
-fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book) {
+traits::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book) {
     const std::uint32_t r = u.reaction;
     const float e = effective_level(r);
-    fighter::Mind m;
+    traits::Mind m;
     m.book = std::move(book);
     m.aggression = aggression;
     m.error_chance = std::max(0.11f - 0.01f * static_cast<float>(std::min(r, 20u)), 0.03f);

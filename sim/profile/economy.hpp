@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "sim/catalog/combos.hpp"
-#include "sim/world/fighter.hpp"
+#include "sim/catalog/traits.hpp"
 #include "sim/catalog/items.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"
@@ -154,10 +154,10 @@ std::optional<u128> cost(const Upgrades& u, ShopItem item);
 // precision.
 float effective_level(std::uint32_t level);
 // The player's fighter stats for the upgrade levels (the reaction level does not enter them).
-fighter::Stats stats(const Upgrades& u);
+traits::Stats stats(const Upgrades& u);
 // The player's AI values: the book and aggression given, and the error chance, dodge bias and reaction
 // delay that the reaction level gives. The world passes 0.64 and `book` (profile).
-fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book);
+traits::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book);
 
 // ---------------------------------------------------------------------------------------------------
 // Combo progress

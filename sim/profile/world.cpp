@@ -249,7 +249,7 @@ Result<world::Profile> nota::Reader<world::Profile>::read(const nota::Value& v) 
     Profile p;
     p.version = TRY(f.req<std::uint32_t>("version"));
     p.coins = money::Money{TRY(f.req<money::u128>("coins"))};
-    p.body = TRY(f.req<fighter::BodyKind>("body"));
+    p.body = TRY(f.req<traits::BodyKind>("body"));
     p.ground_seed = TRY(f.req<std::uint64_t>("ground_seed"));
     p.upgrades = TRY(f.req<Upgrades>("upgrades"));
     p.wins = TRY(f.req<std::uint32_t>("wins"));

@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/world/fighter.hpp"
+#include "sim/catalog/traits.hpp"
 #include "sim/catalog/items.hpp"
 #include "sim/base/disk.hpp"
 #include "sim/base/money.hpp"
@@ -123,7 +123,7 @@ inline constexpr std::uint32_t PROFILE_VERSION = 7;
 struct Profile {
     std::uint32_t version = PROFILE_VERSION;
     money::Money coins;
-    fighter::BodyKind body = fighter::BodyKind::Male;
+    traits::BodyKind body = traits::BodyKind::Male;
     std::uint64_t ground_seed = 0;
     Upgrades upgrades;
     std::uint32_t wins = 0;

@@ -56,7 +56,7 @@ Profile fresh_at(std::chrono::system_clock::time_point now) {
     rng::Rng r = rng::Rng::seeded(nanos ^ CLOCK_MIX);
 
     Profile p;
-    p.body = r.next_unit() < 0.5f ? fighter::BodyKind::Female : fighter::BodyKind::Male;
+    p.body = r.next_unit() < 0.5f ? traits::BodyKind::Female : traits::BodyKind::Male;
     p.ground_seed = r.next();
     p.options.lang = lang_from_system();
     return p;

@@ -206,7 +206,7 @@ void apply(Fighter& a, Fighter& v, const Contact& c, Counters counters, float sc
     const moves::MoveDef md = def_with_held(c.move, a);
     const float w = weapon_power(a, c.move);
     float damage = md.damage * w * a.stats.attack * (a.strength_ticks > 0 ? 2.0f : 1.0f);
-    damage = damage * scale * mastery_power(a) * mastery_factor(mastery::chain_dot(a));
+    damage = damage * scale * mastery_power(a) * mastery_factor(fighter::chain_dot(a));
     const float d = static_cast<float>(dir);
 
     if (c.outcome == Outcome::Block) {

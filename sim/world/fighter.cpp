@@ -77,21 +77,6 @@ void note_miss(Fighter& f) {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Stats, Trickle, construction and small queries
 
-std::string debug_text(const Stats& s) {
-    std::string out = "Stats { max_hp: ";
-    out += nota::f32_debug(s.max_hp);
-    out += ", max_stamina: ";
-    out += nota::f32_debug(s.max_stamina);
-    out += ", attack: ";
-    out += nota::f32_debug(s.attack);
-    out += ", speed: ";
-    out += nota::f32_debug(s.speed);
-    out += ", weight: ";
-    out += nota::f32_debug(s.weight);
-    out += " }";
-    return out;
-}
-
 void Trickle::add(float more, std::uint16_t n) {
     amount += more;
     ticks = std::max<std::uint16_t>(n, 1);
@@ -652,7 +637,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
     std::optional<std::size_t> pick;
     if (f.combo_pick) pick = *f.combo_pick;
     if (f.mind.book.mastered_link(pick, f.chain_moves())) f.link_glow = GLOW_TICKS;
-    const std::uint8_t dot = mastery::chain_dot(f);
+    const std::uint8_t dot = chain_dot(f);
     if (dot > 0) {
         f.mastery_glow = GLOW_TICKS;
         f.mastery_dot = dot;
@@ -706,6 +691,21 @@ std::uint8_t knockdown_roll(Fighter& victim, float damage_share, float combo_pow
     const float u = victim.draw_unit();
     if (!(c > u)) return 0;
     return static_cast<std::uint8_t>(30 + victim.draw() % 61);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Mastery of the chain
+
+std::uint8_t chain_dot(const fighter::Fighter& f) {
+    if (!f.weapon_mastery) return 0;
+    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
+    return mastery::chain_dot(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
+}
+
+float chain_power(const fighter::Fighter& f) {
+    if (!f.weapon_mastery) return mastery::MASTERY_FACTORS[0];
+    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
+    return mastery::chain_power(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
 }
 
 }  // namespace fighter

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/world/fighter.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/mastery.hpp"
 #include "sim/profile/world.hpp"

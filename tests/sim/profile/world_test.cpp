@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/world/fighter.hpp"
 #include "sim/profile/world.hpp"
 #include "tests/support/env.hpp"
 
