@@ -275,7 +275,7 @@ Result<void> ki_blast_still(paint::View& view, const std::filesystem::path& dir)
         }
     };
     mark(89 - paint::nearest(e.y + 13.0f), HEIGHT_MARK);
-    mark(89 - paint::nearest(rig::torso(e).y), TORSO_MARK);
+    mark(89 - paint::nearest(fighter::torso(e).y), TORSO_MARK);
     return save_png(dir / "ki_blast_torso.png", crop_frame_wh(*kept, Crop{x0 - 40, 44, 56, 42, 8}, 175, 90), 448, 336);
 }
 

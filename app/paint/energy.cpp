@@ -65,7 +65,7 @@ void ki_bomb_glow(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     const float span = static_cast<float>(std::max(std::max(static_cast<std::int32_t>(def.startup) - 8, 0), 1));
     const float l = std::min(static_cast<float>(g - 4) / span, 1.0f) * growth + 1.0f;
     if (l <= 0.0f) return;
-    const std::vector<rig::Segment> segs = rig::segments(f);
+    const std::vector<rig::Segment> segs = fighter::segments(f);
     const rig::Segment *front = nullptr, *back = nullptr;
     for (const rig::Segment& s : segs) {
         if (s.bone == "arm_l_f") front = &s;

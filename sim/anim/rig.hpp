@@ -36,10 +36,6 @@
 #include "sim/anim/pose.hpp"
 #include "sim/base/result.hpp"
 
-namespace fighter {
-struct Fighter;
-}
-
 namespace rig {
 
 using Vec2 = pose::Vec2;
@@ -144,22 +140,34 @@ std::vector<Vec2> spread(std::span<const Segment> segments, std::size_t n);
 // ---------------------------------------------------------------------------------------------------
 // A fighter's limbs in the arena
 
+// Where a fighter stands and how, as the rig reads it of the fighter record (the world's).
+struct Stand {
+    fighter_state::FighterState state = fighter_state::FighterState::Idle;
+    float x = 0.0f;              // the feet
+    float y = 0.0f;
+    std::int8_t facing = 1;
+    bool on_ground = true;
+    bool present = true;
+    std::uint8_t knockdown = 0;  // non-zero while flying after a knocking-down hit
+    const anim::Track& track;
+};
+
 // A pose's segments placed for a fighter in the world frame: the lowest point of the chosen segments
 // (the whole body when down or tumbling, else the legs; in the air the legs of the standing pose) on
 // the fighter's `y`, lifted by the pose's `hip_dy`, mirrored about `x` when it faces left (or turns).
-std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f);
+std::vector<Segment> place(const anim::Pose& pose, const Stand& f);
 // The segments of the fighter's current pose on the built-in clips, in the world frame.
-std::vector<Segment> segments(const fighter::Fighter& f);
+std::vector<Segment> segments(const Stand& f);
 
 // The aim point of shots: 0.55 of the way along the torso segment of `world` (the fighter's segments),
 // or 16 above the fighter's feet without one.
-Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f);
+Vec2 torso_in(std::span<const Segment> world, const Stand& f);
 // The mouth: 0.35 of the way along the head segment, 1.5 toward the facing; without a head segment,
 // 26 above the fighter's feet.
-Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f);
+Vec2 mouth_in(std::span<const Segment> world, const Stand& f);
 // `torso_in` and `mouth_in` of the fighter's own segments.
-Vec2 torso(const fighter::Fighter& f);
-Vec2 mouth(const fighter::Fighter& f);
+Vec2 torso(const Stand& f);
+Vec2 mouth(const Stand& f);
 
 struct ArmEnds {
     Vec2 shoulder;

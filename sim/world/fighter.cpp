@@ -708,4 +708,48 @@ float chain_power(const fighter::Fighter& f) {
     return mastery::chain_power(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Animation and limbs
+
+anim::Body anim_body(const Fighter& f) {
+    return anim::Body{.state = f.state,
+                      .frame = f.frame,
+                      .state_arg = f.state_arg,
+                      .held = f.held,
+                      .hit_stop = f.hit_stop,
+                      .knockdown = f.knockdown,
+                      .on_ground = f.on_ground,
+                      .present = f.present,
+                      .exhausted = f.exhausted,
+                      .stamina = f.stamina,
+                      .max_stamina = f.stats.max_stamina,
+                      .facing = f.facing,
+                      .vx = f.vx,
+                      .vy = f.vy,
+                      .air_jumps = f.air_jumps,
+                      .track = f.track};
+}
+
+rig::Stand stand(const Fighter& f) {
+    return rig::Stand{.state = f.state,
+                      .x = f.x,
+                      .y = f.y,
+                      .facing = f.facing,
+                      .on_ground = f.on_ground,
+                      .present = f.present,
+                      .knockdown = f.knockdown,
+                      .track = f.track};
+}
+
+anim::Sel select(const Fighter& f) { return anim::select(anim_body(f)); }
+void track(Fighter& f) { anim::track(anim_body(f), f.track); }
+void update_stance(Fighter& f, std::optional<anim::Vec2> foe) { anim::update_stance(anim_body(f), f.track, foe); }
+
+std::vector<rig::Segment> place(const anim::Pose& pose, const Fighter& f) { return rig::place(pose, stand(f)); }
+std::vector<rig::Segment> segments(const Fighter& f) { return rig::segments(stand(f)); }
+rig::Vec2 torso_in(std::span<const rig::Segment> world, const Fighter& f) { return rig::torso_in(world, stand(f)); }
+rig::Vec2 mouth_in(std::span<const rig::Segment> world, const Fighter& f) { return rig::mouth_in(world, stand(f)); }
+rig::Vec2 torso(const Fighter& f) { return rig::torso(stand(f)); }
+rig::Vec2 mouth(const Fighter& f) { return rig::mouth(stand(f)); }
+
 }  // namespace fighter

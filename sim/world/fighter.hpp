@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/catalog/traits.hpp"
 #include "sim/catalog/items.hpp"
@@ -38,37 +39,9 @@ using traits::name;
 // ---------------------------------------------------------------------------------------------------
 // The fighter record
 
-// What a fighter is doing; `Fighter::frame` counts the ticks spent in it and `Fighter::state_arg` is
-// its parameter. `Fallen`, `Dead` and `Down` are the down states.
-enum class FighterState : std::uint8_t {
-    Idle,       // standing
-    Walk,       // walking on the ground
-    Run,        // running on the ground
-    Air,        // jumping or falling
-    Attack,     // performing a move; `state_arg` is the `MoveId`, `frame` the move's frame
-    Block,      // guarding; `frame` counts the block stun down
-    Dodge,      // dodging
-    Hit,        // staggered by a hit; `state_arg` is the hit stun
-    Land,       // landing recovery; `state_arg` is the landing length
-    Fallen,     // out of the fight, lying still
-    Dead,       // the player's fighter defeated
-    Down,       // knocked down: lying for `state_arg` ticks, then getting up
-    JumpSquat,  // crouching before a jump
-};
-
-// The states whose `frame` others see (perception, the world's digest); in the rest it reads as 0.
-constexpr bool frame_shows(FighterState s) {
-    switch (s) {
-        case FighterState::Attack:
-        case FighterState::Block:
-        case FighterState::Dodge:
-        case FighterState::Hit:
-        case FighterState::Land:
-        case FighterState::Down:
-        case FighterState::JumpSquat: return true;
-        default: return false;
-    }
-}
+// What a fighter is doing, and which states show their clock (see fighter_state.hpp).
+using FighterState = fighter_state::FighterState;
+using fighter_state::frame_shows;
 
 // The mastery dots of the held melee weapon, one per combo list of its kind.
 struct WeaponMastery {
@@ -320,5 +293,27 @@ std::uint8_t knockdown_roll(Fighter& victim, float damage_share, float combo_pow
 std::uint8_t chain_dot(const Fighter& f);
 // Its damage factor (`mastery::chain_power`): 1.0, 1.25 or 1.5.
 float chain_power(const Fighter& f);
+
+// ---------------------------------------------------------------------------------------------------
+// Animation and limbs
+
+// The fighter as its animation reads it, and where it stands as the rig reads it.
+anim::Body anim_body(const Fighter& f);
+rig::Stand stand(const Fighter& f);
+
+// The fighter's animation (see anim): the clip its state calls for, one tick of its track, and its guard
+// stance from the offset to the nearest living foe.
+anim::Sel select(const Fighter& f);
+void track(Fighter& f);
+void update_stance(Fighter& f, std::optional<anim::Vec2> foe);
+
+// The fighter's limbs in the arena (see rig): a pose placed where it stands, its current segments, and
+// the aim points of its torso and mouth.
+std::vector<rig::Segment> place(const anim::Pose& pose, const Fighter& f);
+std::vector<rig::Segment> segments(const Fighter& f);
+rig::Vec2 torso_in(std::span<const rig::Segment> world, const Fighter& f);
+rig::Vec2 mouth_in(std::span<const rig::Segment> world, const Fighter& f);
+rig::Vec2 torso(const Fighter& f);
+rig::Vec2 mouth(const Fighter& f);
 
 }  // namespace fighter
