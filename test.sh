@@ -11,6 +11,9 @@ jobs=$(nproc)
 
 if [ $native_only = 1 ]; then scripts/deps.sh native; else scripts/deps.sh all; fi
 
+echo "== include floors"
+scripts/check_layers.sh
+
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
