@@ -22,7 +22,7 @@
 #include "app/dev/clip_outlines.hpp"
 #include "embedded.hpp"
 #include "sim/anim/clip_check.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "sim/anim/anim.hpp"
 #include "sim/catalog/moves.hpp"
 #include "sim/anim/rig.hpp"

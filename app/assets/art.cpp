@@ -10,7 +10,7 @@
 #include "sim/base/disk.hpp"
 #include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art {
 namespace {

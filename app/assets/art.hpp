@@ -33,7 +33,7 @@
 #include "sim/base/flat_map.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/items.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art {
 
@@ -269,7 +269,7 @@ struct Assets {
     Skeleton skeleton;
     anim::Clips clips;
     std::vector<CoinSheet> coins;                       // 21, by denomination index
-    std::map<world::Lang, Image> flags;                 // 9 x 6 each
+    std::map<profile::Lang, Image> flags;                 // 9 x 6 each
     std::vector<TileSet> platform_sets;                 // never empty
     std::vector<TileSet> ground_sets;                   // never empty
     Image ui_menu, ui_upgrade, ui_items, ui_outfits, ui_prestige;

@@ -133,11 +133,11 @@ namespace {
 inline constexpr std::int32_t FLAG_W = 9;
 inline constexpr std::int32_t FLAG_H = 6;
 
-Result<std::map<world::Lang, Image>> load_flags(const std::filesystem::path& root) {
-    std::map<world::Lang, Image> out;
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
-        const auto lang = static_cast<world::Lang>(i);
-        const std::string code(world::code(lang));
+Result<std::map<profile::Lang, Image>> load_flags(const std::filesystem::path& root) {
+    std::map<profile::Lang, Image> out;
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
+        const auto lang = static_cast<profile::Lang>(i);
+        const std::string code(profile::code(lang));
         Image flag = TRY(read_rgba(root / "i18n" / "flags" / (code + ".png")));
         if (flag.width != FLAG_W || flag.height != FLAG_H)
             return fail("flag " + code + " is " + read::size_text(flag.width, flag.height) + ", expected " +

@@ -12,7 +12,7 @@
 #include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "sim/base/nota.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art::read {
 

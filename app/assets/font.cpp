@@ -12,7 +12,7 @@
 #include "app/assets/blend.hpp"
 #include "app/assets/damage.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace font {
 namespace {

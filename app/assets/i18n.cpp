@@ -23,7 +23,7 @@ std::size_t index_of(Lang lang) { return static_cast<std::size_t>(lang); }
 
 }  // namespace
 
-std::string file_name(Lang lang) { return std::string(world::code(lang)) + ".nota"; }
+std::string file_name(Lang lang) { return std::string(profile::code(lang)) + ".nota"; }
 
 Result<Catalog> read_catalog(const std::filesystem::path& path) {
     const std::string where = disk::path_text(path);
@@ -37,7 +37,7 @@ Result<Catalog> read_catalog(const std::filesystem::path& path) {
 
 Result<Catalogs> read_all(const std::filesystem::path& folder) {
     Catalogs out;
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i)
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
         out[i] = TRY(read_catalog(folder / file_name(static_cast<Lang>(i))));
     return out;
 }

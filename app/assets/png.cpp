@@ -23,7 +23,7 @@
 #include <system_error>
 
 #include "sim/base/disk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace png {
 namespace {

@@ -18,7 +18,7 @@
 #include "app/paint/atlas.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::chars {
 
@@ -45,7 +45,7 @@ std::optional<std::map<std::string, std::string>> catalog_of(const std::filesyst
 std::vector<std::string> catalog_names(const std::filesystem::path& root, std::string_view id) {
     const std::string key = "outfit_" + std::string(id);
     std::vector<std::string> out;
-    for (std::string_view code : world::LANG_CODES) {
+    for (std::string_view code : profile::LANG_CODES) {
         std::string name;
         if (auto map = catalog_of(root, code))
             if (auto it = map->find(key); it != map->end()) name = it->second;
@@ -63,7 +63,7 @@ std::vector<std::string> workshop_names(const std::filesystem::path& root, std::
     auto entry = names->find(std::string(id));
     if (entry == names->end()) return out;
     for (std::size_t i = 0; i < NAME_COUNT; ++i) {
-        auto it = entry->second.find(std::string(world::LANG_CODES[i]));
+        auto it = entry->second.find(std::string(profile::LANG_CODES[i]));
         if (it != entry->second.end()) out[i] = it->second;
     }
     return out;
@@ -218,7 +218,7 @@ std::vector<std::string> CharEditor::warnings(bool workshop) const {
             at += n;
         }
         if (!missing) continue;
-        std::string line = std::string(world::LANG_CODES[i]) + ": '" + name + "'";
+        std::string line = std::string(profile::LANG_CODES[i]) + ": '" + name + "'";
         if (!workshop) line += " heeft tekens die het font niet heeft (scripts/font/unifont_subset.py)";
         out.push_back(std::move(line));
     }

@@ -17,7 +17,7 @@
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::chars {
 
@@ -221,7 +221,7 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
             std::map<std::string, std::string> entry;
             for (std::size_t i = 0; i < std::min(names.size(), NAME_COUNT); ++i) {
                 std::string name = name_for(names, i);
-                const std::string code(world::LANG_CODES[i]);
+                const std::string code(profile::LANG_CODES[i]);
                 if (scalar_count(name) > WORKSHOP_NAME_MAX) return fail(code + ": name too long");
                 entry[code] = std::move(name);
             }
@@ -259,7 +259,7 @@ Result<store::Plan> CharEditor::plan(const project::Project& project) const {
         for (std::size_t i = 0; i < NAME_COUNT; ++i) {
             const std::string name = name_for(names, i);
             if (i < saved_names.size() && saved_names[i] == name) continue;
-            const std::string code(world::LANG_CODES[i]);
+            const std::string code(profile::LANG_CODES[i]);
             const std::string path = "i18n/" + code + ".nota";
             const std::string old = TRY(read_under(project, path));
             plan.push(path, std::string_view(TRY(patch_catalog(old, norm.id, name))), "naam (" + code + ")");

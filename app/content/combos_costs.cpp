@@ -16,8 +16,8 @@ Costs costs(std::span<const ::combos::ComboDef> catalog, std::size_t index) {
         for (std::size_t k = 0; k < len; ++k) {
             StepCost step;
             const auto k8 = static_cast<std::uint8_t>(k);
-            if (auto p = world::step_position(index, k8)) step.buy = world::combo_price(*p);
-            step.mastery = world::mastery_price(index, k8).value_or(0);
+            if (auto p = economy::step_position(index, k8)) step.buy = economy::combo_price(*p);
+            step.mastery = economy::mastery_price(index, k8).value_or(0);
             if (step.buy) out.all_steps = money::sat_add(out.all_steps, *step.buy);
             out.all_mastery = money::sat_add(out.all_mastery, step.mastery);
             out.steps.push_back(step);

@@ -9,7 +9,7 @@
 #include "app/project/store.hpp"
 #include "app/pack/files.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::stages {
 

@@ -33,7 +33,7 @@ namespace dump {
 using Pixels = std::vector<std::uint8_t>;
 using hot::Hot;
 using hot::Kind;
-using world::Lang;
+using profile::Lang;
 using world::World;
 
 // A language's code as a file name part ("en", "ja", ...).

@@ -13,7 +13,7 @@
 
 #include "sim/base/disk.hpp"
 #include "app/pack/walk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace outfile {
 

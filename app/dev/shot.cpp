@@ -23,7 +23,7 @@
 #include "app/platform/links.hpp"
 #include "app/platform/tempdir.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::shot {
 
@@ -231,7 +231,7 @@ Result<void> run(const fs::path& dir) {
         const fs::path work =
             TRY(tempdir::make_private("tavvik-editor-workshop-" + std::to_string(tempdir::process_id()) + "-"));
         Editor ed = TRY(Editor::open(assets, work, std::nullopt, true));
-        const std::string_view lang = world::LANG_CODES[i18n::system_lang() % world::LANG_COUNT];
+        const std::string_view lang = profile::LANG_CODES[i18n::system_lang() % profile::LANG_COUNT];
         say("language " + std::string(lang) + ", work folder " + disk::path_text(work));
         ui::fit_check_begin();
         Driver d{std::move(ed)};

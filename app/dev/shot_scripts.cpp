@@ -18,7 +18,7 @@
 #include "app/dev/shot.hpp"
 #include "app/toolkit/canvas.hpp"
 #include "sim/catalog/moves.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::shot {
 
@@ -258,7 +258,7 @@ Result<void> run_workshop(Driver& d, const fs::path& dir, std::string_view lang)
     };
 
     TRY_VOID(ed.chars.create(ed.project, ed.view, "outlaw", chars::Start::Blank));
-    if (ed.chars.names.empty()) ed.chars.names.resize(world::LANG_COUNT);
+    if (ed.chars.names.empty()) ed.chars.names.resize(profile::LANG_COUNT);
     ed.chars.names[0] = "Outlaw";
     d.frames(30);
     TRY_VOID(step("1-karakters"));

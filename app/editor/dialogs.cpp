@@ -13,7 +13,7 @@
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor {
 

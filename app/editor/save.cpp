@@ -16,7 +16,7 @@
 #include "app/pack/files.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "sim/base/disk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace audio {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "sim/base/disk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace autosave {
 
@@ -41,7 +41,7 @@ public:
     ~Autosave();
 
     // Offers the profile for saving; reports nothing.
-    void submit(const world::Profile& profile);
+    void submit(const profile::Profile& profile);
     // Asks the thread to write what is pending and waits up to `limit` for the answer; true when it came.
     bool flush(std::chrono::milliseconds limit);
     // The shutdown: `close`, then the exit watchdog.

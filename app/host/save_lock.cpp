@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "sim/base/disk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace save_lock {
 

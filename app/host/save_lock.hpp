@@ -21,7 +21,7 @@ namespace save_lock {
 // The lock file of the save file `save`: "save.lock" in the same folder.
 std::filesystem::path lock_file(const std::filesystem::path& save);
 
-// Takes the lock of the save file at `save` (a UTF-8 path, as `world::save_path` gives it), making its
+// Takes the lock of the save file at `save` (a UTF-8 path, as `profile::save_path` gives it), making its
 // folder when it is missing. The lock holds nothing when none could be had. Fails with "het spel draait
 // al met de opslag in {folder}" when another game holds it, and with "{lock file}: not a regular file"
 // when something else stands at the lock's name.

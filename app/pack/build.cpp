@@ -13,7 +13,7 @@
 #include "app/pack/check.hpp"
 #include "app/pack/icon.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 

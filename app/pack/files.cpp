@@ -10,7 +10,7 @@
 
 #include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 
@@ -19,7 +19,7 @@ namespace editor::pack {
 
 std::filesystem::path workshop_root() {
     // The save path is valid UTF-8 (it comes from checked environment values), so it converts.
-    const std::optional<std::filesystem::path> save = disk::native_path(world::save_path());
+    const std::optional<std::filesystem::path> save = disk::native_path(profile::save_path());
     const std::filesystem::path folder = save ? save->parent_path() : std::filesystem::path("tavvik");
     return folder / "workshop";
 }

@@ -35,7 +35,7 @@ namespace editor::pack {
 // ---------------------------------------------------------------------------------------------------
 // Workshop folders
 
-// The workshop folder: "workshop" beside the save file (`world::save_path`). Creates nothing.
+// The workshop folder: "workshop" beside the save file (`profile::save_path`). Creates nothing.
 std::filesystem::path workshop_root();
 // The names of its sub-folders (below).
 inline constexpr std::string_view CREATIONS = "creations", PACKAGES = "packages", STAGING = "staging",

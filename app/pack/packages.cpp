@@ -19,7 +19,7 @@
 #include "app/platform/links.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::packages {
 

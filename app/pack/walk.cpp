@@ -9,7 +9,7 @@
 #include "app/assets/art.hpp"
 #include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 

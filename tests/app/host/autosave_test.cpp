@@ -38,13 +38,13 @@ using namespace std::chrono_literals;
 using test_support::TempDir;
 using test_support::utf8;
 
-world::Profile profile_with(std::uint32_t wins) {
-    world::Profile p;
+profile::Profile profile_with(std::uint32_t wins) {
+    profile::Profile p;
     p.wins = wins;
     return p;
 }
 
-std::string text_of(std::uint32_t wins) { return world::to_nota(profile_with(wins)).value(); }
+std::string text_of(std::uint32_t wins) { return profile::to_nota(profile_with(wins)).value(); }
 
 // ---------------------------------------------------------------------------------------------------
 // Child processes: this test program runs itself with TAVVIK_AUTOSAVE_CHILD set to "<mode>:<path>".
@@ -145,7 +145,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
     std::vector<std::uint32_t> seen() {
         std::lock_guard lock(mutex);
         std::vector<std::uint32_t> wins;
-        for (const std::string& t : texts) wins.push_back(world::read_profile(t).value().wins);
+        for (const std::string& t : texts) wins.push_back(profile::read_profile(t).value().wins);
         return wins;
     }
 };
@@ -345,7 +345,7 @@ TEST(KillTest, AKilledProcessLeavesAWholeSaveNoOlderThanItsLastFlush) {
         }
         ++with_file;
         with_ack += acked > 0;
-        const Result<world::Profile> saved = world::read_profile(test_support::read_all(file));
+        const Result<profile::Profile> saved = profile::read_profile(test_support::read_all(file));
         ASSERT_TRUE(saved) << saved.error();
         EXPECT_GE(saved->wins, acked);
         most_wins = std::max(most_wins, saved->wins);

@@ -163,10 +163,10 @@ TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhateverTheHostAndMenuDo) {
         const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         const Kind buttons[] = {Kind::PrestigeButton, Kind::OutfitsButton, Kind::ItemsButton, Kind::ShopButton,
                                 Kind::MenuButton, Kind::Coin};
-        const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft,
-                                         world::Corner::TopRight, world::Corner::TopLeft};
+        const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::BottomLeft,
+                                         profile::Corner::TopRight, profile::Corner::TopLeft};
         Ui ui;
-        world::Corner corner = world::Corner::BottomRight;
+        profile::Corner corner = profile::Corner::BottomRight;
         float opacity = 1.0f;
         bool paused = false;
         std::uint8_t potions = 3;
@@ -213,9 +213,9 @@ TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
     paint::KeptFinish kept;
     int width = 211, height = 135;
     std::vector<std::uint8_t> picture(4u * width * height, 0), out(picture.size(), 0);
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
-                                     world::Corner::TopLeft};
-    world::Corner corner = world::Corner::BottomRight;
+    const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::BottomLeft, profile::Corner::TopRight,
+                                     profile::Corner::TopLeft};
+    profile::Corner corner = profile::Corner::BottomRight;
     bool on = true;
     float opacity = 1.0f;
     for (int frame = 0; frame < 600; ++frame) {

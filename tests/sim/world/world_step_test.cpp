@@ -24,8 +24,8 @@ using world::FightPhase;
 using world::StepEvents;
 using world::World;
 
-world::Profile plain_profile() {
-    world::Profile p;
+profile::Profile plain_profile() {
+    profile::Profile p;
     p.ground_seed = 42;
     return p;
 }

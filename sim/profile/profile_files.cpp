@@ -1,11 +1,11 @@
-// world: where the save file lies (see world.hpp); its reads and writes are disk's.
+// profile: where the save file lies (see profile.hpp); its reads and writes are disk's.
 #include <optional>
 #include <string>
 
 #include "sim/base/disk.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
-namespace world {
+namespace profile {
 
 using disk::env_value;
 using disk::join_path;
@@ -27,4 +27,4 @@ std::string save_path() {
     return join_path(base.value_or(std::string()), "tavvik", "save.nota");
 }
 
-}  // namespace world
+}  // namespace profile

@@ -1,4 +1,4 @@
-// world: the life of a profile (see world.hpp): made fresh from the clock, loaded from the save file,
+// profile: the life of a profile (see profile.hpp): made fresh from the clock, loaded from the save file,
 // migrated from older versions and sanitised, saved.
 //
 // A save file that exists but cannot be used is never simply replaced: `load_or_new` first renames it
@@ -17,9 +17,9 @@
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/mastery.hpp"
 #include "sim/base/rng.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
-namespace world {
+namespace profile {
 
 namespace fs = std::filesystem;
 
@@ -227,4 +227,4 @@ Result<void> save(const Profile& p, std::string_view path) {
     return disk::write_atomic(path, text);
 }
 
-}  // namespace world
+}  // namespace profile

@@ -16,7 +16,7 @@
 
 #include "sim/base/disk.hpp"
 #include "sim/profile/device.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 
@@ -262,7 +262,7 @@ TEST(FileLocations, TheSaveFileFollowsAppdataOnly) {
         env.set("LOCALAPPDATA", c.localappdata);
         env.set("XDG_DATA_HOME", std::nullopt);
         env.set("HOME", std::nullopt);
-        EXPECT_EQ(world::save_path(), c.expected);
+        EXPECT_EQ(profile::save_path(), c.expected);
     }
 }
 
@@ -314,14 +314,14 @@ TEST(FileLocations, WithoutTheWindowsFoldersLinuxUsesTheUsersDataFolder) {
         env.set("LOCALAPPDATA", std::nullopt);
         env.set("XDG_DATA_HOME", c.xdg);
         env.set("HOME", c.home);
-        EXPECT_EQ(world::save_path(), c.folder + "save.nota");
+        EXPECT_EQ(profile::save_path(), c.folder + "save.nota");
         EXPECT_EQ(device::position_path(), c.folder + "position.nota");
     }
     // The Windows folders, when set, still come first.
     EnvGuard env;
     env.set("XDG_DATA_HOME", std::string("/data/me"));
     env.set("APPDATA", std::string("/roaming"));
-    EXPECT_EQ(world::save_path(), "/roaming/tavvik/save.nota");
+    EXPECT_EQ(profile::save_path(), "/roaming/tavvik/save.nota");
     EXPECT_EQ(device::position_path(), "/roaming/tavvik/position.nota");
 }
 #endif
@@ -333,7 +333,7 @@ TEST(FileLocations, AVariableThatIsNotUnicodeIsPassedOver) {
     env.set("LOCALAPPDATA", std::string("\xC0\xAF"));  // an overlong "/"
     env.set("XDG_DATA_HOME", std::nullopt);
     env.set("HOME", std::nullopt);
-    EXPECT_EQ(world::save_path(), std::string("tavvik/save.nota"));
+    EXPECT_EQ(profile::save_path(), std::string("tavvik/save.nota"));
     EXPECT_EQ(device::position_path(), std::string("tavvik/position.nota"));
 }
 #endif
