@@ -7,13 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Floors from the bottom; folders on one line share a floor.
-sim_floors=("base" "catalog sfx" "anim" "profile" "world")
+sim_floors=("base" "tables" "anim" "catalog sfx" "profile" "world")
 app_floors=("assets" "paint" "menu" "platform" "host" "toolkit" "project" "pack" "content" "editor" "dev")
 
 # Edges up by design: "including file|included folder", the folder as sim/X or app/X.
 allowed=(
-  # The catalog's fight data of a fist move carries the punch reach that the rig measures on the clips.
-  "sim/catalog/moves.cpp|sim/anim"
   # main starts the editor and the developer commands, which use the host's arena.
   "app/host/main.cpp|app/editor"
   "app/host/main.cpp|app/dev"

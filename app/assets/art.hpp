@@ -32,7 +32,7 @@
 #include "sim/anim/rig.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/result.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/profile/profile.hpp"
 
 namespace art {

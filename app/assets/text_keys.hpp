@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/assets/i18n.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 
 namespace text_keys {
 

@@ -1,6 +1,7 @@
 // editor::combos, prices and moves: what each step of a combo costs in a given catalog, which totals a
 // save changes, and which moves a combo may use.
 
+#include "sim/anim/rig.hpp"
 #include "app/content/combos.hpp"
 #include "sim/profile/economy.hpp"
 
@@ -46,7 +47,7 @@ std::vector<moves::MoveId> usable_moves() {
         const bool item_move = (id >= moves::index(moves::MoveId::SwordSlash) &&
                                 id <= moves::index(moves::MoveId::MagicWave)) ||
                                id >= moves::index(moves::MoveId::PoleJab);
-        if (item_move || moves::move_def(m).air_only) continue;
+        if (item_move || rig::move_def(m).air_only) continue;
         out.push_back(m);
     }
     return out;

@@ -24,7 +24,7 @@
 #include "app/dev/gif.hpp"
 #include "app/paint/hot.hpp"
 #include "app/paint/view.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/result.hpp"
 #include "sim/world/world_state.hpp"
 

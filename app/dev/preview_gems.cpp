@@ -188,7 +188,7 @@ Result<void> ki_case(paint::View& view, const std::filesystem::path& dir, const 
             const fighter::Fighter& a = w.fighters[attacker];
             std::optional<MoveId> m;
             if (a.state == fighter::FighterState::Attack) {
-                const moves::MoveDef def = moves::move_def(static_cast<MoveId>(a.state_arg));
+                const moves::MoveDef def = rig::move_def(static_cast<MoveId>(a.state_arg));
                 if (k < list.size() && moves::in_cancel_window(def, a.frame) && (a.state_flag == 1 || def.hop_back > 0.0f))
                     m = list[k];
             } else if (k == 0 && i >= 7 && !list.empty()) {

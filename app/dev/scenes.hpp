@@ -12,8 +12,8 @@
 #include <span>
 #include <utility>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace scenes {

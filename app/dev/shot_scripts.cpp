@@ -17,7 +17,7 @@
 #include "sim/base/disk.hpp"
 #include "app/dev/shot.hpp"
 #include "app/toolkit/canvas.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/profile/profile.hpp"
 
 namespace editor::shot {

@@ -15,7 +15,7 @@
 #include "app/paint/paint.hpp"
 #include "app/assets/text_keys.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/profile/economy.hpp"
 
 namespace paint {

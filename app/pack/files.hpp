@@ -28,7 +28,7 @@
 
 #include "sim/base/result.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace editor::pack {
 

@@ -7,7 +7,7 @@
 #include "app/assets/damage.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/rig.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace energy {
 
@@ -58,7 +58,7 @@ void set(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::ui
 
 void ki_bomb_glow(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     if (f.state != fighter::FighterState::Attack || static_cast<MoveId>(f.state_arg) != MoveId::KiBomb || !f.present) return;
-    const moves::MoveDef def = moves::move_def(MoveId::KiBomb);
+    const moves::MoveDef def = rig::move_def(MoveId::KiBomb);
     const std::int32_t g = f.frame;
     if (g < 4 || g >= def.startup) return;
     const float growth = def.shot ? def.shot->spawn.w / 2.0f - 1.0f : 3.5f;

@@ -831,7 +831,7 @@ bool matches(const ClipMatch& m, std::string_view name) {
 // The length a row gives for the clip entered.
 std::uint8_t ticks_of(const BlendRule& rule, std::string_view entered) {
     if (!rule.by_startup) return rule.ticks;
-    const int startup = moves::move_def(*weapon_move_of_clip(entered)).startup;
+    const int startup = rig::move_def(*weapon_move_of_clip(entered)).startup;
     return static_cast<std::uint8_t>(std::clamp(startup - 1, 2, 4));
 }
 

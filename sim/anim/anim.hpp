@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/anim/fighter_state.hpp"

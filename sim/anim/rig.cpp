@@ -1129,4 +1129,13 @@ Vec2 punch_extent(moves::MoveId m) {
     return {};
 }
 
+moves::MoveDef move_def(moves::MoveId m) {
+    moves::MoveDef d = moves::base_move_def(m);
+    if (!is_fist_move(m)) return d;
+    const Vec2 extent = punch_extent(m);
+    d.hitbox.w += extent.x;
+    d.hitbox.h += extent.y;
+    return d;
+}
+
 }  // namespace rig

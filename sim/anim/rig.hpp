@@ -11,7 +11,7 @@
 // The punch reach tables are built once from the built-in clips, after the rig: `fist_refs()` keeps
 // reference fist positions of each fist move and punching arm (from which `fist_progress` tells how
 // far a punch has extended), `punch_extent_table()` how far the drawn punch carries each fist move's
-// strike point beyond the plain arm; `moves::move_def` adds that to the hitbox.
+// strike point beyond the plain arm; `rig::move_def` adds that to the hitbox.
 //
 // A fighter's segments in the arena (`segments`) are those of its current pose, stood on its feet and
 // mirrored by its facing, in the world frame: arena units, x to the right, y up. `torso` and `mouth`
@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/result.hpp"
 
@@ -255,6 +255,11 @@ std::span<const PunchExtent> punch_extent_table();
 Vec2 punch_extent_with(moves::MoveId m, float stretch, float shift);
 // The move's row of the table, or (0, 0).
 Vec2 punch_extent(moves::MoveId m);
+
+// The frame data that fights use: `moves::base_move_def`, with the animated punch extent of a fist move
+// added to the width and height of its hitbox. Other moves get `base_move_def` unchanged. (It builds the
+// punch reach table on its first call for a fist move.)
+moves::MoveDef move_def(moves::MoveId m);
 
 // How far the fist of `arm` has extended at time `t` of a fist move (0..1), measured in `pose` against
 // the reference row; none without a row or when the arm is not found in the pose.

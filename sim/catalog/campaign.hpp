@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "sim/catalog/traits.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/tiers.hpp"

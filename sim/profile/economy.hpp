@@ -27,7 +27,7 @@
 
 #include "sim/catalog/combos.hpp"
 #include "sim/catalog/traits.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/profile/profile.hpp"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "sim/catalog/traits.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/money.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace mastery {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "sim/catalog/traits.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/disk.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/profile/mastery.hpp"
@@ -527,7 +528,7 @@ bool links(const Fighter& f, MoveId n) {
 
 void act_in_attack(Fighter& f, const Input& in, float target_x) {
     const MoveId m = attack_move(f);
-    const moves::MoveDef md = moves::move_def(m);
+    const moves::MoveDef md = rig::move_def(m);
     const int s = md.startup + md.active;
     const int fr = f.frame;
 
@@ -655,7 +656,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
 }
 
 void tick_attack(Fighter& f) {
-    const moves::MoveDef md = moves::move_def(attack_move(f));
+    const moves::MoveDef md = rig::move_def(attack_move(f));
     const int total = md.startup + md.active + md.recovery;
     if (f.frame + 1 < total) {
         ++f.frame;

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/assets/damage.hpp"
 #include "app/assets/font.hpp"
 #include "app/paint/energy.hpp"
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
 #include "bench/bench_worlds.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "tests/support/scenes.hpp"
 #include "tests/support/shipped.hpp"
 
@@ -375,7 +376,7 @@ TEST(KeptPicture, WhatMovesAndWhatLiesOnTheGroundTellTheWatchWhereTheyWrote) {
             ASSERT_TRUE(check(w, true)) << "tick " << t << " shifted " << d << ", the back layer";
         }
     for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
-        const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
+        const moves::MoveDef def = rig::move_def(static_cast<moves::MoveId>(m));
         for (int fr = 0; fr < def.startup + def.active + 8; fr += 3) {
             world::World w = scenes::striking_world(m, fr);
             if (w.fighters.size() > 3) w.fighters[3].reentering = true;

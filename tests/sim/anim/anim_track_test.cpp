@@ -12,8 +12,8 @@
 
 #include "sim/anim/anim.hpp"
 #include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace {
@@ -246,12 +246,12 @@ TEST(BlendFrames, WeaponClipLengthsComeFromTheMovesStartup) {
     // Every weapon move's clip, entered from another move's clip.
     for (MoveId m : moves::WEAPON_MOVES) {
         SCOPED_TRACE(moves::name(m));
-        const int want = std::clamp(static_cast<int>(moves::move_def(m).startup) - 1, 2, 4);
+        const int want = std::clamp(static_cast<int>(rig::move_def(m).startup) - 1, 2, 4);
         EXPECT_EQ(anim::blend_frames(only("jab"), only(moves::clip(m))), want);
     }
-    EXPECT_EQ(moves::move_def(MoveId::SwordSlash).startup, 6);
-    EXPECT_EQ(moves::move_def(MoveId::KnifeJab).startup, 4);
-    EXPECT_EQ(moves::move_def(MoveId::NunWhip).startup, 2);
+    EXPECT_EQ(rig::move_def(MoveId::SwordSlash).startup, 6);
+    EXPECT_EQ(rig::move_def(MoveId::KnifeJab).startup, 4);
+    EXPECT_EQ(rig::move_def(MoveId::NunWhip).startup, 2);
 }
 
 TEST(BlendFrames, TheKeptRowsGiveWhatTheRowsGive) {

@@ -11,7 +11,7 @@
 
 #include "sim/catalog/combos.hpp"
 #include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/profile/profile.hpp"
