@@ -13,6 +13,7 @@ if [ $native_only = 1 ]; then scripts/deps.sh native; else scripts/deps.sh all; 
 
 echo "== source checks"
 python3 scripts/check_indexes.py
+scripts/check_layers.sh
 
 echo "== native build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -13,7 +13,7 @@
 
 #include "sim/catalog/campaign.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace bench_worlds {
@@ -21,8 +21,8 @@ namespace bench_worlds {
 inline constexpr std::uint64_t SEED = 0x5EED;
 
 // A fresh profile as the first start makes it, from a fixed clock reading.
-inline world::Profile fresh_profile() {
-    return world::fresh_at(std::chrono::system_clock::time_point{std::chrono::seconds{1'800'000'000}});
+inline profile::Profile fresh_profile() {
+    return profile::fresh_at(std::chrono::system_clock::time_point{std::chrono::seconds{1'800'000'000}});
 }
 
 // The world of a fresh profile, as the game starts.
@@ -30,7 +30,7 @@ inline world::World fresh_world() { return world::World::create(SEED, fresh_prof
 
 // A world at stage 40 in its first wave, the wave full (three enemies), a loot rain just begun.
 inline world::World mid_stage_world() {
-    world::Profile p = fresh_profile();
+    profile::Profile p = fresh_profile();
     p.upgrades = {20, 20, 20, 10, 10, true, false};
     p.best_stage = 40;
     p.stage_record = 40;
@@ -46,7 +46,7 @@ inline world::World mid_stage_world() {
 // kind each), and the player is upgraded, knows and has mastered every combo, holds a sword and stocks
 // potions.
 inline world::World stage_200_world() {
-    world::Profile p = fresh_profile();
+    profile::Profile p = fresh_profile();
     p.upgrades = {80, 80, 80, 40, 40, true, true};
     p.best_stage = 200;
     p.stage_record = 200;

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/anim/rig.hpp"
 #include "app/assets/art.hpp"
 #include "app/paint/figure.hpp"
 #include "app/paint/view.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace {
 
@@ -78,7 +79,7 @@ void BM_BusyFrameFourArmedGlowingFighters(benchmark::State& state) {
         f.held = items::Held{armed[i].kind, 0, 0, 0, false};
         f.state = fighter::FighterState::Attack;
         f.state_arg = static_cast<std::uint8_t>(armed[i].move);
-        f.frame = moves::move_def(armed[i].move).startup;
+        f.frame = rig::move_def(armed[i].move).startup;
         f.strength_ticks = 120;
         f.speed_ticks = 120;
         f.link_glow = 6;

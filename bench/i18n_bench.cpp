@@ -26,7 +26,7 @@ void CatalogsLookupEveryKey(benchmark::State& state) {
     }
     const std::vector<std::string_view> keys = text_keys::all_keys();
     for (auto _ : state)
-        for (std::string_view k : keys) benchmark::DoNotOptimize(i18n::lookup(*catalogs, world::Lang::Ru, k));
+        for (std::string_view k : keys) benchmark::DoNotOptimize(i18n::lookup(*catalogs, profile::Lang::Ru, k));
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.size()));
 }
 BENCHMARK(CatalogsLookupEveryKey);

@@ -23,7 +23,7 @@ const art::Assets& assets() {
 }
 
 void Panel(benchmark::State& state, std::uint8_t page, std::optional<hot::Hot> hovered) {
-    world::Profile p;
+    profile::Profile p;
     p.coins = 12345678;
     p.best_stage = 12;
     const world::World w = world::World::create(7, p);

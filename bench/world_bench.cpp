@@ -61,7 +61,7 @@ void FmathPowWhole(benchmark::State& state) {
 BENCHMARK(FmathPowWhole);
 
 void WorldCreate(benchmark::State& state) {
-    const world::Profile p;
+    const profile::Profile p;
     for (auto _ : state) benchmark::DoNotOptimize(world::World::create(0xBEEF, p));
 }
 BENCHMARK(WorldCreate)->Unit(benchmark::kMicrosecond);

@@ -16,14 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/assets/png.hpp"
 #include "app/dev/clip_outlines.hpp"
 #include "embedded.hpp"
 #include "sim/anim/clip_check.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace {
@@ -233,7 +234,7 @@ void draw_frames(Canvas& c, View v, int x0_cells, int y0_cells, int columns, con
                  const anim::Clip& clip, const std::vector<float>& times) {
     const std::optional<moves::MoveId> move = clip_check::move_of(clip.name);
     std::optional<moves::MoveDef> def;
-    if (move) def = moves::move_def(*move);
+    if (move) def = rig::move_def(*move);
     const std::string_view strike = def ? std::string_view(def->strike_bone) : std::string_view{};
     auto at = [&](float t) { return clip_check::place(clips, clip, t); };
     const clip_check::Placed first = at(0.0f);
@@ -440,7 +441,7 @@ Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& a
             const int x0 = (i % PER_ROW) * CW * scale, y0 = top + LABEL + (i / PER_ROW) * band;
             c.fill(x0, y0 + 46 * scale, x0 + CW * scale, y0 + 47 * scale, {80, 84, 90});  // the floor (row 81)
             if (move) {
-                const moves::MoveDef d = moves::move_def(*move);
+                const moves::MoveDef d = rig::move_def(*move);
                 if (t >= d.startup && t < d.startup + d.active)
                     c.fill(x0 + scale, y0 + 48 * scale, x0 + (CW - 1) * scale, y0 + 49 * scale, {220, 40, 40});
             }
@@ -498,7 +499,7 @@ Result<void> draw_held(const std::filesystem::path& out, const art::Assets& asse
             }
         if (move)
             cell(col + 1, row, clip_outlines::drawn(assets, clips, moves::clip(*move), move,
-                                                   static_cast<float>(moves::move_def(*move).startup), kind, body),
+                                                   static_cast<float>(rig::move_def(*move).startup), kind, body),
                  87 - 22, 80 - 39);
         // On the ground: the plain art blitted upright, bottom-centred on the floor.
         std::vector<std::uint8_t> ground(4 * 175 * 90, 0);
@@ -575,7 +576,7 @@ int main(int argc, char** argv) {
             std::fputs(USAGE, stderr);
             return 2;
         }
-        auto text = world::read_file(args[1]);
+        auto text = disk::read_file(args[1]);
         if (!text) {
             std::fprintf(stderr, "%s\n", text.error().c_str());
             return 1;

@@ -30,7 +30,7 @@
 #include "app/toolkit/panel.hpp"
 #include "app/toolkit/text_keys.hpp"
 #include "app/toolkit/ui.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace {
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     const fs::path out_dir = argv[1];
     fs::path assets = TAVVIK_TREE_ASSETS;
     int scale = 2;
-    std::vector<world::Lang> langs;
+    std::vector<profile::Lang> langs;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--assets" && i + 1 < argc) {
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && i + 1 < argc) {
             scale = std::atoi(argv[++i]);
             if (scale < 1 || scale > 8) return usage();
-        } else if (auto lang = world::lang_from_code(arg)) {
+        } else if (auto lang = profile::lang_from_code(arg)) {
             langs.push_back(*lang);
         } else {
             std::fprintf(stderr, "editor_text_sheet: unknown language or option %s\n", argv[i]);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         }
     }
     if (langs.empty())
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) langs.push_back(static_cast<world::Lang>(i));
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) langs.push_back(static_cast<profile::Lang>(i));
 
     if (auto r = font::load_unifont(assets / "fonts" / "unifont-8x8.bin"); !r)
         std::fprintf(stderr, "editor_text_sheet: %s (wide characters are drawn as outlines)\n", r.error().c_str());
@@ -127,8 +127,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out_dir, ec);
 
     int failures = 0;
-    for (world::Lang lang : langs) {
-        const std::string code(world::code(lang));
+    for (profile::Lang lang : langs) {
+        const std::string code(profile::code(lang));
         auto catalog = i18n::read_catalog(assets / "i18n" / "editor" / (code + ".nota"));
         if (!catalog) {
             std::fprintf(stderr, "editor_text_sheet: %s\n", catalog.error().c_str());

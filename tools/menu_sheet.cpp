@@ -21,7 +21,7 @@
 #include "app/menu/menu.hpp"
 #include "app/paint/paint.hpp"
 #include "app/assets/png.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace {
 
@@ -35,8 +35,8 @@ struct Shot {
     paint::Hovered hovered;
 };
 
-world::World mid_run(world::Lang lang) {
-    world::Profile p;
+world::World mid_run(profile::Lang lang) {
+    profile::Profile p;
     p.options.lang = lang;
     p.coins = 12345678;
     p.best_stage = 12;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::filesystem::path out;
     std::filesystem::path root = art::assets_dir();
     int scale = 3;
-    std::vector<world::Lang> langs;
+    std::vector<profile::Lang> langs;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--assets" && i + 1 < argc) {
@@ -75,14 +75,14 @@ int main(int argc, char** argv) {
             if (scale < 1 || scale > 16) return stop("--scale takes 1 to 16");
         } else if (out.empty()) {
             out = std::string(a);
-        } else if (const auto l = world::lang_from_code(a)) {
+        } else if (const auto l = profile::lang_from_code(a)) {
             langs.push_back(*l);
         } else {
             return stop("unknown language code \"" + std::string(a) + "\"");
         }
     }
     if (out.empty()) return stop("usage: menu_sheet OUTDIR [--assets DIR] [--scale N] [CODE...]");
-    if (langs.empty()) langs = {world::Lang::En, world::Lang::De, world::Lang::Ja, world::Lang::Ru};
+    if (langs.empty()) langs = {profile::Lang::En, profile::Lang::De, profile::Lang::Ja, profile::Lang::Ru};
     auto assets = art::load(root);
     if (!assets) return stop(assets.error());
     std::error_code ec;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         {9, hot::Hot{hot::Kind::Drag}},
     };
     const int W = COLS * (paint::ARENA_W + GAP) + GAP, H = ROWS * (paint::ARENA_H + GAP) + GAP;
-    for (world::Lang lang : langs) {
+    for (profile::Lang lang : langs) {
         std::vector<std::uint8_t> sheet(static_cast<std::size_t>(W) * H * 4);
         for (std::size_t i = 0; i < sheet.size(); i += 4)
             for (int c = 0; c < 4; ++c) sheet[i + c] = static_cast<std::uint8_t>(SHEET >> (8 * c));
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
                             canvas[(static_cast<std::size_t>(y) * paint::ARENA_W + x) * 4 + c];
         }
         const std::vector<std::uint8_t> big = paint::scale_nearest_w(sheet, W, scale);
-        const std::filesystem::path file = out / ("menu-" + std::string(world::code(lang)) + ".png");
+        const std::filesystem::path file = out / ("menu-" + std::string(profile::code(lang)) + ".png");
         if (auto written = png::write_rgba(file, big, static_cast<std::int64_t>(W) * scale,
                                            static_cast<std::int64_t>(H) * scale);
             !written)

@@ -74,7 +74,7 @@ struct Line {
     std::string_view where;
 };
 
-std::vector<Line> lines_of(const i18n::Catalogs& catalogs, world::Lang lang) {
+std::vector<Line> lines_of(const i18n::Catalogs& catalogs, profile::Lang lang) {
     std::vector<Line> out;
     for (const text_keys::Place& place : text_keys::all_places()) {
         const int room = text_keys::room(place, lang);
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::path assets = TAVVIK_TREE_ASSETS;
     int scale = 4;
-    std::vector<world::Lang> langs;
+    std::vector<profile::Lang> langs;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--assets" && i + 1 < argc) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--scale" && i + 1 < argc) {
             scale = std::atoi(argv[++i]);
             if (scale < 1 || scale > 16) return usage();
-        } else if (auto lang = world::lang_from_code(arg)) {
+        } else if (auto lang = profile::lang_from_code(arg)) {
             langs.push_back(*lang);
         } else {
             std::fprintf(stderr, "text_sheet: unknown language or option %s\n", argv[i]);
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         }
     }
     if (langs.empty())
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) langs.push_back(static_cast<world::Lang>(i));
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) langs.push_back(static_cast<profile::Lang>(i));
 
     if (auto r = font::load_unifont(assets / "fonts" / "unifont-8x8.bin"); !r)
         std::fprintf(stderr, "text_sheet: %s (wide characters are drawn as outlines)\n", r.error().c_str());
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::vector<Line>> columns;
     std::size_t rows = 0;
-    for (world::Lang lang : langs) {
+    for (profile::Lang lang : langs) {
         columns.push_back(lines_of(*catalogs, lang));
         rows = std::max(rows, columns.back().size());
     }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     int overflowing = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const int x = MARGIN + static_cast<int>(c) * COLUMN;
-        sheet.text(x, MARGIN, world::code(langs[c]), HEADING);
+        sheet.text(x, MARGIN, profile::code(langs[c]), HEADING);
         for (std::size_t r = 0; r < columns[c].size(); ++r) {
             const Line& line = columns[c][r];
             const int y = MARGIN + static_cast<int>(r + 1) * ROW;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
             sheet.text(x, y, line.text, TEXT);
             if (!line.fits) {
                 ++overflowing;
-                std::fprintf(stderr, "%s: over its room of %d: %s\n", world::code(langs[c]).data(), line.room,
+                std::fprintf(stderr, "%s: over its room of %d: %s\n", profile::code(langs[c]).data(), line.room,
                              line.text.c_str());
             }
         }
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     for (std::size_t c = 0; c < columns.size(); ++c)
         for (const Line& line : columns[c])
             if (!line.fits)
-                std::fprintf(stderr, "text_sheet: %s %.*s: \"%s\" runs over its %d px\n", std::string(world::code(langs[c])).c_str(),
+                std::fprintf(stderr, "text_sheet: %s %.*s: \"%s\" runs over its %d px\n", std::string(profile::code(langs[c])).c_str(),
                              static_cast<int>(line.where.size()), line.where.data(), line.text.c_str(), line.room);
     return overflowing == 0 ? 0 : 1;
 }

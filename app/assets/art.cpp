@@ -7,9 +7,10 @@
 #include <string>
 #include <system_error>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art {
 namespace {
@@ -28,40 +29,8 @@ std::unique_ptr<std::FILE, CloseFile> open_for_reading(const std::filesystem::pa
 
 }  // namespace
 
-std::string path_text(const std::filesystem::path& path) {
-    std::string out;
-#ifdef _WIN32
-    // UTF-16, where a lone surrogate stands for a name that is not valid Unicode.
-    const std::wstring& w = path.native();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t c = static_cast<char16_t>(w[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        utf8::append(out, c);
-    }
-#else
-    // Bytes, of which any sequence that is not well-formed UTF-8 is replaced.
-    const std::string& s = path.native();
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8::sequence_length(s, i);
-        if (n == 0) {
-            utf8::append(out, 0xFFFD);
-            ++i;
-        } else {
-            out.append(s, i, n);
-            i += n;
-        }
-    }
-#endif
-    return out;
-}
-
 Result<Image> read_rgba(const std::filesystem::path& path) {
-    if (world::is_special_file(path)) return fail(path_text(path) + ": not a regular file");
+    if (disk::is_special_file(path)) return fail(path_text(path) + ": not a regular file");
     const auto file = open_for_reading(path);
     if (!file) return fail(path_text(path) + ": " + std::generic_category().message(errno));
     png::Decoded decoded = TRY(png::read(file.get()));

@@ -28,11 +28,12 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/anim/rig.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/result.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art {
 
@@ -59,7 +60,7 @@ Result<Image> read_rgba(const std::filesystem::path& path);
 Result<Image> crop(const Image& image, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 
 // A path as UTF-8 text for messages and map keys; what is not valid Unicode becomes U+FFFD.
-std::string path_text(const std::filesystem::path& path);
+using disk::path_text;
 
 using Point = pose::IPoint;
 using Rect = rig::Rect;
@@ -268,7 +269,7 @@ struct Assets {
     Skeleton skeleton;
     anim::Clips clips;
     std::vector<CoinSheet> coins;                       // 21, by denomination index
-    std::map<world::Lang, Image> flags;                 // 9 x 6 each
+    std::map<profile::Lang, Image> flags;                 // 9 x 6 each
     std::vector<TileSet> platform_sets;                 // never empty
     std::vector<TileSet> ground_sets;                   // never empty
     Image ui_menu, ui_upgrade, ui_items, ui_outfits, ui_prestige;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/assets/art_read.hpp"
 #include "sim/base/nota.hpp"
@@ -81,7 +82,7 @@ bool fists_in_order(const ItemEntry& e) {
 
 Result<std::map<std::string, ItemArt, std::less<>>> load_items(const std::filesystem::path& root) {
     const std::filesystem::path path = root / "items" / "items.nota";
-    const std::string text = TRY(world::read_file(path));
+    const std::string text = TRY(disk::read_file(path));
     const ItemsFile file = TRY(read::parse_with_path<ItemsFile>(text, path));
 
     std::map<std::string, ItemArt, std::less<>> out;

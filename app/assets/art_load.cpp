@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/assets/art_read.hpp"
 #include "app/assets/font.hpp"
@@ -95,7 +96,7 @@ Result<Skeleton> parse_skeleton(std::string_view text) {
 // [SECTION] Coin sheets
 
 Result<std::vector<CoinSheet>> load_coins(const std::filesystem::path& root) {
-    const std::string text = TRY(world::read_file(root / "items" / "coin.nota"));
+    const std::string text = TRY(disk::read_file(root / "items" / "coin.nota"));
     const CoinFile file = TRY(nota::read_text<CoinFile>(text));
     if (file.images.size() != COIN_SHEETS)
         return fail("items/coin.nota lists " + std::to_string(file.images.size()) + " sheets, expected " +
@@ -132,11 +133,11 @@ namespace {
 inline constexpr std::int32_t FLAG_W = 9;
 inline constexpr std::int32_t FLAG_H = 6;
 
-Result<std::map<world::Lang, Image>> load_flags(const std::filesystem::path& root) {
-    std::map<world::Lang, Image> out;
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
-        const auto lang = static_cast<world::Lang>(i);
-        const std::string code(world::code(lang));
+Result<std::map<profile::Lang, Image>> load_flags(const std::filesystem::path& root) {
+    std::map<profile::Lang, Image> out;
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
+        const auto lang = static_cast<profile::Lang>(i);
+        const std::string code(profile::code(lang));
         Image flag = TRY(read_rgba(root / "i18n" / "flags" / (code + ".png")));
         if (flag.width != FLAG_W || flag.height != FLAG_H)
             return fail("flag " + code + " is " + read::size_text(flag.width, flag.height) + ", expected " +
@@ -180,15 +181,15 @@ bool looks_like_assets(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path assets_dir() {
-    if (const std::optional<std::string> env = world::env_value("TAVVIK_ASSETS"))
-        if (const std::optional<std::filesystem::path> folder = world::native_path(*env)) return *folder;
+    if (const std::optional<std::string> env = disk::env_value("TAVVIK_ASSETS"))
+        if (const std::optional<std::filesystem::path> folder = disk::native_path(*env)) return *folder;
     if (const std::optional<std::filesystem::path> exe = process::executable_path(); exe && exe->has_parent_path()) {
         const std::filesystem::path beside = exe->parent_path() / "assets";
         if (looks_like_assets(beside)) return beside;
     }
 #ifdef TAVVIK_TREE_ASSETS
     // Builds made to run in their source tree also find its assets/ folder.
-    if (const std::filesystem::path tree = world::native_path(TAVVIK_TREE_ASSETS).value_or(""); !tree.empty() &&
+    if (const std::filesystem::path tree = disk::native_path(TAVVIK_TREE_ASSETS).value_or(""); !tree.empty() &&
                                                                                                   looks_like_assets(tree))
         return tree;
 #endif
@@ -203,11 +204,11 @@ Result<Assets> load(const std::filesystem::path& root) {
     // 1. Characters, with the dressed ones.
     out.characters = TRY(load_characters(root));
     // 2. The skeleton.
-    const std::string skeleton_text = TRY(world::read_file(root / "characters" / "skeleton.nota"));
+    const std::string skeleton_text = TRY(disk::read_file(root / "characters" / "skeleton.nota"));
     out.skeleton = TRY(parse_skeleton(skeleton_text));
     // 3. The clips, with the skeleton's rest angles. Texts equal to the built-in ones share the clip set
     // the built-in rig has read (the world needs it anyway) instead of being parsed a second time.
-    const std::string clips_text = TRY(world::read_file(root / "anim" / "clips.nota"));
+    const std::string clips_text = TRY(disk::read_file(root / "anim" / "clips.nota"));
     if (const anim::Clips* builtin = rig::builtin_clips_of(clips_text, skeleton_text)) out.clips = *builtin;
     else out.clips = TRY(anim::Clips::parse(clips_text, skeleton_text));
     // 4. Where the tiles lie; the images are read at step 9.

@@ -9,9 +9,10 @@
 #include <tuple>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "sim/base/nota.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace art::read {
 
@@ -43,7 +44,7 @@ inline std::filesystem::path below(const std::filesystem::path& dir, const std::
 
 // The whole file as text; on failure "{path}: {system text}".
 inline Result<std::string> text_with_path(const std::filesystem::path& path) {
-    auto text = world::read_file(path);
+    auto text = disk::read_file(path);
     if (!text) return with_prefix(path_text(path), text.error());
     return text;
 }

@@ -1,15 +1,18 @@
 #include "app/assets/font.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/blend.hpp"
 #include "app/assets/damage.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace font {
 namespace {
@@ -102,8 +105,12 @@ struct Target {
 
     void set(std::int64_t column, std::int64_t row) const {
         if (column < 0 || row < 0 || column >= width || row >= height) return;
-        const std::size_t at = 4 * (static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column));
-        if (at + 4 > pixels.size()) return;
+        // A pixel past the buffer is skipped, found without the cell's index overflowing on a canvas
+        // whose sizes fill the 32-bit range.
+        const std::size_t cells = pixels.size() / 4;
+        const auto r = static_cast<std::size_t>(row), c = static_cast<std::size_t>(column);
+        if (r > cells / width || r * width + c >= cells) return;
+        const std::size_t at = 4 * (r * width + c);
         blend::over(pixels.data() + at, colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, colour >> 24);
     }
 };
@@ -151,9 +158,9 @@ Result<Glyphs> parse_unifont(std::span<const std::uint8_t> bytes) {
 }
 
 Result<Glyphs> read_unifont(const std::filesystem::path& path) {
-    const Result<std::string> file = world::read_file(path);
+    const Result<std::string> file = disk::read_file(path);
     if (!file) {
-        return with_prefix(world::path_text(path), file.error());
+        return with_prefix(disk::path_text(path), file.error());
     }
     return parse_unifont({reinterpret_cast<const std::uint8_t*>(file->data()), file->size()});
 }
@@ -186,8 +193,12 @@ void draw_with(const Glyphs* table, std::span<std::uint8_t> pixels, std::uint32_
         const auto [c, n] = next_char(text, i);
         i += n;
         if (visible && pen > -8 && pen < std::int64_t{width} && y > -8 && y < std::int64_t{height}) {
-            const auto at = static_cast<std::int32_t>(pen);
-            damage::note(pixels, at, y, at + 7, y + 7);  // the glyph's cell
+            // The glyph's cell, its ends clamped in 64 bits: on a canvas wider than the 32-bit range the
+            // pen and the cell's far edge lie past it.
+            const auto at = [](std::int64_t v) {
+                return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -1, INT32_MAX));
+            };
+            damage::note(pixels, at(pen), at(y), at(pen + 7), at(std::int64_t{y} + 7));
         }
         if (visible && is_narrow(c)) {
             const Rows7 rows = glyph(static_cast<std::uint32_t>(c));

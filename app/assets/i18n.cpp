@@ -7,6 +7,7 @@
 #include <mutex>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
 
@@ -22,11 +23,11 @@ std::size_t index_of(Lang lang) { return static_cast<std::size_t>(lang); }
 
 }  // namespace
 
-std::string file_name(Lang lang) { return std::string(world::code(lang)) + ".nota"; }
+std::string file_name(Lang lang) { return std::string(profile::code(lang)) + ".nota"; }
 
 Result<Catalog> read_catalog(const std::filesystem::path& path) {
-    const std::string where = world::path_text(path);
-    auto text = world::read_file(path);
+    const std::string where = disk::path_text(path);
+    auto text = disk::read_file(path);
     if (!text) return with_prefix(where, text.error());
     if (!utf8::valid(*text)) return with_prefix(where, "the file is not valid UTF-8 text");
     auto map = nota::read_text<std::map<std::string, std::string>>(*text);
@@ -36,7 +37,7 @@ Result<Catalog> read_catalog(const std::filesystem::path& path) {
 
 Result<Catalogs> read_all(const std::filesystem::path& folder) {
     Catalogs out;
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i)
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
         out[i] = TRY(read_catalog(folder / file_name(static_cast<Lang>(i))));
     return out;
 }

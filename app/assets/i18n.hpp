@@ -15,16 +15,16 @@
 #include <string_view>
 
 #include "sim/base/result.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace i18n {
 
-using world::Lang;
+using profile::Lang;
 
 // One language's texts by key.
 using Catalog = std::map<std::string, std::string, std::less<>>;
 // The catalogs of all languages, indexed by the value of `Lang`.
-using Catalogs = std::array<Catalog, world::LANG_COUNT>;
+using Catalogs = std::array<Catalog, profile::LANG_COUNT>;
 
 // What a lookup gives when neither the language nor English has the key.
 inline constexpr std::string_view MISSING = "[?]";

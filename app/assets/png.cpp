@@ -22,7 +22,8 @@
 #include <string>
 #include <system_error>
 
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace png {
 namespace {
@@ -833,12 +834,12 @@ Result<void> write_rgba(const std::filesystem::path& path, std::span<const std::
                         std::int64_t height) {
     const std::vector<std::uint8_t> bytes = TRY(encode_rgba(rgba, width, height));
     std::FILE* f = open_for_writing(path);
-    if (!f) return fail(world::path_text(path) + ": " + system_text(errno));
+    if (!f) return fail(disk::path_text(path) + ": " + system_text(errno));
     const std::size_t wrote = std::fwrite(bytes.data(), 1, bytes.size(), f);
     const int write_err = wrote == bytes.size() ? 0 : errno;
     const bool closed = std::fclose(f) == 0;
-    if (write_err || wrote != bytes.size()) return fail(world::path_text(path) + ": " + system_text(write_err ? write_err : EIO));
-    if (!closed) return fail(world::path_text(path) + ": " + system_text(errno));
+    if (write_err || wrote != bytes.size()) return fail(disk::path_text(path) + ": " + system_text(write_err ? write_err : EIO));
+    if (!closed) return fail(disk::path_text(path) + ": " + system_text(errno));
     return {};
 }
 

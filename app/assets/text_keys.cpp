@@ -91,12 +91,12 @@ std::vector<std::string> wrap(std::string_view text, int limit) {
     return lines;
 }
 
-int room(const Place& place, world::Lang lang) {
-    const bool cjk = lang == world::Lang::Ja || lang == world::Lang::Zh || lang == world::Lang::Ko;
+int room(const Place& place, profile::Lang lang) {
+    const bool cjk = lang == profile::Lang::Ja || lang == profile::Lang::Zh || lang == profile::Lang::Ko;
     return cjk ? place.width_cjk : place.width;
 }
 
-std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang) {
+std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& catalogs, profile::Lang lang) {
     std::string label(i18n::lookup(catalogs, lang, place.label));
     for (const Placeholder& p : PLACEHOLDERS)
         for (std::size_t at = label.find(p.name); at != std::string::npos; at = label.find(p.name, at + p.sample.size()))
@@ -112,7 +112,7 @@ std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& c
     return out;
 }
 
-bool fits(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang) {
+bool fits(const Place& place, const i18n::Catalogs& catalogs, profile::Lang lang) {
     const int limit = room(place, lang);
     for (const std::string& text : place_texts(place, catalogs, lang)) {
         if (place.lines > 1 ? wrap(text, limit).size() > static_cast<std::size_t>(place.lines) : ink_width(text) > limit)

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/assets/i18n.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 
 namespace text_keys {
 
@@ -150,12 +150,12 @@ int ink_width(std::string_view text);
 std::vector<std::string> wrap(std::string_view text, int limit);
 
 // The room of a place in a language.
-int room(const Place& place, world::Lang lang);
+int room(const Place& place, profile::Lang lang);
 
 // The texts a place shows in a language, one per value (placeholders filled with their samples).
-std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang);
+std::vector<std::string> place_texts(const Place& place, const i18n::Catalogs& catalogs, profile::Lang lang);
 
 // Whether the place's texts in a language fit its room (wrapped ones: in its number of lines).
-bool fits(const Place& place, const i18n::Catalogs& catalogs, world::Lang lang);
+bool fits(const Place& place, const i18n::Catalogs& catalogs, profile::Lang lang);
 
 }  // namespace text_keys

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/content/chars.hpp"
 #include "app/assets/font.hpp"
 #include "app/toolkit/i18n.hpp"
@@ -17,7 +18,7 @@
 #include "sim/base/nota.hpp"
 #include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::chars {
 
@@ -33,7 +34,7 @@ constexpr std::uint32_t WORKSHOP_MAX_TIER = 11;
 
 // The language catalog of the project root as a map of texts; none when missing or broken.
 std::optional<std::map<std::string, std::string>> catalog_of(const std::filesystem::path& root, std::string_view code) {
-    auto text = world::read_file(root / "i18n" / (std::string(code) + ".nota"));
+    auto text = disk::read_file(root / "i18n" / (std::string(code) + ".nota"));
     if (!text) return std::nullopt;
     auto map = nota::read_text<std::map<std::string, std::string>>(*text);
     if (!map) return std::nullopt;
@@ -44,7 +45,7 @@ std::optional<std::map<std::string, std::string>> catalog_of(const std::filesyst
 std::vector<std::string> catalog_names(const std::filesystem::path& root, std::string_view id) {
     const std::string key = "outfit_" + std::string(id);
     std::vector<std::string> out;
-    for (std::string_view code : world::LANG_CODES) {
+    for (std::string_view code : profile::LANG_CODES) {
         std::string name;
         if (auto map = catalog_of(root, code))
             if (auto it = map->find(key); it != map->end()) name = it->second;
@@ -62,7 +63,7 @@ std::vector<std::string> workshop_names(const std::filesystem::path& root, std::
     auto entry = names->find(std::string(id));
     if (entry == names->end()) return out;
     for (std::size_t i = 0; i < NAME_COUNT; ++i) {
-        auto it = entry->second.find(std::string(world::LANG_CODES[i]));
+        auto it = entry->second.find(std::string(profile::LANG_CODES[i]));
         if (it != entry->second.end()) out[i] = it->second;
     }
     return out;
@@ -217,7 +218,7 @@ std::vector<std::string> CharEditor::warnings(bool workshop) const {
             at += n;
         }
         if (!missing) continue;
-        std::string line = std::string(world::LANG_CODES[i]) + ": '" + name + "'";
+        std::string line = std::string(profile::LANG_CODES[i]) + ": '" + name + "'";
         if (!workshop) line += " heeft tekens die het font niet heeft (scripts/font/unifont_subset.py)";
         out.push_back(std::move(line));
     }

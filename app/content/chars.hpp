@@ -28,7 +28,7 @@
 #include "app/paint/view.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/campaign.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace editor::chars {
 

@@ -8,7 +8,7 @@
 #include "app/content/chars.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "sim/base/text.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::chars {
 
@@ -111,7 +111,7 @@ void data_tab(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::Project&
     for (std::size_t i = 0; i < NAME_COUNT; ++i) {
         const std::int32_t x = i % 2 == 0 ? LEFT : SECOND;
         const std::int32_t y = 199 + ROW * static_cast<std::int32_t>(i / 2);
-        std::string code(world::LANG_CODES[i]);
+        std::string code(profile::LANG_CODES[i]);
         for (char& ch : code) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         c.text(x, y + 2, code, DIM);
         const std::string shown = i < ed.names.size() ? ed.names[i] : std::string();

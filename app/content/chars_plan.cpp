@@ -11,13 +11,14 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/content/chars.hpp"
 #include "app/pack/files.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::chars {
 
@@ -61,7 +62,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // A file of the project root as text; "{path}: {reason}" when it cannot be read.
 Result<std::string> read_under(const project::Project& project, const std::string& rel) {
     const std::filesystem::path path = store::under(project.root, rel);
-    auto text = world::read_file(path);
+    auto text = disk::read_file(path);
     if (!text) return with_prefix(art::path_text(path), text.error());
     return text;
 }
@@ -215,7 +216,7 @@ Result<void> add_workshop_type(const CharEditor& ed, const project::Project& pro
         std::map<std::string, std::string> entry;
         for (std::size_t i = 0; i < std::min(ed.names.size(), NAME_COUNT); ++i) {
             std::string name = name_for(ed.names, i);
-            const std::string code(world::LANG_CODES[i]);
+            const std::string code(profile::LANG_CODES[i]);
             if (scalar_count(name) > WORKSHOP_NAME_MAX) return fail(code + ": name too long");
             entry[code] = std::move(name);
         }
@@ -266,7 +267,7 @@ Result<void> add_catalog_names(const CharEditor& ed, const project::Project& pro
     for (std::size_t i = 0; i < NAME_COUNT; ++i) {
         const std::string name = name_for(ed.names, i);
         if (i < ed.saved_names.size() && ed.saved_names[i] == name) continue;
-        const std::string code(world::LANG_CODES[i]);
+        const std::string code(profile::LANG_CODES[i]);
         const std::string path = "i18n/" + code + ".nota";
         const std::string old = TRY(read_under(project, path));
         plan.push(path, std::string_view(TRY(patch_catalog(old, norm.id, name))), "naam (" + code + ")");

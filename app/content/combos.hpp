@@ -29,7 +29,7 @@
 #include "sim/base/money.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace editor::combos {
 

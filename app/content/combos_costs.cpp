@@ -1,6 +1,7 @@
 // editor::combos, prices and moves: what each step of a combo costs in a given catalog, which totals a
 // save changes, and which moves a combo may use.
 
+#include "sim/anim/rig.hpp"
 #include "app/content/combos.hpp"
 #include "sim/profile/economy.hpp"
 
@@ -16,8 +17,8 @@ Costs costs(std::span<const ::combos::ComboDef> catalog, std::size_t index) {
         for (std::size_t k = 0; k < len; ++k) {
             StepCost step;
             const auto k8 = static_cast<std::uint8_t>(k);
-            if (auto p = world::step_position(index, k8)) step.buy = world::combo_price(*p);
-            step.mastery = world::mastery_price(index, k8).value_or(0);
+            if (auto p = economy::step_position(index, k8)) step.buy = economy::combo_price(*p);
+            step.mastery = economy::mastery_price(index, k8).value_or(0);
             if (step.buy) out.all_steps = money::sat_add(out.all_steps, *step.buy);
             out.all_mastery = money::sat_add(out.all_mastery, step.mastery);
             out.steps.push_back(step);
@@ -46,7 +47,7 @@ std::vector<moves::MoveId> usable_moves() {
         const bool item_move = (id >= moves::index(moves::MoveId::SwordSlash) &&
                                 id <= moves::index(moves::MoveId::MagicWave)) ||
                                id >= moves::index(moves::MoveId::PoleJab);
-        if (item_move || moves::move_def(m).air_only) continue;
+        if (item_move || rig::move_def(m).air_only) continue;
         out.push_back(m);
     }
     return out;

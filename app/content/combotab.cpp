@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/content/chars.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "app/toolkit/panel.hpp"
@@ -200,7 +201,7 @@ std::vector<moves::MoveId> candidates(bool workshop) {
     if (!workshop) return combos::usable_moves();
     std::vector<moves::MoveId> out;
     for (moves::MoveId m : moves::ALL)
-        if (!moves::move_def(m).air_only) out.push_back(m);
+        if (!rig::move_def(m).air_only) out.push_back(m);
     return out;
 }
 
@@ -209,7 +210,7 @@ void move_picker(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c) {
     std::vector<std::string> items;
     items.reserve(offer.size());
     for (moves::MoveId m : offer) {
-        const moves::MoveDef d = moves::move_def(m);
+        const moves::MoveDef d = rig::move_def(m);
         items.push_back(std::string(moves::label(m)) + " " + text::fixed(static_cast<double>(d.hits) * d.damage, 1));
     }
     if (auto hit = ui.list(c, {182, 211, 150, 205}, items, std::nullopt, ed.move_scroll)) {
@@ -334,7 +335,7 @@ void right(ui::Canvas& canvas, std::int32_t x, std::int32_t y, std::string_view 
 bool previewed_ranged(std::span<const moves::MoveId> chain) {
     bool any = false;
     for (moves::MoveId m : chain) {
-        const moves::MoveDef d = moves::move_def(m);
+        const moves::MoveDef d = rig::move_def(m);
         const bool hop = d.hop_back > 0.0f;
         if (!d.shot && !d.thrown && !hop) return false;
         if (!hop) any = true;

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "app/project/store.hpp"
 #include "app/pack/files.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::stages {
 
@@ -39,7 +40,7 @@ art::Image transparent(const art::Image& like) {
 
 // The `after` of an environment: 0 when its env.nota is missing, unreadable or broken.
 std::uint8_t read_after(const std::filesystem::path& file) {
-    auto text = world::read_file(file);
+    auto text = disk::read_file(file);
     if (!text) return 0;
     auto env = pack::parse_env(*text);
     return env ? env->after : 0;
@@ -70,7 +71,7 @@ std::vector<project::LeftOut> unreadable_files(const project::Project& project, 
             out.push_back(project::LeftOut::of(project.root, paths[k], image.error()));
     const std::filesystem::path env = at_root(project.root, paths[2]);
     if (store::has_metadata(env)) {
-        auto text = world::read_file(env);
+        auto text = disk::read_file(env);
         if (!text) out.push_back({paths[2], text.error()});
         else if (auto parsed = pack::parse_env(*text); !parsed) out.push_back({paths[2], parsed.error()});
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "sim/anim/rig.hpp"
 #include "app/paint/figure.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
@@ -72,7 +73,7 @@ std::optional<items::ItemKind> kind_of(MoveId m) {
 }
 
 std::vector<float> sample_frames(MoveId m) {
-    const moves::MoveDef d = moves::move_def(m);
+    const moves::MoveDef d = rig::move_def(m);
     const float span = static_cast<float>(d.startup) + static_cast<float>(d.active) + 0.5f * static_cast<float>(d.recovery);
     std::vector<float> out;
     for (int k = 0; k < SAMPLES; ++k) out.push_back(span * (static_cast<float>(k) + 0.5f) / static_cast<float>(SAMPLES));
@@ -88,7 +89,7 @@ std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& cl
     std::optional<figure::Impact> impact;
     figure::HeldLook held;
     if (move) {
-        const moves::MoveDef d = moves::move_def(*move);
+        const moves::MoveDef d = rig::move_def(*move);
         const bool active = t >= static_cast<float>(d.startup) && t < static_cast<float>(d.startup + d.active);
         impact = figure::Impact{std::string(pose::strike_bone(*move)), active ? 1.08f : 1.0f};
         held.move_id = static_cast<std::uint8_t>(moves::index(*move));

@@ -16,8 +16,8 @@
 
 #include "app/assets/art.hpp"
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace clip_outlines {
 

@@ -8,7 +8,7 @@
 
 namespace dump {
 
-std::string code_of(Lang l) { return std::string(world::code(l)); }
+std::string code_of(Lang l) { return std::string(profile::code(l)); }
 
 Result<void> save_png(const std::filesystem::path& path, std::span<const std::uint8_t> pixels) {
     return save_png_sized(path, pixels, STILL_W, STILL_H);

@@ -24,7 +24,7 @@
 #include "app/dev/gif.hpp"
 #include "app/paint/hot.hpp"
 #include "app/paint/view.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/result.hpp"
 #include "sim/world/world_state.hpp"
 
@@ -33,7 +33,7 @@ namespace dump {
 using Pixels = std::vector<std::uint8_t>;
 using hot::Hot;
 using hot::Kind;
-using world::Lang;
+using profile::Lang;
 using world::World;
 
 // A language's code as a file name part ("en", "ja", ...).

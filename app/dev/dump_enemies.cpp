@@ -121,7 +121,7 @@ Result<void> dump_outfits(paint::View& view, const std::filesystem::path& dir) {
     };
     for (const auto& [word, body] : {std::pair<const char*, fighter::BodyKind>{"male", fighter::BodyKind::Male},
                                      {"female", fighter::BodyKind::Female}}) {
-        world::Profile p = scenes::plain_profile(7);
+        profile::Profile p = scenes::plain_profile(7);
         p.coins = 400;
         p.body = body;
         p.outfit_streak = {{"enemy1", 7}, {"enemy2", 2}};
@@ -132,8 +132,8 @@ Result<void> dump_outfits(paint::View& view, const std::filesystem::path& dir) {
         TRY_VOID(save_png(dir / (std::string("outfits-") + word + ".png"), page(w, Hot{Kind::Outfit, 0, 0})));
         TRY_VOID(save_png(dir / (std::string("outfits-locked-") + word + ".png"), page(w, Hot{Kind::Outfit, 0, 2})));
     }
-    for (const world::Lang l : {world::Lang::Nl, world::Lang::Ja, world::Lang::Ru}) {
-        world::Profile p = scenes::plain_profile(1);
+    for (const profile::Lang l : {profile::Lang::Nl, profile::Lang::Ja, profile::Lang::Ru}) {
+        profile::Profile p = scenes::plain_profile(1);
         p.coins = 400;
         p.options.lang = l;
         const World w = World::create(7, p);
@@ -145,7 +145,7 @@ Result<void> dump_outfits(paint::View& view, const std::filesystem::path& dir) {
     Pixels canvas(std::size_t{SLOT} * slots * LINEUP_H * 4, 0);
     for (const auto& [body, bottom] : {std::pair<fighter::BodyKind, std::int32_t>{fighter::BodyKind::Male, UPPER},
                                        {fighter::BodyKind::Female, LOWER}}) {
-        world::Profile p = scenes::plain_profile(1);
+        profile::Profile p = scenes::plain_profile(1);
         p.body = body;
         World w = World::create(7, p);
         for (std::uint32_t k = 0; k < slots; ++k) {
@@ -176,7 +176,7 @@ Result<void> dump_outfits(paint::View& view, const std::filesystem::path& dir) {
 
     for (const auto& [word, body] : {std::pair<const char*, fighter::BodyKind>{"male", fighter::BodyKind::Male},
                                      {"female", fighter::BodyKind::Female}}) {
-        world::Profile p = scenes::plain_profile(7);
+        profile::Profile p = scenes::plain_profile(7);
         p.body = body;
         p.outfits = {"enemy6"};
         p.outfit = "enemy6";

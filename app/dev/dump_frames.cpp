@@ -27,7 +27,7 @@ Result<void> dump_frames(paint::View& view, const std::filesystem::path& dir) {
     };
 
     // The menu world.
-    world::Profile menu_profile = scenes::plain_profile(7);
+    profile::Profile menu_profile = scenes::plain_profile(7);
     menu_profile.coins = 80;
     World w = World::create(7, menu_profile);
     scenes::steps(w, 40);
@@ -40,7 +40,7 @@ Result<void> dump_frames(paint::View& view, const std::filesystem::path& dir) {
     w.profile.coins = 120;
     TRY_VOID(still("shop.png", w, PAGE_SHOP));
 
-    const world::Profile aside = w.profile;
+    const profile::Profile aside = w.profile;
     w.profile.coins = 400;
     w.profile.best_stage = 5;
     w.profile.combos = {{"One-Two", 2}, {"Double Jab", 1}, {"Body Shot", 1}};

@@ -20,8 +20,8 @@ using arena_host::PAGE_ITEMS;
 
 namespace {
 
-world::Profile item_scene_profile() {
-    world::Profile p = scenes::plain_profile(7);
+profile::Profile item_scene_profile() {
+    profile::Profile p = scenes::plain_profile(7);
     p.coins = 120;
     p.potions = 2;
     return p;
@@ -51,11 +51,11 @@ Result<void> dump_items(paint::View& view, const std::filesystem::path& dir) {
     w.profile.coins = 30;
     TRY_VOID(save_png(dir / "items-affordable-first.png", on_bg(shot(view, w, PAGE_ITEMS), GIF_BG)));
     w.profile.coins = coins;
-    for (const world::Lang l : {world::Lang::De, world::Lang::Ja, world::Lang::Ru}) {
+    for (const profile::Lang l : {profile::Lang::De, profile::Lang::Ja, profile::Lang::Ru}) {
         w.profile.options.lang = l;
         TRY_VOID(save_png(dir / ("items-" + code_of(l) + ".png"), shot(view, w, PAGE_ITEMS)));
     }
-    w.profile.options.lang = world::Lang::En;
+    w.profile.options.lang = profile::Lang::En;
     w.profile.potions = 4;
     TRY_VOID(save_png(dir / "pool.png", render3(view, w, paint::PAGE_NONE, Hot{Kind::ItemsButton, 0, 0})));
 
@@ -167,7 +167,7 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
 
     // A potion drunk, the partner on either side.
     for (const auto& [tag, x] : {std::pair<const char*, float>{"right", 150.0f}, {"left", 10.0f}}) {
-        world::Profile prof = scenes::plain_profile(1);
+        profile::Profile prof = scenes::plain_profile(1);
         prof.potions = 2;
         World w = World::create(3, prof);
         scenes::force_all(w, scenes::idle_input());
@@ -188,12 +188,12 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
         announce(file);
     }
 
-    for (const world::Lang l : {world::Lang::En, world::Lang::Nl, world::Lang::Ru, world::Lang::Ja}) {
+    for (const profile::Lang l : {profile::Lang::En, profile::Lang::Nl, profile::Lang::Ru, profile::Lang::Ja}) {
         const World w = World::create(7, scenes::stats_profile(l));
         TRY_VOID(save_png(dir / ("stats-" + code_of(l) + ".png"), on_bg(shot(view, w, PAGE_SHOP), GIF_BG)));
     }
     {
-        world::Profile prof = scenes::stats_profile(world::Lang::En);
+        profile::Profile prof = scenes::stats_profile(profile::Lang::En);
         prof.best_stage = 20;
         const World w = World::create(7, prof);
         view.items_scroll = 4;
@@ -228,8 +228,8 @@ Result<void> dump_swords2(paint::View& view, const std::filesystem::path& dir) {
         TRY_VOID(save_png_sized(dir / s.file, on_bg(scale_any(stance_crop(view, w, 40, 44), 40, 44, 8), LIGHT_BG), 320, 352));
     }
 
-    for (const auto& [name, corner] : {std::pair<const char*, world::Corner>{"bottom-right", world::Corner::BottomRight},
-                                       {"top-left", world::Corner::TopLeft}}) {
+    for (const auto& [name, corner] : {std::pair<const char*, profile::Corner>{"bottom-right", profile::Corner::BottomRight},
+                                       {"top-left", profile::Corner::TopLeft}}) {
         World w = World::create(7, scenes::plain_profile(1));
         w.position.corner = corner;
         scenes::steps(w, 120);

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/base/disk.hpp"
 #include "app/dev/dump.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/scenes.hpp"
 #include "app/host/arena_host.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace dump {
 
@@ -21,13 +22,13 @@ using arena_host::PAGE_POSITION;
 
 namespace {
 
-world::Profile with_lang(world::Profile p, Lang l) {
+profile::Profile with_lang(profile::Profile p, Lang l) {
     p.options.lang = l;
     return p;
 }
 
-world::Profile tweaks_stats_profile(Lang lang) {
-    world::Profile p = scenes::stats_profile(lang);
+profile::Profile tweaks_stats_profile(Lang lang) {
+    profile::Profile p = scenes::stats_profile(lang);
     p.upgrades.reaction = 6;
     p.potions = 6;
     p.energy_potions = 4;
@@ -36,8 +37,8 @@ world::Profile tweaks_stats_profile(Lang lang) {
     return p;
 }
 
-world::Profile prestige_profile(std::uint32_t best, Lang lang) {
-    world::Profile p = scenes::plain_profile(1);
+profile::Profile prestige_profile(std::uint32_t best, Lang lang) {
+    profile::Profile p = scenes::plain_profile(1);
     p.coins = 5000;
     p.best_stage = best;
     p.prestige_bonus = 13;
@@ -146,7 +147,7 @@ Result<void> dump_position(paint::View& view, const std::filesystem::path& dir) 
     for (std::size_t y = 0; y < 48; ++y)
         std::copy_n(&f[((40 + y) * paint::ARENA_W) * 4], 90 * 4, &piece[y * 90 * 4]);
     TRY_VOID(save_png_sized(dir / "shadow-50-zoom.png", on_bg(scale_any(piece, 90, 48, 6), LIGHT_BG), 540, 288));
-    say("position stills in " + world::path_text(dir));
+    say("position stills in " + disk::path_text(dir));
     return {};
 }
 
@@ -175,7 +176,7 @@ Result<void> dump_prestige(paint::View& view, const std::filesystem::path& dir) 
             std::copy_n(&f[((78 + y) * paint::ARENA_W + 111) * 4], 60 * 4, &piece[y * 60 * 4]);
         TRY_VOID(save_png_sized(dir / "floor-buttons-zoom.png", scale_any(piece, 60, 10, 8), 480, 80));
     }
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         const Lang l = static_cast<Lang>(i);
         const World w = prestige_world(12, l);
         TRY_VOID(save_png(dir / ("modal-" + code_of(l) + ".png"), still(w, PAGE_PRESTIGE, std::nullopt)));
@@ -188,7 +189,7 @@ Result<void> dump_prestige(paint::View& view, const std::filesystem::path& dir) 
     (void)w.prestige();
     scenes::steps(w, 30);
     TRY_VOID(save_png(dir / "after-prestige.png", still(w, paint::PAGE_NONE, std::nullopt)));
-    say("prestige stills in " + world::path_text(dir));
+    say("prestige stills in " + disk::path_text(dir));
     return {};
 }
 

@@ -11,9 +11,10 @@
 #include <system_error>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/pack/walk.hpp"
 #include "app/platform/confined.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace outfile {
 
@@ -58,7 +59,7 @@ std::optional<std::string> below(const std::filesystem::path& dir, const std::fi
     std::string rel;
     for (; p != path.end(); ++p) {
         if (p->empty()) continue;
-        rel += (rel.empty() ? "" : "/") + world::path_text(*p);
+        rel += (rel.empty() ? "" : "/") + disk::path_text(*p);
     }
     if (rel.empty()) return std::nullopt;
     return rel;
@@ -88,7 +89,7 @@ Result<confined::Folder> walk(const confined::Folder& dir, const std::filesystem
     for (const std::filesystem::path& p : rel) {
         if (p.empty() || p == ".") continue;
         const std::string part = confined::name_text(p);
-        way += (way.empty() ? "" : "/") + world::path_text(p);
+        way += (way.empty() ? "" : "/") + disk::path_text(p);
         Result<confined::Folder> next = confined::open_below(at, part, make);
         if (!next) {
             if (next.error() == part + " is a link") return fail(link_rel + ": " + way + " is a link");

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "app/assets/png.hpp"
 #include "app/dev/clip_outlines.hpp"
 #include "app/dev/figures.hpp"
@@ -126,7 +127,7 @@ Result<std::uint64_t> run_string(paint::View& view, World& w, std::span<const Mo
         const fighter::Fighter& f = w.fighters[0];
         bool ask = false;
         if (f.state == fighter::FighterState::Attack) {
-            const moves::MoveDef def = moves::move_def(static_cast<MoveId>(f.state_arg));
+            const moves::MoveDef def = rig::move_def(static_cast<MoveId>(f.state_arg));
             const bool hit = f.state_flag == 1;
             ask = next < list.size() && moves::in_cancel_window(def, f.frame) && (hit || def.hop_back > 0.0f);
         } else {
@@ -187,7 +188,7 @@ Result<void> record_all(paint::View& view, const std::filesystem::path& dir, Sav
     for (const MoveId m : moves::ALL) {
         const std::string name = "move_" + std::string(moves::clip(m));
         const float gap =
-            m == MoveId::StoneThrow ? STONE_THROW_GAP : clamp_gap(moves::reach(moves::move_def(m)) - 6.0f);
+            m == MoveId::StoneThrow ? STONE_THROW_GAP : clamp_gap(moves::reach(rig::move_def(m)) - 6.0f);
         const std::optional<items::ItemKind> kind = clip_outlines::kind_of(m);
         const auto prepare = [&](World& w, Gif& gif, Sheet& sheet) -> Result<std::size_t> {
             if (m == MoveId::StoneThrow) {

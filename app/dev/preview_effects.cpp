@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/anim/rig.hpp"
 #include "app/dev/figures.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
@@ -38,7 +39,7 @@ bool attacking(const fighter::Fighter& f) { return f.state == fighter::FighterSt
 // The move to link next in a chain: the chain's move k when the current move may be cancelled into it.
 std::optional<MoveId> next_link(const fighter::Fighter& f, std::span<const MoveId> chain, std::size_t k) {
     if (k >= chain.size()) return std::nullopt;
-    const moves::MoveDef def = moves::move_def(static_cast<MoveId>(f.state_arg));
+    const moves::MoveDef def = rig::move_def(static_cast<MoveId>(f.state_arg));
     if (!moves::in_cancel_window(def, f.frame)) return std::nullopt;
     if (f.state_flag != 1 && !(def.hop_back > 0.0f)) return std::nullopt;
     return chain[k];
@@ -183,7 +184,7 @@ Result<void> glow_frames(paint::View& view, const std::filesystem::path& dir) {
     const bool hold = glow_hold(env_text("TAVVIK_GLOW_HOLD"));
     static constexpr MoveId GLOW_MOVES[] = {MoveId::Jab, MoveId::FrontKick, MoveId::Cross, MoveId::Roundhouse};
     for (const MoveId m : GLOW_MOVES) {
-        const float gap = std::min(std::max(moves::reach(moves::move_def(m)) - 6.0f, 14.0f), 30.0f);
+        const float gap = std::min(std::max(moves::reach(rig::move_def(m)) - 6.0f, 14.0f), 30.0f);
         World w = duel(gap);
         w.forced[0] = scenes::move_input(m);
         bool begun = false;

@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 21> KIND_NAMES = {
     "ruby",    "diamond",    "citrine",   "aquamarine", "garnet",   "topaz",    "tourmaline",
     "peridot", "tanzanite",  "amber",     "morganite", "iolite",    "heliodor", "alexandrite",
 };
-static_assert(KIND_NAMES.size() == world::DENOM_COUNT);
+static_assert(KIND_NAMES.size() == economy::DENOM_COUNT);
 
 void say(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -97,13 +97,13 @@ Pixels split_chart(const paint::View& view) {
     constexpr std::int32_t W = 431, H = 116;
     Pixels px = canvas_of(W, H);
     text(px, W, H, 2, 0, "kinds", LABEL);
-    for (std::size_t i = 0; i < world::DENOM_COUNT; ++i) stamp(px, W, H, coin_sprite(view, i), 112 + 15 * static_cast<std::int32_t>(i), 2);
+    for (std::size_t i = 0; i < economy::DENOM_COUNT; ++i) stamp(px, W, H, coin_sprite(view, i), 112 + 15 * static_cast<std::int32_t>(i), 2);
     const std::array<u128, 12> values = {7,           37,           187,         1234,       99999,
                                          1234567,     80000000,     1000000000,  40000000000ull, 468750000000ull,
-                                         world::COIN_DENOMS[world::DENOM_COUNT - 1], world::MAX_DROP};
+                                         economy::COIN_DENOMS[economy::DENOM_COUNT - 1], economy::MAX_DROP};
     for (std::size_t r = 0; r < values.size(); ++r) {
         const u128 v = values[r];
-        const std::vector<u128> pieces = world::coin_pieces(v);
+        const std::vector<u128> pieces = economy::coin_pieces(v);
         u128 sum = 0;
         bool exact = true;
         for (const u128 p : pieces) {
@@ -115,7 +115,7 @@ Pixels split_chart(const paint::View& view) {
         text(px, W, H, 2, 8 + 8 * row, paint::short_price(v) + " " + std::to_string(pieces.size()),
              exact ? SPLIT_EXACT : SPLIT_SHORT);
         for (std::size_t k = 0; k < pieces.size(); ++k)
-            stamp(px, W, H, coin_sprite(view, world::denom_index(pieces[k])), 112 + 5 * static_cast<std::int32_t>(k),
+            stamp(px, W, H, coin_sprite(view, economy::denom_index(pieces[k])), 112 + 5 * static_cast<std::int32_t>(k),
                   10 + 8 * row);
     }
     return px;
@@ -124,7 +124,7 @@ Pixels split_chart(const paint::View& view) {
 Pixels kind_table(const paint::View& view) {
     constexpr std::int32_t W = 392, H = 168, CELL = 56;
     Pixels px = canvas_of(W, H);
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(world::DENOM_COUNT); ++i) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(economy::DENOM_COUNT); ++i) {
         const std::int32_t col = i % 7, row = i / 7;
         const art::Image* sprite = coin_sprite(view, static_cast<std::size_t>(i));
         if (sprite) stamp(px, W, H, sprite, CELL * col + (CELL - 8 * sprite->width) / 2, CELL * row + 4, 8);
@@ -188,7 +188,7 @@ Result<void> ki_case(paint::View& view, const std::filesystem::path& dir, const 
             const fighter::Fighter& a = w.fighters[attacker];
             std::optional<MoveId> m;
             if (a.state == fighter::FighterState::Attack) {
-                const moves::MoveDef def = moves::move_def(static_cast<MoveId>(a.state_arg));
+                const moves::MoveDef def = rig::move_def(static_cast<MoveId>(a.state_arg));
                 if (k < list.size() && moves::in_cancel_window(def, a.frame) && (a.state_flag == 1 || def.hop_back > 0.0f))
                     m = list[k];
             } else if (k == 0 && i >= 7 && !list.empty()) {
@@ -275,7 +275,7 @@ Result<void> ki_blast_still(paint::View& view, const std::filesystem::path& dir)
         }
     };
     mark(89 - paint::nearest(e.y + 13.0f), HEIGHT_MARK);
-    mark(89 - paint::nearest(rig::torso(e).y), TORSO_MARK);
+    mark(89 - paint::nearest(fighter::torso(e).y), TORSO_MARK);
     return save_png(dir / "ki_blast_torso.png", crop_frame_wh(*kept, Crop{x0 - 40, 44, 56, 42, 8}, 175, 90), 448, 336);
 }
 

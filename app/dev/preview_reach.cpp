@@ -149,7 +149,7 @@ void record_tick(paint::View& view, World& w, bool wflag, std::vector<Record>& r
         const fighter::Fighter& p = w.fighters[0];
         if (attacking(p)) {
             const MoveId m = static_cast<MoveId>(p.state_arg);
-            const moves::MoveDef def = moves::move_def(m);
+            const moves::MoveDef def = rig::move_def(m);
             if (p.frame >= def.startup && p.frame < def.startup + def.active) {
                 moves::Box b = def.hitbox;
                 if (var.old_box && m == MoveId::Jab) b = moves::Box{5.0f, 18.0f, 8.5f, 7.0f};
@@ -241,7 +241,7 @@ Result<void> punch_reach_run(paint::View& view, const std::filesystem::path& dir
         const fighter::Fighter& p = w.fighters[0];
         std::optional<MoveId> m;
         if (attacking(p)) {
-            const moves::MoveDef def = moves::move_def(static_cast<MoveId>(p.state_arg));
+            const moves::MoveDef def = rig::move_def(static_cast<MoveId>(p.state_arg));
             if (p.state_flag == 1 && moves::in_cancel_window(def, p.frame) && j < 2) m = ONE_TWO[j];
         } else if (j == 0) {
             m = MoveId::Jab;
@@ -330,7 +330,7 @@ Result<void> punch_weights(paint::View& view, const std::filesystem::path& dir) 
         "de clip-keys; w-vuist = gewicht gekoppeld aan de vuist.\n";
     const anim::Clips& clips = view.assets.clips;
     for (const MoveId m : {MoveId::Jab, MoveId::Cross, MoveId::BodyHook, MoveId::Heavy}) {
-        const moves::MoveDef def = moves::move_def(m);
+        const moves::MoveDef def = rig::move_def(m);
         const std::string_view clip = moves::clip(m);
         const std::string_view arm = arm_of(m);
         const std::uint32_t s = def.startup, a = def.active;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/dev/figures.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
@@ -127,12 +128,12 @@ Result<void> weapon_cell(paint::View& view, ItemKind kind, const Cell& cell, Pix
                          std::int32_t x0, std::int32_t y0) {
     const anim::Pose pose = anim::sample(view.assets.clips, cell.clip, cell.time);
     figure::HeldLook held = holding(kind, cell.move, cell.blade, false);
-    if (cell.move == MoveId::SpearThrow && cell.time >= moves::move_def(MoveId::SpearThrow).startup)
+    if (cell.move == MoveId::SpearThrow && cell.time >= rig::move_def(MoveId::SpearThrow).startup)
         held = figure::NOTHING;  // the spear has left the hand
     Drawn d = TRY(draw(view, pose, 1, held));
 
     if (cell.move) {
-        const moves::MoveDef def = moves::move_def(*cell.move);
+        const moves::MoveDef def = rig::move_def(*cell.move);
         const std::int32_t frame = static_cast<std::int32_t>(std::clamp(cell.time, 0.0f, 255.0f));
         if (frame >= def.startup && frame < def.startup + def.active) {
             const moves::Box& b = def.hitbox;
@@ -190,7 +191,7 @@ Result<void> weapon_sheet(paint::View& view, const std::filesystem::path& dir, c
         for (std::uint8_t blade = 0; blade <= 3; ++blade) stance.push_back(Cell{w.guard, 0.0f, std::nullopt, blade});
     rows.push_back(std::move(stance));
     for (const MoveId m : w.moves) {
-        const moves::MoveDef def = moves::move_def(m);
+        const moves::MoveDef def = rig::move_def(m);
         std::vector<Cell> row;
         const int frames = def.startup + def.active + def.recovery;
         for (int i = 0; i < frames; ++i) row.push_back(Cell{std::string(moves::clip(m)), static_cast<float>(i), m, 3});

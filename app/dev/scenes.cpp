@@ -18,14 +18,14 @@ using world::World;
 // Profiles and inputs
 // =================================================================================================
 
-world::Profile plain_profile(std::uint64_t seed) {
-    world::Profile p;  // version 7, male, nothing earned or bought, default options
+profile::Profile plain_profile(std::uint64_t seed) {
+    profile::Profile p;  // version 7, male, nothing earned or bought, default options
     p.ground_seed = seed;
     return p;
 }
 
-world::Profile stats_profile(world::Lang lang) {
-    world::Profile p = plain_profile(1);
+profile::Profile stats_profile(profile::Lang lang) {
+    profile::Profile p = plain_profile(1);
     p.coins = 5'000'000;
     p.upgrades.hp = 20;
     p.upgrades.stamina = 57;
@@ -128,7 +128,7 @@ World pickup_demo() {
 }
 
 World potion_demo() {
-    world::Profile p = plain_profile(7);
+    profile::Profile p = plain_profile(7);
     p.potions = 3;
     World w = World::create(11, p);
     force_all(w, idle_input());
@@ -149,7 +149,7 @@ World weapon_demo(ItemKind player_item, std::uint8_t enemy_item) {
 }
 
 World potions_demo() {
-    world::Profile p = plain_profile(7);
+    profile::Profile p = plain_profile(7);
     p.potions = 1;
     p.energy_potions = 2;
     p.strength_potions = 1;

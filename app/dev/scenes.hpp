@@ -12,8 +12,8 @@
 #include <span>
 #include <utility>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace scenes {
@@ -25,10 +25,10 @@ inline constexpr moves::MoveId NO_MOVE = static_cast<moves::MoveId>(moves::MOVE_
 // -- Profiles and inputs
 
 // A profile of version 7 with nothing earned or bought, ground seed `seed`, default options.
-world::Profile plain_profile(std::uint64_t seed);
+profile::Profile plain_profile(std::uint64_t seed);
 // The profile of the stats page pictures: rich, with upgrades of every kind but reaction, ground seed 1, in
 // language `lang`.
-world::Profile stats_profile(world::Lang lang);
+profile::Profile stats_profile(profile::Lang lang);
 // The input that does nothing; walking left (-1) or right (+1); starting a move.
 fighter::Input idle_input();
 fighter::Input walk_input(std::int8_t dir);

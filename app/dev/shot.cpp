@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/toolkit/canvas.hpp"
@@ -22,7 +23,7 @@
 #include "app/platform/links.hpp"
 #include "app/platform/tempdir.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::shot {
 
@@ -194,7 +195,7 @@ Result<void> GifRec::close() { return writer_.close(); }
 Result<void> shot(const Driver& d, const fs::path& dir, std::string_view name) {
     const fs::path path = dir / fs::path(std::u8string(name.begin(), name.end()));
     TRY_VOID(d.save(path));
-    say(world::path_text(path));
+    say(disk::path_text(path));
     return {};
 }
 
@@ -220,7 +221,7 @@ Result<void> run(const fs::path& dir) {
     const fs::path last = last_component(dir);
     if (last == fs::path("combos")) {
         const fs::path scratch = TRY(scratch_assets("combos"));
-        say("scratch assets: " + world::path_text(scratch));
+        say("scratch assets: " + disk::path_text(scratch));
         Editor ed = TRY(Editor::open(scratch, scratch, std::nullopt, false, i18n::system_lang(), packages::Folders{scratch}));
         Driver d{std::move(ed)};
         return run_combos(d, dir, scratch);
@@ -232,14 +233,14 @@ Result<void> run(const fs::path& dir) {
         // The Packages tab lists, opens and exports the scratch folder's packages, never the user's.
         const std::uint8_t system_lang = i18n::system_lang();
         Editor ed = TRY(Editor::open(assets, work, std::nullopt, true, system_lang, packages::Folders{work}));
-        const std::string_view lang = world::LANG_CODES[system_lang % world::LANG_COUNT];
-        say("language " + std::string(lang) + ", work folder " + world::path_text(work));
+        const std::string_view lang = profile::LANG_CODES[system_lang % profile::LANG_COUNT];
+        say("language " + std::string(lang) + ", work folder " + disk::path_text(work));
         ui::fit_check_begin();
         Driver d{std::move(ed)};
         return run_workshop(d, dir, lang);
     }
     const fs::path scratch = TRY(scratch_assets("shot"));
-    say("scratch assets: " + world::path_text(scratch));
+    say("scratch assets: " + disk::path_text(scratch));
     Editor ed = TRY(Editor::open(scratch, scratch, std::string_view("enemy7"), false, i18n::system_lang(),
                                  packages::Folders{scratch}));
     Driver d{std::move(ed)};

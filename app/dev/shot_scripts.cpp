@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/dev/shot.hpp"
 #include "app/toolkit/canvas.hpp"
-#include "sim/catalog/moves.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/tables/moves.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::shot {
 
@@ -175,7 +176,7 @@ Result<void> run_default(Driver& d, const fs::path& dir, const fs::path& scratch
     d.frames(5);
     TRY_VOID(shot(d, dir, "16-stage-getekend.png"));
 
-    say("written to scratch assets only: " + world::path_text(scratch));
+    say("written to scratch assets only: " + disk::path_text(scratch));
     return {};
 }
 
@@ -243,7 +244,7 @@ Result<void> run_combos(Driver& d, const fs::path& dir, const fs::path& scratch)
     d.frames(2);
     TRY_VOID(shot(d, dir, "07-opgeslagen.png"));
 
-    say("written to scratch assets only: " + world::path_text(scratch));
+    say("written to scratch assets only: " + disk::path_text(scratch));
     return {};
 }
 
@@ -257,7 +258,7 @@ Result<void> run_workshop(Driver& d, const fs::path& dir, std::string_view lang)
     };
 
     TRY_VOID(ed.chars.create(ed.project, ed.view, "outlaw", chars::Start::Blank));
-    if (ed.chars.names.empty()) ed.chars.names.resize(world::LANG_COUNT);
+    if (ed.chars.names.empty()) ed.chars.names.resize(profile::LANG_COUNT);
     ed.chars.names[0] = "Outlaw";
     d.frames(30);
     TRY_VOID(step("1-karakters"));

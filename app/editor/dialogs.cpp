@@ -10,13 +10,14 @@
 #include <type_traits>
 #include <variant>
 
+#include "sim/base/disk.hpp"
 #include "app/content/terrain.hpp"
 #include "app/editor/editor.hpp"
 #include "app/toolkit/panel.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor {
 
@@ -277,7 +278,7 @@ std::pair<std::string, bool> save_row(const store::Write& w, const std::filesyst
     if (w.path.ends_with(".nota")) {
         // The file there is compared line by line; one that cannot be read (a pipe is not opened) is no
         // empty file: the row says why instead.
-        auto old = is_new ? Result<std::string>(std::string()) : world::read_file(target);
+        auto old = is_new ? Result<std::string>(std::string()) : disk::read_file(target);
         if (old) {
             const std::string planned = lossy(std::string_view(reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()));
             const auto [added, removed] = line_changes(*old, planned);

@@ -9,13 +9,14 @@
 #include <map>
 #include <memory>
 
+#include "sim/base/disk.hpp"
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/base/text.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor {
 
@@ -245,7 +246,7 @@ Result<void> refresh_combos(combos::ComboEditor& ce, const project::Project& pro
         ce = std::move(*opened);
         return {};
     }
-    auto read = world::read_file(store::under(project.root, REL));
+    auto read = disk::read_file(store::under(project.root, REL));
     if (!read) return failed(read.error());
     std::string text = std::move(*read);
     auto parsed = ::combos::parse(text);

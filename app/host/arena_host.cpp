@@ -22,7 +22,7 @@ device::Duration guard_time(pacing::Nanos t) {
     return device::Duration::from_nanos(t.count() < 0 ? 0 : static_cast<std::uint64_t>(t.count()));
 }
 
-std::uint32_t scale_of(const world::Options& o) { return static_cast<std::uint32_t>(host::scale_factor(o.scale)); }
+std::uint32_t scale_of(const profile::Options& o) { return static_cast<std::uint32_t>(host::scale_factor(o.scale)); }
 
 }  // namespace
 
@@ -54,7 +54,7 @@ sfx::StepCounts step_world(world::World& w) {
 // [SECTION] Sounds
 // =================================================================================================
 
-sfx::Volumes volumes_of(const world::Options& o) {
+sfx::Volumes volumes_of(const profile::Options& o) {
     return {o.vol_master, o.vol_attacks, o.vol_coins, o.vol_ui, o.sound};
 }
 
@@ -81,14 +81,14 @@ namespace {
 
 std::uint8_t toggle_page(std::uint8_t open, std::uint8_t page) { return open == page ? std::uint8_t{PAGE_NONE} : page; }
 
-world::Corner next_corner(world::Corner c) {
+profile::Corner next_corner(profile::Corner c) {
     switch (c) {
-        case world::Corner::BottomRight: return world::Corner::BottomLeft;
-        case world::Corner::BottomLeft: return world::Corner::TopLeft;
-        case world::Corner::TopLeft: return world::Corner::TopRight;
-        case world::Corner::TopRight: return world::Corner::BottomRight;
+        case profile::Corner::BottomRight: return profile::Corner::BottomLeft;
+        case profile::Corner::BottomLeft: return profile::Corner::TopLeft;
+        case profile::Corner::TopLeft: return profile::Corner::TopRight;
+        case profile::Corner::TopRight: return profile::Corner::BottomRight;
     }
-    return world::Corner::BottomRight;
+    return profile::Corner::BottomRight;
 }
 
 float next_opacity(float o) {
@@ -103,7 +103,7 @@ float next_opacity(float o) {
 Outcome act(Host& h, const hot::Hot& zone) {
     using K = hot::Kind;
     world::World& w = h.world;
-    world::Options& o = w.profile.options;
+    profile::Options& o = w.profile.options;
     device::Position& pos = w.position;
     std::uint8_t& page = h.loop.page;
     switch (zone.kind) {
@@ -140,7 +140,7 @@ Outcome act(Host& h, const hot::Hot& zone) {
         case K::ImpactToggle: h.painter.flip_impact(); break;
         case K::SquishToggle: h.painter.flip_squish(); break;
         case K::Language:
-            if (zone.param < world::LANG_COUNT) o.lang = static_cast<world::Lang>(zone.param);
+            if (zone.param < profile::LANG_COUNT) o.lang = static_cast<profile::Lang>(zone.param);
             break;
         case K::BuyGood:
             if (zone.index < world::SHOP_ORDER.size()) w.try_buy_good(world::SHOP_ORDER[zone.index]);
@@ -204,7 +204,7 @@ bool slide(Host& h, std::int32_t x) {
     const hot::Point at = hot::arena_point(x, 0, static_cast<std::uint8_t>(scale_of(h.world.profile.options)));
     const std::optional<float> v = hot::volume_at(h.loop.zones, group, at.x);
     if (!v) return false;
-    world::set_volume(h.world.profile.options, group, *v);
+    profile::set_volume(h.world.profile.options, group, *v);
     return true;
 }
 
@@ -239,7 +239,7 @@ void mouse_move(Host& h, std::int32_t x, std::int32_t y) {
         drag(h, x, y);
         return;
     }
-    const world::Options& o = h.world.profile.options;
+    const profile::Options& o = h.world.profile.options;
     const hot::Point at = hot::arena_point(x, y, static_cast<std::uint8_t>(scale_of(o)));
     h.loop.hovered = hot::hit(h.loop.zones, at.x, at.y);
     if (h.loop.press.pressed && h.loop.press.pressed->kind == hot::Kind::Volume) slide(h, x);

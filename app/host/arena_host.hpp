@@ -166,7 +166,7 @@ Outcome handle(Host& h, const arena_window::ArenaEvent& e);
 void play_step(Speaker& s, const sfx::Volumes& v, const sfx::StepCounts& e);
 
 // The volume settings of the options as they are now.
-sfx::Volumes volumes_of(const world::Options& o);
+sfx::Volumes volumes_of(const profile::Options& o);
 
 // =================================================================================================
 // [SECTION] The loop and the run
@@ -191,6 +191,6 @@ Result<void> run_host(Painter& painter);
 Result<void> run_window(art::Assets assets);
 
 // The seed of a world: the profile's ground seed with 0xBEEF mixed in.
-inline std::uint64_t world_seed(const world::Profile& p) { return p.ground_seed ^ 0xBEEF; }
+inline std::uint64_t world_seed(const profile::Profile& p) { return p.ground_seed ^ 0xBEEF; }
 
 }  // namespace arena_host

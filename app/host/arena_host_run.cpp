@@ -74,9 +74,9 @@ Result<void> run_window(art::Assets assets) {
 Result<void> run_host(Painter& painter) {
     // The save: a fresh profile is written at once; a file that could not be kept aside is never
     // written over.
-    const std::string save = world::save_path();
-    world::Loaded loaded = world::load_or_new(save);
-    if (loaded.is_new && loaded.may_save) (void)world::save(loaded.profile, save);
+    const std::string save = profile::save_path();
+    profile::Loaded loaded = profile::load_or_new(save);
+    if (loaded.is_new && loaded.may_save) (void)profile::save(loaded.profile, save);
 
     // The placement under its guard.
     placement::Placement place{device::position_path(), {}};

@@ -18,7 +18,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace audio {
 
@@ -106,8 +107,8 @@ Result<Pcm> decode_wav(std::string_view bytes, std::string_view path) {
 }
 
 Result<Pcm> load_wav(std::string_view path) {
-    const std::optional<std::filesystem::path> native = world::native_path(path);
-    Result<std::string> bytes = native ? world::read_file(*native) : fail("ongeldig pad");
+    const std::optional<std::filesystem::path> native = disk::native_path(path);
+    Result<std::string> bytes = native ? disk::read_file(*native) : fail("ongeldig pad");
     if (!bytes) return with_prefix(path, bytes.error());
     return decode_wav(*bytes, path);
 }
@@ -127,15 +128,15 @@ const Pcm* Bank::recording(sfx::Sound s) const {
 }
 
 std::string audio_folder(std::string_view asset_folder) {
-    const std::optional<std::filesystem::path> base = world::native_path(asset_folder);
-    return world::path_text(base.value_or(std::filesystem::path()) / "audio");
+    const std::optional<std::filesystem::path> base = disk::native_path(asset_folder);
+    return disk::path_text(base.value_or(std::filesystem::path()) / "audio");
 }
 
 Result<Bank> read_bank(std::string_view asset_folder) {
-    const std::optional<std::filesystem::path> folder = world::native_path(audio_folder(asset_folder));
+    const std::optional<std::filesystem::path> folder = disk::native_path(audio_folder(asset_folder));
     Bank bank;
     for (std::size_t i = 0; i < BANK_FILES; ++i) {
-        Result<Pcm> pcm = load_wav(world::path_text(folder.value_or(std::filesystem::path()) / bank_file(i)));
+        Result<Pcm> pcm = load_wav(disk::path_text(folder.value_or(std::filesystem::path()) / bank_file(i)));
         if (!pcm) return with_prefix("geluidsbestanden", pcm.error());
         (i < sfx::HIT_COUNT ? bank.hits[i] : bank.kinds[i - sfx::HIT_COUNT]) = std::move(*pcm);
     }

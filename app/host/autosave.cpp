@@ -149,8 +149,8 @@ Autosave::~Autosave() {
     if (thread_ && thread_->joinable()) thread_->detach();
 }
 
-void Autosave::submit(const world::Profile& profile) {
-    const Result<std::string> text = world::to_nota(profile);
+void Autosave::submit(const profile::Profile& profile) {
+    const Result<std::string> text = profile::to_nota(profile);
     if (!text) return;
     // A text whose write failed does not count as saved: the same text goes out again.
     if (channel_ && channel_->last_write_failed.exchange(false, std::memory_order_acq_rel)) last_.reset();

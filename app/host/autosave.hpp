@@ -1,6 +1,6 @@
 // autosave: progress saved in the background. The host's thread turns the profile into its save text,
 // drops texts that did not change and hands the rest to the thread "tavvik-save", which writes only the
-// newest of what is waiting, atomically (world::write_atomic). At shutdown `finish` asks the thread to
+// newest of what is waiting, atomically (disk::write_atomic). At shutdown `finish` asks the thread to
 // flush, waits a bounded time for the answer, closes the channel, joins the thread, and only then starts
 // the exit watchdog "tavvik-exit", which ends the process 3 s later whatever still runs.
 // When to submit is the host loop's decision; the watch fields below are its memory of what it saw.
@@ -18,29 +18,30 @@
 #include <string>
 #include <thread>
 
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace autosave {
 
 struct Channel;
 
-// How a text reaches the file: world::write_atomic, or a stand-in in tests.
+// How a text reaches the file: disk::write_atomic, or a stand-in in tests.
 using Writer = std::function<Result<void>(std::string_view path, std::string_view text)>;
 
 class Autosave {
 public:
     // Makes the channel and starts the save thread; when the thread cannot start, every submit writes
     // on the calling thread instead.
-    explicit Autosave(std::string path, Writer write = world::write_atomic);
+    explicit Autosave(std::string path, Writer write = disk::write_atomic);
     // An autosave whose thread failed to start: saving is synchronous.
-    static Autosave synchronous(std::string path, Writer write = world::write_atomic);
+    static Autosave synchronous(std::string path, Writer write = disk::write_atomic);
     Autosave(Autosave&&) noexcept = default;
     Autosave& operator=(Autosave&&) = delete;
     // Without `finish`: closes the channel and lets the thread go without waiting for it.
     ~Autosave();
 
     // Offers the profile for saving; reports nothing.
-    void submit(const world::Profile& profile);
+    void submit(const profile::Profile& profile);
     // Asks the thread to write what is pending and waits up to `limit` for the answer; true when it came.
     bool flush(std::chrono::milliseconds limit);
     // The shutdown: `close`, then the exit watchdog.

@@ -71,10 +71,10 @@ Point place_for(std::span<const Monitor> monitors, Area fallback, std::uint32_t 
     const i64 top = i64{a.y0} + e, bottom = i64{a.y1} - ARENA_H * c - e;
     i64 ax = 0, ay = 0;
     switch (position.corner) {
-    case world::Corner::BottomRight: ax = right, ay = bottom; break;
-    case world::Corner::BottomLeft: ax = left, ay = bottom; break;
-    case world::Corner::TopRight: ax = right, ay = top; break;
-    case world::Corner::TopLeft: ax = left, ay = top; break;
+    case profile::Corner::BottomRight: ax = right, ay = bottom; break;
+    case profile::Corner::BottomLeft: ax = left, ay = bottom; break;
+    case profile::Corner::TopRight: ax = right, ay = top; break;
+    case profile::Corner::TopLeft: ax = left, ay = top; break;
     }
     return window_of_arena({narrow(ax), narrow(ay)}, c);
 }

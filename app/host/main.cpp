@@ -18,7 +18,7 @@
 #include "app/host/cli.hpp"
 #include "app/host/save_lock.hpp"
 #include "app/platform/process.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const std::optional<cli::DevCommand> command = a.dev_command();
     file_lock::Lock save_held;
     if (!command) {
-        Result<file_lock::Lock> held = save_lock::hold(world::save_path());
+        Result<file_lock::Lock> held = save_lock::hold(profile::save_path());
         if (!held) {
             std::fprintf(stderr, "tavvik: %s\n", held.error().c_str());
             return 1;

@@ -48,8 +48,8 @@ constexpr unsigned POTION_STOCK = 15;
 
 std::vector<Zone> items_page(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
                              const Hovered& hovered) {
-    const world::Profile& p = world.profile;
-    const world::Lang lang = p.options.lang;
+    const profile::Profile& p = world.profile;
+    const profile::Lang lang = p.options.lang;
     const money::u128 coins = p.coins.v;
     std::vector<Zone> zones;
     constexpr std::uint64_t COUNT = items::GOOD_COUNT;
@@ -105,10 +105,10 @@ std::vector<Zone> items_page(const MenuView& view, std::span<std::uint8_t> canva
 namespace {
 
 // An outfit's name in the language, else in English, else its tier's text.
-std::string outfit_name(const outfits::Outfit& o, world::Lang lang) {
+std::string outfit_name(const outfits::Outfit& o, profile::Lang lang) {
     const std::string key = o.name_key();
     if (const i18n::Catalogs* all = i18n::installed()) {
-        for (world::Lang l : {lang, world::Lang::En}) {
+        for (profile::Lang l : {lang, profile::Lang::En}) {
             const i18n::Catalog& c = (*all)[static_cast<std::size_t>(l)];
             if (const auto it = c.find(key); it != c.end()) return it->second;
         }
@@ -129,8 +129,8 @@ constexpr std::array<std::array<std::int8_t, 2>, 12> CHECK = {{
 
 std::vector<Zone> outfits_page(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
                                const Hovered& hovered) {
-    const world::Profile& p = world.profile;
-    const world::Lang lang = p.options.lang;
+    const profile::Profile& p = world.profile;
+    const profile::Lang lang = p.options.lang;
     const std::vector<outfits::Outfit> list = world.outfits();
     const std::uint64_t n = list.size();
     const std::uint64_t first = std::min(view.scrolls.outfits, n < LIST_ROWS ? 0 : n - LIST_ROWS);

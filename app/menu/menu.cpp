@@ -73,12 +73,12 @@ std::int32_t round_i32(float v) {
     return static_cast<std::int32_t>(r);
 }
 
-bool cjk(world::Lang l) { return l == world::Lang::Ja || l == world::Lang::Zh || l == world::Lang::Ko; }
+bool cjk(profile::Lang l) { return l == profile::Lang::Ja || l == profile::Lang::Zh || l == profile::Lang::Ko; }
 
 constexpr std::array<std::string_view, 4> CORNER_KEYS = {"corner_br", "corner_bl", "corner_tr", "corner_tl"};
 static_assert(CORNER_KEYS.size() == 4);
 
-std::string_view corner_key(world::Corner c) { return CORNER_KEYS[static_cast<std::size_t>(c) & 3]; }
+std::string_view corner_key(profile::Corner c) { return CORNER_KEYS[static_cast<std::size_t>(c) & 3]; }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ std::array<Zone, 2> scrollbar(std::span<std::uint8_t> canvas, const Hovered& hov
     return zones;
 }
 
-std::array<Zone, 2> shop_tabs(std::span<std::uint8_t> canvas, world::Lang lang, std::uint8_t page,
+std::array<Zone, 2> shop_tabs(std::span<std::uint8_t> canvas, profile::Lang lang, std::uint8_t page,
                               const Hovered& hovered) {
     struct Tab {
         std::string_view key;
@@ -217,7 +217,7 @@ void box(std::span<std::uint8_t> canvas, std::uint8_t page) {
 
 void header(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world, std::uint8_t page,
             const Hovered& hovered, std::vector<Zone>& zones) {
-    const world::Lang lang = world.profile.options.lang;
+    const profile::Lang lang = world.profile.options.lang;
     text(canvas, 8, 4, i18n::t(lang, title_key(page)), colour::TITLE);
 
     const std::string coins = short_price(world.profile.coins.v);
@@ -245,7 +245,7 @@ void header(const MenuView& view, std::span<std::uint8_t> canvas, const world::W
 void prestige_page(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
                    const Hovered& hovered, std::vector<Zone>& zones) {
     std::string s(i18n::t(world.profile.options.lang, "prestige"));
-    const std::string pct = std::to_string(world::prestige_percent(world.profile));
+    const std::string pct = std::to_string(economy::prestige_percent(world.profile));
     for (std::size_t at = s.find("{pct}"); at != std::string::npos; at = s.find("{pct}", at + pct.size()))
         s.replace(at, 5, pct);
     const std::vector<std::string> lines = text_keys::wrap(s, 160);
@@ -276,12 +276,12 @@ constexpr std::array<SettingRow, 6> SETTINGS = {{
 }};
 static_assert(SETTINGS.size() == 6);
 
-std::string_view on_off(world::Lang lang, bool on) { return i18n::t(lang, on ? "on" : "off"); }
+std::string_view on_off(profile::Lang lang, bool on) { return i18n::t(lang, on ? "on" : "off"); }
 
 void menu_page(std::span<std::uint8_t> canvas, const world::World& world, const Hovered& hovered,
                std::vector<Zone>& zones) {
-    const world::Options& o = world.profile.options;
-    const world::Lang lang = o.lang;
+    const profile::Options& o = world.profile.options;
+    const profile::Lang lang = o.lang;
     const std::array<std::string, 6> values = {
         std::to_string(o.scale),
         std::to_string(round_i32(o.opacity * 100.0f)),
@@ -321,7 +321,7 @@ void menu_page(std::span<std::uint8_t> canvas, const world::World& world, const 
     zones.push_back({{Kind::Quit}, 112, quit_y, 56, 8});
 }
 
-void back_button(std::span<std::uint8_t> canvas, world::Lang lang, const Hovered& hovered, std::vector<Zone>& zones) {
+void back_button(std::span<std::uint8_t> canvas, profile::Lang lang, const Hovered& hovered, std::vector<Zone>& zones) {
     if (hovers(hovered, Kind::Back)) rect(canvas, 86, 15, 40, 8, colour::HOVER);
     text(canvas, 88, 16, i18n::t(lang, "back"), colour::CROSS);
     zones.push_back({{Kind::Back}, 86, 15, 42, 8});
@@ -329,7 +329,7 @@ void back_button(std::span<std::uint8_t> canvas, world::Lang lang, const Hovered
 
 void sound_page(std::span<std::uint8_t> canvas, const world::World& world, const Hovered& hovered,
                 std::vector<Zone>& zones) {
-    const world::Options& o = world.profile.options;
+    const profile::Options& o = world.profile.options;
     back_button(canvas, o.lang, hovered, zones);
     if (hovers(hovered, Kind::SoundToggle)) rect(canvas, 8, 15, 70, 8, colour::HOVER);
     text(canvas, 10, 16, on_off(o.lang, o.sound), colour::LIGHT);
@@ -357,16 +357,16 @@ void sound_page(std::span<std::uint8_t> canvas, const world::World& world, const
 
 void language_page(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
                    const Hovered& hovered, std::vector<Zone>& zones) {
-    const world::Lang current = world.profile.options.lang;
+    const profile::Lang current = world.profile.options.lang;
     back_button(canvas, current, hovered, zones);
-    for (std::uint8_t l = 0; l < world::LANG_COUNT; ++l) {
+    for (std::uint8_t l = 0; l < profile::LANG_COUNT; ++l) {
         const std::int32_t x = 24 + 30 * (l % 5), y = 32 + 20 * (l / 5);
         const hot::Hot h{Kind::Language, l};
         if (static_cast<std::uint8_t>(current) == l)
             rect(canvas, x, y, 13, 10, 0xFF8CD6FF);
         else if (hovers(hovered, h))
             rect(canvas, x, y, 13, 10, colour::HOVER);
-        if (const auto flag = view.assets.flags.find(static_cast<world::Lang>(l)); flag != view.assets.flags.end())
+        if (const auto flag = view.assets.flags.find(static_cast<profile::Lang>(l)); flag != view.assets.flags.end())
             blit(canvas, flag->second, x + 2, y + 2, 100);
         zones.push_back({h, x, y, 13, 10});
     }
@@ -387,7 +387,7 @@ std::size_t code_points(std::string_view s) {
 
 void position_page(std::span<std::uint8_t> canvas, const world::World& world, const Hovered& hovered,
                    std::vector<Zone>& zones) {
-    const world::Lang lang = world.profile.options.lang;
+    const profile::Lang lang = world.profile.options.lang;
     const device::Position& p = world.position;
     text_row(hovered, zones, canvas, {{Kind::Custom}, 6, 15, 118, 9}, joined(i18n::t(lang, "custom"), on_off(lang, p.custom)),
              colour::LIGHT, true);

@@ -96,7 +96,7 @@ std::array<hot::Zone, 2> scrollbar(std::span<std::uint8_t> canvas, const Hovered
                                    std::uint64_t scroll, std::uint64_t count);
 
 // The shop's two tabs, stats (active on page 2) and combos (active on page 3). Returns their zones.
-std::array<hot::Zone, 2> shop_tabs(std::span<std::uint8_t> canvas, world::Lang lang, std::uint8_t page,
+std::array<hot::Zone, 2> shop_tabs(std::span<std::uint8_t> canvas, profile::Lang lang, std::uint8_t page,
                                    const Hovered& hovered);
 
 // One row of the position page: an active row gets the hover fill when hovered and adds its zone; an

@@ -15,7 +15,7 @@
 #include "app/paint/paint.hpp"
 #include "app/assets/text_keys.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/profile/economy.hpp"
 
 namespace paint {
@@ -29,21 +29,21 @@ using hot::Zone;
 // =================================================================================================
 
 std::vector<Zone> stats_tab(std::span<std::uint8_t> canvas, const world::World& world, const Hovered& hovered) {
-    const world::Profile& p = world.profile;
-    const world::Lang lang = p.options.lang;
+    const profile::Profile& p = world.profile;
+    const profile::Lang lang = p.options.lang;
     const money::u128 coins = p.coins.v;
     const auto tabs = shop_tabs(canvas, lang, 2, hovered);
     std::vector<Zone> zones(tabs.begin(), tabs.end());
-    constexpr std::array<std::string_view, world::SHOP_ITEM_COUNT> LABELS = {"hp", "stamina", "attack", "reaction",
+    constexpr std::array<std::string_view, economy::SHOP_ITEM_COUNT> LABELS = {"hp", "stamina", "attack", "reaction",
                                                                             "move"};
-    for (std::uint8_t u = 0; u < world::SHOP_ITEM_COUNT; ++u) {
-        const auto item = static_cast<world::ShopItem>(u);
+    for (std::uint8_t u = 0; u < economy::SHOP_ITEM_COUNT; ++u) {
+        const auto item = static_cast<economy::ShopItem>(u);
         const std::int32_t y = 23 + 9 * u;
         const hot::Hot h{Kind::BuyUpgrade, u};
         if (hovers(hovered, h)) rect(canvas, 8, y - 1, 158, 9, colour::HOVER);
-        const std::optional<money::u128> cost = world::cost(p.upgrades, item);
+        const std::optional<money::u128> cost = economy::cost(p.upgrades, item);
         text(canvas, 10, y, i18n::t(lang, LABELS[u]), cost ? colour::LIGHT : colour::GREY);
-        text_right(canvas, 124, y, fraction(world::level(p.upgrades, item), world::UPGRADE_LEVEL_CAP), colour::GREY);
+        text_right(canvas, 124, y, fraction(economy::level(p.upgrades, item), economy::UPGRADE_LEVEL_CAP), colour::GREY);
         if (cost)
             price_right(canvas, 164, y, *cost, coins);
         else
@@ -104,25 +104,25 @@ void move_strip(std::span<std::uint8_t> canvas, const combos::ComboDef& combo, s
 
 std::vector<Zone> combos_tab(const MenuView& view, std::span<std::uint8_t> canvas, const world::World& world,
                              const Hovered& hovered) {
-    const world::Profile& p = world.profile;
-    const world::Lang lang = p.options.lang;
+    const profile::Profile& p = world.profile;
+    const profile::Lang lang = p.options.lang;
     const money::u128 coins = p.coins.v;
     const auto tabs = shop_tabs(canvas, lang, 3, hovered);
     std::vector<Zone> zones(tabs.begin(), tabs.end());
     const std::span<const combos::ComboDef> catalog = combos::catalog();
     const std::uint64_t n = catalog.size();
     const std::uint64_t first = std::min(view.scrolls.combos, n < LIST_ROWS ? 0 : n - LIST_ROWS);
-    using State = world::ComboState::Kind;
+    using State = economy::ComboState::Kind;
     for (std::uint64_t i = 0; i < LIST_ROWS && first + i < n; ++i) {
         const std::uint64_t k = first + i;
         const combos::ComboDef& combo = catalog[k];
         const std::int32_t y = 22 + 9 * static_cast<std::int32_t>(i);
         const hot::Hot h{Kind::BuyCombo, 0, k};
         if (hovers(hovered, h)) rect(canvas, 8, y, 152, 9, colour::HOVER);
-        const world::ComboState state = world::combo_state(p, k);
-        const std::uint8_t steps = world::combo_steps(p, k);
-        const std::uint8_t free = world::free_steps(p, k) ? 1 : 0;
-        const std::uint8_t mastered = world::mastered_steps(p, k);
+        const economy::ComboState state = economy::combo_state(p, k);
+        const std::uint8_t steps = economy::combo_steps(p, k);
+        const std::uint8_t free = economy::free_steps(p, k) ? 1 : 0;
+        const std::uint8_t mastered = economy::mastered_steps(p, k);
         const bool bright = state.kind == State::NextMastery || state.kind == State::Mastered;
         text(canvas, 10, y + 1, combo.name,
              state.kind == State::NextStep ? colour::LIGHT : bright ? colour::GOLD : colour::GREY);
@@ -151,7 +151,7 @@ std::vector<Zone> combos_tab(const MenuView& view, std::span<std::uint8_t> canva
     const auto bar = scrollbar(canvas, hovered, 22, first, n);
     zones.insert(zones.end(), bar.begin(), bar.end());
     if (hovered && hovered->kind == Kind::BuyCombo && hovered->index < n)
-        move_strip(canvas, catalog[hovered->index], world::combo_steps(p, hovered->index), world.tick);
+        move_strip(canvas, catalog[hovered->index], economy::combo_steps(p, hovered->index), world.tick);
     return zones;
 }
 

@@ -8,11 +8,12 @@
 
 #include <algorithm>
 
+#include "sim/base/disk.hpp"
 #include "app/project/store.hpp"
 #include "app/pack/check.hpp"
 #include "app/pack/icon.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 
@@ -57,7 +58,7 @@ Result<std::vector<std::uint8_t>> make_icon(const std::filesystem::path& work, c
 // [SECTION] Files of the work folder
 
 Result<void> copy_into(std::vector<PackFile>& files, const std::filesystem::path& folder, std::string_view rel) {
-    auto text = world::read_file(folder / std::filesystem::path(std::string(rel)));
+    auto text = disk::read_file(folder / std::filesystem::path(std::string(rel)));
     if (!text) return with_prefix(rel, text.error());
     files.push_back(PackFile{std::string(rel), bytes_of(*text)});
     return {};
@@ -94,7 +95,7 @@ Result<Package> build(const std::filesystem::path& work, const PackageSpec& spec
             const std::string folder = "characters/" + mods::atlas_folder(enemy, female);
             TRY_VOID(copy_into(files, work, folder + "/atlas.png"));
             const std::string rel = folder + "/character.nota";
-            auto text = world::read_file(work / std::filesystem::path(rel));
+            auto text = disk::read_file(work / std::filesystem::path(rel));
             if (!text) return with_prefix(rel, text.error());
             files.push_back(PackFile{rel, bytes_of(write_char(CharFile{lying_sink_of(*text)}))});
         }

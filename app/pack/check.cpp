@@ -12,12 +12,13 @@
 #include <map>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/pack/files.hpp"
 #include "app/assets/png.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace editor::pack {
 
@@ -238,7 +239,7 @@ void check_combos(Report& report, const PackFile& f, const std::set<std::string>
         if (builtin.contains(c.name)) report.err(f.path, "combo name '" + c.name + "' is already used by the game");
         if (c.unlock.kind != combos::Unlock::Kind::Buy) report.err(f.path, "combo '" + c.id + "' unlock must be Buy");
         if (c.moves.size() < 2 || c.moves.size() > 8) report.err(f.path, "combo '" + c.id + "' must have 2 to 8 moves");
-        if (std::any_of(c.moves.begin(), c.moves.end(), [](moves::MoveId m) { return moves::move_def(m).air_only; }))
+        if (std::any_of(c.moves.begin(), c.moves.end(), [](moves::MoveId m) { return rig::move_def(m).air_only; }))
             report.err(f.path, "combo '" + c.id + "' has an air move");
         if (!move_lists.insert(c.moves).second)
             report.err(f.path, "combo '" + c.id + "' repeats another combo's moves in this package");

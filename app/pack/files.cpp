@@ -8,8 +8,9 @@
 
 #include <system_error>
 
+#include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 
@@ -18,7 +19,7 @@ namespace editor::pack {
 
 std::filesystem::path workshop_root() {
     // The save path is valid UTF-8 (it comes from checked environment values), so it converts.
-    const std::optional<std::filesystem::path> save = world::native_path(world::save_path());
+    const std::optional<std::filesystem::path> save = disk::native_path(profile::save_path());
     const std::filesystem::path folder = save ? save->parent_path() : std::filesystem::path("tavvik");
     return folder / "workshop";
 }
@@ -286,7 +287,7 @@ Result<std::optional<std::string>> read_if_present(const std::filesystem::path& 
         return fail(ec.message());
     }
     if (st.type() == std::filesystem::file_type::not_found) return std::optional<std::string>();
-    return std::optional<std::string>(TRY(world::read_file(file)));
+    return std::optional<std::string>(TRY(disk::read_file(file)));
 }
 
 }  // namespace

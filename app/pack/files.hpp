@@ -28,14 +28,14 @@
 
 #include "sim/base/result.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace editor::pack {
 
 // ---------------------------------------------------------------------------------------------------
 // Workshop folders
 
-// The workshop folder: "workshop" beside the save file (`world::save_path`). Creates nothing.
+// The workshop folder: "workshop" beside the save file (`profile::save_path`). Creates nothing.
 std::filesystem::path workshop_root();
 // The names of its sub-folders (below).
 inline constexpr std::string_view CREATIONS = "creations", PACKAGES = "packages", STAGING = "staging",

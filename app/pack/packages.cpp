@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "sim/base/disk.hpp"
 #include "app/project/store.hpp"
 #include "app/pack/build.hpp"
 #include "app/pack/check.hpp"
@@ -18,7 +19,7 @@
 #include "app/platform/confined.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::packages {
 
@@ -99,7 +100,7 @@ std::string spec_rel(std::string_view id) { return std::string(pack::PACKAGES) +
 Result<std::optional<pack::PackageSpec>> read_spec(const fs::path& path) {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return std::optional<pack::PackageSpec>();
-    const std::string text = TRY(world::read_file(path));
+    const std::string text = TRY(disk::read_file(path));
     return std::optional<pack::PackageSpec>(TRY(pack::parse_spec(text)));
 }
 

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "sim/base/disk.hpp"
 #include "app/assets/art.hpp"
 #include "app/platform/links.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::pack {
 
@@ -63,7 +64,7 @@ Result<std::filesystem::path> safe_join(const std::filesystem::path& base, std::
     const auto illegal = [&] { return fail("illegal path " + std::string(rel)); };
     if (rel.empty() || rel[0] == '/' || rel.find('\0') != std::string_view::npos || leaves_folder(rel))
         return illegal();
-    const std::optional<std::filesystem::path> native = world::native_path(rel);
+    const std::optional<std::filesystem::path> native = disk::native_path(rel);
     if (!native) return illegal();
     return base / *native;
 }
@@ -85,7 +86,7 @@ std::optional<std::string> first_link(const std::filesystem::path& base, std::st
         start = end + 1;
         if (part.empty() || part == ".") continue;
         so_far += (so_far.empty() ? "" : "/") + std::string(part);
-        const std::optional<std::filesystem::path> native = world::native_path(so_far);
+        const std::optional<std::filesystem::path> native = disk::native_path(so_far);
         if (!native) return std::nullopt;
         const Result<links::EntryKind> kind = links::entry_kind(base / *native);
         if (!kind) return std::nullopt;  // not there: nothing below it is either
@@ -107,14 +108,14 @@ Result<void> collect_walk(const std::filesystem::path& base, const std::filesyst
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
     for (const std::filesystem::directory_iterator end; ; it.increment(ec)) {
-        if (ec) return fail(world::path_text(dir) + ": " + ec.message());
+        if (ec) return fail(disk::path_text(dir) + ": " + ec.message());
         if (it == end) break;
         const std::filesystem::path p = it->path();
         const Result<links::EntryKind> kind = links::entry_kind(p);
-        if (!kind) return with_prefix(world::path_text(p), kind.error());
+        if (!kind) return with_prefix(disk::path_text(p), kind.error());
         switch (*kind) {
-            case links::EntryKind::Link: return fail(world::path_text(p) + ": symlink not allowed");
-            case links::EntryKind::Other: return fail(world::path_text(p) + ": not a regular file");
+            case links::EntryKind::Link: return fail(disk::path_text(p) + ": symlink not allowed");
+            case links::EntryKind::Other: return fail(disk::path_text(p) + ": not a regular file");
             case links::EntryKind::Folder: TRY_VOID(collect_walk(base, p, out)); continue;
             case links::EntryKind::File: break;
         }
@@ -124,7 +125,7 @@ Result<void> collect_walk(const std::filesystem::path& base, const std::filesyst
         for (const std::filesystem::path& b : base) {
             if (b.empty()) continue;  // the empty last component of a base that ends in a separator
             if (pi == p.end() || *pi != b)
-                return fail(world::path_text(p) + " is outside " + world::path_text(base));
+                return fail(disk::path_text(p) + " is outside " + disk::path_text(base));
             ++pi;
         }
         std::string rel;

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "app/paint/held.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/catalog/campaign.hpp"
 
 namespace atlas {
@@ -108,7 +109,7 @@ void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f
     bool pendulum = true;
     if (attacking(f)) {
         const auto m = static_cast<MoveId>(f.state_arg);
-        const auto def = moves::move_def(m);
+        const auto def = rig::move_def(m);
         const std::int32_t s = def.startup;
         const std::int32_t act = def.active;
         const std::int32_t fr = f.frame;
@@ -144,7 +145,7 @@ void posed_of(Place& p, const world::World& world, std::string_view atlas, const
         if (f.held && (f.held->kind == ItemKind::Knife || f.held->kind == ItemKind::Bottle) &&
             items::has_cut(*f.held, m))
             anim::add_weapon_reach(out.pose, p.assets.clips, moves::clip(m), static_cast<float>(f.frame));
-        const auto def = moves::move_def(m);
+        const auto def = rig::move_def(m);
         const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
         out.impact = figure::Impact{std::string(pose::strike_bone(m)), p.impact && active ? 1.08f : 1.0f};
     }

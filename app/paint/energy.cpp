@@ -7,7 +7,7 @@
 #include "app/assets/damage.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/rig.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace energy {
 
@@ -58,14 +58,14 @@ void set(std::span<std::uint8_t> canvas, std::int32_t x, std::int32_t y, std::ui
 
 void ki_bomb_glow(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     if (f.state != fighter::FighterState::Attack || static_cast<MoveId>(f.state_arg) != MoveId::KiBomb || !f.present) return;
-    const moves::MoveDef def = moves::move_def(MoveId::KiBomb);
+    const moves::MoveDef def = rig::move_def(MoveId::KiBomb);
     const std::int32_t g = f.frame;
     if (g < 4 || g >= def.startup) return;
     const float growth = def.shot ? def.shot->spawn.w / 2.0f - 1.0f : 3.5f;
     const float span = static_cast<float>(std::max(std::max(static_cast<std::int32_t>(def.startup) - 8, 0), 1));
     const float l = std::min(static_cast<float>(g - 4) / span, 1.0f) * growth + 1.0f;
     if (l <= 0.0f) return;
-    const std::vector<rig::Segment> segs = rig::segments(f);
+    const std::vector<rig::Segment> segs = fighter::segments(f);
     const rig::Segment *front = nullptr, *back = nullptr;
     for (const rig::Segment& s : segs) {
         if (s.bone == "arm_l_f") front = &s;

@@ -5,6 +5,7 @@
 //   [SECTION] The pass
 #include "app/paint/fighters.hpp"
 
+#include "sim/anim/rig.hpp"
 #include "sim/world/combat.hpp"
 
 #include <algorithm>
@@ -26,7 +27,7 @@
 #include "app/paint/view.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace fighters {
 
@@ -606,7 +607,7 @@ void glows(Ctx& c, float pulse) {
         const float strength = (2.0f - t) * t * 0.45f;
         if (paint::glow_spread_on() && f.state == FighterState::Attack && f.state_arg < moves::MOVE_COUNT) {
             const auto m = static_cast<MoveId>(f.state_arg);
-            const auto def = moves::move_def(m);
+            const auto def = rig::move_def(m);
             const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
             spreading_glow(c, m, strength, active);
         } else {
@@ -659,7 +660,7 @@ void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
     const std::int32_t col = c.slot.nose.col;
     if (col < 0) return;
     const std::int32_t nose_row = c.slot.nose.row;
-    const auto box = moves::move_def(MoveId::NoseWhip).hitbox;
+    const auto box = rig::move_def(MoveId::NoseWhip).hitbox;
     const float L = (box.x + box.w) - static_cast<float>((col - figure::ROOT_X) * F);
     float q = 0.0f;
     if (fr < s + a) q = std::min(static_cast<float>(fr - s + 1) * 0.5f, 1.0f);
@@ -813,7 +814,7 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         const auto m = static_cast<MoveId>(attack ? f.state_arg : 0);
         std::int32_t s = 0, a = 0;
         if (attack) {
-            const auto def = moves::move_def(m);
+            const auto def = rig::move_def(m);
             s = def.startup;
             a = def.active;
         }

@@ -324,7 +324,7 @@ void paint_over(View& v, std::span<std::uint8_t> canvas, std::vector<hot::Zone>&
         zones.push_back({{b.kind}, b.x, 80, 9, 8});
     }
 
-    const world::Lang lang = w.profile.options.lang;
+    const profile::Lang lang = w.profile.options.lang;
     if (w.profile.options.paused)
         font::draw(canvas, ARENA_W, ARENA_H, 4, 4, i18n::t(lang, "paused"), 0xFFD2ECFF);
 
@@ -732,12 +732,12 @@ void View::give_back(std::vector<std::uint8_t>&& pixels) {
 namespace {
 
 // The step of the drop shadow toward the corner.
-std::pair<std::int32_t, std::int32_t> shadow_step(world::Corner corner) {
+std::pair<std::int32_t, std::int32_t> shadow_step(profile::Corner corner) {
     switch (corner) {
-        case world::Corner::BottomRight: return {1, 1};
-        case world::Corner::BottomLeft: return {-1, 1};
-        case world::Corner::TopRight: return {1, -1};
-        case world::Corner::TopLeft: return {-1, -1};
+        case profile::Corner::BottomRight: return {1, 1};
+        case profile::Corner::BottomLeft: return {-1, 1};
+        case profile::Corner::TopRight: return {1, -1};
+        case profile::Corner::TopLeft: return {-1, -1};
     }
     return {1, 1};
 }
@@ -956,7 +956,7 @@ void shade_box(KeptShadow& kept, std::int32_t stride, std::int32_t dx, std::int3
 
 }  // namespace
 
-void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
+void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, profile::Corner corner,
                   float opacity) {
     if (width <= 0) return;
     const std::size_t pixels = canvas.size() / 4;
@@ -979,7 +979,7 @@ void View::finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t w
 }
 
 void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                       world::Corner corner, float opacity, const std::optional<Box>& live) {
+                       profile::Corner corner, float opacity, const std::optional<Box>& live) {
     if (width <= 0) return;
     const std::size_t pixels = canvas.size() / 4;
     const auto height = static_cast<std::int32_t>(pixels / static_cast<std::size_t>(width));
@@ -1093,7 +1093,7 @@ void View::finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t>
 }
 
 damage::Tiles View::finish_tiles(KeptFinish& kept, bool shadow_on, std::span<const std::uint8_t> plain,
-                                 std::span<std::uint8_t> out, std::int32_t width, world::Corner corner, float opacity,
+                                 std::span<std::uint8_t> out, std::int32_t width, profile::Corner corner, float opacity,
                                  const damage::Tiles& changed, bool whole) {
     damage::Tiles written;
     if (width <= 0) return written;

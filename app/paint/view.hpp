@@ -32,7 +32,7 @@
 #include "app/paint/hot.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/profile/device.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace paint {
@@ -82,7 +82,7 @@ struct Frame {
 struct KeptShadow {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    world::Corner corner = world::Corner::BottomRight;
+    profile::Corner corner = profile::Corner::BottomRight;
     std::vector<std::uint8_t> mask;     // with a clear border of three pixels
     std::vector<std::uint8_t> shade;
     std::vector<std::uint8_t> row;      // scratch: one row's alpha
@@ -100,7 +100,7 @@ struct KeptShadow {
 struct KeptFinish {
     bool valid = false;
     bool shadow_on = false;
-    world::Corner corner = world::Corner::BottomRight;
+    profile::Corner corner = profile::Corner::BottomRight;
     float opacity = 1.0f;
     KeptShadow shadow;  // its mask and shade
 };
@@ -211,13 +211,13 @@ struct View {
     // their address: hand back that frame's own vector, untouched, or none.
     void give_back(std::vector<std::uint8_t>&& pixels);
     // Drop shadow toward the corner (when `shadow_on`) and window opacity, on a canvas `width` wide.
-    static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, world::Corner corner,
+    static void finish(bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width, profile::Corner corner,
                        float opacity);
     // The same, the shadow worked out only where the alpha changed since the frame `kept` remembers;
     // the pixels are those of `finish`. `live`, when given, holds every pixel of the canvas whose alpha
     // is not 0: the alpha is compared only inside it and the one of the canvas `kept` saw last.
     static void finish_kept(KeptShadow& kept, bool shadow_on, std::span<std::uint8_t> canvas, std::int32_t width,
-                            world::Corner corner, float opacity, const std::optional<Box>& live = std::nullopt);
+                            profile::Corner corner, float opacity, const std::optional<Box>& live = std::nullopt);
 
     // `finish` of `plain` written into `out` (both `width` wide) only in the tiles where it may differ
     // from the finish `kept` made last: the tiles of `changed`, which must hold every pixel of `plain`
@@ -225,7 +225,7 @@ struct View {
     // holds nothing of this size, switch, corner and opacity. Gives those tiles. With `whole` (`out`
     // holds something else) every pixel is written all the same.
     static damage::Tiles finish_tiles(KeptFinish& kept, bool shadow_on, std::span<const std::uint8_t> plain,
-                                      std::span<std::uint8_t> out, std::int32_t width, world::Corner corner,
+                                      std::span<std::uint8_t> out, std::int32_t width, profile::Corner corner,
                                       float opacity, const damage::Tiles& changed, bool whole = false);
 
     // What lies and flies in front of the ground strip, fighters of the front layer included: coins,

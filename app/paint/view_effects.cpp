@@ -31,7 +31,7 @@ const art::Image* potion_image(const art::Assets& assets, std::uint8_t kind) {
 
 // The coin picture of a value at an age and spin; none when its sheet has no frames.
 const art::Image* coin_picture(const art::Assets& assets, money::u128 value, std::uint16_t age, std::uint8_t spin) {
-    const std::size_t index = world::denom_index(value);
+    const std::size_t index = economy::denom_index(value);
     if (index >= assets.coins.size()) return nullptr;
     const art::CoinSheet& sheet = assets.coins[index];
     if (sheet.frames.empty()) return nullptr;
@@ -54,7 +54,7 @@ void View::coins(std::span<std::uint8_t> canvas, const std::vector<world::Ground
         if (img == nullptr) continue;
         const std::int32_t left = nearest(c.x) - img->width / 2;
         const std::int32_t top = y_shift + 90 - nearest(c.y) - img->height;
-        if (world::is_coin(c) && c.from_rain == 1 && world::denom_index(c.value) <= 2)
+        if (world::is_coin(c) && c.from_rain == 1 && economy::denom_index(c.value) <= 2)
             blit_rainbow(canvas, *img, left, top, c.rain_spin);
         else
             blit(canvas, *img, left, top, 100);
@@ -72,7 +72,7 @@ void View::coin_flights(std::span<std::uint8_t> canvas, const std::vector<world:
         const art::Image* img = coin_picture(assets, f.value, f.age, f.spin);
         if (img == nullptr) continue;
         const std::int32_t left = c - img->width / 2, top = r - img->height / 2;
-        if (f.from_rain != 0 && world::denom_index(f.value) <= 2)
+        if (f.from_rain != 0 && economy::denom_index(f.value) <= 2)
             blit_rainbow(canvas, *img, left, top, f.rain_spin);
         else
             blit(canvas, *img, left, top, 100);

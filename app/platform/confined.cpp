@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/platform/links.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
 
 #ifdef _WIN32
 #include "app/platform/windows.hpp"
@@ -65,7 +65,7 @@ struct Access {
 
 std::string name_text(const std::filesystem::path& name) {
 #ifdef _WIN32
-    return world::path_text(name);
+    return disk::path_text(name);
 #else
     return name.native();
 #endif
@@ -138,7 +138,7 @@ Result<void> made_in(const Folder& dir, HANDLE h) {
     std::wstring parent = cut == std::wstring::npos ? std::wstring() : file.substr(0, cut);
     std::wstring top = folder;
     while (!top.empty() && top.back() == L'\\') top.pop_back();
-    if (!same_text(parent, top)) return fail("was made outside " + world::path_text(dir.path()));
+    if (!same_text(parent, top)) return fail("was made outside " + disk::path_text(dir.path()));
     return {};
 }
 
@@ -257,7 +257,7 @@ Result<std::intptr_t> create(const Folder& dir, std::string_view name) {
 }
 
 Result<void> rename(const Folder& dir, std::string_view from, std::string_view to) {
-    return world::replace_file(native(dir, TRY(name_of(from))), native(dir, TRY(name_of(to))));
+    return disk::replace_file(native(dir, TRY(name_of(from))), native(dir, TRY(name_of(to))));
 }
 
 Result<void> remove(const Folder& dir, std::string_view name) {
@@ -278,7 +278,7 @@ Result<void> remove_tree(const Folder& dir, std::string_view name) {
             if (find == INVALID_HANDLE_VALUE) return fail(error_text(GetLastError()));
             do {
                 const std::wstring e = data.cFileName;
-                if (e != L"." && e != L"..") entries.push_back(world::path_text(std::filesystem::path(e)));
+                if (e != L"." && e != L"..") entries.push_back(disk::path_text(std::filesystem::path(e)));
             } while (FindNextFileW(find, &data));
             const DWORD error = GetLastError();
             FindClose(find);

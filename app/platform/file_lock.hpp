@@ -41,19 +41,21 @@ private:
 
 enum class Outcome : std::uint8_t {
     Held,    // the lock is this process's now
-    Busy,    // another open of the file holds it
-    Failed,  // no lock could be taken: the file cannot be made or opened, or is no regular file
+    Busy,      // another open of the file holds it
+    NotAFile,  // something other than a regular file stands at the name (a folder, a link, a pipe, a device)
+    Failed,    // no lock could be taken: the file cannot be made or opened
 };
 
 struct Taken {
     Outcome outcome = Outcome::Failed;
     Lock lock;          // holds the file when the outcome is Held
-    std::string error;  // Failed: the system's text of why (without the path)
+    std::string error;  // Failed, NotAFile: the system's text of why (without the path)
 };
 
 // Takes the lock on `file` without waiting, making the file (empty) when it is missing; its folder must
-// exist. A link at `file` is never followed through: on Linux it fails, on Windows the link itself is
-// opened and locked. A pipe or a device there is never waited on and fails.
+// exist. Only a regular file holds the lock: a folder, a link (never followed through, on Windows any
+// reparse point), a pipe or a device at `file` gives NotAFile, without being waited on or made a
+// controlling terminal.
 Taken take(const std::filesystem::path& file);
 
 }  // namespace file_lock

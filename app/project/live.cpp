@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "app/toolkit/i18n.hpp"
 #include "app/paint/paint.hpp"
 
@@ -118,7 +119,7 @@ void Live::reset() {
         float d = 0.0f;
         switch (anim.kind) {
             case Kind::Move:
-                d = std::clamp(moves::reach(moves::move_def(anim.move)) - 6.0f, 14.0f, 30.0f);
+                d = std::clamp(moves::reach(rig::move_def(anim.move)) - 6.0f, 14.0f, 30.0f);
                 break;
             case Kind::Combo: {
                 auto list = ::combos::catalog();
@@ -129,7 +130,7 @@ void Live::reset() {
                 const ::combos::ComboDef& c = list[anim.combo];
                 bool any_not_hop = false, any_plain_melee = false;
                 for (moves::MoveId m : c.moves) {
-                    const moves::MoveDef md = moves::move_def(m);
+                    const moves::MoveDef md = rig::move_def(m);
                     any_not_hop = any_not_hop || md.hop_back == 0.0f;
                     any_plain_melee = any_plain_melee || plain_melee(md);
                 }
@@ -191,14 +192,14 @@ void Live::step() {
                 if (next_step >= seq.size()) break;
                 const moves::MoveId m = seq[next_step];
                 if (attacking(f)) {
-                    const moves::MoveDef cur = moves::move_def(current_move(f));
+                    const moves::MoveDef cur = rig::move_def(current_move(f));
                     const bool hit = f.state_flag == 1;
                     if ((hit || cur.hop_back != 0.0f) && moves::in_cancel_window(cur, f.frame)) {
                         in.attack = m;
                         pressed = true;
                     }
                 } else if (next_step == 0) {
-                    if (!moves::move_def(m).air_only) {
+                    if (!rig::move_def(m).air_only) {
                         in.attack = m;
                         pressed = true;
                     } else if (f.on_ground) {

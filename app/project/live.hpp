@@ -24,7 +24,7 @@
 
 #include "app/paint/view.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace editor::live {

@@ -18,7 +18,7 @@
 #include "sim/base/text.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/mods.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
 
 namespace editor::store {
 
@@ -28,7 +28,7 @@ namespace {
 
 // The whole content of a file, or none when it cannot be read (a folder cannot).
 std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
-    auto text = world::read_file(path);
+    auto text = disk::read_file(path);
     if (!text) return std::nullopt;
     return std::vector<std::uint8_t>(text->begin(), text->end());
 }

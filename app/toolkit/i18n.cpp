@@ -8,7 +8,7 @@
 #include "app/assets/art.hpp"
 #include "app/assets/i18n.hpp"
 #include "app/platform/process.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace editor::i18n {
 
@@ -16,8 +16,8 @@ namespace editor::i18n {
 // Catalogs and lookups
 
 std::optional<TextMap> load_map(const std::filesystem::path& folder, std::uint8_t lang) {
-    if (lang >= world::LANG_COUNT) return std::nullopt;
-    const std::filesystem::path path = folder / "i18n" / "editor" / ::i18n::file_name(static_cast<world::Lang>(lang));
+    if (lang >= profile::LANG_COUNT) return std::nullopt;
+    const std::filesystem::path path = folder / "i18n" / "editor" / ::i18n::file_name(static_cast<profile::Lang>(lang));
     auto read = ::i18n::read_catalog(path);
     if (!read) return std::nullopt;
     return std::move(*read);
@@ -98,7 +98,7 @@ std::string trf(std::string_view key, std::initializer_list<Pair> pairs) {
 
 std::uint8_t lang_of_locales(std::span<const std::string> names) {
     for (const std::string& name : names)
-        if (auto lang = world::lang_from_locale(name)) return static_cast<std::uint8_t>(*lang);
+        if (auto lang = profile::lang_from_locale(name)) return static_cast<std::uint8_t>(*lang);
     return 0;
 }
 

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "sim/world/fighter.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace {
@@ -630,7 +629,7 @@ void add_weapon_reach(Pose& pose, const Clips& clips, std::string_view name, flo
 
 namespace {
 
-using fighter::FighterState;
+using fighter_state::FighterState;
 
 // s(x) = x^2 (3 - 2x), for x in 0..1.
 float smooth(float x) { return x * x * (3.0f - 2.0f * x); }
@@ -711,7 +710,7 @@ float Track::guard_weight() const { return smooth(std::fmin(static_cast<float>(g
 
 std::string_view guard_clip(std::optional<items::ItemKind> kind) { return guard_clips_of(kind).guard; }
 
-Sel select(const fighter::Fighter& f) {
+Sel select(const Body& f) {
     const Track& t = f.track;
     const float weight = t.guard_weight();
     const GuardClips& g = guard_clips(f.held);
@@ -832,7 +831,7 @@ bool matches(const ClipMatch& m, std::string_view name) {
 // The length a row gives for the clip entered.
 std::uint8_t ticks_of(const BlendRule& rule, std::string_view entered) {
     if (!rule.by_startup) return rule.ticks;
-    const int startup = moves::move_def(*weapon_move_of_clip(entered)).startup;
+    const int startup = rig::move_def(*weapon_move_of_clip(entered)).startup;
     return static_cast<std::uint8_t>(std::clamp(startup - 1, 2, 4));
 }
 
@@ -896,21 +895,20 @@ namespace {
 std::uint8_t up_to(std::uint8_t v, std::uint8_t cap) { return v < cap ? static_cast<std::uint8_t>(v + 1) : cap; }
 std::uint8_t down_by(std::uint8_t v, std::uint8_t n) { return v > n ? static_cast<std::uint8_t>(v - n) : 0; }
 
-bool walks_or_runs(const fighter::Fighter& f) {
+bool walks_or_runs(const Body& f) {
     return f.state == FighterState::Walk || f.state == FighterState::Run;
 }
 
 // Out of breath: in the fight, standing, moving or blocking, and exhausted or low on stamina.
-bool tired(const fighter::Fighter& f) {
+bool tired(const Body& f) {
     if (!f.present) return false;
     const bool calm = f.state == FighterState::Idle || walks_or_runs(f) || f.state == FighterState::Block;
-    return calm && (f.exhausted || f.stamina < 0.25f * f.stats.max_stamina);
+    return calm && (f.exhausted || f.stamina < 0.25f * f.max_stamina);
 }
 
 }  // namespace
 
-void track(fighter::Fighter& f) {
-    Track& t = f.track;
+void track(const Body& f, Track& t) {
     const bool frozen = f.hit_stop != 0;
     if (!frozen) {
         ++t.tick;
@@ -941,8 +939,7 @@ void track(fighter::Fighter& f) {
     t.cur = next;
 }
 
-void update_stance(fighter::Fighter& f, std::optional<Vec2> foe) {
-    Track& t = f.track;
+void update_stance(const Body& f, Track& t, std::optional<Vec2> foe) {
     if (!foe) {
         t.guard_up = false;
         t.back = 0;

@@ -28,16 +28,13 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/flat_map.hpp"
 #include "sim/base/nota.hpp"
+#include "sim/anim/fighter_state.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/result.hpp"
-
-namespace fighter {
-struct Fighter;
-}
 
 namespace anim {
 
@@ -217,20 +214,41 @@ struct Track {
     friend bool operator==(const Track&, const Track&) = default;
 };
 
+// What the animation reads of a fighter, as the fighter record (the world's) hands it over each call.
+struct Body {
+    fighter_state::FighterState state = fighter_state::FighterState::Idle;
+    std::uint8_t frame = 0;      // ticks in the state
+    std::uint8_t state_arg = 0;  // the state's parameter
+    const std::optional<items::Held>& held;
+    std::uint8_t hit_stop = 0;   // non-zero while frozen
+    std::uint8_t knockdown = 0;  // non-zero while flying after a knocking-down hit
+    bool on_ground = true;
+    bool present = true;
+    bool exhausted = false;
+    float stamina = 0.0f;
+    float max_stamina = 0.0f;
+    std::int8_t facing = 1;
+    float vx = 0.0f;
+    float vy = 0.0f;
+    std::uint8_t air_jumps = 1;
+    const Track& track;          // the fighter's own track, which `track` and `update_stance` advance
+};
+
 // The clip, times and overlay that a fighter's state, held item and track call for.
-Sel select(const fighter::Fighter& f);
+Sel select(const Body& f);
 
 // The guard clip that `select` stands a fighter in while it holds an item of `kind`, or "guard" with
 // empty hands (none, or a value outside the kinds).
 std::string_view guard_clip(std::optional<items::ItemKind> kind);
 
 // Advances the fighter's track by one tick: timers (frozen in hit-stop), then the selection, with a
-// cross-fade when the clip changes. Call once per tick, after `update_stance`.
-void track(fighter::Fighter& f);
+// cross-fade when the clip changes. Call once per tick, after `update_stance`. `t` is the track that
+// `f` shows.
+void track(const Body& f, Track& t);
 
 // Ramps the guard stance up or down from the offset to the nearest living foe (the foe's position
 // minus the fighter's), or down when no foe lives.
-void update_stance(fighter::Fighter& f, std::optional<Vec2> foe);
+void update_stance(const Body& f, Track& t, std::optional<Vec2> foe);
 
 // The cross-fade length in ticks when the clip of `left` gives way to that of `entered`.
 std::uint8_t blend_frames(const Sel& left, const Sel& entered);

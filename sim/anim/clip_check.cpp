@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "sim/anim/rig.hpp"
 
 namespace clip_check {
 
@@ -132,7 +133,7 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
     };
     const std::optional<moves::MoveId> move = move_of(clip.name);
     std::optional<moves::MoveDef> def;
-    if (move) def = moves::move_def(*move);
+    if (move) def = rig::move_def(*move);
     const std::optional<Weapon> weapon = weapon_of(clip.name);
 
     const int frames = std::max(0, static_cast<int>(std::ceil(clip.length)));

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace clip_check {

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace pose {
 

@@ -24,7 +24,6 @@
 #include <utility>
 
 #include "embedded.hpp"
-#include "sim/world/fighter.hpp"
 #include "sim/base/nota.hpp"
 
 static_assert([] {
@@ -430,8 +429,8 @@ namespace {
 
 bool is_leg(const Segment& s) { return s.bone.starts_with("leg_"); }
 
-bool is_down(const fighter::Fighter& f) {
-    using fighter::FighterState;
+bool is_down(const Stand& f) {
+    using fighter_state::FighterState;
     return f.state == FighterState::Fallen || f.state == FighterState::Dead || f.state == FighterState::Down;
 }
 
@@ -464,7 +463,7 @@ const Segment* first_of(std::span<const Segment> segments, std::string_view bone
 namespace {
 
 // The segments of a pose in rig space (`local`) put where the fighter stands.
-std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f);
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const Stand& f);
 
 // What a fighter's pose depends on: the track's selections, the clip change's fade and the breathing.
 // Compared bit for bit, floats included, and holding its own copies of the clip names.
@@ -794,7 +793,7 @@ const PointPlan& head_plan() {
 
 }  // namespace
 
-std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f) {
+std::vector<Segment> place(const anim::Pose& pose, const Stand& f) {
     return place_local(local(pose.angles, pose.squish), pose.turn, pose.hip_dy, f);
 }
 
@@ -806,9 +805,9 @@ struct Placing {
     float h = 0.0f;
 };
 
-Placing placing_with_floor(float floor, bool turn, float hip_dy, const fighter::Fighter& f);
+Placing placing_with_floor(float floor, bool turn, float hip_dy, const Stand& f);
 
-Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, const fighter::Fighter& f) {
+Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, const Stand& f) {
     // The floor offset: the lowest point (largest rig y) of the chosen segments, at least 0. A NaN
     // compares false and never wins.
     float floor = 0.0f;
@@ -829,7 +828,7 @@ Placing placing_of(std::span<const Segment> local, bool turn, float hip_dy, cons
     return placing_with_floor(floor, turn, hip_dy, f);
 }
 
-Placing placing_with_floor(float floor, bool turn, float hip_dy, const fighter::Fighter& f) {
+Placing placing_with_floor(float floor, bool turn, float hip_dy, const Stand& f) {
     return {turn ? -sign_of(f.facing) : sign_of(f.facing), (floor + f.y) + hip_dy};
 }
 
@@ -846,19 +845,19 @@ float standing_floor() {
     return floor;
 }
 
-void place_segment(Segment& s, Placing p, const fighter::Fighter& f) {
+void place_segment(Segment& s, Placing p, const Stand& f) {
     s.start = {s.start.x * p.g + f.x, p.h - s.start.y};
     s.end = {s.end.x * p.g + f.x, p.h - s.end.y};
 }
 
-std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const fighter::Fighter& f) {
+std::vector<Segment> place_local(std::vector<Segment> out, bool turn, float hip_dy, const Stand& f) {
     const Placing p = placing_of(out, turn, hip_dy, f);
     for (Segment& s : out) place_segment(s, p, f);
     return out;
 }
 
 // The segment at `index` of the fighter's kept local pose, placed; none when there is none.
-std::optional<Segment> placed_at(const LocalPose& p, std::size_t index, const fighter::Fighter& f) {
+std::optional<Segment> placed_at(const LocalPose& p, std::size_t index, const Stand& f) {
     if (index >= p.segments.size()) return std::nullopt;
     Segment s = p.segments[index];
     place_segment(s, placing_of(p.segments, p.turn, p.hip_dy, f), f);
@@ -875,7 +874,7 @@ struct Alone {
     Vec2 end;
 };
 
-Alone point_alone(const PointPlan& pp, const fighter::Fighter& f) {
+Alone point_alone(const PointPlan& pp, const Stand& f) {
     Alone a;
     // Down or tumbling through the air, the floor is the whole body's; on the ground the legs'.
     const bool whole = is_down(f) || (!f.on_ground && f.knockdown != 0 && f.present);
@@ -913,17 +912,17 @@ Alone point_alone(const PointPlan& pp, const fighter::Fighter& f) {
 
 }  // namespace
 
-std::vector<Segment> segments(const fighter::Fighter& f) {
+std::vector<Segment> segments(const Stand& f) {
     const LocalPose& p = local_pose(f.track);
     return place_local(p.segments, p.turn, p.hip_dy, f);
 }
 
-Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f) {
+Vec2 torso_in(std::span<const Segment> world, const Stand& f) {
     if (const Segment* s = first_of(world, "torso")) return along(*s, 0.55f);
     return {f.x, f.y + 16.0f};
 }
 
-Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
+Vec2 mouth_in(std::span<const Segment> world, const Stand& f) {
     if (const Segment* s = first_of(world, "head")) {
         Vec2 p = along(*s, 0.35f);
         p.x += 1.5f * sign_of(f.facing);
@@ -933,7 +932,7 @@ Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f) {
 }
 
 // The two points of the fighter's own body, from its kept pose: only the segment asked for is placed.
-Vec2 torso(const fighter::Fighter& f) {
+Vec2 torso(const Stand& f) {
     if (const Alone a = point_alone(torso_plan(), f); a.applies) {
         if (a.has) return along(Segment{{}, a.start, a.end}, 0.55f);
         return {f.x, f.y + 16.0f};
@@ -943,7 +942,7 @@ Vec2 torso(const fighter::Fighter& f) {
     return {f.x, f.y + 16.0f};
 }
 
-Vec2 mouth(const fighter::Fighter& f) {
+Vec2 mouth(const Stand& f) {
     if (const Alone a = point_alone(head_plan(), f); a.applies) {
         if (a.has) {
             Vec2 at = along(Segment{{}, a.start, a.end}, 0.35f);
@@ -1128,6 +1127,15 @@ Vec2 punch_extent(moves::MoveId m) {
     for (const PunchExtent& row : punch_extent_table())
         if (row.move == m) return {row.x, row.y};
     return {};
+}
+
+moves::MoveDef move_def(moves::MoveId m) {
+    moves::MoveDef d = moves::base_move_def(m);
+    if (!is_fist_move(m)) return d;
+    const Vec2 extent = punch_extent(m);
+    d.hitbox.w += extent.x;
+    d.hitbox.h += extent.y;
+    return d;
 }
 
 }  // namespace rig

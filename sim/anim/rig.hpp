@@ -11,7 +11,7 @@
 // The punch reach tables are built once from the built-in clips, after the rig: `fist_refs()` keeps
 // reference fist positions of each fist move and punching arm (from which `fist_progress` tells how
 // far a punch has extended), `punch_extent_table()` how far the drawn punch carries each fist move's
-// strike point beyond the plain arm; `moves::move_def` adds that to the hitbox.
+// strike point beyond the plain arm; `rig::move_def` adds that to the hitbox.
 //
 // A fighter's segments in the arena (`segments`) are those of its current pose, stood on its feet and
 // mirrored by its facing, in the world frame: arena units, x to the right, y up. `torso` and `mouth`
@@ -32,13 +32,9 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/result.hpp"
-
-namespace fighter {
-struct Fighter;
-}
 
 namespace rig {
 
@@ -144,22 +140,34 @@ std::vector<Vec2> spread(std::span<const Segment> segments, std::size_t n);
 // ---------------------------------------------------------------------------------------------------
 // A fighter's limbs in the arena
 
+// Where a fighter stands and how, as the rig reads it of the fighter record (the world's).
+struct Stand {
+    fighter_state::FighterState state = fighter_state::FighterState::Idle;
+    float x = 0.0f;              // the feet
+    float y = 0.0f;
+    std::int8_t facing = 1;
+    bool on_ground = true;
+    bool present = true;
+    std::uint8_t knockdown = 0;  // non-zero while flying after a knocking-down hit
+    const anim::Track& track;
+};
+
 // A pose's segments placed for a fighter in the world frame: the lowest point of the chosen segments
 // (the whole body when down or tumbling, else the legs; in the air the legs of the standing pose) on
 // the fighter's `y`, lifted by the pose's `hip_dy`, mirrored about `x` when it faces left (or turns).
-std::vector<Segment> place(const anim::Pose& pose, const fighter::Fighter& f);
+std::vector<Segment> place(const anim::Pose& pose, const Stand& f);
 // The segments of the fighter's current pose on the built-in clips, in the world frame.
-std::vector<Segment> segments(const fighter::Fighter& f);
+std::vector<Segment> segments(const Stand& f);
 
 // The aim point of shots: 0.55 of the way along the torso segment of `world` (the fighter's segments),
 // or 16 above the fighter's feet without one.
-Vec2 torso_in(std::span<const Segment> world, const fighter::Fighter& f);
+Vec2 torso_in(std::span<const Segment> world, const Stand& f);
 // The mouth: 0.35 of the way along the head segment, 1.5 toward the facing; without a head segment,
 // 26 above the fighter's feet.
-Vec2 mouth_in(std::span<const Segment> world, const fighter::Fighter& f);
+Vec2 mouth_in(std::span<const Segment> world, const Stand& f);
 // `torso_in` and `mouth_in` of the fighter's own segments.
-Vec2 torso(const fighter::Fighter& f);
-Vec2 mouth(const fighter::Fighter& f);
+Vec2 torso(const Stand& f);
+Vec2 mouth(const Stand& f);
 
 struct ArmEnds {
     Vec2 shoulder;
@@ -247,6 +255,11 @@ std::span<const PunchExtent> punch_extent_table();
 Vec2 punch_extent_with(moves::MoveId m, float stretch, float shift);
 // The move's row of the table, or (0, 0).
 Vec2 punch_extent(moves::MoveId m);
+
+// The frame data that fights use: `moves::base_move_def`, with the animated punch extent of a fist move
+// added to the width and height of its hitbox. Other moves get `base_move_def` unchanged. (It builds the
+// punch reach table on its first call for a fist move.)
+moves::MoveDef move_def(moves::MoveId m);
 
 // How far the fist of `arm` has extended at time `t` of a fist move (0..1), measured in `pose` against
 // the reference row; none without a row or when the arm is not found in the pose.

@@ -292,6 +292,11 @@ void escape_into(std::string& out, std::string_view s, Escapes escapes) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case 0: out += "\\0"; break;
+            case 0x2028:  // line and paragraph separators: a message line would break there
+            case 0x2029:
+                if (quotes) out.append(s.substr(i, n));
+                else append_hex_escape(out, c);
+                break;
             default:
                 if (escaped_char(c)) append_hex_escape(out, c);
                 else out.append(s.substr(i, n));

@@ -137,7 +137,8 @@ std::string quoted(std::string_view s);
 std::string quoted_debug(std::string_view s);
 // A text for a one-line message: the characters that `quoted` escapes because they are not printable
 // or combine with the one before (tab, line feed, carriage return, NUL, other control and format
-// characters, combining marks) escaped as there; quotes and backslashes stand as they are.
+// characters, combining marks) escaped as there, and the line and paragraph separators (U+2028, U+2029)
+// too, which a written text carries as they are; quotes and backslashes stand as they are.
 // NOTE: so a backslash and an n read as an escaped line break. Fit for a message of our own that may
 // hold a path of the system (on Windows full of backslashes); what quotes a file is `escaped_line`.
 std::string one_line(std::string_view s);

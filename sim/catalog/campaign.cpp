@@ -23,7 +23,7 @@
 #include "sim/catalog/combos.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
 
 namespace campaign {
 
@@ -185,7 +185,7 @@ std::string mind_text(const EnemyMind& m) {
 std::string debug_text(const EnemyDef& d) {
     return "EnemyDef { id: " + nota::quoted_debug(d.id) + ", tier: " + std::to_string(d.tier) +
            ", min_stage: " + std::to_string(d.min_stage) + ", atlas_male: " + nota::quoted_debug(d.atlas_male) +
-           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + fighter::debug_text(d.stats) +
+           ", atlas_female: " + nota::quoted_debug(d.atlas_female) + ", stats: " + traits::debug_text(d.stats) +
            ", mind: " + mind_text(d.mind) + ", combo_len: " + std::to_string(d.combo_len) +
            ", combo_ahead: " + std::to_string(d.combo_ahead) + " }";
 }
@@ -212,15 +212,11 @@ bool tier_id_less(const EnemyDef& a, const EnemyDef& b) {
 }
 
 
-// A path as UTF-8 text.
-std::string path_text(const std::filesystem::path& p) {
-    const std::u8string s = p.u8string();
-    return std::string(s.begin(), s.end());
-}
+using disk::path_text;
 
 // The whole file as UTF-8 text, or the system's text of the failure.
 Result<std::string> read_text(const std::filesystem::path& path) {
-    std::string text = TRY(world::read_file(path));
+    std::string text = TRY(disk::read_file(path));
     if (!utf8::valid(text)) return fail("the file is not valid UTF-8 text");
     return text;
 }
@@ -290,8 +286,8 @@ Result<EnemyCatalog> EnemyCatalog::from_dir(const std::filesystem::path& folder)
 
 std::vector<std::filesystem::path> EnemyCatalog::candidates() {
     std::vector<std::filesystem::path> out;
-    if (const std::optional<std::string> assets = world::env_value("TAVVIK_ASSETS"))
-        if (const std::optional<std::filesystem::path> folder = world::native_path(*assets))
+    if (const std::optional<std::string> assets = disk::env_value("TAVVIK_ASSETS"))
+        if (const std::optional<std::filesystem::path> folder = disk::native_path(*assets))
             out.push_back(*folder / "enemies");
 #ifdef TAVVIK_TREE_ASSETS
     out.push_back(std::filesystem::path(TAVVIK_TREE_ASSETS) / "enemies");

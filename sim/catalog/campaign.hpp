@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/catalog/traits.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
 #include "sim/catalog/tiers.hpp"
@@ -62,8 +62,8 @@ struct EnemyFile {
 
 // A fighter's stats and AI block for one stage.
 struct Scaled {
-    fighter::Stats stats;
-    fighter::Mind mind;
+    traits::Stats stats;
+    traits::Mind mind;
 };
 
 // One enemy type. `min_stage`, `stats`, `mind`, `combo_len` and `combo_ahead` are always what
@@ -74,7 +74,7 @@ struct EnemyDef {
     std::uint32_t min_stage = 1;
     std::string atlas_male;
     std::string atlas_female;
-    fighter::Stats stats;
+    traits::Stats stats;
     EnemyMind mind;
     std::uint8_t combo_len = 0;
     std::uint32_t combo_ahead = 0;
@@ -164,8 +164,8 @@ struct PlannedEnemy {
     std::string atlas;    // the type's female or male atlas
     bool female = false;  // whether the female atlas was chosen
     std::uint32_t tier = 0;
-    fighter::Stats stats;  // grown for the stage
-    fighter::Mind mind;
+    traits::Stats stats;  // grown for the stage
+    traits::Mind mind;
     std::optional<items::ItemKind> item;  // what it enters with
 };
 

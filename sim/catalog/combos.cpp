@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "embedded.hpp"
+#include "sim/anim/rig.hpp"
 
 namespace combos {
 
@@ -27,7 +28,7 @@ namespace {
 
 // Hits x damage of one move.
 float move_damage(MoveId m) {
-    const moves::MoveDef def = moves::move_def(m);
+    const moves::MoveDef def = rig::move_def(m);
     return static_cast<float>(def.hits) * def.damage;
 }
 
@@ -63,7 +64,7 @@ std::pair<float, float> split_raw_damage(std::span<const MoveId> chain) {
 bool is_ranged_string(std::span<const MoveId> chain) {
     if (chain.empty()) return false;
     for (MoveId m : chain) {
-        if (!moves::is_ki(m) || !moves::move_def(m).shot) return false;
+        if (!moves::is_ki(m) || !rig::move_def(m).shot) return false;
     }
     return true;
 }
@@ -72,7 +73,7 @@ float reach_gap(std::span<const MoveId> chain, std::uint8_t n) {
     const std::size_t k = std::min<std::size_t>(chain.size(), n == 0 ? 1 : n);
     float m = std::numeric_limits<float>::max();
     for (MoveId id : chain.first(k)) {
-        const moves::MoveDef def = moves::move_def(id);
+        const moves::MoveDef def = rig::move_def(id);
         if (def.hop_back != 0.0f) continue;
         const float r = moves::reach(def);
         if (r < m) m = r;  // a reach that is not a number changes nothing
@@ -81,7 +82,7 @@ float reach_gap(std::span<const MoveId> chain, std::uint8_t n) {
     if (n > 0) {
         const auto considered = chain.first(std::min<std::size_t>(chain.size(), n));
         if (std::any_of(considered.begin(), considered.end(),
-                        [](MoveId id) { return moves::move_def(id).hop_back > 0.0f; }))
+                        [](MoveId id) { return rig::move_def(id).hop_back > 0.0f; }))
             m -= 3.0f;
     }
     return m;
@@ -270,7 +271,7 @@ Result<std::vector<ComboDef>> parse(std::string_view text) {
         const RawCombo& c = raws[i];
         if (c.moves.size() < MIN_MOVES || c.moves.size() > MAX_MOVES)
             return fail(c.name + ": 2 to " + std::to_string(MAX_MOVES) + " moves");
-        if (std::any_of(c.moves.begin(), c.moves.end(), [](MoveId m) { return moves::move_def(m).air_only; }))
+        if (std::any_of(c.moves.begin(), c.moves.end(), [](MoveId m) { return rig::move_def(m).air_only; }))
             return fail(c.name + ": combos stay on the ground");
         if (!plain_name(c.name))
             return fail(c.name + ": names are plain ASCII, at most " + std::to_string(MAX_NAME) + " letters");

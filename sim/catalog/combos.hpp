@@ -8,7 +8,7 @@
 //   - the catalog in use: the built-in list `CATALOG`, parsed once from the embedded text on first use,
 //     and a per-thread substitute that `with_catalog` installs for the length of one call,
 //   - `ComboBook`: what one fighter knows of the catalog, and the questions a fight asks it.
-// Move data comes from `moves::move_def`; prices and the player's progress live elsewhere.
+// Move data comes from `rig::move_def`; prices and the player's progress live elsewhere.
 //
 // NOTE: a book addresses combos by their place in the catalog in use, so it only means something
 // together with the catalog it was built against.
@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "sim/world/fighter.hpp"
+#include "sim/catalog/traits.hpp"
 
 namespace tiers {
 
@@ -24,7 +24,7 @@ struct EnemyMind {
 // What a tier fixes for an enemy type.
 struct TierValues {
     std::uint32_t min_stage = 1;    // first stage at which the type may come
-    fighter::Stats stats;
+    traits::Stats stats;
     EnemyMind mind;
     std::uint32_t combo_ahead = 0;  // stages by which its combo knowledge runs ahead
     std::uint8_t combo_len = 0;     // steps it knows of each combo

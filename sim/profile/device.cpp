@@ -10,6 +10,7 @@
 #include <array>
 #include <filesystem>
 
+#include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/utf8.hpp"
 
@@ -77,7 +78,7 @@ Result<device::Position> nota::Reader<device::Position>::read(const nota::Value&
     const Fields f = TRY(Fields::open(v, POSITION_RULES));
     Position p;
     p.monitor = TRY(f.opt<std::optional<std::string>>("monitor", std::nullopt));
-    p.corner = TRY(f.opt<world::Corner>("corner", world::Corner::BottomRight));
+    p.corner = TRY(f.opt<profile::Corner>("corner", profile::Corner::BottomRight));
     p.margin = std::clamp(TRY(f.opt<std::int32_t>("margin", DEFAULT_MARGIN)), MARGIN_MIN, MARGIN_MAX);
     p.always_on_top = TRY(f.opt<bool>("always_on_top", true));
     p.custom = TRY(f.opt<bool>("custom", false));
@@ -94,11 +95,11 @@ namespace {
 
 // The whole content of a file, or none when it is not a plain file or cannot be read.
 std::optional<std::string> read_bytes(std::string_view path) {
-    const std::optional<std::filesystem::path> native = world::native_path(path);
+    const std::optional<std::filesystem::path> native = disk::native_path(path);
     if (!native) return std::nullopt;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*native, ec)) return std::nullopt;
-    Result<std::string> text = world::read_file(*native);
+    Result<std::string> text = disk::read_file(*native);
     if (!text) return std::nullopt;
     return std::move(*text);
 }
@@ -113,17 +114,17 @@ std::optional<Position> load(std::string_view path) {
 
 Result<void> save(const Position& p, std::string_view path) {
     const std::string text = TRY(to_nota(p));
-    return world::write_atomic(path, text);
+    return disk::write_atomic(path, text);
 }
 
-Position load_position(std::string_view path, world::Options& options) {
+Position load_position(std::string_view path, profile::Options& options) {
     if (std::optional<Position> read = load(path)) {
         options.corner.reset();
         options.margin.reset();
         return std::move(*read);
     }
     Position made;
-    made.corner = options.corner.value_or(world::Corner::BottomRight);
+    made.corner = options.corner.value_or(profile::Corner::BottomRight);
     made.margin = options.margin.value_or(DEFAULT_MARGIN);  // taken over as it stands; clamped when read
     if (save(made, path)) {
         options.corner.reset();
@@ -133,10 +134,10 @@ Position load_position(std::string_view path, world::Options& options) {
 }
 
 std::string position_path() {
-    std::optional<std::string> base = world::env_value("LOCALAPPDATA");
-    if (!base) base = world::env_value("APPDATA");
-    if (!base) base = world::user_data_folder();
-    return world::join_path(base.value_or(std::string()), "tavvik", "position.nota");
+    std::optional<std::string> base = disk::env_value("LOCALAPPDATA");
+    if (!base) base = disk::env_value("APPDATA");
+    if (!base) base = profile::user_data_folder();
+    return disk::join_path(base.value_or(std::string()), "tavvik", "position.nota");
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -17,9 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "sim/base/disk.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 namespace device {
 
@@ -61,7 +62,7 @@ struct CustomSpot {
 // main monitor's work area, 8 pixels from its edges, above other windows.
 struct Position {
     std::optional<std::string> monitor;  // device name of the chosen monitor
-    world::Corner corner = world::Corner::BottomRight;
+    profile::Corner corner = profile::Corner::BottomRight;
     std::int32_t margin = DEFAULT_MARGIN;  // gap to the two work-area edges of the corner
     bool always_on_top = true;
     bool custom = false;  // the window stands at `custom_spot` instead of in the corner
@@ -82,17 +83,17 @@ std::optional<Position> from_nota(std::string_view text);
 // UTF-8 or not a position.
 std::optional<Position> load(std::string_view path);
 
-// Writes the position to the file at `path` with `world::write_atomic`; the error is the system's.
+// Writes the position to the file at `path` with `disk::write_atomic`; the error is the system's.
 Result<void> save(const Position& p, std::string_view path);
 
 // The position to start with. A file that reads well wins, and the options' legacy corner and margin
 // are cleared. Otherwise a position is made from the legacy corner and margin (or the defaults) and
 // written to `path`; only when that write succeeds are the legacy fields cleared. A failed write is
 // not reported: the made position is used all the same.
-Position load_position(std::string_view path, world::Options& options);
+Position load_position(std::string_view path, profile::Options& options);
 
 // The position file: "<LOCALAPPDATA>/tavvik/position.nota", else "<APPDATA>/tavvik/position.nota", else
-// on Linux in the user's data folder (`world::user_data_folder`), else the relative
+// on Linux in the user's data folder (`profile::user_data_folder`), else the relative
 // "tavvik/position.nota" (with the system's separator). Only variables that are set, not
 // empty and valid Unicode count.
 std::string position_path();

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace world {
+namespace economy {
 
 // ---------------------------------------------------------------------------------------------------
 // Grown prices and drops
@@ -177,7 +177,7 @@ std::vector<u128> split_drop_extra(u128 v, std::size_t limit, std::size_t total_
 std::vector<u128> coin_pieces(u128 v) { return split_drop_extra(v, 24, 30, 10); }
 
 // ---------------------------------------------------------------------------------------------------
-// Upgrades
+// profile::Upgrades
 
 u128 price(ShopItem item, std::uint32_t level) {
     return grown_price(UPGRADE_BASE[static_cast<std::size_t>(item)], level);
@@ -185,13 +185,13 @@ u128 price(ShopItem item, std::uint32_t level) {
 
 namespace {
 // The level field of each upgrade, by `ShopItem`.
-constexpr std::array<std::uint32_t Upgrades::*, SHOP_ITEM_COUNT> LEVEL_FIELD = {
-    &Upgrades::hp, &Upgrades::stamina, &Upgrades::attack, &Upgrades::reaction, &Upgrades::speed};
+constexpr std::array<std::uint32_t profile::Upgrades::*, SHOP_ITEM_COUNT> LEVEL_FIELD = {
+    &profile::Upgrades::hp, &profile::Upgrades::stamina, &profile::Upgrades::attack, &profile::Upgrades::reaction, &profile::Upgrades::speed};
 }  // namespace
 
-std::uint32_t level(const Upgrades& u, ShopItem item) { return u.*LEVEL_FIELD[static_cast<std::size_t>(item)]; }
+std::uint32_t level(const profile::Upgrades& u, ShopItem item) { return u.*LEVEL_FIELD[static_cast<std::size_t>(item)]; }
 
-std::optional<u128> cost(const Upgrades& u, ShopItem item) {
+std::optional<u128> cost(const profile::Upgrades& u, ShopItem item) {
     const std::uint32_t n = level(u, item);
     if (n >= UPGRADE_LEVEL_CAP) return std::nullopt;
     return price(item, n);
@@ -202,10 +202,10 @@ float effective_level(std::uint32_t level) {
     return fmath::log1p(static_cast<float>(level - 20) / 20.0f) * 20.0f + 20.0f;
 }
 
-fighter::Stats stats(const Upgrades& u) {
+traits::Stats stats(const profile::Upgrades& u) {
     const float hp = effective_level(u.hp);
     const float speed = effective_level(u.speed);
-    fighter::Stats s;
+    traits::Stats s;
     s.max_hp = 100.0f + 8.0f * hp;
     s.max_stamina = 150.0f + 12.0f * effective_level(u.stamina);
     s.attack = 1.0f + 0.07f * effective_level(u.attack);
@@ -214,10 +214,10 @@ fighter::Stats stats(const Upgrades& u) {
     return s;
 }
 
-fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book) {
+traits::Mind mind(const profile::Upgrades& u, float aggression, combos::ComboBook book) {
     const std::uint32_t r = u.reaction;
     const float e = effective_level(r);
-    fighter::Mind m;
+    traits::Mind m;
     m.book = std::move(book);
     m.aggression = aggression;
     m.error_chance = std::max(0.11f - 0.01f * static_cast<float>(std::min(r, 20u)), 0.03f);
@@ -274,27 +274,27 @@ std::optional<u128> mastery_price(std::size_t place, std::uint8_t mastered) {
     return grown_price(MASTERY_STEP_BASE, *first + mastered);
 }
 
-std::uint8_t free_steps(const Profile& p, std::size_t place) {
+std::uint8_t free_steps(const profile::Profile& p, std::size_t place) {
     const auto list = combos::catalog();
     if (place >= list.size()) return 0;
     const combos::Unlock& u = list[place].unlock;
     return u.kind == combos::Unlock::Kind::Stage && p.best_stage >= u.stage ? 1 : 0;
 }
 
-std::uint8_t bought_steps(const Profile& p, std::size_t place) {
+std::uint8_t bought_steps(const profile::Profile& p, std::size_t place) {
     const auto list = combos::catalog();
     if (place >= list.size()) return 0;
     return count_of(p.combos, list[place].name);
 }
 
-std::uint8_t combo_steps(const Profile& p, std::size_t place) {
+std::uint8_t combo_steps(const profile::Profile& p, std::size_t place) {
     const auto list = combos::catalog();
     if (place >= list.size()) return 0;
     const unsigned usable = unsigned{free_steps(p, place)} + bought_steps(p, place);
     return static_cast<std::uint8_t>(std::min<unsigned>(length_of(list[place]), usable));
 }
 
-std::uint8_t mastered_steps(const Profile& p, std::size_t place) {
+std::uint8_t mastered_steps(const profile::Profile& p, std::size_t place) {
     const auto list = combos::catalog();
     if (place >= list.size()) return 0;
     const std::uint8_t length = length_of(list[place]);
@@ -302,7 +302,7 @@ std::uint8_t mastered_steps(const Profile& p, std::size_t place) {
     return std::min(length, count_of(p.mastery, list[place].name));
 }
 
-ComboState combo_state(const Profile& p, std::size_t place) {
+ComboState combo_state(const profile::Profile& p, std::size_t place) {
     const auto list = combos::catalog();
     if (place >= list.size()) return ComboState::unavailable();
     const combos::ComboDef& c = list[place];
@@ -320,13 +320,13 @@ ComboState combo_state(const Profile& p, std::size_t place) {
     return ComboState::mastered(mastered, length);
 }
 
-std::optional<u128> combo_cost(const Profile& p, std::size_t place) {
+std::optional<u128> combo_cost(const profile::Profile& p, std::size_t place) {
     const ComboState s = combo_state(p, place);
     if (s.kind == ComboState::Kind::NextStep || s.kind == ComboState::Kind::NextMastery) return s.price;
     return std::nullopt;
 }
 
-combos::ComboBook book(const Profile& p) {
+combos::ComboBook book(const profile::Profile& p) {
     combos::ComboBook b = combos::ComboBook::basic();
     const std::size_t n = combos::catalog().size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -360,22 +360,22 @@ std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
 }
 }  // namespace
 
-std::uint32_t prestige_gain(const Profile& p) {
+std::uint32_t prestige_gain(const profile::Profile& p) {
     return prestige_points(p.best_stage, add_saturating(p.prestiges, 4), p.record_before_run);
 }
 
-std::uint32_t prestige_percent(const Profile& p) {
+std::uint32_t prestige_percent(const profile::Profile& p) {
     return add_saturating(add_saturating(100, p.prestige_bonus), prestige_gain(p));
 }
 
-bool prestige(Profile& p) {
+bool prestige(profile::Profile& p) {
     if (p.best_stage < PRESTIGE_MIN_STAGE) return false;
     p.prestige_bonus = add_saturating(p.prestige_bonus, prestige_gain(p));
     p.stage_record = std::max(p.stage_record, p.best_stage);
     p.record_before_run = p.stage_record;
     p.prestiges = add_saturating(p.prestiges, 1);
     p.coins = money::Money{};
-    p.upgrades = Upgrades{};
+    p.upgrades = profile::Upgrades{};
     p.combos.clear();
     p.combo_buys = 0;
     p.mastery.clear();
@@ -392,7 +392,7 @@ bool prestige(Profile& p) {
 // ---------------------------------------------------------------------------------------------------
 // Potions
 
-std::optional<std::uint8_t> pool_slot_of(const Profile& p, items::PotionKind kind) {
+std::optional<std::uint8_t> pool_slot_of(const profile::Profile& p, items::PotionKind kind) {
     const std::array<std::uint8_t, items::POTION_KIND_COUNT> counts = {p.potions, p.energy_potions,
                                                                        p.strength_potions, p.speed_potions};
     const std::size_t k = static_cast<std::size_t>(kind);
@@ -402,4 +402,4 @@ std::optional<std::uint8_t> pool_slot_of(const Profile& p, items::PotionKind kin
     return static_cast<std::uint8_t>(slot - 1);
 }
 
-}  // namespace world
+}  // namespace economy

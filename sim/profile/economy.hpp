@@ -1,4 +1,4 @@
-// economy: the money side of the player's world (namespace `world`): what things cost, what fights pay,
+// economy: the money side of the player's world: what things cost, what fights pay,
 // how coins split into the pieces that lie in the arena, and what prestige gives.
 //   - grown prices (`grown_price`, `combo_price`) and the drop of a knocked-out enemy (`coin_drop`,
 //     `coin_mean`, `potion_drop_permille`), capped at `MAX_DROP`;
@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "sim/catalog/combos.hpp"
-#include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/catalog/traits.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
-namespace world {
+namespace economy {
 
 using money::u128;
 
@@ -129,9 +129,9 @@ std::vector<u128> split_drop_extra(u128 v, std::size_t limit, std::size_t total_
 std::vector<u128> coin_pieces(u128 v);
 
 // ---------------------------------------------------------------------------------------------------
-// Upgrades
+// profile::Upgrades
 
-// The upgrades of the shop; the value indexes `UPGRADE_BASE` and picks a level of `Upgrades`.
+// The upgrades of the shop; the value indexes `UPGRADE_BASE` and picks a level of `profile::Upgrades`.
 enum class ShopItem : std::uint8_t { Hp, Stamina, Attack, Reaction, Speed };
 inline constexpr std::size_t SHOP_ITEM_COUNT = 5;
 inline constexpr std::array<std::string_view, SHOP_ITEM_COUNT> SHOP_ITEM_NAMES = {"Hp", "Stamina", "Attack",
@@ -146,18 +146,18 @@ inline constexpr std::uint32_t UPGRADE_LEVEL_CAP = 200;
 // The price of buying an upgrade at a level (the level it takes the upgrade from).
 u128 price(ShopItem item, std::uint32_t level);
 // The upgrade's level in `u`.
-std::uint32_t level(const Upgrades& u, ShopItem item);
+std::uint32_t level(const profile::Upgrades& u, ShopItem item);
 // The price of the upgrade's next level; none at level 200 and above.
-std::optional<u128> cost(const Upgrades& u, ShopItem item);
+std::optional<u128> cost(const profile::Upgrades& u, ShopItem item);
 
 // A level as the fighter feels it: itself up to 20, then 20 + 20 ln(1 + (n - 20) / 20), in single
 // precision.
 float effective_level(std::uint32_t level);
 // The player's fighter stats for the upgrade levels (the reaction level does not enter them).
-fighter::Stats stats(const Upgrades& u);
+traits::Stats stats(const profile::Upgrades& u);
 // The player's AI values: the book and aggression given, and the error chance, dodge bias and reaction
 // delay that the reaction level gives. The world passes 0.64 and `book` (profile).
-fighter::Mind mind(const Upgrades& u, float aggression, combos::ComboBook book);
+traits::Mind mind(const profile::Upgrades& u, float aggression, combos::ComboBook book);
 
 // ---------------------------------------------------------------------------------------------------
 // Combo progress
@@ -208,19 +208,19 @@ struct ComboState {
 };
 
 // 1 when the combo unlocks by stage and the run has reached that stage, else 0.
-std::uint8_t free_steps(const Profile& p, std::size_t place);
+std::uint8_t free_steps(const profile::Profile& p, std::size_t place);
 // The profile's bought steps of the combo (by its exact name); 0 when none or outside the catalog.
-std::uint8_t bought_steps(const Profile& p, std::size_t place);
+std::uint8_t bought_steps(const profile::Profile& p, std::size_t place);
 // The usable steps: free and bought steps, at most the combo's length; 0 outside the catalog.
-std::uint8_t combo_steps(const Profile& p, std::size_t place);
+std::uint8_t combo_steps(const profile::Profile& p, std::size_t place);
 // The mastered steps: 0 until every step is usable, then the profile's count, at most the length.
-std::uint8_t mastered_steps(const Profile& p, std::size_t place);
+std::uint8_t mastered_steps(const profile::Profile& p, std::size_t place);
 // What the shop offers of the combo.
-ComboState combo_state(const Profile& p, std::size_t place);
+ComboState combo_state(const profile::Profile& p, std::size_t place);
 // The price of the combo's next step or next mastery step; none in the other states.
-std::optional<u128> combo_cost(const Profile& p, std::size_t place);
+std::optional<u128> combo_cost(const profile::Profile& p, std::size_t place);
 // The player's book: the basic book with the usable and mastered steps of every combo.
-combos::ComboBook book(const Profile& p);
+combos::ComboBook book(const profile::Profile& p);
 
 // ---------------------------------------------------------------------------------------------------
 // Prestige
@@ -237,25 +237,25 @@ std::uint32_t prestige_points(std::uint32_t best, std::uint32_t offset, std::uin
 u128 prestige_coins(u128 v, std::uint32_t bonus);
 
 // The points a prestige now would add.
-std::uint32_t prestige_gain(const Profile& p);
+std::uint32_t prestige_gain(const profile::Profile& p);
 // The coin percentage after a prestige now: 100 + the bonus + the gain (saturating).
-std::uint32_t prestige_percent(const Profile& p);
+std::uint32_t prestige_percent(const profile::Profile& p);
 // Prestiges when the run has reached stage 5: adds the gain to the bonus, raises the stage record,
 // counts the prestige and resets the run (coins, upgrades, combos, mastery, weapon experience, potions,
 // the held item; the run starts again at stage 1). False, changing nothing, below stage 5.
-bool prestige(Profile& p);
+bool prestige(profile::Profile& p);
 
 // ---------------------------------------------------------------------------------------------------
 // Potions
 
 // The slot of the kind's last potion in the potion pool (plain, energy, strength, then speed potions in
 // one row); none when the profile holds none of the kind. The slot is counted in 8 bits.
-std::optional<std::uint8_t> pool_slot_of(const Profile& p, items::PotionKind kind);
+std::optional<std::uint8_t> pool_slot_of(const profile::Profile& p, items::PotionKind kind);
 
-}  // namespace world
+}  // namespace economy
 
 template <>
-struct nota::EnumInfo<world::ShopItem> {
+struct nota::EnumInfo<economy::ShopItem> {
     static constexpr std::string_view type = "enum ShopItem";
-    static std::span<const std::string_view> names() { return world::SHOP_ITEM_NAMES; }
+    static std::span<const std::string_view> names() { return economy::SHOP_ITEM_NAMES; }
 };

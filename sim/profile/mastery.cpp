@@ -132,18 +132,6 @@ float chain_power(const std::optional<items::Held>& held, ItemKind dots_kind, st
     return MASTERY_FACTORS[state];
 }
 
-std::uint8_t chain_dot(const fighter::Fighter& f) {
-    if (!f.weapon_mastery) return 0;
-    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
-    return chain_dot(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
-}
-
-float chain_power(const fighter::Fighter& f) {
-    if (!f.weapon_mastery) return MASTERY_FACTORS[0];
-    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
-    return chain_power(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Older saves
 

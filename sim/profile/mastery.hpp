@@ -13,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/catalog/traits.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/money.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace mastery {
 
@@ -131,10 +131,6 @@ std::uint8_t chain_dot(const std::optional<items::Held>& held, ItemKind dots_kin
 // The damage factor of that dot: 1.0, 1.25 or 1.5.
 float chain_power(const std::optional<items::Held>& held, ItemKind dots_kind, std::span<const std::uint8_t> dots,
                   std::span<const MoveId> chain);
-
-// The same for a fighter: its held item, its mastery dots and its current chain.
-std::uint8_t chain_dot(const fighter::Fighter& f);
-float chain_power(const fighter::Fighter& f);
 
 // ---------------------------------------------------------------------------------------------------
 // Older saves

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/world/ai_decide.hpp"
 
@@ -200,7 +201,7 @@ bool strikes_in_melee(MoveId m, std::size_t list_place, const moves::MoveDef& md
 const MoveTables& tables() {
     static const MoveTables t = [] {
         MoveTables out;
-        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out.defs[i] = moves::move_def(static_cast<MoveId>(i));
+        for (std::size_t i = 0; i < moves::MOVE_COUNT; ++i) out.defs[i] = rig::move_def(static_cast<MoveId>(i));
         const std::array<MoveId, MOVE_LIST_LENGTH> list = build_move_list();
         for (std::size_t k = 0; k <= items::ITEM_KIND_COUNT; ++k) {
             std::optional<items::ItemKind> kind;
@@ -249,7 +250,7 @@ std::size_t kind_index(const Fighter& f) {
     return f.held && items::valid(f.held->kind) ? static_cast<std::size_t>(f.held->kind) : items::ITEM_KIND_COUNT;
 }
 
-moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(moves::move_def(m), held_kind(f)); }
+moves::MoveDef held_def(const Fighter& f, MoveId m) { return items::with_held(rig::move_def(m), held_kind(f)); }
 
 }  // namespace
 
@@ -388,7 +389,7 @@ Feel Feel::of(std::span<const MoveId> list, float power) {
     const float n = static_cast<float>(std::max<std::size_t>(list.size(), 1));
     int frames = 0;
     for (MoveId m : list) {
-        const moves::MoveDef d = moves::move_def(m);
+        const moves::MoveDef d = rig::move_def(m);
         frames += d.startup + d.active + d.recovery;
     }
     return {power / n, std::max(static_cast<float>(frames) / n, 1.0f)};
@@ -560,7 +561,7 @@ std::size_t blade_choice(std::span<const items::Combo> options, std::size_t coun
     for (std::size_t i = 0; i < count; ++i) {
         float power = 0.0f;
         for (MoveId m : options[i]) {
-            const moves::MoveDef d = moves::move_def(m);
+            const moves::MoveDef d = rig::move_def(m);
             power += static_cast<float>(std::max<int>(d.hits, 1)) * d.damage;
         }
         feel[i] = Feel::of(options[i], power);

@@ -13,8 +13,8 @@
 #include <optional>
 #include <span>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/nav.hpp"
 #include "sim/world/stage.hpp"

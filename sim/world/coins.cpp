@@ -59,16 +59,16 @@ void World::add_coin(const GroundCoin& c) {
     if (coins.size() < GROUND_COIN_CAP) {
         coins.push_back(c);
     } else if (is_coin(c)) {
-        drop_carry = std::min(MAX_DROP, money::sat_add(drop_carry, c.value));
+        drop_carry = std::min(economy::MAX_DROP, money::sat_add(drop_carry, c.value));
     }
 }
 
 u128 World::spawn_coins(std::span<const rig::Segment> segments) { return spawn_coins_with(segments, 0); }
 
 u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t n) {
-    const u128 value = prestige_coins(coin_drop(stage, rng::next_unit(rng)), profile.prestige_bonus);
-    const u128 total = std::min(MAX_DROP, money::sat_add(value, drop_carry));
-    const std::vector<u128> pieces = split_drop_extra(total, 24, 30, 10);
+    const u128 value = economy::prestige_coins(economy::coin_drop(stage, rng::next_unit(rng)), profile.prestige_bonus);
+    const u128 total = std::min(economy::MAX_DROP, money::sat_add(value, drop_carry));
+    const std::vector<u128> pieces = economy::split_drop_extra(total, 24, 30, 10);
     u128 sum = 0;
     for (u128 p : pieces) sum += p;  // never more than the total
     drop_carry = total - sum;
@@ -91,7 +91,7 @@ u128 World::spawn_coins_with(std::span<const rig::Segment> segments, std::size_t
         add_coin(c);
     }
 
-    const float chance = static_cast<float>(potion_drop_permille(n)) / 1000.0f;
+    const float chance = static_cast<float>(economy::potion_drop_permille(n)) / 1000.0f;
     if (chance > rng::next_unit(rng)) {
         const auto kind = static_cast<std::uint8_t>(rng::next(rng) & 3);
         GroundCoin potion;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/mastery.hpp"
@@ -29,7 +30,7 @@ MoveId attack_move(const Fighter& f) { return static_cast<MoveId>(f.state_arg); 
 moves::MoveDef def_with_held(MoveId m, const Fighter& f) {
     std::optional<ItemKind> kind;
     if (f.held) kind = f.held->kind;
-    return items::with_held(moves::move_def(m), kind);
+    return items::with_held(rig::move_def(m), kind);
 }
 
 // A cleaving attack judges every fighter it touches on its own.
@@ -206,7 +207,7 @@ void apply(Fighter& a, Fighter& v, const Contact& c, Counters counters, float sc
     const moves::MoveDef md = def_with_held(c.move, a);
     const float w = weapon_power(a, c.move);
     float damage = md.damage * w * a.stats.attack * (a.strength_ticks > 0 ? 2.0f : 1.0f);
-    damage = damage * scale * mastery_power(a) * mastery_factor(mastery::chain_dot(a));
+    damage = damage * scale * mastery_power(a) * mastery_factor(fighter::chain_dot(a));
     const float d = static_cast<float>(dir);
 
     if (c.outcome == Outcome::Block) {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/fighter.hpp"
 
 namespace combat {

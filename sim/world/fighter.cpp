@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cmath>
 
+#include "sim/anim/rig.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/profile/mastery.hpp"
@@ -76,21 +77,6 @@ void note_miss(Fighter& f) {
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Stats, Trickle, construction and small queries
-
-std::string debug_text(const Stats& s) {
-    std::string out = "Stats { max_hp: ";
-    out += nota::f32_debug(s.max_hp);
-    out += ", max_stamina: ";
-    out += nota::f32_debug(s.max_stamina);
-    out += ", attack: ";
-    out += nota::f32_debug(s.attack);
-    out += ", speed: ";
-    out += nota::f32_debug(s.speed);
-    out += ", weight: ";
-    out += nota::f32_debug(s.weight);
-    out += " }";
-    return out;
-}
 
 void Trickle::add(float more, std::uint16_t n) {
     amount += more;
@@ -568,7 +554,7 @@ bool links(const Fighter& f, MoveId n) {
 
 void act_in_attack(Fighter& f, const Input& in, float target_x) {
     const MoveId m = attack_move(f);
-    const moves::MoveDef md = moves::move_def(m);
+    const moves::MoveDef md = rig::move_def(m);
     const int s = md.startup + md.active;
     const int fr = f.frame;
 
@@ -678,7 +664,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
     std::optional<std::size_t> pick;
     if (f.combo_pick) pick = *f.combo_pick;
     if (f.mind.book.mastered_link(pick, f.chain_moves())) f.link_glow = GLOW_TICKS;
-    const std::uint8_t dot = mastery::chain_dot(f);
+    const std::uint8_t dot = chain_dot(f);
     if (dot > 0) {
         f.mastery_glow = GLOW_TICKS;
         f.mastery_dot = dot;
@@ -696,7 +682,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
 }
 
 void tick_attack(Fighter& f) {
-    const moves::MoveDef md = moves::move_def(attack_move(f));
+    const moves::MoveDef md = rig::move_def(attack_move(f));
     const int total = md.startup + md.active + md.recovery;
     if (f.frame + 1 < total) {
         ++f.frame;
@@ -733,5 +719,64 @@ std::uint8_t knockdown_roll(Fighter& victim, float damage_share, float combo_pow
     if (!(c > u)) return 0;
     return static_cast<std::uint8_t>(30 + victim.draw() % 61);
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Mastery of the chain
+
+std::uint8_t chain_dot(const fighter::Fighter& f) {
+    if (!f.weapon_mastery) return 0;
+    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
+    return mastery::chain_dot(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
+}
+
+float chain_power(const fighter::Fighter& f) {
+    if (!f.weapon_mastery) return mastery::MASTERY_FACTORS[0];
+    const std::size_t len = std::min<std::size_t>(f.chain_len, f.chain.size());
+    return mastery::chain_power(f.held, f.weapon_mastery->kind, f.weapon_mastery->dots, std::span(f.chain).first(len));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Animation and limbs
+
+anim::Body anim_body(const Fighter& f) {
+    return anim::Body{.state = f.state,
+                      .frame = f.frame,
+                      .state_arg = f.state_arg,
+                      .held = f.held,
+                      .hit_stop = f.hit_stop,
+                      .knockdown = f.knockdown,
+                      .on_ground = f.on_ground,
+                      .present = f.present,
+                      .exhausted = f.exhausted,
+                      .stamina = f.stamina,
+                      .max_stamina = f.stats.max_stamina,
+                      .facing = f.facing,
+                      .vx = f.vx,
+                      .vy = f.vy,
+                      .air_jumps = f.air_jumps,
+                      .track = f.track};
+}
+
+rig::Stand stand(const Fighter& f) {
+    return rig::Stand{.state = f.state,
+                      .x = f.x,
+                      .y = f.y,
+                      .facing = f.facing,
+                      .on_ground = f.on_ground,
+                      .present = f.present,
+                      .knockdown = f.knockdown,
+                      .track = f.track};
+}
+
+anim::Sel select(const Fighter& f) { return anim::select(anim_body(f)); }
+void track(Fighter& f) { anim::track(anim_body(f), f.track); }
+void update_stance(Fighter& f, std::optional<anim::Vec2> foe) { anim::update_stance(anim_body(f), f.track, foe); }
+
+std::vector<rig::Segment> place(const anim::Pose& pose, const Fighter& f) { return rig::place(pose, stand(f)); }
+std::vector<rig::Segment> segments(const Fighter& f) { return rig::segments(stand(f)); }
+rig::Vec2 torso_in(std::span<const rig::Segment> world, const Fighter& f) { return rig::torso_in(world, stand(f)); }
+rig::Vec2 mouth_in(std::span<const rig::Segment> world, const Fighter& f) { return rig::mouth_in(world, stand(f)); }
+rig::Vec2 torso(const Fighter& f) { return rig::torso(stand(f)); }
+rig::Vec2 mouth(const Fighter& f) { return rig::mouth(stand(f)); }
 
 }  // namespace fighter

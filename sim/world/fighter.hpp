@@ -1,5 +1,6 @@
-// fighter: one fighter of the world and its companions: `Stats` (with its debug text), `BodyKind`,
-// `Mind`, `Trickle`, the per-tick `Input`, and the `Fighter` record itself with its animation `Track`.
+// fighter: one fighter of the world and its companions: `Stats`, `BodyKind` and `Mind` (the catalog's
+// traits, named here), `Trickle`, the per-tick `Input`, and the `Fighter` record itself with its
+// animation `Track`, and the mastery of its chain.
 // It owns what a fighter does alone in one tick: the body (state clock, control, gravity, platforms,
 // walls, regeneration, potion timers) and the actions (facing, dodge, block, attacks and their links,
 // jumps, and the timing of an attack). How hits change a fighter is the combat's; what it wants to do
@@ -16,97 +17,31 @@
 #include <vector>
 
 #include "sim/anim/anim.hpp"
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/catalog/traits.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/world/stage.hpp"
 
 namespace fighter {
 
-// A fighter's stats, in this declared order.
-struct Stats {
-    float max_hp = 0.0f;       // maximum health
-    float max_stamina = 0.0f;  // maximum stamina
-    float attack = 0.0f;       // damage and knock-back factor, 1 is neutral
-    float speed = 0.0f;        // movement factor
-    float weight = 0.0f;       // divides knock-back
-
-    friend bool operator==(const Stats&, const Stats&) = default;
-};
-
-// "Stats { max_hp: 100.0, max_stamina: 150.0, attack: 1.0, speed: 1.0, weight: 1.0 }": each value the
-// shortest decimal that reads back as the same float, with at least one digit after the point; below
-// 1e-4 and from 1e16 on in exponent form ("1e-5", "2.5e16").
-// Enemy definitions are compared through this text, so field names and order matter.
-std::string debug_text(const Stats& s);
-
-// The body of a fighter.
-enum class BodyKind : std::uint8_t { Male, Female };
-
-inline constexpr std::array<std::string_view, 2> BODY_KIND_NAMES = {"Male", "Female"};
-
-// The member name ("Male", "Female"): on file and in debug text.
-constexpr std::string_view name(BodyKind b) { return BODY_KIND_NAMES[static_cast<std::size_t>(b)]; }
-
-// A fighter's AI block: the combos it knows and how it fights. The default is the basic book with
-// middling values; the world makes the player's from the upgrades and an enemy's from its stage plan.
-struct Mind {
-    combos::ComboBook book = combos::ComboBook::basic();
-    float aggression = 0.64f;
-    float error_chance = 0.1f;
-    float dodge_bias = 0.4f;
-    float block_bias = 0.0f;
-    std::uint8_t reaction_delay = 8;  // ticks
-
-    friend bool operator==(const Mind&, const Mind&) = default;
-};
-
-}  // namespace fighter
-
-template <>
-struct nota::EnumInfo<fighter::BodyKind> {
-    static constexpr std::string_view type = "enum BodyKind";
-    static std::span<const std::string_view> names() { return fighter::BODY_KIND_NAMES; }
-};
-
-namespace fighter {
+// A fighter's stats, body and AI block are the catalog's traits (see traits.hpp).
+using Stats = traits::Stats;
+using BodyKind = traits::BodyKind;
+using Mind = traits::Mind;
+using traits::BODY_KIND_NAMES;
+using traits::debug_text;
+using traits::name;
 
 // ---------------------------------------------------------------------------------------------------
 // The fighter record
 
-// What a fighter is doing; `Fighter::frame` counts the ticks spent in it and `Fighter::state_arg` is
-// its parameter. `Fallen`, `Dead` and `Down` are the down states.
-enum class FighterState : std::uint8_t {
-    Idle,       // standing
-    Walk,       // walking on the ground
-    Run,        // running on the ground
-    Air,        // jumping or falling
-    Attack,     // performing a move; `state_arg` is the `MoveId`, `frame` the move's frame
-    Block,      // guarding; `frame` counts the block stun down
-    Dodge,      // dodging
-    Hit,        // staggered by a hit; `state_arg` is the hit stun
-    Land,       // landing recovery; `state_arg` is the landing length
-    Fallen,     // out of the fight, lying still
-    Dead,       // the player's fighter defeated
-    Down,       // knocked down: lying for `state_arg` ticks, then getting up
-    JumpSquat,  // crouching before a jump
-};
-
-// The states whose `frame` others see (perception, the world's digest); in the rest it reads as 0.
-constexpr bool frame_shows(FighterState s) {
-    switch (s) {
-        case FighterState::Attack:
-        case FighterState::Block:
-        case FighterState::Dodge:
-        case FighterState::Hit:
-        case FighterState::Land:
-        case FighterState::Down:
-        case FighterState::JumpSquat: return true;
-        default: return false;
-    }
-}
+// What a fighter is doing, and which states show their clock (see fighter_state.hpp).
+using FighterState = fighter_state::FighterState;
+using fighter_state::frame_shows;
 
 // The mastery dots of the held melee weapon, one per combo list of its kind.
 struct WeaponMastery {
@@ -348,5 +283,37 @@ void spend(Fighter& f, float cost);
 float knockdown_chance(float v, float damage_share, float combo_power);
 // Rolls a knock-down on the victim's generator: the down time (30..90 ticks), or 0.
 std::uint8_t knockdown_roll(Fighter& victim, float damage_share, float combo_power);
+
+
+// ---------------------------------------------------------------------------------------------------
+// Mastery of the chain
+
+// The mastery dot (`mastery::chain_dot`) of the fighter's held item, its mastery dots and its current
+// chain; 0 without dots.
+std::uint8_t chain_dot(const Fighter& f);
+// Its damage factor (`mastery::chain_power`): 1.0, 1.25 or 1.5.
+float chain_power(const Fighter& f);
+
+// ---------------------------------------------------------------------------------------------------
+// Animation and limbs
+
+// The fighter as its animation reads it, and where it stands as the rig reads it.
+anim::Body anim_body(const Fighter& f);
+rig::Stand stand(const Fighter& f);
+
+// The fighter's animation (see anim): the clip its state calls for, one tick of its track, and its guard
+// stance from the offset to the nearest living foe.
+anim::Sel select(const Fighter& f);
+void track(Fighter& f);
+void update_stance(Fighter& f, std::optional<anim::Vec2> foe);
+
+// The fighter's limbs in the arena (see rig): a pose placed where it stands, its current segments, and
+// the aim points of its torso and mouth.
+std::vector<rig::Segment> place(const anim::Pose& pose, const Fighter& f);
+std::vector<rig::Segment> segments(const Fighter& f);
+rig::Vec2 torso_in(std::span<const rig::Segment> world, const Fighter& f);
+rig::Vec2 mouth_in(std::span<const rig::Segment> world, const Fighter& f);
+rig::Vec2 torso(const Fighter& f);
+rig::Vec2 mouth(const Fighter& f);
 
 }  // namespace fighter

@@ -77,7 +77,7 @@ void World::drink_potions(StepEvents& ev) {
         if (drink_tick < DRINK_TICKS) {
             if (!fighters.empty()) {
                 const float t = static_cast<float>(drink_tick) / static_cast<float>(DRINK_TICKS);
-                const rig::Vec2 m = rig::mouth(fighters[0]);
+                const rig::Vec2 m = fighter::mouth(fighters[0]);
                 drink_at[0] = drink_from[0] + (m.x - drink_from[0]) * t;
                 drink_at[1] = drink_from[1] + (m.y - drink_from[1]) * t + DRINK_ARC * fmath::sin(std::numbers::pi_v<float> * t);
             }

@@ -43,7 +43,7 @@ std::vector<RainDrop> plan(std::uint64_t seed, std::uint32_t stage, std::uint32_
     rng::Rng spins{rng::keyed(s, seed, SPIN_SALT)};
     std::vector<RainDrop> drops;
 
-    const std::vector<money::u128> pieces = world::split_drop_extra(rain_amount(s, bonus), 20, 24, 6);
+    const std::vector<money::u128> pieces = economy::split_drop_extra(rain_amount(s, bonus), 20, 24, 6);
     std::uint8_t spin = pieces.empty() ? 0 : static_cast<std::uint8_t>(spins.next());
     for (money::u128 v : pieces) {
         RainDrop d;
@@ -95,7 +95,7 @@ u128 World::start_rain() {
     for (const rain::RainDrop& d : rain) {
         if (d.kind == rain::RainKind::Coin) coins_in_drops += d.value;
     }
-    drop_carry = std::min(MAX_DROP, money::sat_add(drop_carry, total - coins_in_drops));
+    drop_carry = std::min(economy::MAX_DROP, money::sat_add(drop_carry, total - coins_in_drops));
     rain_ticks = 0;
     return total;
 }

@@ -36,7 +36,7 @@ money::u128 rain_amount(std::uint32_t stage, std::uint32_t bonus);
 std::uint32_t potion_count(std::uint32_t stage);
 // A rain's bounds. `potion_count` grows with the stage without limit, but a rain plans at most POTION_CAP
 // potion drops: beyond 15 stocked every potion picked up is drunk at once, and that many at once add
-// nothing more. The coin pieces of `world::split_drop_extra` (.., 20, 24, 6) are at most 30, and there
+// nothing more. The coin pieces of `economy::split_drop_extra` (.., 20, 24, 6) are at most 30, and there
 // are three tries for a weapon.
 inline constexpr std::size_t COIN_CAP = 30;
 inline constexpr std::size_t POTION_CAP = 64;

@@ -52,32 +52,32 @@ std::vector<std::uint8_t> World::items_order() const {
 }
 
 bool World::try_buy(std::size_t u) {
-    if (u >= SHOP_ITEM_COUNT) return false;
-    const auto item = static_cast<ShopItem>(u);
-    const auto price = cost(profile.upgrades, item);  // none at the level cap
+    if (u >= economy::SHOP_ITEM_COUNT) return false;
+    const auto item = static_cast<economy::ShopItem>(u);
+    const auto price = economy::cost(profile.upgrades, item);  // none at the level cap
     if (!price || profile.coins.v < *price) return false;
     profile.coins -= *price;
     switch (item) {
-        case ShopItem::Hp: profile.upgrades.hp += 1; break;
-        case ShopItem::Stamina: profile.upgrades.stamina += 1; break;
-        case ShopItem::Attack: profile.upgrades.attack += 1; break;
-        case ShopItem::Reaction: profile.upgrades.reaction += 1; break;
-        case ShopItem::Speed: profile.upgrades.speed += 1; break;
+        case economy::ShopItem::Hp: profile.upgrades.hp += 1; break;
+        case economy::ShopItem::Stamina: profile.upgrades.stamina += 1; break;
+        case economy::ShopItem::Attack: profile.upgrades.attack += 1; break;
+        case economy::ShopItem::Reaction: profile.upgrades.reaction += 1; break;
+        case economy::ShopItem::Speed: profile.upgrades.speed += 1; break;
     }
     sync_player();
     return true;
 }
 
 bool World::try_buy_combo(std::size_t n) {
-    const ComboState st = combo_state(profile, n);
-    if (st.kind != ComboState::Kind::NextStep && st.kind != ComboState::Kind::NextMastery) return false;
+    const economy::ComboState st = economy::combo_state(profile, n);
+    if (st.kind != economy::ComboState::Kind::NextStep && st.kind != economy::ComboState::Kind::NextMastery) return false;
     if (profile.coins.v < st.price) return false;
     const std::span<const combos::ComboDef> cat = combos::catalog();
     if (n >= cat.size()) return false;
     profile.coins -= st.price;
     const std::string& name = cat[n].name;
-    if (st.kind == ComboState::Kind::NextMastery) {
-        profile.mastery[name] = static_cast<std::uint8_t>(mastered_steps(profile, n) + 1);
+    if (st.kind == economy::ComboState::Kind::NextMastery) {
+        profile.mastery[name] = static_cast<std::uint8_t>(economy::mastered_steps(profile, n) + 1);
     } else {
         std::uint8_t& bought = profile.combos[name];
         bought = static_cast<std::uint8_t>(std::min(bought + 1, 255));
@@ -117,8 +117,8 @@ std::optional<outfits::Outfit> World::worn_outfit() const {
 }
 
 bool World::prestige() {
-    Profile next = profile;
-    if (!world::prestige(next)) return false;
+    profile::Profile next = profile;
+    if (!economy::prestige(next)) return false;
     // The window placement is the host's, not the run's: a prestige never moves the window.
     device::Position placement = std::move(position);
     *this = World::create(seed, next);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/combat.hpp"
 #include "sim/world/fighter.hpp"
 

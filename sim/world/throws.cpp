@@ -68,7 +68,7 @@ void World::release_shots(StepEvents& ev, bool speed_pass) {
         float aim_x = f.x + 50.0f;
         float aim_y = f.y + 16.0f;
         if (aim_at < fighters.size() && aim_at != i) {
-            const rig::Vec2 p = rig::torso(fighters[aim_at]);
+            const rig::Vec2 p = fighter::torso(fighters[aim_at]);
             aim_x = p.x;
             aim_y = p.y;
         }

@@ -298,8 +298,8 @@ void World::animate(std::vector<Fighter>& fs) {
                 foe = anim::Vec2{o.x - me.x, o.y - me.y};
             }
         }
-        anim::update_stance(fs[i], foe);
-        anim::track(fs[i]);
+        fighter::update_stance(fs[i], foe);
+        fighter::track(fs[i]);
     }
 }
 

@@ -38,8 +38,8 @@ constexpr std::size_t WAVE_LIMIT = 3;  // enemies spawned at once; the rest foll
 constexpr std::uint16_t FADE_TICKS = 120;
 
 // The player's stats and mind as the profile makes them.
-std::pair<fighter::Stats, fighter::Mind> player_stats(const Profile& p) {
-    return {stats(p.upgrades), mind(p.upgrades, AGGRESSION, book(p))};
+std::pair<fighter::Stats, fighter::Mind> player_stats(const profile::Profile& p) {
+    return {economy::stats(p.upgrades), economy::mind(p.upgrades, AGGRESSION, economy::book(p))};
 }
 
 bool is_raised(const stage::Stage& st, std::uint8_t platform) {
@@ -48,11 +48,11 @@ bool is_raised(const stage::Stage& st, std::uint8_t platform) {
 
 }  // namespace
 
-std::size_t stocked_potions(const Profile& p) {
+std::size_t stocked_potions(const profile::Profile& p) {
     return std::size_t{p.potions} + p.energy_potions + p.strength_potions + p.speed_potions;
 }
 
-std::uint8_t& potion_stock(Profile& p, std::uint8_t kind) {
+std::uint8_t& potion_stock(profile::Profile& p, std::uint8_t kind) {
     switch (kind) {
         case 0: return p.potions;
         case 1: return p.energy_potions;
@@ -61,7 +61,7 @@ std::uint8_t& potion_stock(Profile& p, std::uint8_t kind) {
     }
 }
 
-std::uint8_t potion_stock(const Profile& p, std::uint8_t kind) {
+std::uint8_t potion_stock(const profile::Profile& p, std::uint8_t kind) {
     switch (kind) {
         case 0: return p.potions;
         case 1: return p.energy_potions;
@@ -86,7 +86,7 @@ bool lying_down(FighterState s) {
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Construction
 
-World World::create(std::uint64_t seed, const Profile& profile) {
+World World::create(std::uint64_t seed, const profile::Profile& profile) {
     World w;
     const auto [st, md] = player_stats(profile);
     Fighter player = Fighter::fresh(0, 40.0f, st, md, rng::mix(seed, PLAYER_SALT));
@@ -112,17 +112,17 @@ World World::create(std::uint64_t seed, const Profile& profile) {
     return w;
 }
 
-World World::at_stage(std::uint64_t seed, const Profile& profile, std::uint32_t n) {
+World World::at_stage(std::uint64_t seed, const profile::Profile& profile, std::uint32_t n) {
     World w = create(seed, profile);
     w.begin_stage(n);
     return w;
 }
 
 World World::sparring_world(std::uint64_t seed) {
-    Profile p;
+    profile::Profile p;
     p.ground_seed = 1;
     p.body = fighter::BodyKind::Male;
-    p.options.lang = Lang::En;
+    p.options.lang = profile::Lang::En;
     p.held.reset();
     World w = create(seed, p);
     w.sparring = true;

@@ -25,11 +25,11 @@
 #include "sim/anim/rig.hpp"
 #include "sim/base/rng.hpp"
 #include "sim/catalog/campaign.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/catalog/outfits.hpp"
 #include "sim/profile/device.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "sim/world/combat.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/rain.hpp"
@@ -220,10 +220,10 @@ inline constexpr std::size_t BLAST_CAP = 64;
 // Potions the player may stock, all kinds together; a potion picked up beyond it is drunk at once.
 inline constexpr std::size_t POTION_STOCK_LIMIT = 15;
 // The potions a profile stocks, all kinds together.
-std::size_t stocked_potions(const Profile& p);
+std::size_t stocked_potions(const profile::Profile& p);
 // The stock of one potion kind (0 healing, 1 energy, 2 strength, 3 speed; anything above counts as 3).
-std::uint8_t& potion_stock(Profile& p, std::uint8_t kind);
-std::uint8_t potion_stock(const Profile& p, std::uint8_t kind);
+std::uint8_t& potion_stock(profile::Profile& p, std::uint8_t kind);
+std::uint8_t potion_stock(const profile::Profile& p, std::uint8_t kind);
 // The hand's cap of a pile item (stones 5, bananas and grenades 3), 0 for any other kind.
 std::uint8_t pile_cap(items::ItemKind k);
 // Fallen, dead or knocked down.
@@ -307,7 +307,7 @@ inline constexpr fighter::Stats SPARRING_STATS = {100.0f, 100.0f, 1.0f, 1.0f, 1.
 struct World {
     campaign::StagePlan plan;          // the waves of the current stage
     device::Position position;         // the window placement; put here by the host, read by no rule
-    Profile profile;                   // the world's working copy of the player's record
+    profile::Profile profile;                   // the world's working copy of the player's record
     u128 coins_dropped = 0;            // run counters (wrapping)
     u128 coins_rained = 0;
     u128 coins_collected = 0;
@@ -353,9 +353,9 @@ struct World {
     // -- Construction
 
     // A new world from a run seed and the player's profile, with the first wave of stage 1.
-    static World create(std::uint64_t seed, const Profile& profile);
+    static World create(std::uint64_t seed, const profile::Profile& profile);
     // A new world moved straight to stage n.
-    static World at_stage(std::uint64_t seed, const Profile& profile, std::uint32_t n);
+    static World at_stage(std::uint64_t seed, const profile::Profile& profile, std::uint32_t n);
     // A practice world: the player and one partner of equal stats who know every combo.
     static World sparring_world(std::uint64_t seed);
 

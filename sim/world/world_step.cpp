@@ -299,7 +299,7 @@ void settle_sparring(World& w, StepEvents& ev) {
             const bool partner = w.fighters[1].present;
             if (player && !partner) {
                 count_up(w.profile.wins);
-                const u128 v = w.spawn_coins_with(rig::segments(w.fighters[1]), 0);
+                const u128 v = w.spawn_coins_with(fighter::segments(w.fighters[1]), 0);
                 w.gain_weapon_xp(v);
                 ev.outcome = 1;
                 to(FightPhase::Won);
@@ -361,7 +361,7 @@ void settle_run(World& w, StepEvents& ev) {
         e.present = false;
         e.hp = 0.0f;
         set_state(e, FighterState::Fallen);
-        kos.push_back({e.enemy_id, rig::segments(e), e.carried_potion});
+        kos.push_back({e.enemy_id, fighter::segments(e), e.carried_potion});
         e.carried_potion = fighter::NO_POTION;
     }
     for (std::size_t k = 1; k <= kos.size(); ++k) reward(w, kos[k - 1], s > k ? s - k : 0, ev);

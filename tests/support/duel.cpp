@@ -24,7 +24,7 @@ void settle(fighter::Fighter& f, float x, std::int8_t facing) {
 }  // namespace
 
 world::World duel_world() {
-    world::Profile p;
+    profile::Profile p;
     p.ground_seed = 42;
     world::World w = world::World::create(3, p);
     if (w.fighters.size() < 2) w.push_fighter(w.fighters[0]);

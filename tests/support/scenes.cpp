@@ -11,10 +11,10 @@ constexpr std::uint64_t SEED = 0x5EED5EEDull;
 
 }  // namespace
 
-world::World quiet_world() { return world::World::create(SEED, world::Profile{}); }
+world::World quiet_world() { return world::World::create(SEED, profile::Profile{}); }
 
 world::World busy_world(std::uint64_t tick) {
-    world::Profile p;
+    profile::Profile p;
     p.best_stage = 5;
     p.ground_seed = 77;
     p.potions = 3;

@@ -28,7 +28,7 @@
 #include "sim/anim/anim.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/anim/rig.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/nota.hpp"
 #include "tools/gen_art/figure.hpp"
 #include "tools/gen_art/gen.hpp"

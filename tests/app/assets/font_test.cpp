@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/base/utf8.hpp"
+#include "app/assets/damage.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -313,6 +314,34 @@ TEST(FontDraw, PixelsOutsideTheBufferAreSkipped) {
     // Far-off pens do not wrap round into the buffer.
     EXPECT_EQ(drawn(nullptr, 6, 6, INT32_MAX - 3, 0, "????"), empty);
     EXPECT_EQ(drawn(nullptr, 6, 6, INT32_MIN, INT32_MIN, "????"), empty);
+}
+
+// A canvas as wide or high as the 32-bit sizes go: the cells at its far end are told to a watch without
+// their edges leaving the 32-bit range (they lie beyond every tile), and nothing is drawn past the buffer.
+TEST(FontDraw, CellsAtTheFarEndOfTheWidestCanvasesMarkNoTileAndDrawNothing) {
+    struct Case {
+        const char* name;
+        std::uint32_t width, height;
+        std::int32_t x, y;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the last cell of a row", UINT32_MAX, 8, INT32_MAX - 3, 0, "?"},
+        {"a pen gone past the 32-bit range", UINT32_MAX, 8, INT32_MAX - 3, 0, "????"},
+        {"the last cell of a column", 8, UINT32_MAX, 0, INT32_MAX - 3, "?"},
+        {"both at once", UINT32_MAX, UINT32_MAX, INT32_MAX - 1, INT32_MAX - 1, "1?1?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> px(4 * 8 * 8, 0);
+        damage::Watch watch;
+        {
+            const damage::Watching on(watch, px);
+            font::draw_with(nullptr, px, c.width, c.height, c.x, c.y, c.text, WHITE);
+        }
+        EXPECT_TRUE(watch.tiles.empty());
+        EXPECT_EQ(px, std::vector<std::uint8_t>(px.size(), 0));
+    }
 }
 
 TEST(FontDraw, BlendsByTheOverRuleAndAlphaZeroDrawsNothing) {

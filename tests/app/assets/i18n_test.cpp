@@ -21,12 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
-using world::Lang;
+using profile::Lang;
 
 const fs::path SHIPPED = fs::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n";
 
 Lang lang_at(std::size_t i) { return static_cast<Lang>(i); }
-std::string code_at(std::size_t i) { return std::string(world::code(lang_at(i))); }
+std::string code_at(std::size_t i) { return std::string(profile::code(lang_at(i))); }
 
 // The code points of a well-formed UTF-8 text.
 std::vector<char32_t> chars_of(std::string_view s) {
@@ -50,7 +50,7 @@ std::string catalog_text(const std::vector<std::pair<std::string, std::string>>&
 // A folder with a catalog for each language, all holding `entries`, but none for the codes in `skip`.
 void write_catalogs(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& entries,
                     const std::set<std::string>& skip = {}) {
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i)
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
         if (!skip.contains(code_at(i))) dir.write(code_at(i) + ".nota", catalog_text(entries));
 }
 
@@ -205,7 +205,7 @@ TEST(I18nShipped, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
     ASSERT_FALSE(text_keys::outfit_keys().empty());
     const std::set<std::string_view> listed(keys.begin(), keys.end());
     ASSERT_EQ(listed.size(), keys.size());
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         SCOPED_TRACE(code_at(i));
         const i18n::Catalog& cat = shipped()[i];
         for (std::string_view k : keys) EXPECT_TRUE(cat.contains(k)) << "missing " << k;
@@ -219,7 +219,7 @@ TEST(I18nShipped, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
 
 TEST(I18nShipped, EveryTextFitsItsPlace) {
     for (const text_keys::Place& p : text_keys::all_places()) {
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
             const Lang lang = lang_at(i);
             if (text_keys::fits(p, shipped(), lang)) continue;
             std::string texts;
@@ -252,7 +252,7 @@ TEST(I18nShipped, TextsThatStandSideBySideReadApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
             SCOPED_TRACE(code_at(i));
             std::set<std::string> seen;
             for (std::string_view k : c.keys) {
@@ -268,7 +268,7 @@ TEST(I18nShipped, TextsThatStandSideBySideReadApart) {
 TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
     // One entry per line, the outfits' names in one block right before "outfit_tier", and the closing
     // brace alone on the last line: the editor inserts new outfit names by these lines.
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         SCOPED_TRACE(code_at(i));
         const std::string text = test_support::read_all(SHIPPED / i18n::file_name(lang_at(i)));
         std::vector<std::string> lines;
@@ -298,7 +298,7 @@ TEST(I18nShipped, EveryCharacterIsNarrowOrInTheGlyphFile) {
     if (!fs::exists(glyph_file)) GTEST_SKIP() << "no glyph file at " << glyph_file << " yet";
     auto glyphs = font::read_unifont(glyph_file);
     ASSERT_TRUE(glyphs) << glyphs.error();
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         SCOPED_TRACE(code_at(i));
         std::set<char32_t> missing;
         for (const auto& [k, v] : shipped()[i])

@@ -1,5 +1,6 @@
 // The combo editor: opening in both modes, the rows' order and derived values, the problem check, the
 // catalog cache and the preview it drives; prices per step and the totals a save changes.
+#include "sim/anim/rig.hpp"
 #include "app/content/combos.hpp"
 
 #include <gtest/gtest.h>
@@ -456,7 +457,7 @@ TEST(ComboMoves, UsableMovesAreTheBareHandedGroundMovesInIdOrder) {
         SCOPED_TRACE(moves::name(m));
         const bool listed = std::find(u.begin(), u.end(), m) != u.end();
         const bool bare = moves::index(m) <= moves::index(AuraBurst) || m == HopBack || m == NoseWhip || m == KiBomb;
-        EXPECT_EQ(listed, bare && !moves::move_def(m).air_only);
+        EXPECT_EQ(listed, bare && !rig::move_def(m).air_only);
     }
     EXPECT_EQ(std::find(u.begin(), u.end(), AirKick), u.end());
     EXPECT_NE(std::find(u.begin(), u.end(), KiBomb), u.end());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/dev/preview.hpp"
 #include "sim/catalog/combos.hpp"
 #include "tests/app/dev/gif_reader.hpp"
@@ -151,7 +152,7 @@ TEST_F(AnimCommand, WritesEveryMoveAndTheFilteredCombosWithTheirReport) {
 
     // The jab's first frame is the duel one step on, as painted here, within the quantiser's error.
     paint::View view = paint::View::create(test_support::shipped_assets());
-    const float gap = std::clamp(moves::reach(moves::move_def(moves::MoveId::Jab)) - 6.0f, 14.0f, 30.0f);
+    const float gap = std::clamp(moves::reach(rig::move_def(moves::MoveId::Jab)) - 6.0f, 14.0f, 30.0f);
     world::World w = preview::duel(gap);
     w.fighters[1].hp = w.fighters[1].stats.max_hp = 10000.0f;
     w.forced[0] = fighter::Input{};
@@ -204,7 +205,7 @@ TEST_F(AnimCommand, EveryWeaponGunAndThrowMovePlaysWithItsItemAndCountsItsHits) 
         // Its active part moves: the frames from just before the first active frame to just after the
         // last are not all one picture. (Frame k of the GIF is the world after step k + 1; the move is
         // asked for, or begun, before the first step.)
-        const moves::MoveDef d = moves::move_def(m);
+        const moves::MoveDef d = rig::move_def(m);
         const std::size_t first = d.startup > 0 ? d.startup - 1u : 0u;
         const std::size_t last = std::min<std::size_t>(d.startup + d.active, g.frames.size() - 1);
         ASSERT_LT(first, last);

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/dev/dump.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "tests/app/dev/dev_files.hpp"
 #include "tests/app/dev/gif_reader.hpp"
 

@@ -79,7 +79,7 @@ TEST(CoinCharts, SplitRowsAreColouredByTheirSums) {
     const std::vector<money::u128> values = {7, 37, 187, 1234, 99999, 1234567, 80000000, 1000000000};
     for (std::size_t r = 0; r < values.size(); ++r) {
         money::u128 sum = 0;
-        for (const money::u128 p : world::coin_pieces(values[r])) sum += p;
+        for (const money::u128 p : economy::coin_pieces(values[r])) sum += p;
         const std::vector<int> want = sum == values[r] ? std::vector<int>{150, 220, 150, 255} : std::vector<int>{240, 196, 96, 255};
         bool found = false;
         for (int y = 8 + 8 * static_cast<int>(r); y < 16 + 8 * static_cast<int>(r); ++y)

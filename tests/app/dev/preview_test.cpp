@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/dev/dump.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
@@ -185,7 +186,7 @@ TEST_F(Recording, AOneMoveStringEndsAfterItsQuietSteps) {
     ASSERT_TRUE(gif->close());
     EXPECT_EQ(gif->frames(), sheet.cells.size());
     // The attack lasts its frames; then 23 quiet steps.
-    const moves::MoveDef def = moves::move_def(moves::MoveId::Jab);
+    const moves::MoveDef def = rig::move_def(moves::MoveId::Jab);
     const std::size_t attack = std::size_t{def.startup} + def.active + def.recovery;
     EXPECT_GE(sheet.cells.size(), attack + 23);
     EXPECT_LE(sheet.cells.size(), attack + 23 + 3);

@@ -10,7 +10,7 @@
 #include "app/editor/commit.hpp"
 #include "app/editor/editor.hpp"
 #include "app/pack/files.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/editors.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
@@ -384,7 +384,7 @@ TEST(EditorSave, AfterASaveEveryBlankNameShowsTheEnglishNameThatWasWritten) {
     const auto names = editor::pack::load_names(root);
     ASSERT_TRUE(names) << names.error();
     for (std::size_t i = 0; i <= blanks.size(); ++i) {
-        const std::string code(world::LANG_CODES[i]);
+        const std::string code(profile::LANG_CODES[i]);
         SCOPED_TRACE(code);
         EXPECT_EQ(names->at(ed.chars.def->id).at(code), "Bob");
         EXPECT_EQ(ed.chars.names[i], "Bob");

@@ -514,8 +514,8 @@ struct Photographs {
 Photographs play_and_photograph(Shows how, int photographs) {
     paint::View view = paint::View::create(test_support::shipped_assets());
     ViewPainter painter(view);
-    world::Profile profile;
-    profile.options.lang = world::Lang::En;
+    profile::Profile profile;
+    profile.options.lang = profile::Lang::En;
     profile.options.fps = 60;
     world::World w = world::World::create(arena_host::world_seed(profile), profile);
     const std::filesystem::path position =

@@ -86,7 +86,7 @@ hot::Zone zone(Kind k, std::int32_t x, std::int32_t y, std::int32_t w = 10, std:
 
 struct Rig : ::testing::Test {
     Nanos clock{0};
-    world::World w = world::World::create(1, world::Profile{});
+    world::World w = world::World::create(1, profile::Profile{});
     placement::Placement place{(std::filesystem::temp_directory_path() / "tavvik-host-test-position.nota").string(),
                                device::make_guard({})};
     std::vector<std::string> saved;
@@ -187,10 +187,10 @@ TEST_F(Rig, EveryKindActsOnThePageWorldOptionsPositionOrPainter) {
         {"opacity 0.92 to 1", zone(Kind::Opacity, 0, 0), [](Rig& r) { r.w.profile.options.opacity = 0.92f; },
          [](Rig& r) { EXPECT_FLOAT_EQ(r.w.profile.options.opacity, 1.0f); }},
         {"sound page", zone(Kind::SoundPage, 0, 0), nothing, page_is(4)},
-        {"corner", zone(Kind::Corner, 0, 0), [](Rig& r) { r.w.position.corner = world::Corner::TopRight; },
-         [](Rig& r) { EXPECT_EQ(r.w.position.corner, world::Corner::BottomRight); }},
+        {"corner", zone(Kind::Corner, 0, 0), [](Rig& r) { r.w.position.corner = profile::Corner::TopRight; },
+         [](Rig& r) { EXPECT_EQ(r.w.position.corner, profile::Corner::BottomRight); }},
         {"corner from bottom right", zone(Kind::Corner, 0, 0), nothing,
-         [](Rig& r) { EXPECT_EQ(r.w.position.corner, world::Corner::BottomLeft); }},
+         [](Rig& r) { EXPECT_EQ(r.w.position.corner, profile::Corner::BottomLeft); }},
         {"margin 12 to 0", zone(Kind::Margin, 0, 0), [](Rig& r) { r.w.position.margin = 12; },
          [](Rig& r) { EXPECT_EQ(r.w.position.margin, 0); }},
         {"margin 16 to 32", zone(Kind::Margin, 0, 0), [](Rig& r) { r.w.position.margin = 16; },
@@ -214,7 +214,7 @@ TEST_F(Rig, EveryKindActsOnThePageWorldOptionsPositionOrPainter) {
         {"impact", zone(Kind::ImpactToggle, 0, 0), nothing, [](Rig& r) { EXPECT_EQ(r.painter.impact, 1); }},
         {"squish", zone(Kind::SquishToggle, 0, 0), nothing, [](Rig& r) { EXPECT_EQ(r.painter.squish, 1); }},
         {"language", zone(Kind::Language, 0, 0, 10, 10, 3), nothing,
-         [](Rig& r) { EXPECT_EQ(r.w.profile.options.lang, world::Lang::Fr); }},
+         [](Rig& r) { EXPECT_EQ(r.w.profile.options.lang, profile::Lang::Fr); }},
         {"outfits open", zone(Kind::OutfitsButton, 0, 0), nothing, page_is(7)},
         {"outfits close", zone(Kind::OutfitsButton, 0, 0), page_at(7), page_is(0)},
         {"prestige page", zone(Kind::PrestigeButton, 0, 0), nothing, page_is(8)},
@@ -222,11 +222,11 @@ TEST_F(Rig, EveryKindActsOnThePageWorldOptionsPositionOrPainter) {
         {"prestige refused closes the page and keeps the place", zone(Kind::ConfirmPrestige, 0, 0),
          [](Rig& r) {
              r.h.loop.page = 8;
-             r.w.position.corner = world::Corner::TopLeft;
+             r.w.position.corner = profile::Corner::TopLeft;
          },
          [](Rig& r) {
              EXPECT_EQ(r.h.loop.page, 0);
-             EXPECT_EQ(r.w.position.corner, world::Corner::TopLeft);
+             EXPECT_EQ(r.w.position.corner, profile::Corner::TopLeft);
          }},
         {"always on top", zone(Kind::OnTop, 0, 0), nothing, [](Rig& r) { EXPECT_FALSE(r.w.position.always_on_top); }},
         {"position page", zone(Kind::PositionPage, 0, 0), nothing, page_is(9)},
@@ -240,7 +240,7 @@ TEST_F(Rig, EveryKindActsOnThePageWorldOptionsPositionOrPainter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig& r = *this;
-        w = world::World::create(1, world::Profile{});
+        w = world::World::create(1, profile::Profile{});
         w.profile.options.scale = 1;
         painter = FakePainter{};
         h.loop = arena_host::start_loop(w, painter, desktop, false);
@@ -280,7 +280,7 @@ TEST_F(Rig, ReleaseActsOnlyOnTheZoneItWasPressedOn) {
         SCOPED_TRACE(c.name);
         sounds.clear();
         saved.clear();
-        const world::Profile before = w.profile;
+        const profile::Profile before = w.profile;
         h.loop.zones = {c.pressed, c.released};
         move(c.pressed.x, c.pressed.y);
         arena_host::press(h, client(c.pressed.x, c.pressed.y).first);
@@ -310,7 +310,7 @@ TEST_F(Rig, VolumeSliderFollowsTheCursorInTwentieths) {
     EXPECT_EQ(clicks(), 1u);
     move(20, 21);  // beyond its left edge, the other slider untouched
     EXPECT_EQ(w.profile.options.vol_coins, 0.0f);
-    EXPECT_EQ(w.profile.options.vol_attacks, world::Profile{}.options.vol_attacks);
+    EXPECT_EQ(w.profile.options.vol_attacks, profile::Profile{}.options.vol_attacks);
     h.loop.zones = {zone(Kind::Volume, 50, 20, 100, 6, 2)};
     move(97, 60);  // 47 % along a wider slider: 0.45
     EXPECT_FLOAT_EQ(w.profile.options.vol_coins, 0.45f);
@@ -383,10 +383,10 @@ TEST_F(Rig, AnUnconfirmedCornerGoesBackAfter300sAndAPressKeepsIt) {
     EXPECT_NE(window.at, home);
     clock = 301s;
     ASSERT_TRUE(arena_host::turn(h));
-    EXPECT_EQ(w.position.corner, world::Corner::BottomRight);
+    EXPECT_EQ(w.position.corner, profile::Corner::BottomRight);
     EXPECT_EQ(window.at, home);
     ASSERT_TRUE(device::load(place.path));  // the confirmed place is written once more
-    EXPECT_EQ(device::load(place.path)->corner, world::Corner::BottomRight);
+    EXPECT_EQ(device::load(place.path)->corner, profile::Corner::BottomRight);
 
     // Again, now confirmed by a press on the arena.
     click(zone(Kind::Corner, 0, 0));
@@ -397,15 +397,15 @@ TEST_F(Rig, AnUnconfirmedCornerGoesBackAfter300sAndAPressKeepsIt) {
     arena_host::release(h);
     clock = 800s;
     ASSERT_TRUE(arena_host::turn(h));
-    EXPECT_EQ(w.position.corner, world::Corner::BottomLeft);
+    EXPECT_EQ(w.position.corner, profile::Corner::BottomLeft);
     const std::optional<device::Position> file = device::load(place.path);
     ASSERT_TRUE(file);
-    EXPECT_EQ(file->corner, world::Corner::BottomLeft);
+    EXPECT_EQ(file->corner, profile::Corner::BottomLeft);
 }
 
 TEST_F(Rig, ShopZonesBuyWhenAffordable) {
     w.profile.coins = 1'000'000'000;
-    const world::u128 before = w.profile.coins.v;
+    const money::u128 before = w.profile.coins.v;
     click(zone(Kind::BuyUpgrade, 0, 0, 10, 10, 0));
     EXPECT_EQ(w.profile.upgrades.hp, 1u);
     click(zone(Kind::BuyGood, 0, 0, 10, 10, 0, 22));  // the stone, by the shop order
@@ -413,7 +413,7 @@ TEST_F(Rig, ShopZonesBuyWhenAffordable) {
     EXPECT_EQ(w.fighters[0].held->kind, items::ItemKind::Stone);
     EXPECT_LT(w.profile.coins.v, before);
     w.profile.coins = 0;
-    const world::Profile broke = w.profile;
+    const profile::Profile broke = w.profile;
     click(zone(Kind::BuyUpgrade, 0, 0, 10, 10, 0));
     EXPECT_EQ(w.profile, broke);
     EXPECT_EQ(clicks(), 3u);  // a refused purchase still clicks
@@ -459,8 +459,8 @@ TEST_F(Rig, AMoveOverTheArenaOrNoZoneSweepsTheCoinsWithinReachOfTheCursor) {
 }
 
 TEST_F(Rig, PrestigeRebuildsTheWorldButKeepsTheWindowWhereItIs) {
-    w = world::World::at_stage(9, world::Profile{}, 12);
-    w.position.corner = world::Corner::TopLeft;
+    w = world::World::at_stage(9, profile::Profile{}, 12);
+    w.position.corner = profile::Corner::TopLeft;
     w.position.margin = 30;
     const device::Position placed = w.position;
     h.loop.page = PAGE_PRESTIGE;

@@ -1,6 +1,7 @@
 // Autosave: only changed texts are written, the newest of a backlog only, flushes are answered in
 // order, failed writes are reported and written again at the end; the watchdog ends the process; and a
 // process killed at any moment of its autosaves leaves a whole save no older than its last flush.
+#include "sim/base/disk.hpp"
 #include "app/host/autosave.hpp"
 
 #include <gtest/gtest.h>
@@ -37,13 +38,13 @@ using namespace std::chrono_literals;
 using test_support::TempDir;
 using test_support::utf8;
 
-world::Profile profile_with(std::uint32_t wins) {
-    world::Profile p;
+profile::Profile profile_with(std::uint32_t wins) {
+    profile::Profile p;
     p.wins = wins;
     return p;
 }
 
-std::string text_of(std::uint32_t wins) { return world::to_nota(profile_with(wins)).value(); }
+std::string text_of(std::uint32_t wins) { return profile::to_nota(profile_with(wins)).value(); }
 
 // ---------------------------------------------------------------------------------------------------
 // Child processes: this test program runs itself with TAVVIK_AUTOSAVE_CHILD set to "<mode>:<path>".
@@ -121,7 +122,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
             if (self->fail_next > 0)
                 --self->fail_next;
             else
-                result = world::write_atomic(path, text);
+                result = disk::write_atomic(path, text);
             ++self->finished;
             self->changed.notify_all();
             return result;
@@ -144,7 +145,7 @@ struct Recorder : std::enable_shared_from_this<Recorder> {
     std::vector<std::uint32_t> seen() {
         std::lock_guard lock(mutex);
         std::vector<std::uint32_t> wins;
-        for (const std::string& t : texts) wins.push_back(world::read_profile(t).value().wins);
+        for (const std::string& t : texts) wins.push_back(profile::read_profile(t).value().wins);
         return wins;
     }
 };
@@ -344,7 +345,7 @@ TEST(KillTest, AKilledProcessLeavesAWholeSaveNoOlderThanItsLastFlush) {
         }
         ++with_file;
         with_ack += acked > 0;
-        const Result<world::Profile> saved = world::read_profile(test_support::read_all(file));
+        const Result<profile::Profile> saved = profile::read_profile(test_support::read_all(file));
         ASSERT_TRUE(saved) << saved.error();
         EXPECT_GE(saved->wins, acked);
         most_wins = std::max(most_wins, saved->wins);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/host/arena_window.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/game_process.hpp"
 #include "tests/support/tavvik_exe.hpp"
@@ -136,7 +136,7 @@ Point screen_of(Point origin, std::int32_t x, std::int32_t y) {
 }
 
 // Where a position puts the window on this desktop.
-Point expected_at(world::Corner corner) {
+Point expected_at(profile::Corner corner) {
     device::Position p;
     p.corner = corner;
     const Result<Point> at = arena_window::place(SCALE, p);
@@ -179,8 +179,8 @@ bool click_shown(Point origin, Point arena) {
 }
 
 // The profile in the save file now; none while there is no readable one.
-std::optional<world::Profile> saved_profile(const std::filesystem::path& save) {
-    return world::from_nota(test_support::read_all(save));
+std::optional<profile::Profile> saved_profile(const std::filesystem::path& save) {
+    return profile::from_nota(test_support::read_all(save));
 }
 
 // One value per arena pixel (the middle of its square on the screen), rows of host::ARENA_W; 0 where the
@@ -304,7 +304,7 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
         // The fresh profile was written before the window opened.
         EXPECT_TRUE(std::filesystem::exists(save));
         const Point origin{win->x0, win->y0};
-        EXPECT_EQ(origin, expected_at(world::Corner::BottomRight));
+        EXPECT_EQ(origin, expected_at(profile::Corner::BottomRight));
         EXPECT_EQ(win->x1 - win->x0, 211 * static_cast<std::int32_t>(SCALE));
 
         // The picture over the arena's width (which always lies on the screen) moves on by itself.
@@ -325,7 +325,7 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
         click_at(screen_of(origin, POSITION_BUTTON.x, POSITION_BUTTON.y));
         std::this_thread::sleep_for(400ms);
         click_at(screen_of(origin, CORNER_BUTTON.x, CORNER_BUTTON.y));
-        const Point left = expected_at(world::Corner::BottomLeft);
+        const Point left = expected_at(profile::Corner::BottomLeft);
         EXPECT_TRUE(wait_for([&] {
             win = game.window();
             return win && Point{win->x0, win->y0} == left;
@@ -343,7 +343,7 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
         ASSERT_TRUE(game.started());
         std::optional<Area> win;
         ASSERT_TRUE(wait_for([&] { return (win = game.window()).has_value(); })) << "no game window";
-        EXPECT_EQ((Point{win->x0, win->y0}), expected_at(world::Corner::BottomRight));
+        EXPECT_EQ((Point{win->x0, win->y0}), expected_at(profile::Corner::BottomRight));
         game.close();
         EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
     }
@@ -356,15 +356,15 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
     ASSERT_TRUE(std::filesystem::exists(test_support::tavvik_exe())) << test_support::tavvik_exe();
-    world::Profile start;
+    profile::Profile start;
     start.ground_seed = 7919;
     start.coins = 1000;
     start.upgrades.attack = 30;
     start.upgrades.hp = 30;
     start.best_stage = 5;
-    start.options.lang = world::Lang::En;
+    start.options.lang = profile::Lang::En;
     std::filesystem::create_directories(save.parent_path());
-    ASSERT_TRUE(world::save(start, test_support::utf8(save)));
+    ASSERT_TRUE(profile::save(start, test_support::utf8(save)));
 
     {
         Game game(data.path());
@@ -429,7 +429,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         ASSERT_TRUE(swept) << "no coins lying still were swept up in two and a half minutes";
 
         // A buy: every click hands the profile to the save at once, the swept coins with it.
-        std::optional<world::Profile> p;
+        std::optional<profile::Profile> p;
         click_at(at(SHOP_BUTTON));
         EXPECT_TRUE(wait_for([&] {
             p = saved_profile(save);
@@ -461,7 +461,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         game.close();
         EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
     }
-    std::optional<world::Profile> closed = saved_profile(save);
+    std::optional<profile::Profile> closed = saved_profile(save);
     ASSERT_TRUE(closed.has_value());
     EXPECT_EQ(closed->prestiges, 1u);
     EXPECT_GT(closed->prestige_bonus, 0u);
@@ -474,7 +474,7 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
         game.close();
         EXPECT_EQ(game.wait_exit(20s), std::optional<int>(0));
     }
-    const std::optional<world::Profile> again = saved_profile(save);
+    const std::optional<profile::Profile> again = saved_profile(save);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->prestiges, 1u);
     EXPECT_EQ(again->prestige_bonus, closed->prestige_bonus);

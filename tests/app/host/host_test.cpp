@@ -11,7 +11,7 @@ using device::Position;
 using host::Area;
 using host::Monitor;
 using host::Point;
-using world::Corner;
+using profile::Corner;
 
 namespace {
 

@@ -15,7 +15,7 @@ namespace {
 
 Position moved_to_top_left() {
     Position p;
-    p.corner = world::Corner::TopLeft;
+    p.corner = profile::Corner::TopLeft;
     return p;
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/game_process.hpp"
@@ -27,7 +27,7 @@ using test_support::wait_for;
 
 // The fights a saved profile has seen; a game only ever adds to them.
 std::optional<std::uint32_t> fights_in(const fs::path& save) {
-    const std::optional<world::Profile> p = world::from_nota(test_support::read_all(save));
+    const std::optional<profile::Profile> p = profile::from_nota(test_support::read_all(save));
     if (!p) return std::nullopt;
     return p->wins + p->losses;
 }
@@ -38,13 +38,13 @@ TEST(OneGamePerSaveFolder, ASecondGameIsRefusedAtOnceTheFirstSavesOnAndAKilledOn
     const fs::path save = folder / "save.nota";
     ASSERT_TRUE(fs::exists(test_support::tavvik_exe())) << test_support::tavvik_exe();
     // A fighter that wins its fights quickly, so that the first game saves every few seconds.
-    world::Profile start;
+    profile::Profile start;
     start.ground_seed = 7919;
     start.upgrades.attack = 30;
     start.upgrades.hp = 30;
-    start.options.lang = world::Lang::En;
+    start.options.lang = profile::Lang::En;
     fs::create_directories(folder);
-    ASSERT_TRUE(world::save(start, test_support::utf8(save)));
+    ASSERT_TRUE(profile::save(start, test_support::utf8(save)));
 
     Game first(data.path());
     ASSERT_TRUE(first.started());

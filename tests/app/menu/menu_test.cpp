@@ -37,8 +37,8 @@ const art::Assets& assets() {
     return a;
 }
 
-world::World make_world(world::Lang lang) {
-    world::Profile p;
+world::World make_world(profile::Lang lang) {
+    profile::Profile p;
     p.options.lang = lang;
     return world::World::create(7, p);
 }
@@ -88,38 +88,38 @@ TEST(MenuZones, PagesListTheirZonesInDrawingOrder) {
     for (std::uint8_t l = 0; l < 10; ++l) languages.push_back(z(Kind::Language, 24 + 30 * (l % 5), 32 + 20 * (l / 5), 13, 10, l));
     struct Case {
         const char* name;
-        world::Lang lang;
+        profile::Lang lang;
         std::uint8_t page;
         std::vector<Zone> zones;
     };
     const std::vector<Case> cases = {
-        {"menu, one column", world::Lang::En, 1,
+        {"menu, one column", profile::Lang::En, 1,
          with_header({z(Kind::Scale, 6, 12, 78, 8), z(Kind::Opacity, 6, 20, 78, 8), z(Kind::SoundPage, 6, 28, 78, 8),
                       z(Kind::PositionPage, 6, 36, 78, 8), z(Kind::Pause, 6, 44, 78, 8), z(Kind::Body, 6, 52, 78, 8),
                       z(Kind::Fps, 112, 21, 56, 8), z(Kind::Quit, 112, 68, 56, 8)})},
-        {"menu, two columns", world::Lang::Ja, 1,
+        {"menu, two columns", profile::Lang::Ja, 1,
          with_header({z(Kind::Scale, 6, 15, 78, 10), z(Kind::Opacity, 6, 27, 78, 10), z(Kind::SoundPage, 6, 39, 78, 10),
                       z(Kind::PositionPage, 6, 51, 78, 10), z(Kind::Pause, 86, 15, 78, 10), z(Kind::Body, 86, 27, 78, 10),
                       z(Kind::Fps, 60, 65, 50, 10), z(Kind::Quit, 112, 65, 56, 8)})},
-        {"two columns in Korean too", world::Lang::Ko, 1,
+        {"two columns in Korean too", profile::Lang::Ko, 1,
          with_header({z(Kind::Scale, 6, 15, 78, 10), z(Kind::Opacity, 6, 27, 78, 10), z(Kind::SoundPage, 6, 39, 78, 10),
                       z(Kind::PositionPage, 6, 51, 78, 10), z(Kind::Pause, 86, 15, 78, 10), z(Kind::Body, 86, 27, 78, 10),
                       z(Kind::Fps, 60, 65, 50, 10), z(Kind::Quit, 112, 65, 56, 8)})},
-        {"prestige confirmation", world::Lang::En, 8, {z(Kind::ConfirmPrestige, 59, 66, 24, 10), z(Kind::Close, 91, 66, 24, 10)}},
-        {"languages", world::Lang::De, 5, with_header(languages)},
-        {"sound", world::Lang::En, 4,
+        {"prestige confirmation", profile::Lang::En, 8, {z(Kind::ConfirmPrestige, 59, 66, 24, 10), z(Kind::Close, 91, 66, 24, 10)}},
+        {"languages", profile::Lang::De, 5, with_header(languages)},
+        {"sound", profile::Lang::En, 4,
          with_header({z(Kind::Back, 86, 15, 42, 8), z(Kind::SoundToggle, 8, 15, 70, 8), z(Kind::Volume, 58, 28, 86, 7, 0),
                       z(Kind::Audition, 148, 28, 11, 8, 0), z(Kind::Volume, 58, 40, 86, 7, 1), z(Kind::Audition, 148, 40, 11, 8, 1),
                       z(Kind::Volume, 58, 52, 86, 7, 2), z(Kind::Audition, 148, 52, 11, 8, 2), z(Kind::Volume, 58, 64, 86, 7, 3),
                       z(Kind::Audition, 148, 64, 11, 8, 3)})},
-        {"position, fixed corner", world::Lang::En, 9,
+        {"position, fixed corner", profile::Lang::En, 9,
          with_header({z(Kind::Custom, 6, 15, 118, 9), z(Kind::Back, 128, 15, 38, 9), z(Kind::Monitor, 6, 26, 158, 9),
                       z(Kind::Corner, 6, 36, 158, 9), z(Kind::Margin, 6, 46, 158, 9), z(Kind::OnTop, 6, 56, 158, 9)})},
-        {"stats", world::Lang::En, 2,
+        {"stats", profile::Lang::En, 2,
          with_header({z(Kind::StatsTab, 8, 12, 62, 10), z(Kind::CombosTab, 72, 12, 62, 10), z(Kind::BuyUpgrade, 8, 22, 158, 9, 0),
                       z(Kind::BuyUpgrade, 8, 31, 158, 9, 1), z(Kind::BuyUpgrade, 8, 40, 158, 9, 2),
                       z(Kind::BuyUpgrade, 8, 49, 158, 9, 3), z(Kind::BuyUpgrade, 8, 58, 158, 9, 4)})},
-        {"page 0: box and header only", world::Lang::En, 0, header},
+        {"page 0: box and header only", profile::Lang::En, 0, header},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST(MenuZones, PagesListTheirZonesInDrawingOrder) {
 }
 
 TEST(MenuZones, PrestigeConfirmationHasNoHeader) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     const Frame f = panel(w, 8);
     EXPECT_EQ(find_text(f, "X")->x, 100);  // the cancel button's cross, not the header's at 156
     EXPECT_EQ(std::count_if(f.texts.begin(), f.texts.end(), [](const auto& t) { return t.y == 4; }), 0);
@@ -138,7 +138,7 @@ TEST(MenuZones, PrestigeConfirmationHasNoHeader) {
 }
 
 TEST(MenuZones, CustomSpotDimsTheCornerRowsAndShowsTheDragBar) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     w.position.custom = true;
     const Frame f = panel(w, 9, Hot{Kind::Drag});
     std::vector<Kind> kinds;
@@ -153,16 +153,16 @@ TEST(MenuZones, LongMonitorNamesAreCutToTheRowButNeverBelowOneCharacter) {
         std::string monitor_label;
         std::string name;
     };
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     w.position.monitor = std::string(40, 'W');
     const Frame f = panel(w, 9);
     const auto row = std::find_if(f.texts.begin(), f.texts.end(), [](const auto& t) { return t.y == 27; });
     ASSERT_NE(row, f.texts.end());
     EXPECT_LE(text_keys::ink_width(row->text), 154);
     EXPECT_GT(text_keys::ink_width(row->text + "W"), 154);
-    EXPECT_EQ(row->text.substr(0, row->text.find(' ')), std::string(i18n::t(world::Lang::En, "monitor")));
+    EXPECT_EQ(row->text.substr(0, row->text.find(' ')), std::string(i18n::t(profile::Lang::En, "monitor")));
     w.position.monitor = "\xE7\x94\xBB";  // one wide character is left as it is
-    EXPECT_NE(find_text(panel(w, 9), std::string(i18n::t(world::Lang::En, "monitor")) + " \xE7\x94\xBB"), nullptr);
+    EXPECT_NE(find_text(panel(w, 9), std::string(i18n::t(profile::Lang::En, "monitor")) + " \xE7\x94\xBB"), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -207,11 +207,11 @@ TEST(MenuWidgets, ScrollThumbFollowsTheListLength) {
 TEST(MenuWidgets, ActiveTabKeepsItsColourWhenHovered) {
     std::vector<std::uint8_t> canvas = paint::arena_canvas();
     (void)assets();
-    paint::shop_tabs(canvas, world::Lang::En, 2, Hot{Kind::StatsTab});
+    paint::shop_tabs(canvas, profile::Lang::En, 2, Hot{Kind::StatsTab});
     EXPECT_EQ(pixel(canvas, 9, 12), 0xFF343860u);
     EXPECT_EQ(pixel(canvas, 9, 21), paint::colour::GOLD_LINE);
     EXPECT_EQ(pixel(canvas, 73, 12), 0xFF242030u);
-    paint::shop_tabs(canvas, world::Lang::En, 2, Hot{Kind::CombosTab});
+    paint::shop_tabs(canvas, profile::Lang::En, 2, Hot{Kind::CombosTab});
     EXPECT_EQ(pixel(canvas, 73, 12), paint::colour::HOVER);
 }
 
@@ -287,17 +287,17 @@ TEST(MenuWidgets, LongMoveStripHoldsScrollsHoldsAndReturns) {
 // Pages' content
 
 TEST(MenuPages, UpgradeAtItsLastLevelShowsMaxAndKeepsItsZone) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     w.profile.upgrades.hp = 200;
     w.profile.coins = 1000;
     const Frame f = panel(w, 2);
-    const paint::DrawnText* label = find_text(f, i18n::t(world::Lang::En, "hp"));
+    const paint::DrawnText* label = find_text(f, i18n::t(profile::Lang::En, "hp"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->colour, paint::colour::GREY);
     const paint::DrawnText* level = find_text(f, "200/200");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->y, 23);
-    const paint::DrawnText* max = find_text(f, i18n::t(world::Lang::En, "max"));
+    const paint::DrawnText* max = find_text(f, i18n::t(profile::Lang::En, "max"));
     ASSERT_NE(max, nullptr);
     EXPECT_EQ(max->colour, paint::colour::GOLD);
     EXPECT_EQ(max->y, 23);
@@ -310,7 +310,7 @@ TEST(MenuPages, UpgradeAtItsLastLevelShowsMaxAndKeepsItsZone) {
 
 TEST(MenuPages, CoinCountEndsAtColumn134WhateverItsLength) {
     for (money::u128 coins : {money::u128{0}, money::u128{123456}, ~money::u128{0}}) {
-        world::World w = make_world(world::Lang::En);
+        world::World w = make_world(profile::Lang::En);
         w.profile.coins = coins;
         const Frame f = panel(w, 1);
         const std::string s = paint::short_price(coins);
@@ -322,13 +322,13 @@ TEST(MenuPages, CoinCountEndsAtColumn134WhateverItsLength) {
 }
 
 TEST(MenuPages, MenuValuesFollowTheOptions) {
-    world::World w = make_world(world::Lang::En);
-    world::Options& o = w.profile.options;
+    world::World w = make_world(profile::Lang::En);
+    profile::Options& o = w.profile.options;
     o.opacity = std::numeric_limits<float>::quiet_NaN();
     o.vol_master = 0.0f;
     o.vol_ui = 3.0f;
     const Frame menu = panel(w, 1, Hot{Kind::Opacity});
-    EXPECT_NE(find_text(menu, std::string(i18n::t(world::Lang::En, "opacity")) + " 0"), nullptr);
+    EXPECT_NE(find_text(menu, std::string(i18n::t(profile::Lang::En, "opacity")) + " 0"), nullptr);
     EXPECT_EQ(pixel(menu.canvas, 101, 20), paint::colour::HOVER);  // the fill is 96 wide, the zone 78
     const Frame sound = panel(w, 4, Hot{Kind::Back});
     EXPECT_EQ(pixel(sound.canvas, 58, 30), 0xFF48B0E8u);  // volume 0 still shows one pixel
@@ -339,7 +339,7 @@ TEST(MenuPages, MenuValuesFollowTheOptions) {
 }
 
 TEST(MenuPages, CurrentLanguageKeepsItsFrameWhenHovered) {
-    const world::World w = make_world(world::Lang::Fr);
+    const world::World w = make_world(profile::Lang::Fr);
     for (std::uint8_t hovered : {3, 4}) {
         const Frame f = panel(w, 5, Hot{Kind::Language, hovered});
         EXPECT_EQ(pixel(f.canvas, 24 + 90, 32), 0xFF8CD6FFu);
@@ -348,25 +348,25 @@ TEST(MenuPages, CurrentLanguageKeepsItsFrameWhenHovered) {
 }
 
 TEST(MenuPages, ComboRowsShowLockPricesAndStepColours) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     const auto catalog = combos::catalog();
     const Frame f = panel(w, 3, Hot{Kind::BuyCombo, 0, 0});
     for (std::uint64_t k = 0; k < 5; ++k) {
         SCOPED_TRACE(catalog[k].name);
-        const world::ComboState s = world::combo_state(w.profile, k);
+        const economy::ComboState s = economy::combo_state(w.profile, k);
         const std::int32_t y = 22 + 9 * static_cast<std::int32_t>(k);
         const paint::DrawnText* name = find_text(f, catalog[k].name);
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->y, y + 1);
         const std::uint32_t first_box = pixel(f.canvas, 102, y + 2);
-        if (s.kind == world::ComboState::Kind::Locked) {
+        if (s.kind == economy::ComboState::Kind::Locked) {
             EXPECT_EQ(name->colour, paint::colour::GREY);
             // The stage stands in place of the step boxes, none of which is drawn.
             const paint::DrawnText* stage = find_text(f, "Stage " + std::to_string(s.stage));
             ASSERT_NE(stage, nullptr);
             EXPECT_GE(stage->x, 102);
             EXPECT_NE(first_box, paint::colour::DARK);
-        } else if (world::free_steps(w.profile, k)) {
+        } else if (economy::free_steps(w.profile, k)) {
             EXPECT_EQ(first_box, 0xFF78C878u);
         }
     }
@@ -374,7 +374,7 @@ TEST(MenuPages, ComboRowsShowLockPricesAndStepColours) {
 }
 
 TEST(MenuPages, GoodsShowPriceOrMaxAndWhatOnePurchaseGives) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     w.profile.coins = 14;
     w.profile.potions = 10;
     w.profile.speed_potions = 5;
@@ -401,11 +401,11 @@ TEST(MenuPages, GoodsShowPriceOrMaxAndWhatOnePurchaseGives) {
         // Scrolled so that the good's row shows.
         const std::uint64_t at = static_cast<std::uint64_t>(std::find(order.begin(), order.end(), c.place) - order.begin());
         const Frame f = panel(w, 6, Hot{Kind::BuyGood, 0, c.place}, {0, std::min<std::uint64_t>(at, 24), 0});
-        const std::string name(i18n::t(world::Lang::En, c.name_key));
+        const std::string name(i18n::t(profile::Lang::En, c.name_key));
         const paint::DrawnText* t = find_text(f, name);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->colour, c.name_colour);
-        const std::string right = c.right == "max" ? std::string(i18n::t(world::Lang::En, "max")) : c.right;
+        const std::string right = c.right == "max" ? std::string(i18n::t(profile::Lang::En, "max")) : c.right;
         const auto r = std::find_if(f.texts.begin(), f.texts.end(), [&](const auto& d) { return d.y == t->y && d.x > t->x; });
         ASSERT_NE(r, f.texts.end());
         EXPECT_EQ(r->text, right);
@@ -419,7 +419,7 @@ TEST(MenuPages, GoodsShowPriceOrMaxAndWhatOnePurchaseGives) {
 }
 
 TEST(MenuPages, WornOutfitHasTheCheckMarkAndOthersTheirProgress) {
-    world::World w = make_world(world::Lang::En);
+    world::World w = make_world(profile::Lang::En);
     const std::vector<outfits::Outfit> list = w.outfits();
     ASSERT_GE(list.size(), 3u);
     w.profile.outfits = {list[0].id, list[1].id};
@@ -443,7 +443,7 @@ TEST(MenuPages, WornOutfitHasTheCheckMarkAndOthersTheirProgress) {
         EXPECT_EQ(pixel(f.canvas, 135, y0 + 4) == 0xFF8CDC8Cu, c.check);
         const auto progress = std::find_if(f.texts.begin(), f.texts.end(), [&](const auto& d) { return d.y == y0 + 1 && d.x > 100; });
         EXPECT_EQ(progress == f.texts.end() ? "" : progress->text, c.progress);
-        EXPECT_NE(find_text(f, i18n::t(world::Lang::En, c.hint_key)), nullptr);
+        EXPECT_NE(find_text(f, i18n::t(profile::Lang::En, c.hint_key)), nullptr);
         EXPECT_EQ(paint::preview_outfit(w, Hot{Kind::Outfit, 0, c.row}), list[c.row]);
     }
     EXPECT_EQ(paint::preview_outfit(w, std::nullopt), list[0]);
@@ -469,7 +469,7 @@ TEST(MenuPages, PreviewFigureStandsCentredOnColumn152WithItsFeetOnRow74) {
 
 TEST(MenuView, FrameEndsWithThePanelZonesAndScrollingStaysInTheOpenList) {
     paint::View view = paint::View::create(assets());
-    const world::World w = make_world(world::Lang::En);
+    const world::World w = make_world(profile::Lang::En);
     const paint::Frame frame = view.scene(w, 6, std::nullopt, false);
     ASSERT_GE(frame.zones.size(), 9u);
     const std::vector<Zone> tail(frame.zones.end() - 9, frame.zones.end());
@@ -491,7 +491,7 @@ TEST(MenuView, FrameEndsWithThePanelZonesAndScrollingStaysInTheOpenList) {
 // Every page in every language
 
 // Worlds that make the pages show their longest texts.
-std::vector<world::World> worlds_for(world::Lang lang) {
+std::vector<world::World> worlds_for(profile::Lang lang) {
     std::vector<world::World> out;
     out.push_back(make_world(lang));
     world::World rich = make_world(lang);
@@ -506,7 +506,7 @@ std::vector<world::World> worlds_for(world::Lang lang) {
     rich.stage = 99;
     rich.position.monitor = "\\\\.\\DISPLAY12 with a very long name that never fits";
     rich.position.margin = -999;
-    rich.position.corner = world::Corner::TopLeft;
+    rich.position.corner = profile::Corner::TopLeft;
     for (const outfits::Outfit& o : rich.outfits()) rich.profile.outfits.insert(o.id);
     if (!rich.outfits().empty()) rich.profile.outfit = rich.outfits().front().id;
     out.push_back(rich);
@@ -528,8 +528,8 @@ TEST(MenuLayout, EveryPageInEveryLanguageKeepsItsTextsInsideTheBoxAndApart) {
     (void)assets();
     const font::Glyphs* glyphs = font::wide();
     ASSERT_NE(glyphs, nullptr);
-    for (std::uint8_t l = 0; l < world::LANG_COUNT; ++l) {
-        const auto lang = static_cast<world::Lang>(l);
+    for (std::uint8_t l = 0; l < profile::LANG_COUNT; ++l) {
+        const auto lang = static_cast<profile::Lang>(l);
         for (const world::World& w : worlds_for(lang)) {
             for (std::uint8_t page = 1; page <= 9; ++page) {
                 // Hover nothing, then every zone of the page in turn (hovering shows hints, strips and details).
@@ -538,7 +538,7 @@ TEST(MenuLayout, EveryPageInEveryLanguageKeepsItsTextsInsideTheBoxAndApart) {
                 for (const paint::Scrolls scrolls : {paint::Scrolls{}, paint::Scrolls{1000, 1000, 1000}}) {
                     for (const paint::Hovered& h : hovers) {
                         const Frame f = panel(w, page, h, scrolls);
-                        SCOPED_TRACE(testing::Message() << world::code(lang) << " page " << int(page) << " hovering "
+                        SCOPED_TRACE(testing::Message() << profile::code(lang) << " page " << int(page) << " hovering "
                                                         << (h ? int(h->kind) : -1));
                         for (std::size_t i = 0; i < f.texts.size(); ++i) {
                             const paint::DrawnText& t = f.texts[i];
@@ -574,7 +574,7 @@ namespace {
 
 TEST(Wardrobe, PreviewStandsThePlayerOnRow74CentredOnColumn152) {
     paint::View view = paint::View::create(assets());
-    const world::World w = make_world(world::Lang::En);
+    const world::World w = make_world(profile::Lang::En);
     std::vector<std::uint8_t> canvas = paint::arena_canvas();
     paint::wardrobe_preview(view, canvas, w, std::nullopt);
     std::int32_t minx = 175, maxx = -1, maxy = -1;

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <random>
 
+#include "sim/anim/rig.hpp"
 #include "app/paint/atlas.hpp"
 #include "tests/support/shipped.hpp"
 #include "app/paint/fighters.hpp"
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
 #include "bench/bench_worlds.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/catalog/outfits.hpp"
 #include "tests/support/scenes.hpp"
 
@@ -256,7 +257,7 @@ TEST(Fighters, DebugOverlayOutlinesTheHitBoxOfAnActiveAttack) {
         f.frame = frame;
         return s.draw(false);
     };
-    const std::uint8_t active = moves::move_def(moves::MoveId::Jab).startup;
+    const std::uint8_t active = rig::move_def(moves::MoveId::Jab).startup;
     EXPECT_GT(count(jab(true, active), BOX), 0u) << "an active jab shows its box";
     EXPECT_EQ(count(jab(false, active), BOX), 0u) << "only in the overlay";
     Scene margin;
@@ -338,7 +339,7 @@ TEST(Fighters, MarginPassesStampingTheArenaPassFiguresInTheirBlockPaintWhatCompo
             }
         }
     for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
-        const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
+        const moves::MoveDef def = rig::move_def(static_cast<moves::MoveId>(m));
         for (int fr = 0; fr < def.startup + def.active + 8; fr += 2) {
             ASSERT_TRUE(same(scenes::striking_world(m, fr))) << "move " << m << " frame " << fr;
         }

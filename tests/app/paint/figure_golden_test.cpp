@@ -18,7 +18,7 @@
 #include "app/paint/figure.hpp"
 #include "app/paint/paint.hpp"
 #include "app/assets/png.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 namespace {
 

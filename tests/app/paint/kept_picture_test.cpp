@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "app/assets/damage.hpp"
 #include "app/assets/font.hpp"
 #include "app/paint/energy.hpp"
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
 #include "bench/bench_worlds.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "tests/support/scenes.hpp"
 #include "tests/support/shipped.hpp"
 
@@ -163,10 +164,10 @@ TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhateverTheHostAndMenuDo) {
         const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
         const Kind buttons[] = {Kind::PrestigeButton, Kind::OutfitsButton, Kind::ItemsButton, Kind::ShopButton,
                                 Kind::MenuButton, Kind::Coin};
-        const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft,
-                                         world::Corner::TopRight, world::Corner::TopLeft};
+        const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::BottomLeft,
+                                         profile::Corner::TopRight, profile::Corner::TopLeft};
         Ui ui;
-        world::Corner corner = world::Corner::BottomRight;
+        profile::Corner corner = profile::Corner::BottomRight;
         float opacity = 1.0f;
         bool paused = false;
         std::uint8_t potions = 3;
@@ -213,9 +214,9 @@ TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
     paint::KeptFinish kept;
     int width = 211, height = 135;
     std::vector<std::uint8_t> picture(4u * width * height, 0), out(picture.size(), 0);
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
-                                     world::Corner::TopLeft};
-    world::Corner corner = world::Corner::BottomRight;
+    const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::BottomLeft, profile::Corner::TopRight,
+                                     profile::Corner::TopLeft};
+    profile::Corner corner = profile::Corner::BottomRight;
     bool on = true;
     float opacity = 1.0f;
     for (int frame = 0; frame < 600; ++frame) {
@@ -375,7 +376,7 @@ TEST(KeptPicture, WhatMovesAndWhatLiesOnTheGroundTellTheWatchWhereTheyWrote) {
             ASSERT_TRUE(check(w, true)) << "tick " << t << " shifted " << d << ", the back layer";
         }
     for (std::size_t m = 0; m < moves::MOVE_COUNT; ++m) {
-        const moves::MoveDef def = moves::move_def(static_cast<moves::MoveId>(m));
+        const moves::MoveDef def = rig::move_def(static_cast<moves::MoveId>(m));
         for (int fr = 0; fr < def.startup + def.active + 8; fr += 3) {
             world::World w = scenes::striking_world(m, fr);
             if (w.fighters.size() > 3) w.fighters[3].reentering = true;

@@ -75,7 +75,7 @@ protected:
 
     // A world with nothing in it but the stage: no fighters, no coins.
     static world::World empty_world() {
-        world::World w = world::World::create(7, world::Profile{});
+        world::World w = world::World::create(7, profile::Profile{});
         w.fighters.clear();
         w.coins.clear();
         w.items.clear();
@@ -99,7 +99,7 @@ int painted(std::span<const std::uint8_t> canvas) {
 TEST_F(ViewTest, HudZonesFollowTheCoinZonesAndPrestigeNeedsStageFive) {
     const std::vector<hot::Zone> hud = {zone(Kind::OutfitsButton, 124, 80, 9, 8), zone(Kind::ItemsButton, 135, 80, 9, 8),
                                         zone(Kind::ShopButton, 146, 80, 9, 8), zone(Kind::MenuButton, 157, 80, 9, 8)};
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     EXPECT_EQ(view.scene(w, 0, std::nullopt, false).zones, hud);
 
     w.profile.best_stage = 5;
@@ -177,7 +177,7 @@ TEST_F(ViewTest, HeldPotionIconsRunLeftToRightAndTheCounterWraps) {
 }
 
 TEST_F(ViewTest, MasteryDotsAndBarOnlyForWeaponsWithMastery) {
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     w.fighters[0].x = 20.0f;
     w.fighters[0].held = items::Held{items::ItemKind::IronSword};
     paint::Frame f = view.scene(w, 0, std::nullopt, false);
@@ -298,7 +298,7 @@ TEST_F(ViewTest, WindowFramePlacesTheArenaAndPaintsTheTopMarginOnlyWhenNeeded) {
     world::CoinFlight flight;
     flight.value = 10, flight.x = 60.0f, flight.y = 100.0f, flight.from_x = 60.0f;
     w.flights.push_back(flight);
-    const std::uint8_t sheet = world::denom_index(10);
+    const std::uint8_t sheet = economy::denom_index(10);
     win = view.render_window(w, 0, std::nullopt, false);
     EXPECT_EQ(pixel(win.pixels, 78, 34, 211)[0], sheet);
     EXPECT_EQ(pixel(win.pixels, 78, 34, 211)[3], 255);
@@ -319,7 +319,7 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
     // The margin passes clear only the part of their canvas they copy: junk left in the rest must change
     // nothing.
     paint::View reused = paint::View::create(tiny_assets());
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     ASSERT_FALSE(w.fighters.empty());
     // Hurt, so that its bars show beside it, and with a coin flying above the arena.
     w.fighters[0].hp = w.fighters[0].stats.max_hp * 0.5f;
@@ -327,22 +327,22 @@ TEST_F(ViewTest, WindowFramesPaintedIntoHandedBackPixelsAreThoseOfNewOnes) {
     flight.value = 10, flight.y = 100.0f;
     struct Step {
         float x, y;
-        world::Corner corner;
+        profile::Corner corner;
         float opacity;
         bool shadow;
         bool junk;  // hand back pixels of no frame first
         bool flying = true;
     };
     const Step steps[] = {
-        {5.0f, 60.0f, world::Corner::BottomRight, 1.0f, true, false},
-        {90.0f, 0.0f, world::Corner::BottomRight, 1.0f, true, false},
-        {170.0f, 70.0f, world::Corner::TopLeft, 0.6f, true, false},
-        {170.0f, 0.0f, world::Corner::TopLeft, 0.6f, true, false},
-        {90.0f, 30.0f, world::Corner::BottomLeft, 1.0f, false, true},
-        {2.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
-        {90.0f, 0.0f, world::Corner::TopRight, 1.0f, true, false},
-        {165.0f, 60.0f, world::Corner::BottomRight, 1.0f, false, false},
-        {90.0f, 0.0f, world::Corner::BottomRight, 1.0f, false, false, false},
+        {5.0f, 60.0f, profile::Corner::BottomRight, 1.0f, true, false},
+        {90.0f, 0.0f, profile::Corner::BottomRight, 1.0f, true, false},
+        {170.0f, 70.0f, profile::Corner::TopLeft, 0.6f, true, false},
+        {170.0f, 0.0f, profile::Corner::TopLeft, 0.6f, true, false},
+        {90.0f, 30.0f, profile::Corner::BottomLeft, 1.0f, false, true},
+        {2.0f, 0.0f, profile::Corner::TopRight, 1.0f, true, false},
+        {90.0f, 0.0f, profile::Corner::TopRight, 1.0f, true, false},
+        {165.0f, 60.0f, profile::Corner::BottomRight, 1.0f, false, false},
+        {90.0f, 0.0f, profile::Corner::BottomRight, 1.0f, false, false, false},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -378,16 +378,16 @@ TEST(Finish, DropShadowFallsTowardTheCornerAndNeverCoversPaint) {
     // One opaque pixel at (5, 5) of an 11 x 11 canvas. Below-right of it: S(5,5) = 1020 one step back
     // and S(4,4) = 255 two steps back; (1020 + 255) / 2 = 637; 637 * 127.5 / 4080 rounds to 20.
     struct Case {
-        world::Corner corner;
+        profile::Corner corner;
         int x, y;
         std::uint8_t alpha;
     };
     const Case cases[] = {
-        {world::Corner::BottomRight, 6, 6, 20},  {world::Corner::BottomRight, 7, 7, 20},
-        {world::Corner::BottomRight, 6, 5, 8},   {world::Corner::BottomRight, 4, 4, 0},
-        {world::Corner::BottomRight, 5, 4, 0},   {world::Corner::TopLeft, 4, 4, 20},
-        {world::Corner::TopLeft, 6, 6, 0},       {world::Corner::BottomLeft, 4, 6, 20},
-        {world::Corner::TopRight, 6, 4, 20},     {world::Corner::TopRight, 4, 6, 0},
+        {profile::Corner::BottomRight, 6, 6, 20},  {profile::Corner::BottomRight, 7, 7, 20},
+        {profile::Corner::BottomRight, 6, 5, 8},   {profile::Corner::BottomRight, 4, 4, 0},
+        {profile::Corner::BottomRight, 5, 4, 0},   {profile::Corner::TopLeft, 4, 4, 20},
+        {profile::Corner::TopLeft, 6, 6, 0},       {profile::Corner::BottomLeft, 4, 6, 20},
+        {profile::Corner::TopRight, 6, 4, 20},     {profile::Corner::TopRight, 4, 6, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.corner) << " " << c.x << "," << c.y);
@@ -399,7 +399,7 @@ TEST(Finish, DropShadowFallsTowardTheCornerAndNeverCoversPaint) {
     }
     std::vector<std::uint8_t> canvas(4 * 11 * 11, 0);
     canvas[4 * (5 * 11 + 5) + 3] = 255;
-    paint::View::finish(false, canvas, 11, world::Corner::BottomRight, 1.0f);
+    paint::View::finish(false, canvas, 11, profile::Corner::BottomRight, 1.0f);
     EXPECT_EQ(painted(canvas), 1) << "no shadow when switched off";
 }
 
@@ -412,7 +412,7 @@ TEST(Finish, OpacityScalesAlphaFromThirtyFivePercent) {
                           Case{7.0f, 255}, Case{std::nanf(""), 89}}) {
         SCOPED_TRACE(c.opacity);
         std::vector<std::uint8_t> canvas = {10, 20, 30, 255, 1, 2, 3, 0};
-        paint::View::finish(false, canvas, 2, world::Corner::BottomRight, c.opacity);
+        paint::View::finish(false, canvas, 2, profile::Corner::BottomRight, c.opacity);
         EXPECT_EQ(canvas, (std::vector<std::uint8_t>{10, 20, 30, c.alpha, 1, 2, 3, 0}));
     }
 }
@@ -426,9 +426,9 @@ TEST(Finish, TheKeptShadowPaintsWhatThePlainFinishPaintsFrameAfterFrame) {
     paint::KeptShadow kept, boxed;
     int width = 211, height = 135;
     std::vector<std::uint8_t> canvas(4u * width * height, 0);
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::BottomLeft, world::Corner::TopRight,
-                                     world::Corner::TopLeft};
-    world::Corner corner = world::Corner::BottomRight;
+    const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::BottomLeft, profile::Corner::TopRight,
+                                     profile::Corner::TopLeft};
+    profile::Corner corner = profile::Corner::BottomRight;
     const auto put = [&](int x, int y, std::uint8_t a) {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
         std::uint8_t* p = &canvas[4u * (static_cast<std::size_t>(y) * width + x)];
@@ -483,11 +483,11 @@ TEST_F(ViewTest, ArenaFramesRenderedOneAfterAnotherAreFinishedAsEachAlone) {
     // `render` keeps the shadow of the frame it finished last: the world's fighters fight on, the corner,
     // the shadow switch and the opacity change on the way, and a frame of another world comes between.
     paint::View plain = paint::View::create(tiny_assets());
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     ASSERT_FALSE(w.fighters.empty());
     const world::World other = empty_world();
-    const world::Corner corners[] = {world::Corner::BottomRight, world::Corner::TopLeft, world::Corner::BottomLeft,
-                                     world::Corner::TopRight};
+    const profile::Corner corners[] = {profile::Corner::BottomRight, profile::Corner::TopLeft, profile::Corner::BottomLeft,
+                                     profile::Corner::TopRight};
     for (int frame = 0; frame < 240; ++frame) {
         SCOPED_TRACE(frame);
         for (int i = 0; i < 3; ++i) w.step();
@@ -532,8 +532,8 @@ TEST(Finish, AKeptShadowToldWhereTheAlphaIsForgetsWhatMovedAway) {
                 }
             std::vector<std::uint8_t> plain = canvas;
             const std::optional<paint::Box> live = at.told ? std::optional<paint::Box>(blob) : std::nullopt;
-            paint::View::finish(at.on, plain, width, world::Corner::TopLeft, 1.0f);
-            paint::View::finish_kept(kept, at.on, canvas, width, world::Corner::TopLeft, 1.0f, live);
+            paint::View::finish(at.on, plain, width, profile::Corner::TopLeft, 1.0f);
+            paint::View::finish_kept(kept, at.on, canvas, width, profile::Corner::TopLeft, 1.0f, live);
             ASSERT_EQ(canvas, plain);
         }
     }
@@ -559,7 +559,7 @@ TEST_F(ViewTest, GroundCoinsRestOnTheirPositionAndSmallRainCoinsAreRainbows) {
     // The smallest value of each denomination index.
     const auto value_of = [](std::uint8_t index) {
         money::u128 v = 1;
-        while (world::denom_index(v) < index) v += 1;
+        while (economy::denom_index(v) < index) v += 1;
         return v;
     };
     struct Case {
@@ -582,7 +582,7 @@ TEST_F(ViewTest, GroundCoinsRestOnTheirPositionAndSmallRainCoinsAreRainbows) {
     potion.kind = 3, potion.x = 40.0f, potion.y = 11.0f;
     world::GroundCoin huge;
     huge.value = ~money::u128{0}, huge.x = 90.0f, huge.y = 11.0f;
-    ASSERT_EQ(world::denom_index(huge.value), 20);
+    ASSERT_EQ(economy::denom_index(huge.value), 20);
     std::vector<std::uint8_t> canvas = paint::arena_canvas();
     view.coins(canvas, {potion, huge});
     EXPECT_EQ(pixel(canvas, 39, 74), POTIONS[3]);
@@ -626,7 +626,7 @@ TEST_F(ViewTest, PotionFlightTrailAndNothingWithoutAPotion) {
 }
 
 TEST(HealSparkles, FadeAndRiseAsTheTimerRunsDown) {
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     w.fighters[0].x = 60.0f, w.fighters[0].y = 11.0f;
     struct Case {
         std::uint8_t glow;
@@ -745,7 +745,7 @@ TEST(EnergyShots, EachKindDrawsWhereItShould) {
 }
 
 TEST_F(ViewTest, EffectsAtAndBeyondTheEdgesWriteOnlyInsideTheCanvas) {
-    world::World w = world::World::create(7, world::Profile{});
+    world::World w = world::World::create(7, profile::Profile{});
     const std::array<std::array<float, 2>, 6> spots = {{{0, 89}, {174, 0}, {-40, 50}, {220, 200}, {1e9f, -1e9f}, {NAN, NAN}}};
     for (const auto& [x, y] : spots) {
         SCOPED_TRACE(testing::Message() << x << "," << y);

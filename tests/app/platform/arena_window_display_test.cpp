@@ -409,7 +409,7 @@ TEST(ArenaWindowOnScreen, OpensAtACornerAndShowsTheFrameOverTheBackdrop) {
     EXPECT_EQ(monitors.front().work, *work) << "one monitor: its work area is the primary work area";
 
     device::Position corner;
-    corner.corner = world::Corner::BottomRight;
+    corner.corner = profile::Corner::BottomRight;
     corner.margin = 8;
     const auto at = arena_window::place(3, corner);
     ASSERT_TRUE(at) << at.error();

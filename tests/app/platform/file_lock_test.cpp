@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -59,34 +62,52 @@ TEST(FileLock, WhatCannotHoldALockFailsWithTheReasonAndIsNeverTakenForHeld) {
     struct Case {
         const char* name;
         const char* file;                               // the lock file, in the test's folder
-        std::function<bool(const fs::path& dir)> make;  // sets the folder up; false when that failed
-        std::vector<std::string> after;                 // the folder's entries afterwards
+        std::function<bool(const fs::path& dir)> make;  // sets the folder up; false: cannot here, skipped
+        Outcome outcome;
+        std::vector<std::string> after;  // the folder's entries afterwards
     };
     const std::vector<Case> cases = {
-        {"a missing folder", "missing/game.lock", [](const fs::path&) { return true; }, {}},
-        {"a folder at the path", "game.lock", [](const fs::path& d) { return fs::create_directory(d / "game.lock"); }, {"game.lock"}},
+        {"a missing folder", "missing/game.lock", [](const fs::path&) { return true; }, Outcome::Failed, {}},
+        {"a folder at the path", "game.lock", [](const fs::path& d) { return fs::create_directory(d / "game.lock"); },
+         Outcome::NotAFile, {"game.lock"}},
 #ifndef _WIN32
         // Opening a pipe for reading would wait for a writer.
         {"a pipe at the path", "game.lock", [](const fs::path& d) { return mkfifo((d / "game.lock").c_str(), 0600) == 0; },
-         {"game.lock"}},
+         Outcome::NotAFile, {"game.lock"}},
         // A link is not followed: its missing target is not made.
-        {"a link at the path", "game.lock",
+        {"a link to nothing at the path", "game.lock",
          [](const fs::path& d) {
              std::error_code ec;
              fs::create_symlink(d / "target", d / "game.lock", ec);
              return !ec;
          },
-         {"game.lock"}},
+         Outcome::NotAFile, {"game.lock"}},
+        {"a link to a file at the path", "game.lock",
+         [](const fs::path& d) {
+             test_support::write_plain(d / "target", "");
+             std::error_code ec;
+             fs::create_symlink(d / "target", d / "game.lock", ec);
+             return !ec;
+         },
+         Outcome::NotAFile, {"game.lock", "target"}},
+        // A stand-in for a terminal-like device, made here; only the superuser may make one.
+        {"a device at the path", "game.lock",
+         [](const fs::path& d) { return geteuid() == 0 && mknod((d / "game.lock").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         Outcome::NotAFile, {"game.lock"}},
 #endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        ASSERT_TRUE(c.make(dir.path()));
+        if (!c.make(dir.path())) {
+            std::printf("skipped: %s cannot be made here\n", c.name);
+            continue;
+        }
         const file_lock::Taken t = file_lock::take(dir.path() / fs::path(c.file));
-        EXPECT_EQ(t.outcome, Outcome::Failed);
+        EXPECT_EQ(t.outcome, c.outcome);
         EXPECT_FALSE(t.lock.held());
-        EXPECT_NE(t.error, "");
+        if (c.outcome == Outcome::NotAFile) EXPECT_EQ(t.error, "not a regular file");
+        else EXPECT_NE(t.error, "");
         EXPECT_EQ(test_support::names_in(dir.path()), c.after);
     }
 }

@@ -30,21 +30,33 @@ TEST(SystemDisk, AFolderAtTheNameStaysAndTheCreateFails) {
 }
 
 #ifndef _WIN32
-// A device named as the file is refused, never removed: as the superuser the removal of a device that
-// the system uses would take it from the whole system. The device is a stand-in made in the test's own
-// folder, which only the superuser may make.
+// A device named as the file is refused, never removed: as the superuser the removal would take the
+// device from the whole system. The device is a stand-in made in the test's own folder, which only the
+// superuser may make.
 TEST(SystemDisk, ADeviceAtTheNameStaysAndIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "making a device needs the superuser";
-    test_support::TempDir dir;
-    const fs::path device = dir.path() / "null";
-    ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
-    const auto top = confined::open_root(dir.path(), false);
-    ASSERT_TRUE(top) << top.error();
-    const auto made = files::system_disk().create(*top, "null");
-    struct stat st {};
-    EXPECT_TRUE(::lstat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) << "the device was removed";
-    ASSERT_FALSE(made);
-    EXPECT_EQ(made.error(), "not a regular file");
+    struct Case {
+        const char* name;
+        mode_t kind;
+        dev_t device;
+    };
+    const Case cases[] = {
+        {"a character device", S_IFCHR, makedev(1, 3)},
+        {"a block device", S_IFBLK, makedev(7, 0)},
+    };
+    if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may make a device";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempDir dir;
+        const fs::path device = dir.path() / "device";
+        ASSERT_EQ(::mknod(device.c_str(), c.kind | 0600, c.device), 0);
+        const auto top = confined::open_root(dir.path(), false);
+        ASSERT_TRUE(top) << top.error();
+        const auto made = files::system_disk().create(*top, "device");
+        struct stat st {};
+        EXPECT_TRUE(::lstat(device.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == c.kind) << "the device was removed";
+        ASSERT_FALSE(made);
+        EXPECT_EQ(made.error(), "not a regular file");
+    }
 }
 #endif
 

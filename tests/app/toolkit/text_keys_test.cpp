@@ -25,7 +25,7 @@ namespace tk = editor::text_keys;
 
 const fs::path SHIPPED = fs::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n" / "editor";
 
-std::string code_at(std::size_t i) { return std::string(world::code(static_cast<world::Lang>(i))); }
+std::string code_at(std::size_t i) { return std::string(profile::code(static_cast<profile::Lang>(i))); }
 
 // The code points of a UTF-8 text; an ill-formed byte gives U+FFFD.
 std::vector<char32_t> chars_of(std::string_view s) {
@@ -56,7 +56,7 @@ std::vector<std::string> placeholders(std::string_view s) {
 const i18n::Catalogs& shipped() {
     static const i18n::Catalogs catalogs = [] {
         i18n::Catalogs out;
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
             auto r = i18n::read_catalog(SHIPPED / (code_at(i) + ".nota"));
             if (r) {
                 out[i] = std::move(*r);
@@ -90,7 +90,7 @@ TEST(EditorTextKeys, EveryPlaceHasRoomAndASampleForEachPlaceholder) {
 TEST(EditorCatalogs, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
     const std::vector<std::string_view> keys = tk::all_keys();
     const std::set<std::string_view> listed(keys.begin(), keys.end());
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         const i18n::Catalog& cat = shipped()[i];
         for (std::string_view k : keys) {
             const auto it = cat.find(k);
@@ -104,7 +104,7 @@ TEST(EditorCatalogs, EveryCatalogHoldsExactlyTheKeysOfTheKeyList) {
 TEST(EditorCatalogs, EveryTextHasTheEnglishPlaceholdersInTheSameOrder) {
     for (const auto& [key, english] : shipped()[0]) {
         const std::vector<std::string> want = placeholders(english);
-        for (std::size_t i = 1; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 1; i < profile::LANG_COUNT; ++i) {
             const auto it = shipped()[i].find(key);
             if (it == shipped()[i].end()) continue;  // reported by the key test
             EXPECT_EQ(placeholders(it->second), want) << code_at(i) << " " << key << ": " << it->second;
@@ -115,7 +115,7 @@ TEST(EditorCatalogs, EveryTextHasTheEnglishPlaceholdersInTheSameOrder) {
 TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
     auto glyphs = font::read_unifont(fs::path(TAVVIK_SOURCE_DIR) / "assets" / "fonts" / "unifont-8x8.bin");
     ASSERT_TRUE(glyphs) << glyphs.error();
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         std::set<char32_t> missing;
         for (const auto& entry : shipped()[i]) {
             EXPECT_TRUE(utf8::valid(entry.second)) << code_at(i) << " " << entry.first << " is not UTF-8";
@@ -135,7 +135,7 @@ TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
 
 TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
     for (const tk::Place& p : tk::PLACES) {
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
             const auto it = shipped()[i].find(p.key);
             if (it == shipped()[i].end()) continue;  // reported by the key test
             const std::string text = tk::sample(p, it->second);

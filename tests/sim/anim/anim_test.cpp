@@ -566,7 +566,7 @@ TEST(PoseOf, ThreadsThatPoseAndEndFindWhatTheMainThreadFinds) {
             out.poses.push_back(anim::sample_sel(builtin(), t.cur));
             fighter::Fighter f;
             f.track = t;
-            const rig::Vec2 torso = rig::torso(f), mouth = rig::mouth(f);
+            const rig::Vec2 torso = fighter::torso(f), mouth = fighter::mouth(f);
             out.found.insert(out.found.end(), {torso.x, torso.y, mouth.x, mouth.y});
             if (t.prev) out.found.push_back(static_cast<float>(anim::blend_frames(*t.prev, t.cur)));
         }

@@ -12,8 +12,8 @@
 
 #include "sim/anim/anim.hpp"
 #include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace {
@@ -31,8 +31,8 @@ Sel only(std::string_view clip, float time = 0.0f) { return Sel{clip, std::nullo
 
 // One tick of the world's animation work for a fighter.
 void step(Fighter& f, std::optional<anim::Vec2> foe = std::nullopt) {
-    anim::update_stance(f, foe);
-    anim::track(f);
+    fighter::update_stance(f, foe);
+    fighter::track(f);
 }
 
 std::string clip_of(const std::optional<Sel>& s) { return s ? std::string(s->clip) : std::string("(none)"); }
@@ -116,7 +116,7 @@ TEST(Select, EachStateShowsItsClipAtItsTime) {
         f.track.tumbled = 7;
         f.track.guard = 4;
 
-        const Sel s = anim::select(f);
+        const Sel s = fighter::select(f);
         EXPECT_EQ(s.clip, c.clip);
         EXPECT_EQ(s.time, c.time);
         EXPECT_EQ(s.overlay, c.overlay);
@@ -167,12 +167,12 @@ TEST(Select, GuardClipsFollowTheHeldItem) {
         Fighter f;
         if (c.held) f.held = items::Held{.kind = *c.held};
         f.state = FighterState::Idle;
-        EXPECT_EQ(anim::select(f).overlay, c.guard);
+        EXPECT_EQ(fighter::select(f).overlay, c.guard);
         EXPECT_EQ(anim::guard_clip(c.held), c.guard);
         f.state = FighterState::Walk;
-        EXPECT_EQ(anim::select(f).overlay, c.walk_guard);
+        EXPECT_EQ(fighter::select(f).overlay, c.walk_guard);
         f.state = FighterState::Run;
-        EXPECT_EQ(anim::select(f).overlay, std::nullopt);
+        EXPECT_EQ(fighter::select(f).overlay, std::nullopt);
         // Every guard clip exists among the built-in clips.
         EXPECT_NE(clips().get(c.guard), nullptr);
         EXPECT_NE(clips().get(c.walk_guard), nullptr);
@@ -186,7 +186,7 @@ TEST(Select, HitClipsFollowTheHitReaction) {
         Fighter f;
         f.state = FighterState::Hit;
         f.track.hit = hit;
-        EXPECT_EQ(anim::select(f).clip, want[hit]);
+        EXPECT_EQ(fighter::select(f).clip, want[hit]);
     }
 }
 
@@ -197,7 +197,7 @@ TEST(Select, GuardOverlayWeighsTheSmoothedRamp) {
         f.track.guard = guard;
         const float want = smooth(std::fmin(guard * 0.125f, 1.0f));
         EXPECT_EQ(f.track.guard_weight(), want);
-        EXPECT_EQ(anim::select(f).weight, want);
+        EXPECT_EQ(fighter::select(f).weight, want);
     }
     Fighter f;
     f.track.guard = 2;
@@ -246,12 +246,12 @@ TEST(BlendFrames, WeaponClipLengthsComeFromTheMovesStartup) {
     // Every weapon move's clip, entered from another move's clip.
     for (MoveId m : moves::WEAPON_MOVES) {
         SCOPED_TRACE(moves::name(m));
-        const int want = std::clamp(static_cast<int>(moves::move_def(m).startup) - 1, 2, 4);
+        const int want = std::clamp(static_cast<int>(rig::move_def(m).startup) - 1, 2, 4);
         EXPECT_EQ(anim::blend_frames(only("jab"), only(moves::clip(m))), want);
     }
-    EXPECT_EQ(moves::move_def(MoveId::SwordSlash).startup, 6);
-    EXPECT_EQ(moves::move_def(MoveId::KnifeJab).startup, 4);
-    EXPECT_EQ(moves::move_def(MoveId::NunWhip).startup, 2);
+    EXPECT_EQ(rig::move_def(MoveId::SwordSlash).startup, 6);
+    EXPECT_EQ(rig::move_def(MoveId::KnifeJab).startup, 4);
+    EXPECT_EQ(rig::move_def(MoveId::NunWhip).startup, 2);
 }
 
 TEST(BlendFrames, TheKeptRowsGiveWhatTheRowsGive) {
@@ -449,7 +449,7 @@ TEST(Track, WalkingMovesThePhaseAlongTheFacing) {
         f.facing = c.facing;
         f.vx = c.vx;
         f.track.phase = c.phase;
-        anim::track(f);
+        fighter::track(f);
         EXPECT_FLOAT_EQ(f.track.phase, c.want_phase);
     }
 
@@ -457,9 +457,9 @@ TEST(Track, WalkingMovesThePhaseAlongTheFacing) {
     Fighter f;
     f.state = FighterState::Walk;
     f.vx = -0.5f;
-    anim::track(f);
+    fighter::track(f);
     const float t1 = f.track.cur.time;
-    anim::track(f);
+    fighter::track(f);
     EXPECT_LT(f.track.cur.time, t1);
     EXPECT_LT(t1, 0.0f);
 }
@@ -468,19 +468,19 @@ TEST(Track, TheAirClockCountsOffTheGround) {
     Fighter f;
     f.on_ground = false;
     f.state = FighterState::Air;
-    for (int i = 0; i < 3; ++i) anim::track(f);
+    for (int i = 0; i < 3; ++i) fighter::track(f);
     EXPECT_EQ(f.track.air, 3);
     EXPECT_EQ(f.track.cur.time, 3.0f);
     f.track.air = 65535;
-    anim::track(f);
+    fighter::track(f);
     EXPECT_EQ(f.track.air, 65535);  // stops at the top
     f.on_ground = true;
     f.state = FighterState::Land;
-    anim::track(f);
+    fighter::track(f);
     EXPECT_EQ(f.track.air, 0);
     f.track.air = 9;
     f.state = FighterState::Walk;
-    anim::track(f);
+    fighter::track(f);
     EXPECT_EQ(f.track.air, 0);
 }
 
@@ -514,7 +514,7 @@ TEST(Track, BreathingRampsWithTiredness) {
         f.stats.max_stamina = 100.0f;
         f.on_ground = c.state != FighterState::Air;
         f.track.pant = 5;
-        anim::track(f);
+        fighter::track(f);
         EXPECT_EQ(f.track.pant, c.tired ? 6 : 4);
     }
 
@@ -522,12 +522,12 @@ TEST(Track, BreathingRampsWithTiredness) {
     Fighter f;
     f.exhausted = true;
     for (int i = 1; i <= 13; ++i) {
-        anim::track(f);
+        fighter::track(f);
         EXPECT_EQ(f.track.pant, std::min(i, 12));
     }
     f.exhausted = false;
     for (int i = 1; i <= 13; ++i) {
-        anim::track(f);
+        fighter::track(f);
         EXPECT_EQ(f.track.pant, std::max(12 - i, 0));
     }
 }
@@ -586,7 +586,7 @@ TEST(UpdateStance, GuardFollowsTheFoesDistanceWithHysteresis) {
         f.track.guard_up = c.guard_up;
         f.track.back = c.back;
         f.track.guard = 4;
-        anim::update_stance(f, c.foe);
+        fighter::update_stance(f, c.foe);
         EXPECT_EQ(f.track.guard_up, c.want_up);
         EXPECT_EQ(f.track.guard, c.want_guard);
         EXPECT_EQ(f.track.back, c.want_back);
@@ -595,15 +595,15 @@ TEST(UpdateStance, GuardFollowsTheFoesDistanceWithHysteresis) {
 
 TEST(UpdateStance, TheGuardRampStaysWithin0To8) {
     Fighter f;
-    for (int i = 0; i < 12; ++i) anim::update_stance(f, anim::Vec2{10, 0});
+    for (int i = 0; i < 12; ++i) fighter::update_stance(f, anim::Vec2{10, 0});
     EXPECT_EQ(f.track.guard, 8);
     EXPECT_EQ(f.track.guard_weight(), 1.0f);
-    for (int i = 0; i < 12; ++i) anim::update_stance(f, std::nullopt);
+    for (int i = 0; i < 12; ++i) fighter::update_stance(f, std::nullopt);
     EXPECT_EQ(f.track.guard, 0);
     f.track.back = 255;
     f.state = FighterState::Walk;
     f.vx = -1.0f;
-    anim::update_stance(f, anim::Vec2{10, 0});
+    fighter::update_stance(f, anim::Vec2{10, 0});
     EXPECT_EQ(f.track.back, 255);
 }
 

@@ -14,7 +14,7 @@
 
 #include "embedded.hpp"
 #include "sim/anim/anim.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
 namespace {

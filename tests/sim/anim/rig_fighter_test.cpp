@@ -60,8 +60,8 @@ TEST(FighterSegments, TheAllZeroPoseStandsOnTheFloorLine) {
         {"arm_u_f", {98, 33}, {98, 29}},   {"arm_l_f", {98, 29}, {98, 23}},
     };
     const anim::Pose zero;
-    const std::vector<Segment> right = rig::place(zero, standing_at(100, 11, 1));
-    const std::vector<Segment> left = rig::place(zero, standing_at(100, 11, -1));
+    const std::vector<Segment> right = fighter::place(zero, standing_at(100, 11, 1));
+    const std::vector<Segment> left = fighter::place(zero, standing_at(100, 11, -1));
     ASSERT_EQ(right.size(), std::size(want));
     ASSERT_EQ(left.size(), std::size(want));
     for (std::size_t i = 0; i < right.size(); ++i) {
@@ -81,13 +81,13 @@ TEST(FighterSegments, TheAllZeroPoseStandsOnTheFloorLine) {
     }
     EXPECT_FLOAT_EQ(find(left, "leg_l_b").end.x, 98.0f);
 
-    const Vec2 torso = rig::torso_in(right, standing_at(100, 11, 1));
+    const Vec2 torso = fighter::torso_in(right, standing_at(100, 11, 1));
     EXPECT_FLOAT_EQ(torso.x, 100.0f);
     EXPECT_FLOAT_EQ(torso.y, 31.05f);
-    const Vec2 mouth = rig::mouth_in(right, standing_at(100, 11, 1));
+    const Vec2 mouth = fighter::mouth_in(right, standing_at(100, 11, 1));
     EXPECT_FLOAT_EQ(mouth.x, 101.5f);
     EXPECT_FLOAT_EQ(mouth.y, 37.5f);
-    const Vec2 mouth_left = rig::mouth_in(left, standing_at(100, 11, -1));
+    const Vec2 mouth_left = fighter::mouth_in(left, standing_at(100, 11, -1));
     EXPECT_FLOAT_EQ(mouth_left.x, 98.5f);
     EXPECT_FLOAT_EQ(mouth_left.y, 37.5f);
 }
@@ -95,7 +95,7 @@ TEST(FighterSegments, TheAllZeroPoseStandsOnTheFloorLine) {
 TEST(FighterSegments, HipLiftRaisesAndTurnMirrorsTheBody) {
     anim::Pose lifted;
     lifted.hip_dy = 3.0f;
-    const std::vector<Segment> up = rig::place(lifted, standing_at(100, 11, 1));
+    const std::vector<Segment> up = fighter::place(lifted, standing_at(100, 11, 1));
     EXPECT_FLOAT_EQ(find(up, "torso").start.y, 28.0f);
     EXPECT_FLOAT_EQ(lowest(up, "leg_"), 14.0f);
 
@@ -103,10 +103,10 @@ TEST(FighterSegments, HipLiftRaisesAndTurnMirrorsTheBody) {
     anim::Pose turned;
     turned.turn = true;
     const Fighter f = standing_at(100, 11, 1);
-    const std::vector<Segment> back = rig::place(turned, f);
+    const std::vector<Segment> back = fighter::place(turned, f);
     EXPECT_FLOAT_EQ(find(back, "leg_l_b").end.x, 98.0f);
-    EXPECT_FLOAT_EQ(rig::mouth_in(back, f).x, 101.5f);
-    const std::vector<Segment> twice = rig::place(turned, standing_at(100, 11, -1));
+    EXPECT_FLOAT_EQ(fighter::mouth_in(back, f).x, 101.5f);
+    const std::vector<Segment> twice = fighter::place(turned, standing_at(100, 11, -1));
     EXPECT_FLOAT_EQ(find(twice, "leg_l_b").end.x, 102.0f);
 }
 
@@ -136,7 +136,7 @@ TEST(FighterSegments, TheFloorIsChosenByStateGroundAndTumble) {
     idle.squish.clear();
     idle.hip_dy = 0.0f;
     Fighter stand = standing_at(50, 40, 1);
-    const float standing_hips = find(rig::place(idle, stand), "torso").start.y;
+    const float standing_hips = find(fighter::place(idle, stand), "torso").start.y;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -145,7 +145,7 @@ TEST(FighterSegments, TheFloorIsChosenByStateGroundAndTumble) {
         f.on_ground = c.on_ground;
         f.knockdown = c.knockdown;
         f.present = c.present;
-        const std::vector<Segment> s = rig::place(sitting, f);
+        const std::vector<Segment> s = fighter::place(sitting, f);
         if (c.arm_low >= 0.0f) {
             EXPECT_NEAR(find(s, "arm_l_f").end.y, c.arm_low, 1e-4f);
         } else {
@@ -157,7 +157,7 @@ TEST(FighterSegments, TheFloorIsChosenByStateGroundAndTumble) {
 TEST(FighterSegments, ANaNPointNeverBecomesTheFloor) {
     anim::Pose broken;
     broken.angles = {{"leg_l_b", std::numeric_limits<float>::quiet_NaN()}};
-    const std::vector<Segment> s = rig::place(broken, standing_at(100, 11, 1));
+    const std::vector<Segment> s = fighter::place(broken, standing_at(100, 11, 1));
     EXPECT_TRUE(std::isnan(find(s, "leg_l_b").end.y));
     EXPECT_FLOAT_EQ(find(s, "torso").start.y, 25.0f);  // leg_l_f still ends 14 below the hips
 }
@@ -165,24 +165,24 @@ TEST(FighterSegments, ANaNPointNeverBecomesTheFloor) {
 TEST(FighterSegments, AFightersOwnPoseStandsOnItsFeet) {
     // A fresh fighter shows "idle": its legs end on its y raised by the pose's hip lift.
     Fighter f = standing_at(60, 11, -1);
-    anim::track(f);
+    fighter::track(f);
     const anim::Pose pose = anim::pose_of(rig::rig().clips, f.track);
-    const std::vector<Segment> s = rig::segments(f);
-    EXPECT_EQ(s, rig::place(pose, f));
+    const std::vector<Segment> s = fighter::segments(f);
+    EXPECT_EQ(s, fighter::place(pose, f));
     EXPECT_NEAR(lowest(s, "leg_"), 11.0f + pose.hip_dy, 1e-4f);
 
-    const Vec2 torso = rig::torso(f);
-    const Vec2 mouth = rig::mouth(f);
-    EXPECT_EQ(torso, rig::torso_in(s, f));
-    EXPECT_EQ(mouth, rig::mouth_in(s, f));
+    const Vec2 torso = fighter::torso(f);
+    const Vec2 mouth = fighter::mouth(f);
+    EXPECT_EQ(torso, fighter::torso_in(s, f));
+    EXPECT_EQ(mouth, fighter::mouth_in(s, f));
     EXPECT_GT(mouth.y, torso.y);
 }
 
 TEST(FighterPoints, FallBackAboveTheFeetWithoutTorsoOrHead) {
     const Fighter f = standing_at(30, 11, 1);
     const std::vector<Segment> none;
-    EXPECT_EQ(rig::torso_in(none, f), (Vec2{30, 27}));
-    EXPECT_EQ(rig::mouth_in(none, f), (Vec2{30, 37}));
+    EXPECT_EQ(fighter::torso_in(none, f), (Vec2{30, 27}));
+    EXPECT_EQ(fighter::mouth_in(none, f), (Vec2{30, 37}));
 }
 
 TEST(RigFighter, TorsoAndMouthOfTheKeptPoseArePointsOfTheFightersPlacedSegments) {
@@ -211,9 +211,9 @@ TEST(RigFighter, TorsoAndMouthOfTheKeptPoseArePointsOfTheFightersPlacedSegments)
             f.on_ground = n % 3 != 0;
             f.knockdown = static_cast<std::uint8_t>(n % 4 == 0 ? 10 : 0);
             SCOPED_TRACE(testing::Message() << name << " at " << f.track.cur.time);
-            const std::vector<Segment> placed = rig::segments(f);
-            const Vec2 torso = rig::torso_in(placed, f), mouth = rig::mouth_in(placed, f);
-            const Vec2 t = rig::torso(f), m = rig::mouth(f);
+            const std::vector<Segment> placed = fighter::segments(f);
+            const Vec2 torso = fighter::torso_in(placed, f), mouth = fighter::mouth_in(placed, f);
+            const Vec2 t = fighter::torso(f), m = fighter::mouth(f);
             ASSERT_EQ(std::bit_cast<std::uint64_t>(t), std::bit_cast<std::uint64_t>(torso));
             ASSERT_EQ(std::bit_cast<std::uint64_t>(m), std::bit_cast<std::uint64_t>(mouth));
         }
@@ -261,8 +261,8 @@ TEST(RigFighter, KeptPoseLimbsAreThoseOfTheSampledPose) {
             f.on_ground = n % 3 != 0;
             f.knockdown = static_cast<std::uint8_t>(n % 4 == 0 ? 10 : 0);
             SCOPED_TRACE(testing::Message() << names[c] << " at " << f.track.cur.time);
-            const std::vector<Segment> kept = rig::segments(f);
-            const std::vector<Segment> sampled = rig::place(anim::pose_of(clips, f.track), f);
+            const std::vector<Segment> kept = fighter::segments(f);
+            const std::vector<Segment> sampled = fighter::place(anim::pose_of(clips, f.track), f);
             ASSERT_EQ(kept.size(), sampled.size());
             for (std::size_t i = 0; i < kept.size(); ++i) {
                 ASSERT_EQ(kept[i].bone, sampled[i].bone);

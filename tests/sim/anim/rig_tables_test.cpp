@@ -28,7 +28,7 @@ TEST(Tables, ConcurrentFirstUsersShareOneBuild) {
             start.arrive_and_wait();
             // Each thread reaches the tables by another door first.
             switch (i % 4) {
-                case 0: s.defs.push_back(moves::move_def(moves::MoveId::MachPunch)); break;
+                case 0: s.defs.push_back(rig::move_def(moves::MoveId::MachPunch)); break;
                 case 1: s.refs = rig::fist_refs().data(); break;
                 case 2: s.table = rig::punch_extent_table().data(); break;
                 default: s.rig = &rig::rig(); break;
@@ -37,7 +37,7 @@ TEST(Tables, ConcurrentFirstUsersShareOneBuild) {
             s.refs = rig::fist_refs().data();
             s.table = rig::punch_extent_table().data();
             s.defs.clear();
-            for (moves::MoveId m : moves::ALL) s.defs.push_back(moves::move_def(m));
+            for (moves::MoveId m : moves::ALL) s.defs.push_back(rig::move_def(m));
         });
     }
     for (std::thread& t : threads) t.join();

@@ -308,7 +308,7 @@ TEST(MoveDef, AddsThePunchExtentToTheHitboxOfFistMovesOnly) {
             want.hitbox.w += e.x;
             want.hitbox.h += e.y;
         }
-        EXPECT_EQ(moves::move_def(m), want);
+        EXPECT_EQ(rig::move_def(m), want);
     }
 }
 

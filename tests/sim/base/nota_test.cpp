@@ -652,9 +652,10 @@ TEST(NotaTexts, QuotedEscapesWhatDoesNotPrintAndReadsBack) {
          R"(a\u{200b}b\u{feff})"},  // format characters
         {"\xE2\x9D\xA4\xEF\xB8\x8F", "\"\xE2\x9D\xA4\\u{fe0f}\"", "\"\xE2\x9D\xA4\\u{fe0f}\"",
          "\xE2\x9D\xA4\\u{fe0f}"},  // variation selector
-        // Other characters stand as they are: spaces and separators, private use, CJK, Cyrillic.
+        // Other characters stand as they are: spaces and separators, private use, CJK, Cyrillic; but in a
+        // message line the line and paragraph separators are escaped, which would break it.
         {"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80", "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"",
-         "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"", "a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80"},
+         "\"a\xC2\xA0" "b\xE2\x80\xA8\xEE\x80\x80\"", "a\xC2\xA0" "b\\u{2028}\xEE\x80\x80"},
         {"\xE6\xBC\xA2\xD0\x96", "\"\xE6\xBC\xA2\xD0\x96\"", "\"\xE6\xBC\xA2\xD0\x96\"", "\xE6\xBC\xA2\xD0\x96"},
     };
     for (const auto& c : cases) {
@@ -683,6 +684,8 @@ TEST(NotaTexts, AnEscapedLineTellsABackslashAndAnNFromALineBreak) {
         {"C:\\users\\x", R"(C:\\users\\x)", R"(C:\users\x)"},
         {"say \"hi\", it's \x07", R"(say "hi", it's \u{7})", R"(say "hi", it's \u{7})"},
         {"e\xCC\x81\t", R"(e\u{301}\t)", R"(e\u{301}\t)"},
+        // The line and paragraph separators break a line as a line feed does.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", R"(a\u{2028}b\u{2029}c)", R"(a\u{2028}b\u{2029}c)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.escaped);

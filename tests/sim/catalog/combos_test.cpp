@@ -1,3 +1,4 @@
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ std::vector<std::string> names_in_text(std::string_view text) {
     return names;
 }
 
-float reach_of(MoveId m) { return moves::reach(moves::move_def(m)); }
+float reach_of(MoveId m) { return moves::reach(rig::move_def(m)); }
 
 }  // namespace
 

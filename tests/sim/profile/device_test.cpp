@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using device::CustomSpot;
 using device::Duration;
 using device::Position;
-using world::Corner;
+using profile::Corner;
 using test_support::read_all;
 using test_support::utf8;
 using test_support::write_plain;
@@ -157,7 +157,7 @@ TEST(LoadPosition, AFileThatReadsWinsAndClearsTheLegacyPlacement) {
     const fs::path file = dir.path() / "position.nota";
     const std::string text = "(corner: TopRight, margin: 30)";
     write_plain(file, text);
-    world::Options options;
+    profile::Options options;
     options.corner = Corner::TopLeft;
     options.margin = 20;
     EXPECT_EQ(device::load_position(utf8(file), options), at_corner(Corner::TopRight, 30));
@@ -190,7 +190,7 @@ TEST(LoadPosition, AMissingOrMalformedFileIsReplacedOnceFromTheLegacyOptions) {
             fs::create_directories(file.parent_path());
             write_plain(file, *c.file_text);
         }
-        world::Options options;
+        profile::Options options;
         options.corner = c.corner;
         options.margin = c.margin;
         EXPECT_EQ(device::load_position(utf8(file), options), c.want);
@@ -200,7 +200,7 @@ TEST(LoadPosition, AMissingOrMalformedFileIsReplacedOnceFromTheLegacyOptions) {
 
         // The next start reads the written file (here changed by hand) and makes nothing new.
         write_plain(file, "(margin: 33)");
-        world::Options later;
+        profile::Options later;
         EXPECT_EQ(device::load_position(utf8(file), later), at_corner(Corner::BottomRight, 33));
         EXPECT_EQ(read_all(file), "(margin: 33)");
     }
@@ -208,7 +208,7 @@ TEST(LoadPosition, AMissingOrMalformedFileIsReplacedOnceFromTheLegacyOptions) {
         SCOPED_TRACE("made with the defaults: the eight-line file");
         TempDir dir;
         const fs::path file = dir.path() / "position.nota";
-        world::Options options;
+        profile::Options options;
         EXPECT_EQ(device::load_position(utf8(file), options), Position{});
         EXPECT_EQ(read_all(file), DEFAULT_TEXT);
     }
@@ -219,7 +219,7 @@ TEST(LoadPosition, AFailedWriteStillGivesTheMadePositionAndKeepsTheLegacyFields)
     const fs::path blocker = dir.path() / "not_a_folder";
     write_plain(blocker, "x");
     const fs::path file = blocker / "position.nota";  // its folder cannot be made
-    world::Options options;
+    profile::Options options;
     options.corner = Corner::TopLeft;
     options.margin = 20;
     EXPECT_EQ(device::load_position(utf8(file), options), at_corner(Corner::TopLeft, 20));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/world/fighter.hpp"
 #include "sim/profile/mastery.hpp"
 
 namespace {
@@ -236,8 +237,8 @@ TEST(MasteryChain, AFightersChainIsJudgedByTheListsOfWhatItHolds) {
         f.held = c.held;
         if (!c.dots.empty()) f.weapon_mastery = fighter::WeaponMastery{c.kind, c.dots};
         for (MoveId m : c.chain) f.chain[f.chain_len++] = m;
-        EXPECT_EQ(mastery::chain_dot(f), c.dot);
-        EXPECT_EQ(mastery::chain_power(f), c.power);
+        EXPECT_EQ(fighter::chain_dot(f), c.dot);
+        EXPECT_EQ(fighter::chain_power(f), c.power);
     }
 }
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/world/ai.hpp"
 #include "sim/world/fighter.hpp"
 
@@ -53,12 +54,12 @@ TEST(AttackChoice, RecklessFightersPickMovesTheyCannotPayFor) {
     reckless.reckless = true;
     const MoveId m = ai::pick_attack(reckless, foe, false, 0, 0);
     ASSERT_NE(m, NO_MOVE);
-    EXPECT_GT(moves::move_def(m).stamina_cost + 4.0f, reckless.stamina);
+    EXPECT_GT(rig::move_def(m).stamina_cost + 4.0f, reckless.stamina);
     // A foe that is spent lowers the margin kept back: 4.5 stamina buys a cheap move again.
     Fighter spent_foe = foe;
     spent_foe.exhausted = true;
     Fighter low = make(80.0f, 3, combos::ComboBook::basic());
-    low.stamina = moves::move_def(MoveId::Jab).stamina_cost + 1.0f;
+    low.stamina = rig::move_def(MoveId::Jab).stamina_cost + 1.0f;
     EXPECT_EQ(ai::pick_attack(low, foe, false, 0, 0), NO_MOVE);
     EXPECT_NE(ai::pick_attack(low, spent_foe, false, 0, 0), NO_MOVE);
 }
@@ -165,7 +166,7 @@ TEST(BladeChoice, DrawModCountWithoutLeanAndWeightedWithIt) {
         std::vector<ai::Feel> feel;
         for (std::size_t i = 0; i < n; ++i) {
             float p = 0.0f;
-            for (MoveId m : lists[i]) p += float(std::max<int>(moves::move_def(m).hits, 1)) * moves::move_def(m).damage;
+            for (MoveId m : lists[i]) p += float(std::max<int>(rig::move_def(m).hits, 1)) * rig::move_def(m).damage;
             feel.push_back(ai::Feel::of(lists[i], p));
         }
         std::vector<float> factor(n);
@@ -185,7 +186,7 @@ Fighter linking(MoveId m, std::uint64_t seed = 3) {
     Fighter f = make(80.0f, seed);
     fighter::begin_attack(f, m, false);
     f.state_flag = 1;
-    const moves::MoveDef d = moves::move_def(m);
+    const moves::MoveDef d = rig::move_def(m);
     f.frame = static_cast<std::uint8_t>(d.startup + d.active);
     return f;
 }
@@ -259,7 +260,7 @@ TEST(Combo, WeaponCombosFollowTheBladePick) {
     const MoveId opener = lists[0][0];
     fighter::begin_attack(f, opener, false);
     f.state_flag = 1;
-    const moves::MoveDef d = items::with_held(moves::move_def(opener), items::ItemKind::IronSword);
+    const moves::MoveDef d = items::with_held(rig::move_def(opener), items::ItemKind::IronSword);
     f.frame = static_cast<std::uint8_t>(d.startup + d.active);
     f.combo_attack = f.attack_id;
     f.combo_stop = false;
@@ -301,7 +302,7 @@ TEST(Reach, SpacingRangedAndKiReach) {
         {items::ItemKind::Boomerang, MoveId::StoneThrow, 60.0f},
         {items::ItemKind::Stone, MoveId::StoneThrow, 70.0f},
         {std::nullopt, MoveId::Vanish, 70.0f},
-        {items::ItemKind::Pistol, MoveId::PistolShot, std::min(moves::reach(moves::move_def(MoveId::PistolShot)), 70.0f)},
+        {items::ItemKind::Pistol, MoveId::PistolShot, std::min(moves::reach(rig::move_def(MoveId::PistolShot)), 70.0f)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(moves::name(c.m)));

@@ -92,8 +92,8 @@ void watch(StuckWatch& w, const World& world) {
     }
 }
 
-world::Profile fresh_profile() {
-    world::Profile p;
+profile::Profile fresh_profile() {
+    profile::Profile p;
     p.ground_seed = 1;
     return p;
 }
@@ -173,7 +173,7 @@ struct RangedTotals {
 // brightsaber or a bat.
 RangedTotals armed_run(std::uint32_t ticks) {
     using items::ItemKind;
-    world::Profile p = fresh_profile();
+    profile::Profile p = fresh_profile();
     p.upgrades = {40, 40, 40, 40, 40, false, false};
     p.potions = p.energy_potions = p.strength_potions = p.speed_potions = 3;
     World w = World::at_stage(0x5EED, p, 40);

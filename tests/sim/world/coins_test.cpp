@@ -13,11 +13,11 @@ using fighter::FighterState;
 using world::GroundCoin;
 using world::StepEvents;
 using world::World;
-using world::u128;
+using money::u128;
 
 // The player alone at (40, 11) in a running stage-1 world, nothing on the ground.
 World lone_world(std::uint64_t seed = 3) {
-    world::Profile p;
+    profile::Profile p;
     p.ground_seed = 42;
     World w = World::create(seed, p);
     w.fighters.resize(1);
@@ -115,7 +115,7 @@ TEST(CoinSweep, NeedsThePlayersFighterInTheFightAndKeepsOrder) {
 
 TEST(CoinWalk, ThePlayerBanksCoinsAndStocksOrDrinksPotions) {
     World w = lone_world();
-    const world::Profile before = w.profile;
+    const profile::Profile before = w.profile;
     w.coins.push_back(lying(44.0f, 11.0f, 4, 15, 5));  // too young: it turns 16 this tick and stays
     w.coins.push_back(lying(47.9f, 11.0f, 4, 16, 7));  // turns 17: taken
     w.coins.push_back(lying(48.0f, 11.0f, 4, 30, 1000));  // 8 away: out of reach

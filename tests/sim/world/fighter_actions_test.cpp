@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/anim/rig.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/world/fighter.hpp"
 #include "sim/world/stage.hpp"
@@ -87,7 +88,7 @@ TEST_F(Actions, HoldingAttackStartsOneAttackUntilReleased) {
 
 TEST_F(Actions, AnAttackRunsItsFramesThenRollsTheCooldown) {
     Fighter f = make();
-    const moves::MoveDef d = moves::move_def(MoveId::Jab);
+    const moves::MoveDef d = rig::move_def(MoveId::Jab);
     const int total = d.startup + d.active + d.recovery;
     fighter::begin_attack(f, MoveId::Jab, false);
     EXPECT_FLOAT_EQ(f.stamina, 100.0f - d.stamina_cost);
@@ -112,7 +113,7 @@ TEST_F(Actions, AnAttackRunsItsFramesThenRollsTheCooldown) {
 
 TEST_F(Actions, LinksNeedAHitAndTheCancelWindow) {
     const auto [first, second] = bare_link();
-    const moves::MoveDef d = moves::move_def(first);
+    const moves::MoveDef d = rig::move_def(first);
     const int s = d.startup + d.active;
     struct Case {
         std::string name;
@@ -158,7 +159,7 @@ TEST_F(Actions, AHopBackLinksWithoutHavingHit) {
             Fighter f = make();
             fighter::begin_attack(f, c.moves[0], false);
             for (std::size_t i = 1; i <= k; ++i) fighter::begin_attack(f, c.moves[i], true);
-            const moves::MoveDef d = moves::move_def(MoveId::HopBack);
+            const moves::MoveDef d = rig::move_def(MoveId::HopBack);
             f.frame = static_cast<std::uint8_t>(d.startup + d.active);
             f.lunged = true;
             ASSERT_EQ(f.state_flag, 0);
@@ -217,7 +218,7 @@ TEST_F(Actions, BlockingCostsOnceAndBlockingOutOfRecoveryCutsTheAttack) {
     tick(f, Input::neutral());
     EXPECT_EQ(f.state, S::Idle);
 
-    const moves::MoveDef d = moves::move_def(MoveId::Jab);
+    const moves::MoveDef d = rig::move_def(MoveId::Jab);
     for (int frame : {d.startup + d.active - 1, d.startup + d.active}) {
         SCOPED_TRACE(frame);
         Fighter g = make();
@@ -275,7 +276,7 @@ TEST_F(Actions, LungeHopBackAndVanishStepsOfAnAttack) {
         float x, target;
         float want_x, want_vx;
     };
-    const moves::MoveDef jab = moves::move_def(MoveId::Jab);
+    const moves::MoveDef jab = rig::move_def(MoveId::Jab);
     const Case cases[] = {
         {"lunge capped by the move", MoveId::Jab, 80.0f, 140.0f, 80.0f, jab.lunge},
         {"lunge shortened to the gap", MoveId::Jab, 80.0f, 93.0f, 80.0f, std::min(jab.lunge, 1.0f * 0.28f / 0.72f)},
@@ -291,7 +292,7 @@ TEST_F(Actions, LungeHopBackAndVanishStepsOfAnAttack) {
         Fighter f = make(c.x);
         f.facing = c.target > c.x ? 1 : -1;
         fighter::begin_attack(f, c.move, false);
-        const moves::MoveDef d = moves::move_def(c.move);
+        const moves::MoveDef d = rig::move_def(c.move);
         const int until = d.vanish ? 6 : d.startup;
         f.frame = static_cast<std::uint8_t>(until);
         if (d.vanish) f.lunged = true;

@@ -17,7 +17,7 @@ using world::World;
 
 // The player alone, standing at (40, 11), empty-handed, in a running stage-1 world.
 World lone_world() {
-    world::Profile p;
+    profile::Profile p;
     p.ground_seed = 42;
     World w = World::create(3, p);
     w.fighters.resize(1);

@@ -92,7 +92,7 @@ TEST(DrinkFlight, ThePotionFliesToTheMouthAndTakesEffectOnItsThirtySixthTick) {
         EXPECT_EQ(tick.heal_potion, 0);
         if (t == 18) { EXPECT_GT(w.drink_at[1], from[1] + 20.0f); }  // it arcs high midway
     }
-    const rig::Vec2 mouth = rig::mouth(w.fighters[0]);
+    const rig::Vec2 mouth = fighter::mouth(w.fighters[0]);
     EXPECT_NEAR(w.drink_at[0], from[0] + (mouth.x - from[0]) * (35.0f / 36.0f), 1e-4f);
     StepEvents last;
     w.drink_potions(last);

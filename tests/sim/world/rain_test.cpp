@@ -16,10 +16,10 @@ using rain::RainDrop;
 using rain::RainKind;
 using world::StepEvents;
 using world::World;
-using world::u128;
+using money::u128;
 
-world::Profile plain_profile() {
-    world::Profile p;
+profile::Profile plain_profile() {
+    profile::Profile p;
     p.ground_seed = 42;
     return p;
 }
@@ -304,7 +304,7 @@ TEST(Bounds, TheRainCoinAndItemPassesHoldTheirBoundsAtStage5000) {
     EXPECT_EQ(w.coins.size(), world::GROUND_COIN_CAP);  // the cap was reached, not just approached
     EXPECT_GT(w.flights.size(), 0u);
     EXPECT_GT(owed, 0u);
-    EXPECT_LE(owed, world::MAX_DROP);
+    EXPECT_LE(owed, economy::MAX_DROP);
 }
 
 }  // namespace

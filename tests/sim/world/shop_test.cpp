@@ -14,9 +14,9 @@ namespace {
 
 using items::Held;
 using items::ItemKind;
-using world::Profile;
+using profile::Profile;
 using world::World;
-using world::u128;
+using money::u128;
 
 constexpr std::size_t HEAL = 25, ENERGY = 26, STRENGTH = 27, SPEED = 28;
 constexpr std::size_t STICK = 0, GRENADE = 11, IRON_SWORD = 1, SABER3 = 19;
@@ -171,7 +171,7 @@ TEST(ShopBuy, ComboStepsThenMasteryStepsAreBoughtByName) {
     World w = shop_world(money::U128_MAX / 2, 1);
     std::size_t n = cat.size();
     for (std::size_t i = 0; i < cat.size(); ++i) {
-        if (world::combo_state(w.profile, i).kind == world::ComboState::Kind::NextStep) {
+        if (economy::combo_state(w.profile, i).kind == economy::ComboState::Kind::NextStep) {
             n = i;
             break;
         }
@@ -180,8 +180,8 @@ TEST(ShopBuy, ComboStepsThenMasteryStepsAreBoughtByName) {
     const std::string& name = cat[n].name;
     const std::uint8_t length = static_cast<std::uint8_t>(cat[n].moves.size());
     std::uint32_t buys = 0;
-    while (world::combo_steps(w.profile, n) < length) {
-        const u128 price = world::combo_state(w.profile, n).price;
+    while (economy::combo_steps(w.profile, n) < length) {
+        const u128 price = economy::combo_state(w.profile, n).price;
         const u128 before = w.profile.coins.v;
         ASSERT_TRUE(w.try_buy_combo(n));
         EXPECT_EQ(w.profile.coins.v, before - price);
@@ -189,10 +189,10 @@ TEST(ShopBuy, ComboStepsThenMasteryStepsAreBoughtByName) {
     }
     EXPECT_EQ(w.profile.combos[name], buys);
     EXPECT_EQ(w.profile.combo_buys, buys);
-    EXPECT_EQ(w.fighters[0].mind.book, world::book(w.profile));
+    EXPECT_EQ(w.fighters[0].mind.book, economy::book(w.profile));
     // then mastery, one step at a time, until nothing is left
     std::uint8_t mastered = 0;
-    while (world::combo_state(w.profile, n).kind == world::ComboState::Kind::NextMastery) {
+    while (economy::combo_state(w.profile, n).kind == economy::ComboState::Kind::NextMastery) {
         ASSERT_TRUE(w.try_buy_combo(n));
         EXPECT_EQ(w.profile.mastery[name], ++mastered);
     }
@@ -240,7 +240,7 @@ TEST(ShopOutfits, WearAndTakeOffUnlockedOutfitsOnly) {
 TEST(ShopPrestige, BelowItsStageNothingChanges) {
     World w = World::at_stage(9, plain_profile(), 4);
     w.profile.coins = 12345;
-    w.position.corner = world::Corner::TopLeft;
+    w.position.corner = profile::Corner::TopLeft;
     const std::uint64_t print = w.fingerprint();
     const Profile kept = w.profile;
     EXPECT_FALSE(w.prestige());
@@ -261,14 +261,14 @@ TEST(ShopPrestige, RebuildsTheWorldAndKeepsThePlacement) {
     w.tick = 500;
     device::Position placed;
     placed.monitor = "DISPLAY2";
-    placed.corner = world::Corner::TopLeft;
+    placed.corner = profile::Corner::TopLeft;
     placed.margin = 30;
     placed.always_on_top = false;
     placed.custom = true;
     placed.custom_spot = device::CustomSpot{};
     w.position = placed;
     Profile want = w.profile;
-    ASSERT_TRUE(world::prestige(want));
+    ASSERT_TRUE(economy::prestige(want));
 
     ASSERT_TRUE(w.prestige());
     EXPECT_EQ(w.position, placed);

@@ -19,7 +19,7 @@ using fighter::FighterState;
 using items::Held;
 using items::ItemKind;
 using world::FightPhase;
-using world::Profile;
+using profile::Profile;
 using world::World;
 
 Profile plain_profile() {

@@ -24,8 +24,8 @@ using world::FightPhase;
 using world::StepEvents;
 using world::World;
 
-world::Profile plain_profile() {
-    world::Profile p;
+profile::Profile plain_profile() {
+    profile::Profile p;
     p.ground_seed = 42;
     return p;
 }
@@ -290,7 +290,7 @@ TEST(WorldStep, AKnockOutPaysFromTheLimbsOfTheFallenFighter) {
         ASSERT_EQ(w.fighters[1].state, S::Fallen);
         ASSERT_FALSE(w.fighters[1].present);
 
-        const std::vector<rig::Segment> limbs = rig::segments(w.fighters[1]);
+        const std::vector<rig::Segment> limbs = fighter::segments(w.fighters[1]);
         std::vector<world::GroundCoin> coins;
         for (const world::GroundCoin& g : w.coins)
             if (g.kind == 4) coins.push_back(g);

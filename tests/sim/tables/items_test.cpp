@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 
 namespace {
 

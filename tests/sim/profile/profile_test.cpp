@@ -6,15 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "sim/profile/world.hpp"
+#include "sim/world/fighter.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/env.hpp"
 
 namespace {
 
-using world::Corner;
-using world::Lang;
-using world::Options;
-using world::Profile;
+using profile::Corner;
+using profile::Lang;
+using profile::Options;
+using profile::Profile;
 
 // Lines joined with CRLF, no line end after the last.
 std::string crlf(std::initializer_list<std::string_view> lines) {
@@ -88,7 +89,7 @@ std::string without_line(const std::string& text, std::string_view line) {
 }
 
 Profile read_ok(const std::string& text) {
-    auto r = world::read_profile(text);
+    auto r = profile::read_profile(text);
     EXPECT_TRUE(r) << r.error();
     return r ? *r : Profile{};
 }
@@ -138,7 +139,7 @@ Profile busy_profile() {
 // Writing
 
 TEST(SaveText, AFreshProfileIsWrittenExactly) {
-    const auto text = world::to_nota(Profile{});
+    const auto text = profile::to_nota(Profile{});
     ASSERT_TRUE(text) << text.error();
     EXPECT_EQ(*text, FRESH_TEXT);
     EXPECT_EQ(read_ok(*text), Profile{});
@@ -147,22 +148,22 @@ TEST(SaveText, AFreshProfileIsWrittenExactly) {
 TEST(SaveText, CoinsTakeAll39DigitsOfTheLargestCount) {
     Profile p;
     p.coins = money::Money::max();
-    const std::string text = world::to_nota(p).value();
+    const std::string text = profile::to_nota(p).value();
     EXPECT_NE(text.find("\r\n    coins: 340282366920938463463374607431768211455,\r\n"), std::string::npos);
     EXPECT_EQ(read_ok(text).coins, money::Money::max());
 }
 
 TEST(SaveText, EveryFieldReadsBackEqual) {
     const Profile p = busy_profile();
-    const std::string text = world::to_nota(p).value();
+    const std::string text = profile::to_nota(p).value();
     EXPECT_EQ(read_ok(text), p);
-    EXPECT_EQ(world::to_nota(read_ok(text)).value(), text);
+    EXPECT_EQ(profile::to_nota(read_ok(text)).value(), text);
 }
 
 TEST(SaveText, AHeldItemOpensOnTheLineOfItsField) {
     Profile p;
     p.held = items::Held{items::ItemKind::Grenade, 1, 90, 0, false};
-    const std::string text = world::to_nota(p).value();
+    const std::string text = profile::to_nota(p).value();
     const std::string expected = crlf({
         "    held: Some((",
         "        kind: Grenade,",
@@ -181,7 +182,7 @@ TEST(SaveText, MapsSetsAndTextsAreWrittenInKeyOrder) {
     p.combos = {{"b", 2}, {"B", 1}, {"a", 3}};
     p.outfits = {"z", "A"};
     p.weapon_xp = {{items::ItemKind::Bottle, 1}, {items::ItemKind::Stick, 2}};
-    const std::string text = world::to_nota(p).value();
+    const std::string text = profile::to_nota(p).value();
     EXPECT_NE(text.find(crlf({"    combos: {", "        \"B\": 1,", "        \"a\": 3,", "        \"b\": 2,", "    },"})),
               std::string::npos)
         << text;
@@ -194,7 +195,7 @@ TEST(SaveText, LegacyPlacementIsWrittenBareAndOnlyWhenSet) {
     Profile p;
     p.options.corner = Corner::TopLeft;
     p.options.margin = -3;
-    const std::string text = world::to_nota(p).value();
+    const std::string text = profile::to_nota(p).value();
     EXPECT_NE(text.find(crlf({"        vol_ui: 0.75,", "        corner: TopLeft,", "        margin: -3,",
                               "        paused: false,"})),
               std::string::npos)
@@ -265,7 +266,7 @@ TEST(SaveReading, FollowsTheRulesOfTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        const auto r = world::read_profile(c.text);
+        const auto r = profile::read_profile(c.text);
         EXPECT_EQ(r.has_value(), c.ok) << (r ? std::string("read") : r.error());
         if (!r && c.error_names) {
             EXPECT_NE(r.error().find(c.error_names), std::string::npos) << r.error();
@@ -294,7 +295,7 @@ TEST(SaveReading, LegacyUpgradeFlagsAreReadButNeverWritten) {
     const Profile p = read_ok(text);
     EXPECT_TRUE(p.upgrades.combo);
     EXPECT_FALSE(p.upgrades.special);
-    const std::string again = world::to_nota(p).value();
+    const std::string again = profile::to_nota(p).value();
     EXPECT_EQ(again, FRESH_TEXT);
 }
 
@@ -304,7 +305,7 @@ TEST(SaveReading, RepeatedKeysKeepTheLastAndRepeatedOutfitsCountOnce) {
     const Profile p = read_ok(text);
     EXPECT_EQ(p.combos, (std::map<std::string, std::uint8_t>{{"Orb", 5}}));
     EXPECT_EQ(p.outfits, (std::set<std::string>{"enemy6"}));
-    const std::string again = world::to_nota(p).value();
+    const std::string again = profile::to_nota(p).value();
     EXPECT_NE(again.find(crlf({"    outfits: [", "        \"enemy6\",", "    ],"})), std::string::npos) << again;
 }
 
@@ -337,12 +338,12 @@ TEST(SaveReading, OlderItemNamesBecomeCurrentKinds) {
     EXPECT_EQ(p.weapon_xp, (std::map<items::ItemKind, money::u128>{{items::ItemKind::Rifle, 5},
                                                                     {items::ItemKind::LaserRifle, 6},
                                                                     {items::ItemKind::BrightsaberPlus2, 7}}));
-    const std::string again = world::to_nota(p).value();
+    const std::string again = profile::to_nota(p).value();
     EXPECT_NE(again.find("        kind: Brightsaber,\r\n"), std::string::npos);
     EXPECT_EQ(again.find("Lightsaber"), std::string::npos);
     EXPECT_EQ(again.find("Shotgun"), std::string::npos);
 
-    const auto bad = world::read_profile(replaced(FRESH_TEXT, "held: None", "held: Some((kind: stick, uses: 0))"));
+    const auto bad = profile::read_profile(replaced(FRESH_TEXT, "held: None", "held: Some((kind: stick, uses: 0))"));
     ASSERT_FALSE(bad);
     EXPECT_NE(bad.error().find("stick"), std::string::npos) << bad.error();
 }
@@ -396,11 +397,11 @@ TEST(Options, SetVolumeLimitsTheGainToZeroToOne) {
         Options o;
         Options expected = o;
         expected.*c.field = c.expected;
-        world::set_volume(o, c.channel, c.value);
+        profile::set_volume(o, c.channel, c.value);
         EXPECT_EQ(o, expected);
     }
     Options o;
-    world::set_volume(o, 4, 0.1f);
+    profile::set_volume(o, 4, 0.1f);
     EXPECT_EQ(o, Options{}) << "a channel above 3 changes nothing";
 }
 
@@ -450,19 +451,19 @@ TEST(Lang, LocaleNamesNameTheirLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale));
-        EXPECT_EQ(world::lang_from_locale(c.locale), c.expected);
+        EXPECT_EQ(profile::lang_from_locale(c.locale), c.expected);
     }
 }
 
 TEST(Lang, CodesMatchExactly) {
-    EXPECT_EQ(world::lang_from_code("en"), Lang::En);
-    EXPECT_EQ(world::lang_from_code("es"), Lang::Es);
-    EXPECT_EQ(world::lang_from_code("EN"), std::nullopt);
-    EXPECT_EQ(world::lang_from_code("en_US"), std::nullopt);
-    EXPECT_EQ(world::lang_from_code(" en"), std::nullopt);
-    for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+    EXPECT_EQ(profile::lang_from_code("en"), Lang::En);
+    EXPECT_EQ(profile::lang_from_code("es"), Lang::Es);
+    EXPECT_EQ(profile::lang_from_code("EN"), std::nullopt);
+    EXPECT_EQ(profile::lang_from_code("en_US"), std::nullopt);
+    EXPECT_EQ(profile::lang_from_code(" en"), std::nullopt);
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
         const auto lang = static_cast<Lang>(i);
-        EXPECT_EQ(world::lang_from_code(world::code(lang)), lang);
+        EXPECT_EQ(profile::lang_from_code(profile::code(lang)), lang);
     }
 }
 
@@ -486,6 +487,6 @@ TEST(Lang, TheSystemLanguageIsTheFirstVariableThatNamesOne) {
         env.set("LC_ALL", c.lc_all);
         env.set("LC_MESSAGES", c.lc_messages);
         env.set("LANG", c.lang);
-        EXPECT_EQ(world::lang_from_system(), c.expected);
+        EXPECT_EQ(profile::lang_from_system(), c.expected);
     }
 }

@@ -5,13 +5,12 @@
 // a label for the editor, a short label for the in-window menu and the name of the animation clip it plays.
 //
 // `base_move_def` gives a move's frame data from constant tables: frames, hitbox, damage, cost, push,
-// stuns, multi-hit counts and, for ranged moves, the shot it fires. Fights read `move_def`, which adds the
-// animated punch reach of the fist moves, measured once by the rig (`rig::punch_extent`).
+// stuns, multi-hit counts and, for ranged moves, the shot it fires. Fights read `rig::move_def`, which
+// adds the animated punch reach of the fist moves, measured by the rig on the clips.
 // The adjustment of a hitbox to a held weapon lives with the item kinds.
 //
 // Everything here is a pure function of its arguments and constant tables: nothing fails or allocates,
-// and every text is static. (`move_def` builds the rig's punch reach table on its first call for a fist
-// move.)
+// and every text is static.
 #pragma once
 
 #include <array>
@@ -217,10 +216,6 @@ struct MoveDef {
 // NOTE: cheap enough to call many times per tick; returns a copy of a table row. A value past the last
 // move (80, "no move") gets an empty record: no frames, no damage, no shot.
 MoveDef base_move_def(MoveId m);
-
-// The frame data that fights use: `base_move_def`, with the animated punch extent of a fist move added
-// to the width and height of its hitbox. Other moves get `base_move_def` unchanged.
-MoveDef move_def(MoveId m);
 
 // The distance a lunge carries the fighter over the active frames, as the combo catalog estimates it
 // (speed damped by 0.72 each tick; a move with no active frames counts one).

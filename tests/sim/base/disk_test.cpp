@@ -1,10 +1,16 @@
-// Atomic writes and the places of the save and position files.
+// Files and their names: whole files read as they stand, atomic writes that never pass through what
+// stands at the temporary name nor leave the target half written, and paths as text: a name that is not
+// valid Unicode still gives valid UTF-8, its faulty parts shown as U+FFFD.
+#include "sim/base/disk.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,13 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "sim/profile/device.hpp"
-#include "sim/profile/world.hpp"
-#include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
-using test_support::EnvGuard;
 using test_support::from_utf8;
 using test_support::names_in;
 using test_support::process_id;
@@ -44,19 +52,19 @@ TEST(ReadFile, GivesTheBytesAsTheyStand) {
     TempDir dir;
     const std::string text("a\r\nb\0\xFF\n", 7);
     write_plain(dir.path() / "f.bin", text);
-    EXPECT_EQ(world::read_file(dir.path() / "f.bin"), text);
+    EXPECT_EQ(disk::read_file(dir.path() / "f.bin"), text);
     write_plain(dir.path() / "empty", "");
-    EXPECT_EQ(world::read_file(dir.path() / "empty"), "");
+    EXPECT_EQ(disk::read_file(dir.path() / "empty"), "");
 }
 
 TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
     TempDir dir;
-    const auto missing = world::read_file(dir.path() / "missing.nota");
+    const auto missing = disk::read_file(dir.path() / "missing.nota");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), std::generic_category().message(ENOENT));
 
     fs::create_directories(dir.path() / "folder.nota");
-    const auto folder = world::read_file(dir.path() / "folder.nota");
+    const auto folder = disk::read_file(dir.path() / "folder.nota");
     ASSERT_FALSE(folder) << "a folder is not read as an empty file";
     EXPECT_FALSE(folder.error().empty());
     EXPECT_EQ(folder.error().find("folder"), std::string::npos) << folder.error();
@@ -69,7 +77,7 @@ TEST(WriteAtomic, MakesMissingFoldersAndWritesTheBytesAsGiven) {
     TempDir dir;
     const fs::path target = dir.path() / "a" / "b" / "save.nota";
     const std::string text = "(\r\n    version: 7,\r\n)";
-    ASSERT_TRUE(world::write_atomic(utf8(target), text));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), text));
     EXPECT_EQ(read_all(target), text);
     EXPECT_EQ(names_in(target.parent_path()), std::vector<std::string>{"save.nota"});
 }
@@ -78,9 +86,9 @@ TEST(WriteAtomic, ReplacesAnExistingFileWholeAndLeavesNoTemporaryFile) {
     TempDir dir;
     const fs::path target = dir.path() / "save.nota";
     write_plain(target, std::string(5000, 'x'));
-    ASSERT_TRUE(world::write_atomic(utf8(target), "short"));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), "short"));
     EXPECT_EQ(read_all(target), "short");
-    ASSERT_TRUE(world::write_atomic(utf8(target), ""));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), ""));
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(read_all(target), "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
@@ -98,7 +106,7 @@ TEST(WriteAtomic, AReaderHoldingTheTargetForAMomentDelaysTheReplacement) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         reader.reset();
     });
-    const auto written = world::write_atomic(utf8(target), "new");
+    const auto written = disk::write_atomic(utf8(target), "new");
     closer.join();
     ASSERT_TRUE(written) << written.error();
     EXPECT_EQ(read_all(target), "new");
@@ -111,7 +119,7 @@ TEST(WriteAtomic, TheTemporaryFileIsTheTargetNameWithTheProcessId) {
     const fs::path target = dir.path() / "save.nota";
     const fs::path leftover = dir.path() / ("save.nota." + process_id() + ".tmp");
     write_plain(leftover, "half a save");
-    ASSERT_TRUE(world::write_atomic(utf8(target), "whole"));
+    ASSERT_TRUE(disk::write_atomic(utf8(target), "whole"));
     EXPECT_EQ(read_all(target), "whole");
     EXPECT_FALSE(fs::exists(leftover));
 }
@@ -124,7 +132,7 @@ TEST(WriteAtomic, WhatStandsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
     test_support::expect_written_past_what_stands_at_the_temporary_name(
         [](const fs::path& target) { return fs::path(utf8(target) + "." + process_id() + ".tmp"); },
         [](const fs::path& target) -> std::optional<std::string> {
-            const auto r = world::write_atomic(utf8(target), "new");
+            const auto r = disk::write_atomic(utf8(target), "new");
             if (!r) return r.error();
             return std::nullopt;
         });
@@ -135,7 +143,7 @@ TEST(WriteAtomic, PathsAreUtf8) {
     TempDir dir;
     const std::string folder = utf8(dir.path()) + SEP + "f\xC3\xBCr \xE6\x97\xA5\xE6\x9C\xAC";
     const std::string target = folder + SEP + "sav\xC3\xA9.nota";
-    ASSERT_TRUE(world::write_atomic(target, "ok"));
+    ASSERT_TRUE(disk::write_atomic(target, "ok"));
     EXPECT_EQ(read_all(from_utf8(target)), "ok");
     EXPECT_EQ(names_in(from_utf8(folder)), std::vector<std::string>{"sav\xC3\xA9.nota"});
 }
@@ -145,7 +153,7 @@ TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
     TempDir dir;
     const fs::path target = dir.path() / "save.nota";
     fs::create_directories(target / "inside");
-    const auto r = world::write_atomic(utf8(target), "text");
+    const auto r = disk::write_atomic(utf8(target), "text");
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
     EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
@@ -153,23 +161,63 @@ TEST(WriteAtomic, AFailedRenameKeepsTheTargetAndRemovesTheTemporaryFile) {
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"save.nota"});
 }
 
-TEST(WriteAtomic, ATemporaryFileThatCannotBeMadeLeavesTheTargetAsItWas) {
-    // A folder stands where the temporary file would go: opening it for writing fails.
-    TempDir dir;
-    const fs::path target = dir.path() / "save.nota";
-    write_plain(target, "old");
-    fs::create_directories(dir.path() / ("save.nota." + process_id() + ".tmp") / "inside");
-    const auto r = world::write_atomic(utf8(target), "new");
-    ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().empty());
-    EXPECT_EQ(r.error().find(utf8(target)), std::string::npos) << "the message carries no path";
-    EXPECT_EQ(read_all(target), "old");
+// A folder or a device at the temporary name is never removed (a device's entry gone would take the
+// device from the whole system): it stays as it is, the target keeps its old content, and the refusal
+// names what stands in the way.
+TEST(WriteAtomic, AFolderOrADeviceAtTheTemporaryNameStaysAndTheSaveIsRefusedNamingIt) {
+    struct Case {
+        const char* name;
+        std::function<bool(const fs::path& temp)> make;  // false: cannot be made here, the case is skipped
+        std::function<bool(const fs::path& temp)> still_there;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder with something in it",
+         [](const fs::path& t) { return fs::create_directories(t / "inside"); },
+         [](const fs::path& t) { return fs::is_directory(t / "inside"); },
+         std::make_error_code(std::errc::is_a_directory).message()},
+        {"an empty folder", [](const fs::path& t) { return fs::create_directory(t); },
+         [](const fs::path& t) { return fs::is_directory(t); }, std::make_error_code(std::errc::is_a_directory).message()},
+#ifndef _WIN32
+        // A stand-in for a device, made in the test's own folder; only the superuser may make one.
+        {"a character device",
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         [](const fs::path& t) {
+             struct stat st {};
+             return lstat(t.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+         },
+         "not a regular file"},
+        {"a block device",
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0; },
+         [](const fs::path& t) {
+             struct stat st {};
+             return lstat(t.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
+         },
+         "not a regular file"},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path target = dir.path() / "save.nota";
+        write_plain(target, "old");
+        const std::string temp = utf8(target) + "." + process_id() + ".tmp";
+        if (!c.make(from_utf8(temp))) {
+            std::printf("skipped: %s cannot be made here\n", c.name);
+            continue;
+        }
+        const auto r = disk::write_atomic(utf8(target), "new");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), temp + ": " + c.reason);
+        EXPECT_TRUE(c.still_there(from_utf8(temp)));
+        EXPECT_EQ(read_all(target), "old");
+    }
 }
 
 TEST(WriteAtomic, AParentThatIsAFileFailsBeforeAnythingIsWritten) {
     TempDir dir;
     write_plain(dir.path() / "blocker", "a file, not a folder");
-    const auto r = world::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
+    const auto r = disk::write_atomic(utf8(dir.path() / "blocker" / "save.nota"), "text");
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().empty());
     EXPECT_EQ(read_all(dir.path() / "blocker"), "a file, not a folder");
@@ -180,7 +228,7 @@ TEST(WriteAtomic, ABareFileNameIsWrittenInTheWorkingDirectory) {
     TempDir dir;
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
-    const auto r = world::write_atomic("bare.nota", "here");
+    const auto r = disk::write_atomic("bare.nota", "here");
     fs::current_path(before);
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ(read_all(dir.path() / "bare.nota"), "here");
@@ -188,103 +236,30 @@ TEST(WriteAtomic, ABareFileNameIsWrittenInTheWorkingDirectory) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// File locations
+// path_text
 
-TEST(FileLocations, TheSaveFileFollowsAppdataOnly) {
-    const std::string rel_save = std::string("tavvik") + SEP + "save.nota";
+TEST(PathText, ANameThatIsNotUnicodeGivesValidUtf8WithReplacements) {
     struct Case {
         const char* name;
-        std::optional<std::string> appdata;
-        std::optional<std::string> localappdata;
-        std::string expected;
+        fs::path path;
+        std::string text;
     };
-    const std::string base = std::string("roaming");
-    const Case cases[] = {
-        {"set", base, std::nullopt, base + SEP + rel_save},
-        {"ends in a separator", base + SEP, std::nullopt, base + SEP + rel_save},
-        {"local folder ignored", base, std::string("local"), base + SEP + rel_save},
-        {"empty", std::string(), std::nullopt, rel_save},
-        {"unset", std::nullopt, std::nullopt, rel_save},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EnvGuard env;
-        env.set("APPDATA", c.appdata);
-        env.set("LOCALAPPDATA", c.localappdata);
-        env.set("XDG_DATA_HOME", std::nullopt);
-        env.set("HOME", std::nullopt);
-        EXPECT_EQ(world::save_path(), c.expected);
-    }
-}
-
-TEST(FileLocations, ThePositionFilePrefersLocalappdata) {
-    const std::string rel_pos = std::string("tavvik") + SEP + "position.nota";
-    struct Case {
-        const char* name;
-        std::optional<std::string> localappdata;
-        std::optional<std::string> appdata;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"both set", std::string("local"), std::string("roaming"), std::string("local") + SEP + rel_pos},
-        {"local unset", std::nullopt, std::string("roaming"), std::string("roaming") + SEP + rel_pos},
-        {"local empty", std::string(), std::string("roaming"), std::string("roaming") + SEP + rel_pos},
-        {"both unset", std::nullopt, std::nullopt, rel_pos},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EnvGuard env;
-        env.set("LOCALAPPDATA", c.localappdata);
-        env.set("APPDATA", c.appdata);
-        env.set("XDG_DATA_HOME", std::nullopt);
-        env.set("HOME", std::nullopt);
-        EXPECT_EQ(device::position_path(), c.expected);
-    }
-}
-
-#ifndef _WIN32
-TEST(FileLocations, WithoutTheWindowsFoldersLinuxUsesTheUsersDataFolder) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> xdg;
-        std::optional<std::string> home;
-        std::string folder;  // where both files go
-    };
-    const Case cases[] = {
-        {"XDG_DATA_HOME", std::string("/data/me"), std::string("/home/me"), "/data/me/tavvik/"},
-        {"relative XDG_DATA_HOME ignored", std::string("data"), std::string("/home/me"),
-         "/home/me/.local/share/tavvik/"},
-        {"empty XDG_DATA_HOME", std::string(), std::string("/home/me/"), "/home/me/.local/share/tavvik/"},
-        {"HOME only", std::nullopt, std::string("/home/me"), "/home/me/.local/share/tavvik/"},
-        {"neither", std::nullopt, std::nullopt, "tavvik/"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EnvGuard env;
-        env.set("APPDATA", std::nullopt);
-        env.set("LOCALAPPDATA", std::nullopt);
-        env.set("XDG_DATA_HOME", c.xdg);
-        env.set("HOME", c.home);
-        EXPECT_EQ(world::save_path(), c.folder + "save.nota");
-        EXPECT_EQ(device::position_path(), c.folder + "position.nota");
-    }
-    // The Windows folders, when set, still come first.
-    EnvGuard env;
-    env.set("XDG_DATA_HOME", std::string("/data/me"));
-    env.set("APPDATA", std::string("/roaming"));
-    EXPECT_EQ(world::save_path(), "/roaming/tavvik/save.nota");
-    EXPECT_EQ(device::position_path(), "/roaming/tavvik/position.nota");
-}
+    const std::vector<Case> cases = {
+        {"plain", fs::path("save/a.nota"), "save/a.nota"},
+        {"valid UTF-8 names", fs::path(u8"caf\u00e9/\u6f22.png"), "caf\xC3\xA9/\xE6\xBC\xA2.png"},
+#ifdef _WIN32
+        {"a lone high surrogate", fs::path(std::wstring{L'a', wchar_t(0xD800), L'b'}), "a\xEF\xBF\xBD" "b"},
+        {"a lone low surrogate at the end", fs::path(std::wstring{L'x', wchar_t(0xDC01)}), "x\xEF\xBF\xBD"},
+        {"a pair", fs::path(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}), "\xF0\x9F\x98\x80"},
+#else
+        {"a byte that is no UTF-8", fs::path(std::string("a\xFF" "b")), "a\xEF\xBF\xBD" "b"},
+        {"a sequence cut short", fs::path(std::string("dir/\xE6\xBC")), "dir/\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"an overlong slash", fs::path(std::string("x\xC0\xAFy")), "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
 #endif
-
-#ifndef _WIN32
-TEST(FileLocations, AVariableThatIsNotUnicodeIsPassedOver) {
-    EnvGuard env;
-    env.set("APPDATA", std::string("bad\xFF"));
-    env.set("LOCALAPPDATA", std::string("\xC0\xAF"));  // an overlong "/"
-    env.set("XDG_DATA_HOME", std::nullopt);
-    env.set("HOME", std::nullopt);
-    EXPECT_EQ(world::save_path(), std::string("tavvik/save.nota"));
-    EXPECT_EQ(device::position_path(), std::string("tavvik/position.nota"));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = disk::path_text(c.path);
+        EXPECT_EQ(text, c.text);
+    }
 }
-#endif

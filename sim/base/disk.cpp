@@ -1,6 +1,5 @@
-// world: the file side of the module (see world.hpp): reading whole files, atomic writes, the save file's place, and the
-// environment. The only part of the simulation library that calls the operating system; Windows gets its
-// own branch because its rename must replace the target and its paths and environment are UTF-16.
+// disk: files and the environment (see disk.hpp). Windows gets its own branch because its rename must
+// replace the target and its paths and environment are UTF-16.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +10,7 @@
 #include <system_error>
 
 #include "sim/base/utf8.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/base/disk.hpp"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -23,10 +22,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace world {
+namespace disk {
 
 namespace {
 
@@ -143,8 +143,35 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
+    std::string out;
+#ifdef _WIN32
+    // UTF-16, where a lone surrogate stands for a name that is not valid Unicode.
+    const std::wstring& w = path.native();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char32_t c = static_cast<char16_t>(w[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        utf8::append(out, c);
+    }
+#else
+    // Bytes, of which any sequence that is not well-formed UTF-8 is replaced.
+    const std::string& s = path.native();
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8::sequence_length(s, i);
+        if (n == 0) {
+            utf8::append(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+#endif
+    return out;
 }
 
 std::optional<std::filesystem::path> native_path(std::string_view path) {
@@ -162,23 +189,6 @@ std::string join_path(std::string_view base, std::string_view dir, std::string_v
     out += SEPARATOR;
     out += file;
     return out;
-}
-
-std::optional<std::string> user_data_folder() {
-#ifdef _WIN32
-    return std::nullopt;
-#else
-    // Relative values are to be ignored, as the XDG base directory rules say.
-    if (std::optional<std::string> xdg = env_value("XDG_DATA_HOME"); xdg && xdg->front() == '/') return xdg;
-    if (std::optional<std::string> home = env_value("HOME")) return join_path(*home, ".local", "share");
-    return std::nullopt;
-#endif
-}
-
-std::string save_path() {
-    std::optional<std::string> base = env_value("APPDATA");
-    if (!base) base = user_data_folder();
-    return join_path(base.value_or(std::string()), "tavvik", "save.nota");
 }
 
 Result<void> write_atomic(std::string_view path, std::string_view text) {
@@ -207,8 +217,15 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
 
     // A file made afresh: what stands at the temporary name (a leftover, or a link put there) is removed
     // as itself, and a new file is made only where nothing stands, so that the save is never written
-    // through a link or a hard link into another file. A folder or a folder link there is not removed:
-    // the create then fails.
+    // through a link or a hard link into another file. A folder there stays, and the save is refused
+    // with its name; a folder link is removed as the link it is, never what it points at.
+    const DWORD standing = GetFileAttributesW(temp.c_str());
+    if (standing != INVALID_FILE_ATTRIBUTES && (standing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if ((standing & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+            return fail(std::string(path) + "." + std::to_string(GetCurrentProcessId()) +
+                        ".tmp: " + std::make_error_code(std::errc::is_a_directory).message());
+        RemoveDirectoryW(temp.c_str());  // a failed removal is not reported: the exclusive create then fails
+    }
     DeleteFileW(temp.c_str());  // a failed removal is not reported
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -245,7 +262,14 @@ Result<void> write_atomic(std::string_view path, std::string_view text) {
 
     // A file made afresh: what stands at the temporary name (a leftover, a link, a pipe) is removed as
     // itself, and a new file is made only where nothing stands, so that the save is never written through
-    // a link or a hard link into another file, nor waits on a pipe for a reader.
+    // a link or a hard link into another file, nor waits on a pipe for a reader. A folder or a device
+    // there stays, and the save is refused with its name: removing a device's entry would take the device
+    // from the whole system.
+    struct stat standing {};
+    if (lstat(temp.c_str(), &standing) == 0) {
+        if (S_ISDIR(standing.st_mode)) return fail(temp + ": " + errno_message(EISDIR));
+        if (S_ISCHR(standing.st_mode) || S_ISBLK(standing.st_mode)) return fail(temp + ": not a regular file");
+    }
     unlink(temp.c_str());  // a failed removal is not reported: the exclusive create then fails
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return give_up(errno);
@@ -296,4 +320,4 @@ Result<void> replace_file(const std::filesystem::path& from, const std::filesyst
 #endif
 }
 
-}  // namespace world
+}  // namespace disk

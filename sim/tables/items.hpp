@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "sim/base/money.hpp"
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/nota.hpp"
 
 namespace items {

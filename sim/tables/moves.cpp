@@ -4,12 +4,11 @@
 //   [SECTION] Names
 //   [SECTION] Frame data tables
 //   [SECTION] Frame data queries
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 #include <algorithm>
 #include <iterator>
 
-#include "sim/anim/rig.hpp"
 
 namespace moves {
 
@@ -391,15 +390,6 @@ MoveDef base_move_def(MoveId m) {
         return none;
     }
     return DEFS[index(m)];
-}
-
-MoveDef move_def(MoveId m) {
-    MoveDef d = base_move_def(m);
-    if (!rig::is_fist_move(m)) return d;
-    const rig::Vec2 extent = rig::punch_extent(m);
-    d.hitbox.w += extent.x;
-    d.hitbox.h += extent.y;
-    return d;
 }
 
 float lunge_travel(const MoveDef& d) {

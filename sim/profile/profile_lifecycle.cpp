@@ -1,4 +1,4 @@
-// world: the life of a profile (see world.hpp): made fresh from the clock, loaded from the save file,
+// profile: the life of a profile (see profile.hpp): made fresh from the clock, loaded from the save file,
 // migrated from older versions and sanitised, saved.
 //
 // A save file that exists but cannot be used is never simply replaced: `load_or_new` first renames it
@@ -13,12 +13,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "sim/base/disk.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/mastery.hpp"
 #include "sim/base/rng.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
-namespace world {
+namespace profile {
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,7 @@ Profile fresh_at(std::chrono::system_clock::time_point now) {
     rng::Rng r = rng::Rng::seeded(nanos ^ CLOCK_MIX);
 
     Profile p;
-    p.body = r.next_unit() < 0.5f ? fighter::BodyKind::Female : fighter::BodyKind::Male;
+    p.body = r.next_unit() < 0.5f ? traits::BodyKind::Female : traits::BodyKind::Male;
     p.ground_seed = r.next();
     p.options.lang = lang_from_system();
     return p;
@@ -197,13 +198,13 @@ Result<fs::path> keep_aside(const fs::path& file, std::chrono::system_clock::tim
 }  // namespace
 
 Loaded load_or_new(std::string_view path, std::chrono::system_clock::time_point now) {
-    const std::optional<fs::path> file = native_path(path);
+    const std::optional<fs::path> file = disk::native_path(path);
     if (!file) return {fresh_at(now), true, false};
 
     std::error_code ec;
     if (fs::status(*file, ec).type() == fs::file_type::not_found) return {fresh_at(now), true, true};
 
-    if (const Result<std::string> text = read_file(*file)) {
+    if (const Result<std::string> text = disk::read_file(*file)) {
         if (std::optional<Profile> p = from_nota(*text)) return {std::move(*p), false, true};
     }
 
@@ -215,7 +216,7 @@ Loaded load_or_new(std::string_view path, std::chrono::system_clock::time_point 
                      std::string(path).c_str(), kept.error().c_str());
         return {fresh_at(now), true, false};
     }
-    std::fprintf(stderr, "tavvik: the save file could not be read; it was kept as %s\n", path_text(*kept).c_str());
+    std::fprintf(stderr, "tavvik: the save file could not be read; it was kept as %s\n", disk::path_text(*kept).c_str());
     return {fresh_at(now), true, true};
 }
 
@@ -223,7 +224,7 @@ Loaded load_or_new(std::string_view path) { return load_or_new(path, std::chrono
 
 Result<void> save(const Profile& p, std::string_view path) {
     const std::string text = TRY(to_nota(p));
-    return write_atomic(path, text);
+    return disk::write_atomic(path, text);
 }
 
-}  // namespace world
+}  // namespace profile

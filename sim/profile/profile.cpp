@@ -1,17 +1,18 @@
-// world: see world.hpp. The file functions live in world_files.cpp, the only part that calls the OS.
+// profile: see profile.hpp. Where the save file lies is in profile_files.cpp; its reads and writes are disk's.
 //
 // Index of this file
 // [SECTION] Interface language
 // [SECTION] Options
 // [SECTION] Profile
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include "sim/base/disk.hpp"
 
 #include "sim/base/text.hpp"
 
-namespace world {
+namespace profile {
 
 namespace {
 
@@ -75,7 +76,7 @@ std::optional<Lang> lang_from_locale(std::string_view locale) {
 
 Lang lang_from_system() {
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (auto value = env_value(var))
+        if (auto value = disk::env_value(var))
             if (auto lang = lang_from_locale(*value)) return *lang;
     }
     return Lang::En;
@@ -168,38 +169,38 @@ Result<Profile> read_profile(std::string_view text) {
     return nota::read<Profile>(v);
 }
 
-}  // namespace world
+}  // namespace profile
 
 //-----------------------------------------------------------------------------
 // Readers of the three records
 //-----------------------------------------------------------------------------
 
-Result<world::Options> nota::Reader<world::Options>::read(const nota::Value& v) {
-    using namespace world;
+Result<profile::Options> nota::Reader<profile::Options>::read(const nota::Value& v) {
+    using namespace profile;
     const Fields f = TRY(Fields::open(v, OPTIONS_RULES));
-    Options o;
+    profile::Options o;
     o.scale = TRY(f.req<std::uint8_t>("scale"));
-    o.opacity = TRY(f.opt<float>("opacity", DEFAULT_OPACITY));
+    o.opacity = TRY(f.opt<float>("opacity", profile::DEFAULT_OPACITY));
     o.sound = TRY(f.req<bool>("sound"));
     // A file may hold any float here; the gains are brought into range so that a broken file cannot
     // break the sound later.
-    o.vol_master = volume_in_range(TRY(f.opt<float>("vol_master", DEFAULT_VOL_MASTER)), DEFAULT_VOL_MASTER);
-    o.vol_attacks = volume_in_range(TRY(f.opt<float>("vol_attacks", DEFAULT_VOL_ATTACKS)), DEFAULT_VOL_ATTACKS);
-    o.vol_coins = volume_in_range(TRY(f.opt<float>("vol_coins", DEFAULT_VOL_COINS)), DEFAULT_VOL_COINS);
-    o.vol_ui = volume_in_range(TRY(f.opt<float>("vol_ui", DEFAULT_VOL_UI)), DEFAULT_VOL_UI);
+    o.vol_master = volume_in_range(TRY(f.opt<float>("vol_master", profile::DEFAULT_VOL_MASTER)), profile::DEFAULT_VOL_MASTER);
+    o.vol_attacks = volume_in_range(TRY(f.opt<float>("vol_attacks", profile::DEFAULT_VOL_ATTACKS)), profile::DEFAULT_VOL_ATTACKS);
+    o.vol_coins = volume_in_range(TRY(f.opt<float>("vol_coins", profile::DEFAULT_VOL_COINS)), profile::DEFAULT_VOL_COINS);
+    o.vol_ui = volume_in_range(TRY(f.opt<float>("vol_ui", profile::DEFAULT_VOL_UI)), profile::DEFAULT_VOL_UI);
     // Bare values only: "None" and "Some(...)" are refused for the legacy placement.
-    if (f.has("corner")) o.corner = TRY(f.req<Corner>("corner"));
+    if (f.has("corner")) o.corner = TRY(f.req<profile::Corner>("corner"));
     if (f.has("margin")) o.margin = TRY(f.req<std::int32_t>("margin"));
     o.paused = TRY(f.req<bool>("paused"));
-    o.lang = TRY(f.req<Lang>("lang"));
-    o.fps = TRY(f.opt<std::uint8_t>("fps", DEFAULT_FPS));
+    o.lang = TRY(f.req<profile::Lang>("lang"));
+    o.fps = TRY(f.opt<std::uint8_t>("fps", profile::DEFAULT_FPS));
     return o;
 }
 
-Result<world::Upgrades> nota::Reader<world::Upgrades>::read(const nota::Value& v) {
-    using namespace world;
+Result<profile::Upgrades> nota::Reader<profile::Upgrades>::read(const nota::Value& v) {
+    using namespace profile;
     const Fields f = TRY(Fields::open(v, UPGRADES_RULES));
-    Upgrades u;
+    profile::Upgrades u;
     u.hp = TRY(f.req<std::uint32_t>("hp"));
     u.stamina = TRY(f.req<std::uint32_t>("stamina"));
     u.attack = TRY(f.req<std::uint32_t>("attack"));
@@ -210,19 +211,19 @@ Result<world::Upgrades> nota::Reader<world::Upgrades>::read(const nota::Value& v
     return u;
 }
 
-Result<world::Profile> nota::Reader<world::Profile>::read(const nota::Value& v) {
-    using namespace world;
+Result<profile::Profile> nota::Reader<profile::Profile>::read(const nota::Value& v) {
+    using namespace profile;
     using TextCounts = std::map<std::string, std::uint8_t>;
     const Fields f = TRY(Fields::open(v, PROFILE_RULES));
-    Profile p;
+    profile::Profile p;
     p.version = TRY(f.req<std::uint32_t>("version"));
     p.coins = money::Money{TRY(f.req<money::u128>("coins"))};
-    p.body = TRY(f.req<fighter::BodyKind>("body"));
+    p.body = TRY(f.req<traits::BodyKind>("body"));
     p.ground_seed = TRY(f.req<std::uint64_t>("ground_seed"));
-    p.upgrades = TRY(f.req<Upgrades>("upgrades"));
+    p.upgrades = TRY(f.req<profile::Upgrades>("upgrades"));
     p.wins = TRY(f.req<std::uint32_t>("wins"));
     p.losses = TRY(f.req<std::uint32_t>("losses"));
-    p.options = TRY(f.req<Options>("options"));
+    p.options = TRY(f.req<profile::Options>("options"));
     p.combos = TRY(f.opt<TextCounts>("combos", {}));
     p.combo_buys = TRY(f.opt<std::uint32_t>("combo_buys", 0));
     p.mastery = TRY(f.opt<TextCounts>("mastery", {}));

@@ -1,4 +1,4 @@
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Moves in nota texts: bare member names, read case-sensitively and written back the same.
-#include "sim/catalog/moves.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/base/nota.hpp"
 
 #include <gtest/gtest.h>

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "sim/world/fighter.hpp"
 #include "sim/catalog/combos.hpp"
 #include "sim/profile/mastery.hpp"
-#include "sim/profile/world.hpp"
+#include "sim/profile/profile.hpp"
 #include "tests/support/files.hpp"
 
 namespace fs = std::filesystem;
 using items::Held;
 using items::ItemKind;
-using world::Profile;
+using profile::Profile;
 using test_support::from_utf8;
 using test_support::names_in;
 using test_support::read_all;
@@ -71,7 +72,7 @@ Profile with(Profile p, const std::function<void(Profile&)>& change) {
 }
 
 Profile migrated(Profile p) {
-    combos::with_catalog(TEST_CATALOG, [&] { world::migrate(p); });
+    combos::with_catalog(TEST_CATALOG, [&] { profile::migrate(p); });
     return p;
 }
 
@@ -83,20 +84,20 @@ Profile migrated(Profile p) {
 TEST(FreshProfile, BodyAndGroundSeedComeFromTheClock) {
     // Before 1970 the clock counts as 1: the seed is 0xA5A51234F00C, the same on every start.
     const auto before_1970 = std::chrono::system_clock::time_point{} - std::chrono::hours{24};
-    const Profile a = world::fresh_at(before_1970);
+    const Profile a = profile::fresh_at(before_1970);
     EXPECT_EQ(a.body, fighter::BodyKind::Female);  // first draw 0.353
     EXPECT_EQ(a.ground_seed, 0xCF63869FB5091932ULL);
-    EXPECT_EQ(world::fresh_at(std::chrono::system_clock::time_point{} + std::chrono::nanoseconds{1}), a);
+    EXPECT_EQ(profile::fresh_at(std::chrono::system_clock::time_point{} + std::chrono::nanoseconds{1}), a);
 
     const auto t = std::chrono::system_clock::time_point{} + std::chrono::seconds{1700000000};
-    EXPECT_NE(world::fresh_at(t).ground_seed, world::fresh_at(t + std::chrono::microseconds{1}).ground_seed);
+    EXPECT_NE(profile::fresh_at(t).ground_seed, profile::fresh_at(t + std::chrono::microseconds{1}).ground_seed);
 }
 
 TEST(FreshProfile, StartsFromNothingWithTheSystemLanguage) {
-    const Profile p = world::fresh_random();
+    const Profile p = profile::fresh_random();
     EXPECT_EQ(p.version, 7u);
     EXPECT_EQ(p.coins, money::Money{0});
-    EXPECT_EQ(p.upgrades, world::Upgrades{});
+    EXPECT_EQ(p.upgrades, profile::Upgrades{});
     EXPECT_EQ(p.wins + p.losses + p.combo_buys + p.prestige_bonus + p.prestiges + p.record_before_run, 0u);
     EXPECT_EQ(p.best_stage, 1u);
     EXPECT_EQ(p.stage_record, 1u);
@@ -104,11 +105,11 @@ TEST(FreshProfile, StartsFromNothingWithTheSystemLanguage) {
                 p.weapon_xp.empty());
     EXPECT_EQ(p.potions + p.energy_potions + p.strength_potions + p.speed_potions, 0);
     EXPECT_FALSE(p.held || p.outfit);
-    world::Options expected_options;
-    expected_options.lang = world::lang_from_system();
+    profile::Options expected_options;
+    expected_options.lang = profile::lang_from_system();
     EXPECT_EQ(p.options, expected_options);
     // It reads back unchanged: the migration has nothing to do on a fresh profile.
-    const std::optional<Profile> back = world::from_nota(world::to_nota(p).value());
+    const std::optional<Profile> back = profile::from_nota(profile::to_nota(p).value());
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, p);
 }
@@ -137,7 +138,7 @@ TEST(FromNota, RefusesWhatTheReaderRefusesAndVersionsItDoesNotKnow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<Profile> p = world::from_nota(c.text);
+        const std::optional<Profile> p = profile::from_nota(c.text);
         EXPECT_EQ(p.has_value(), c.reads);
         if (p) {
             EXPECT_EQ(p->version, 7u);
@@ -146,7 +147,7 @@ TEST(FromNota, RefusesWhatTheReaderRefusesAndVersionsItDoesNotKnow) {
 }
 
 TEST(FromNota, AVersion1FileGetsItsLegacyUpgradesBackAsCoinsAndItsStageRecords) {
-    const std::optional<Profile> p = world::from_nota(old_save(1, ", best_stage: 0", ", combo: true, special: true"));
+    const std::optional<Profile> p = profile::from_nota(old_save(1, ", best_stage: 0", ", combo: true, special: true"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->version, 7u);
     EXPECT_EQ(p->coins, money::Money{230});
@@ -160,9 +161,9 @@ TEST(FromNota, AVersion1FileGetsItsLegacyUpgradesBackAsCoinsAndItsStageRecords) 
     EXPECT_EQ(p->ground_seed, 77u);
     EXPECT_EQ(p->upgrades.speed, 5u);
     EXPECT_EQ(p->wins, 3u);
-    EXPECT_EQ(p->options.lang, world::Lang::Nl);
+    EXPECT_EQ(p->options.lang, profile::Lang::Nl);
 
-    const std::optional<Profile> rich = world::from_nota(
+    const std::optional<Profile> rich = profile::from_nota(
         "(version: 1, coins: 340282366920938463463374607431768211455, body: Male, ground_seed: 1, upgrades: (hp: 0, "
         "stamina: 0, attack: 0, reaction: 0, speed: 0, combo: true, special: true), wins: 0, losses: 0, options: "
         "(scale: 3, sound: true, paused: false, lang: En))");
@@ -172,20 +173,20 @@ TEST(FromNota, AVersion1FileGetsItsLegacyUpgradesBackAsCoinsAndItsStageRecords) 
 }
 
 TEST(FromNota, AVersion6FileConvertsItsWeaponExperience) {
-    const std::optional<Profile> p = world::from_nota(old_save(6, ", weapon_xp: {Stick: 321, Pistol: 500, Lightsaber: 20000}"));
+    const std::optional<Profile> p = profile::from_nota(old_save(6, ", weapon_xp: {Stick: 321, Pistol: 500, Lightsaber: 20000}"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->version, 7u);
     EXPECT_EQ(p->weapon_xp, (std::map<ItemKind, money::u128>{
                                 {ItemKind::Stick, 411}, {ItemKind::Pistol, 0}, {ItemKind::Brightsaber, 26383}}));
     // The same numbers in a version-7 file are already current.
-    const std::optional<Profile> now = world::from_nota(old_save(7, ", weapon_xp: {Stick: 321}"));
+    const std::optional<Profile> now = profile::from_nota(old_save(7, ", weapon_xp: {Stick: 321}"));
     ASSERT_TRUE(now);
     EXPECT_EQ(now->weapon_xp.at(ItemKind::Stick), money::u128{321});
 }
 
 TEST(FromNota, RenamedCombosAndOutfitsArriveUnderTheirNewNames) {
     const std::optional<Profile> p = combos::with_catalog(TEST_CATALOG, [] {
-        return world::from_nota(old_save(3, ", combos: {\"Kamehameha\": 2, \"One-Two\": 2}, "
+        return profile::from_nota(old_save(3, ", combos: {\"Kamehameha\": 2, \"One-Two\": 2}, "
                                             "mastery: {\"Star Destroyer\": 5}, outfit: Some(\"shade\"), "
                                             "outfits: [\"enemy1\", \"shade\"]"));
     });
@@ -386,7 +387,7 @@ TEST(Migrate, SanitisesOutfitsPotionsTheHeldItemAndCombosOnEveryVersion) {
 }
 
 TEST(Migrate, TheRenamedCombosExistInTheBuiltInCatalog) {
-    for (const world::ComboRename& r : world::COMBO_RENAMES) {
+    for (const profile::ComboRename& r : profile::COMBO_RENAMES) {
         SCOPED_TRACE(std::string(r.to));
         EXPECT_TRUE(combos::index_of(r.to));
         EXPECT_FALSE(combos::index_of(r.from));
@@ -399,15 +400,15 @@ TEST(Migrate, TheRenamedCombosExistInTheBuiltInCatalog) {
 TEST(LoadOrNew, AMissingFileGivesAFreshProfileAndKeepsNothing) {
     TempDir dir;
     testing::internal::CaptureStderr();
-    const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+    const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(l.is_new);
     EXPECT_TRUE(l.may_save);
-    EXPECT_EQ(l.profile, world::fresh_at(DEC_17));
+    EXPECT_EQ(l.profile, profile::fresh_at(DEC_17));
     EXPECT_TRUE(names_in(dir.path()).empty());
 
     // A missing folder is a missing file too.
-    EXPECT_TRUE(world::load_or_new(utf8(dir.path() / "nowhere" / "save.nota"), DEC_17).may_save);
+    EXPECT_TRUE(profile::load_or_new(utf8(dir.path() / "nowhere" / "save.nota"), DEC_17).may_save);
     EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -416,7 +417,7 @@ TEST(LoadOrNew, AReadableFileIsLoadedMigratedAndLeftAsItIs) {
     const std::string text = old_save(5, ", prestige_bonus: 30, best_stage: 12");
     write_plain(dir.path() / "save.nota", text);
     testing::internal::CaptureStderr();
-    const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+    const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(l.is_new);
     EXPECT_TRUE(l.may_save);
@@ -445,12 +446,12 @@ TEST(LoadOrNew, AnUnreadableFileIsKeptAsideBeforeAFreshProfileTakesItsPlace) {
         TempDir dir;
         write_plain(dir.path() / "save.nota", c.text);
         testing::internal::CaptureStderr();
-        const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+        const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
         const std::string said = testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(l.is_new);
         EXPECT_TRUE(l.may_save);
-        EXPECT_EQ(l.profile, world::fresh_at(DEC_17));
+        EXPECT_EQ(l.profile, profile::fresh_at(DEC_17));
         EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{KEPT_NAME});
         EXPECT_EQ(read_all(dir.path() / KEPT_NAME), c.text);
         // One line, naming where the file went.
@@ -458,7 +459,7 @@ TEST(LoadOrNew, AnUnreadableFileIsKeptAsideBeforeAFreshProfileTakesItsPlace) {
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
         // The fresh profile may now be saved; the kept file stays.
-        ASSERT_TRUE(world::save(l.profile, dir.save()));
+        ASSERT_TRUE(profile::save(l.profile, dir.save()));
         EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"save.nota", KEPT_NAME}));
         EXPECT_EQ(read_all(dir.path() / KEPT_NAME), c.text);
     }
@@ -469,12 +470,12 @@ TEST(LoadOrNew, AFileThatFailsToReadIsKeptAsideLikeAnUnreadableOne) {
     TempDir dir;
     fs::create_directories(dir.path() / "save.nota" / "inside");
     testing::internal::CaptureStderr();
-    world::Loaded l;
-    EXPECT_NO_THROW(l = world::load_or_new(dir.save(), DEC_17));
+    profile::Loaded l;
+    EXPECT_NO_THROW(l = profile::load_or_new(dir.save(), DEC_17));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(l.is_new);
     EXPECT_TRUE(l.may_save);
-    EXPECT_EQ(l.profile, world::fresh_at(DEC_17));
+    EXPECT_EQ(l.profile, profile::fresh_at(DEC_17));
     EXPECT_TRUE(fs::is_directory(dir.path() / KEPT_NAME / "inside"));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
@@ -485,7 +486,7 @@ TEST(LoadOrNew, AKeptFileIsNeverOverwritten) {
     write_plain(dir.path() / (std::string(KEPT_NAME) + "-2"), "kept before too");
     write_plain(dir.path() / "save.nota", old_save(8));
     testing::internal::CaptureStderr();
-    const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+    const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(l.may_save);
     EXPECT_EQ(read_all(dir.path() / KEPT_NAME), "kept before");
@@ -501,30 +502,30 @@ TEST(LoadOrNew, AFileThatCannotBeKeptIsNotToBeSavedOver) {
     for (int n = 2; n <= 100; ++n) write_plain(dir.path() / (std::string(KEPT_NAME) + "-" + std::to_string(n)), "taken");
     write_plain(dir.path() / "save.nota", old_save(8));
     testing::internal::CaptureStderr();
-    const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+    const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(l.is_new);
     EXPECT_FALSE(l.may_save);
-    EXPECT_EQ(l.profile, world::fresh_at(DEC_17));
+    EXPECT_EQ(l.profile, profile::fresh_at(DEC_17));
     EXPECT_EQ(read_all(dir.path() / "save.nota"), old_save(8));
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(Save, WritesTheProfileTextAndReadsBackTheSameProfile) {
     TempDir dir;
-    Profile p = world::fresh_at(DEC_17);
+    Profile p = profile::fresh_at(DEC_17);
     p.coins = money::Money::max();
     p.held = Held{ItemKind::Bottle, 0, 0, 3, true};
     p.weapon_xp = {{ItemKind::Stick, 411}};
-    ASSERT_TRUE(world::save(p, dir.save()));
-    EXPECT_EQ(read_all(dir.path() / "save.nota"), world::to_nota(p).value());
-    const world::Loaded l = world::load_or_new(dir.save(), DEC_17);
+    ASSERT_TRUE(profile::save(p, dir.save()));
+    EXPECT_EQ(read_all(dir.path() / "save.nota"), profile::to_nota(p).value());
+    const profile::Loaded l = profile::load_or_new(dir.save(), DEC_17);
     EXPECT_FALSE(l.is_new);
     EXPECT_EQ(l.profile, p);
 
     // A write that fails gives the write's message and changes nothing.
     write_plain(dir.path() / "file", "x");
-    const Result<void> failed = world::save(p, utf8(dir.path() / "file" / "save.nota"));
+    const Result<void> failed = profile::save(p, utf8(dir.path() / "file" / "save.nota"));
     ASSERT_FALSE(failed);
     EXPECT_FALSE(failed.error().empty());
     EXPECT_EQ(read_all(dir.path() / "file"), "x");

@@ -7,7 +7,7 @@
 // [SECTION] Reach and hitbox width
 // [SECTION] Look-ups
 // [SECTION] Permission
-#include "sim/catalog/items.hpp"
+#include "sim/tables/items.hpp"
 #include "sim/base/fmath.hpp"
 
 #include <algorithm>

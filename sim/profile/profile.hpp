@@ -1,15 +1,14 @@
-// world: the player's world. So far this holds the player's saved record and what it is made of, and
-// the two files of the user's that the library keeps:
+// profile: the player's saved record and what it is made of, and where the save file lies:
 //   - `Lang`, the interface language, with its detection from locale names and the environment;
 //   - `Corner` and `Options`, the settings saved with the progress;
 //   - `Upgrades` and `Profile`, the save record, written by `to_nota` in the exact layout of the save
 //     file and read back by `read_profile`;
-//   - `write_atomic`, the one way the save and position files are written, and `save_path`;
+//   - `save_path` and `user_data_folder`, where the save file lies (its reads and writes are disk's);
 //   - the profile's lifecycle: fresh profiles, loading the save file, migration, saving.
-// The prices and the world simulation itself join this module later. The notation's own rules (syntax,
-// repeated fields, nesting) are nota's.
+// The prices are economy's, the world simulation is `world`'s (sim/world). The notation's own rules
+// (syntax, repeated fields, nesting) are nota's.
 //
-// Paths are UTF-8 texts on every system; on Windows the file functions convert them to UTF-16.
+// Paths are UTF-8 texts on every system.
 #pragma once
 
 #include <array>
@@ -23,13 +22,14 @@
 #include <string>
 #include <string_view>
 
-#include "sim/world/fighter.hpp"
-#include "sim/catalog/items.hpp"
+#include "sim/catalog/traits.hpp"
+#include "sim/tables/items.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/base/money.hpp"
 #include "sim/base/nota.hpp"
 #include "sim/base/result.hpp"
 
-namespace world {
+namespace profile {
 
 // ---------------------------------------------------------------------------------------------------
 // Interface language
@@ -122,7 +122,7 @@ inline constexpr std::uint32_t PROFILE_VERSION = 7;
 struct Profile {
     std::uint32_t version = PROFILE_VERSION;
     money::Money coins;
-    fighter::BodyKind body = fighter::BodyKind::Male;
+    traits::BodyKind body = traits::BodyKind::Male;
     std::uint64_t ground_seed = 0;
     Upgrades upgrades;
     std::uint32_t wins = 0;
@@ -160,34 +160,6 @@ Result<Profile> read_profile(std::string_view text);
 // ---------------------------------------------------------------------------------------------------
 // Files
 
-// Writes `text` as the whole new content of the file at `path`: missing parent folders are made, the
-// text goes into "<path>.<process id>.tmp" beside the target, is flushed to disk and renamed over the
-// target. The temporary file is made afresh: what stands at its name (a leftover file, a link, a pipe)
-// is removed as the entry it is first, never written through. The target holds either its old or its
-// new content, and no temporary file stays behind. The error is the system's description of the step
-// that failed, without the path.
-// NOTE: two writes of the same target by one process must not overlap (they share the temporary name).
-Result<void> write_atomic(std::string_view path, std::string_view text);
-
-// Moves the file `from` onto `to` in one step, replacing `to`. On Windows a sharing error (a reader
-// holding `to` for a moment) is tried again for about half a second. The error is the system's
-// description, without the paths.
-Result<void> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
-
-// Whether the path names something that is there but is neither a regular file nor a folder: a pipe, a
-// device or a socket, which reading could wait on for ever (a link counts as what it points at).
-bool is_special_file(const std::filesystem::path& path);
-
-// The whole content of the file, byte for byte. The error is the system's description of the failure
-// (a missing file, a folder, a read error), without the path; "not a regular file" for what
-// `is_special_file` names, which is never opened.
-Result<std::string> read_file(const std::filesystem::path& path);
-
-// A UTF-8 path as the file system's path; none when it cannot be converted.
-std::optional<std::filesystem::path> native_path(std::string_view path);
-// A file system path as UTF-8 text, for messages.
-std::string path_text(const std::filesystem::path& path);
-
 // The save file: "<APPDATA>/tavvik/save.nota"; without APPDATA, on Linux the user's data folder (see
 // `user_data_folder`), else the relative "tavvik/save.nota" (with the system's separator).
 std::string save_path();
@@ -196,15 +168,8 @@ std::string save_path();
 // none without either, and always none on Windows (whose folders come from APPDATA and LOCALAPPDATA).
 std::optional<std::string> user_data_folder();
 
-// An environment variable that is set, not empty and valid Unicode, as UTF-8.
-std::optional<std::string> env_value(const char* name);
-
-// `base`, then the folder `dir` and the file `file`, joined with the system's separator; a base that
-// already ends in a separator gets none added, and an empty base gives a relative path.
-std::string join_path(std::string_view base, std::string_view dir, std::string_view file);
-
 // ---------------------------------------------------------------------------------------------------
-// Profile lifecycle (world_lifecycle.cpp)
+// Profile lifecycle (profile_lifecycle.cpp)
 
 // Combo names that changed, old name then new name; applied in this order.
 struct ComboRename {
@@ -254,31 +219,31 @@ void migrate(Profile& p);
 // `to_nota`, then `write_atomic` to the path; the error of whichever failed, unchanged.
 Result<void> save(const Profile& p, std::string_view path);
 
-}  // namespace world
+}  // namespace profile
 
 template <>
-struct nota::EnumInfo<world::Lang> {
+struct nota::EnumInfo<profile::Lang> {
     static constexpr std::string_view type = "enum Lang";
-    static std::span<const std::string_view> names() { return world::LANG_NAMES; }
+    static std::span<const std::string_view> names() { return profile::LANG_NAMES; }
 };
 
 template <>
-struct nota::EnumInfo<world::Corner> {
+struct nota::EnumInfo<profile::Corner> {
     static constexpr std::string_view type = "enum Corner";
-    static std::span<const std::string_view> names() { return world::CORNER_NAMES; }
+    static std::span<const std::string_view> names() { return profile::CORNER_NAMES; }
 };
 
 template <>
-struct nota::Reader<world::Options> {
-    static Result<world::Options> read(const nota::Value& v);
+struct nota::Reader<profile::Options> {
+    static Result<profile::Options> read(const nota::Value& v);
 };
 
 template <>
-struct nota::Reader<world::Upgrades> {
-    static Result<world::Upgrades> read(const nota::Value& v);
+struct nota::Reader<profile::Upgrades> {
+    static Result<profile::Upgrades> read(const nota::Value& v);
 };
 
 template <>
-struct nota::Reader<world::Profile> {
-    static Result<world::Profile> read(const nota::Value& v);
+struct nota::Reader<profile::Profile> {
+    static Result<profile::Profile> read(const nota::Value& v);
 };
