@@ -112,6 +112,32 @@ TEST(EditorCatalogs, EveryTextHasTheEnglishPlaceholdersInTheSameOrder) {
     }
 }
 
+TEST(EditorCatalogs, ThingsTheGameAlsoNamesReadAsInTheGame) {
+    // The editor's stat rows, body switch and stage column name what the player sees in the in-window
+    // menu: a user who tunes "Stamina" in the editor looks for the same word in the game's shop.
+    const auto game = i18n::read_all(fs::path(TAVVIK_SOURCE_DIR) / "assets" / "i18n");
+    ASSERT_TRUE(game.has_value()) << game.error();
+    struct Case {
+        std::string_view editor_key;
+        std::string_view game_key;
+    };
+    const Case cases[] = {
+        {"stat_hp", "hp"},         {"stat_stamina", "stamina"}, {"stat_attack", "attack"},
+        {"stat_speed", "move"},    {"label_male", "male"},      {"label_female", "female"},
+        {"stage_label", "stage"},  {"tab_combos", "combos"},    {"label_combos", "combos"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.editor_key) + " and the game's " + std::string(c.game_key));
+        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+            const auto ours = shipped()[i].find(c.editor_key);
+            const auto theirs = (*game)[i].find(c.game_key);
+            ASSERT_NE(ours, shipped()[i].end()) << code_at(i);
+            ASSERT_NE(theirs, (*game)[i].end()) << code_at(i);
+            EXPECT_EQ(ours->second, theirs->second) << code_at(i);
+        }
+    }
+}
+
 TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
     auto glyphs = font::read_unifont(fs::path(TAVVIK_SOURCE_DIR) / "assets" / "fonts" / "unifont-8x8.bin");
     ASSERT_TRUE(glyphs) << glyphs.error();
