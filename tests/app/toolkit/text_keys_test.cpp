@@ -128,7 +128,7 @@ TEST(EditorCatalogs, ThingsTheGameAlsoNamesReadAsInTheGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.editor_key) + " and the game's " + std::string(c.game_key));
-        for (std::size_t i = 0; i < world::LANG_COUNT; ++i) {
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
             const auto ours = shipped()[i].find(c.editor_key);
             const auto theirs = (*game)[i].find(c.game_key);
             ASSERT_NE(ours, shipped()[i].end()) << code_at(i);
