@@ -67,8 +67,9 @@ bool tab_changed(const Editor& ed, Screen tab) {
 }
 
 // The status of the last good save stands only while nothing changed since: once a tab that had no
-// unsaved change after the save has one (the saved tab above all), it is taken down. A status set since by
-// anything else stays.
+// unsaved change after the save has one (the saved tab above all), it is taken down, and so it is while the
+// tab on screen shows unsaved work or a list that cannot be saved (it never stands beside SAVE*). A status
+// set since by anything else stays.
 void drop_stale_saved(Editor& ed) {
     if (!ed.saved) return;
     if (ed.status != ed.saved->status) {
@@ -77,6 +78,12 @@ void drop_stale_saved(Editor& ed) {
     }
     const std::array<bool, 3> now = {tab_changed(ed, Screen::Chars), tab_changed(ed, Screen::Terrain),
                                      tab_changed(ed, Screen::Combos)};
+    const auto on_screen = static_cast<std::size_t>(ed.screen);  // the order of `now`; the Packages tab has no save
+    if (on_screen < now.size() && now[on_screen]) {
+        ed.status.clear();
+        ed.saved.reset();
+        return;
+    }
     if (!ed.saved->changed_then) {
         ed.saved->changed_then = now;
         return;

@@ -346,23 +346,40 @@ TEST(EditorSave, SavedStandsOnlyUntilTheSavedTabChangesAgain) {
             EXPECT_EQ(ed.status, "");
         }
 
-    // Work that was unsaved already when the save was made does not take it down; a new edit does.
-    TempDir work("tavvik_work_");
-    Editor ed = test_support::workshop_editor(work.path() / "creations");
-    ed.combos.add_combo();
-    ed.run_pending(Action::NewChar);
-    press_key(ed, editor::key::ENTER);
-    ed.save(Screen::Chars);
-    press_key(ed, editor::key::ENTER);
-    ASSERT_EQ(ed.status, "Saved");
-    ASSERT_TRUE(ed.combos.changed());
-    ed.frame();
-    ed.combos.add_combo();
-    ed.frame();
-    EXPECT_EQ(ed.status, "Saved");
-    stroke(ed);
-    ed.frame();
-    EXPECT_EQ(ed.status, "");
+    // Work that was unsaved already when the save was made does not take it down while another tab is on
+    // screen; a new edit of the saved tab does, and so does the unsaved tab once it is shown.
+    struct After {
+        const char* what;
+        void (*act)(Editor&);
+    };
+    const After afters[] = {
+        {"the saved tab edited", +stroke},
+        {"the unsaved tab shown", [](Editor& ed) { ed.screen = Screen::Combos; }},
+        {"the unsaveable tab shown", [](Editor& ed) {
+             ed.combos.rows[0].moves.resize(1);
+             ed.combos.edited();
+             ed.screen = Screen::Combos;
+         }},
+    };
+    for (const After& a : afters) {
+        SCOPED_TRACE(a.what);
+        TempDir work("tavvik_work_");
+        Editor ed = test_support::workshop_editor(work.path() / "creations");
+        ed.combos.add_combo();
+        ed.run_pending(Action::NewChar);
+        press_key(ed, editor::key::ENTER);
+        ed.save(Screen::Chars);
+        press_key(ed, editor::key::ENTER);
+        ASSERT_EQ(ed.status, "Saved");
+        ASSERT_TRUE(ed.combos.changed());
+        ed.frame();
+        ed.combos.add_combo();
+        ed.frame();
+        EXPECT_EQ(ed.status, "Saved");
+        a.act(ed);
+        ed.frame();
+        EXPECT_EQ(ed.status, "");
+    }
 }
 
 // A blank name is written as the English one, and after the save the tab shows what was written: blank
