@@ -94,7 +94,7 @@ std::string error_text(DWORD error) { return std::system_category().message(stat
 bool missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 std::filesystem::path native(const Folder& dir, const std::string& name) {
-    const std::optional<std::filesystem::path> n = world::native_path(name);
+    const std::optional<std::filesystem::path> n = disk::native_path(name);
     return dir.path() / (n ? *n : std::filesystem::path());
 }
 
