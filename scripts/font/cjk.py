@@ -8,8 +8,9 @@ pixel wide, no pixel spent on a stroke's ending. Metal (钅) takes two columns, 
 ticked off to the right, and leaves the part beside it the rest; silk (纟) is a zigzag that does not
 close into a knot. A few kanji that the 8x8 font draws too densely to read
 on their own are redrawn here too, and so are the ideographs of the Chinese catalogs that it draws so
-(慢, 播, 都): the radical in its fewest strokes, the part beside it given the room, a blank column or row
-between the two wherever they would otherwise run together. A character too dense for seven rows (复,
+(慢, 播, 都) or so that they read as another character (自 as 白, 其 as 共): the radical in its fewest
+strokes, the part beside it given the room, a blank column or row between the two wherever they would
+otherwise run together. A character too dense for seven rows (复,
 量) may take eight: the cell's top row, which the others leave free, as well.
 
 `GLYPHS` maps a character to its 7 or 8 rows of 7 ("#" ink, "." ground); `glyph(c)` gives the 8x8 cell.
@@ -841,7 +842,8 @@ GLYPHS = {
            "#.#.###",
            ".#..###",
            ".#..#.#"],
-    # --- ideographs of the Chinese catalogs that the 8x8 font draws too densely to read at game size
+    # --- ideographs of the catalogs that the 8x8 font draws too densely to read at game size, or so that
+    #     they read as another character (自 as 白, 其 as 共, 是 as 足, 迪 as 油)
     "覆": ["#######",
            ".#.#.#.",
            ".#####.",
@@ -1026,6 +1028,14 @@ GLYPHS = {
            "#######",
            ".#...#.",
            "#.....#"],
+    "是": [".#####.",
+           ".#...#.",
+           ".#####.",
+           ".#...#.",
+           "#######",
+           "...#...",
+           ".#.###.",
+           "#.#####"],
 }
 
 
