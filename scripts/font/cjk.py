@@ -1,17 +1,17 @@
 """Ideographs drawn by hand at 8x8, for unifont_subset.py.
 
 The 8x8 font covers the Japanese kanji; the simplified Chinese characters that it lacks would otherwise
-be reduced from the 16x16 font, which leaves most of them unreadable. Every ideograph that a catalog uses
-and the 8x8 font lacks is drawn here, in the 8x8 font's manner: 7x7 in the top-left of the cell (moved
-down a row with the others), a left-hand radical in three columns and the rest in four, strokes one
-pixel wide, no pixel spent on a stroke's ending. Metal (钅) takes two columns, a stem with its strokes
-ticked off to the right, and leaves the part beside it the rest; silk (纟) is a zigzag that does not
-close into a knot. A few kanji that the 8x8 font draws too densely to read
-on their own are redrawn here too, and so are the ideographs of the Chinese catalogs that it draws so
-(慢, 播, 都) or so that they read as another character (自 as 白, 其 as 共): the radical in its fewest
-strokes, the part beside it given the room, a blank column or row between the two wherever they would
-otherwise run together. A character too dense for seven rows (复,
-量) may take eight: the cell's top row, which the others leave free, as well.
+be reduced from the 16x16 font, which leaves most of them unreadable. Every ideograph that a catalog
+uses and the 8x8 font lacks is drawn here, in the 8x8 font's manner: 7x7 in the top-left of the cell
+(moved down a row with the others), a left-hand radical in three columns and the rest in four, strokes
+one pixel wide, no pixel spent on a stroke's ending. Metal (钅) takes two columns, a stem with its
+strokes ticked off to the right, and leaves the part beside it the rest; silk (纟) is a zigzag that does
+not close into a knot. A few kanji that the 8x8 font draws too densely to read on their own are redrawn
+here too, and so are the ideographs of the Chinese catalogs that it draws so (慢, 播, 都) or so that they
+read as another character (自 as 白, 其 as 共): the radical in its fewest strokes, the part beside it given
+the room, a blank column or row between the two wherever they would otherwise run together. A character
+too dense for seven rows (复, 量) may take eight: the cell's top row, which the others leave free, as
+well.
 
 `GLYPHS` maps a character to its 7 or 8 rows of 7 ("#" ink, "." ground); `glyph(c)` gives the 8x8 cell.
 """
