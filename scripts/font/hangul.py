@@ -5,7 +5,8 @@ by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixe
 a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
-                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
+                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
+                         ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
@@ -13,8 +14,8 @@ a final consonant:
                          final at row 5 (no gap)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
-  mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
-                         5-6 of rows 0-4; final at row 5
+  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
+                         vertical part in columns 5-6 of rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
