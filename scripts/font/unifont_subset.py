@@ -29,7 +29,8 @@ Where a glyph comes from, first source first:
   3. Hangul syllables and the modern compatibility jamo: composed from jamo drawn at 8x8 (hangul.py
      beside this script); reducing the 16x16 syllables loses too much of them.
   4. Ideographs drawn by hand (cjk.py beside this script): every one that a catalog uses and the 8x8
-     font lacks, and the few kanji it draws too densely to read alone.
+     font lacks, and the few kanji it draws too densely to read alone; and kanji of the Japanese
+     catalogs that the 8x8 font draws as blots (kanji.py beside this script).
   5. Kana with a voicing mark (kana.py beside this script): the plain kana's body under a mark of its
      own in the top right, where the 8x8 font fuses a pixel or two onto the plain kana.
   6. The 16x16 font (unifont): everything else in the covered ranges, reduced to 7x7 (also rows 1 to 7,
@@ -65,6 +66,7 @@ sys.path.insert(0, HERE)
 import cjk  # noqa: E402
 import hangul  # noqa: E402
 import kana  # noqa: E402
+import kanji  # noqa: E402
 import ttf_bitmaps  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------------
@@ -460,6 +462,8 @@ def build(strict=True):
         table[c] = hangul.syllable(c) if c >= 0xAC00 else hangul.jamo(c)
     for ch in cjk.GLYPHS:
         table[ord(ch)] = cjk.glyph(ch)
+    for ch in kanji.GLYPHS:
+        table[ord(ch)] = kanji.glyph(ch)
     faults = kana.check(table)
     if not faults:
         for ch, _, _ in kana.marked():
@@ -474,7 +478,7 @@ def build(strict=True):
     for c in [c for c in table if is_narrow(c)]:
         del table[c]
 
-    faults += cjk.check() + catalog_faults(table)
+    faults += cjk.check() + kanji.check(cjk.GLYPHS) + catalog_faults(table)
     missing = [c for c in REQUIRED if c not in table and not is_narrow(c)]
     if missing:
         faults.append("no glyph for %d required characters: %s" %
