@@ -5,7 +5,8 @@ by one of six layouts, chosen by the vowel's shape (vertical, horizontal or mixe
 a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
-                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ 3x6 at (0, 1))
+                         before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
+                         ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
@@ -13,8 +14,8 @@ a final consonant:
                          final at row 5 (no gap)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
-  mixed, final           initial 5x3 at (0, 0), horizontal part in rows 3-4, vertical part in columns
-                         5-6 of rows 0-4; final at row 5
+  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
+                         vertical part in columns 5-6 of rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
@@ -84,7 +85,7 @@ CONSONANTS_5X3 = {
     "ㅈ": ["#####", ".#.#.", "#...#"],
     "ㅉ": ["#####", "#.#.#", "#.#.#"],
     "ㅊ": ["..#..", "#####", "#...#"],  # the stroke on top keeps it apart from ㅈ; legs apart, never a ring (ㅎ)
-    "ㅋ": ["#####", ".####", "...#."],  # open on the left: not ㅁ
+    "ㅋ": ["#####", "..###", "...#."],  # a short middle stroke and the tail turned left: not ㄱ, not ㅁ
     "ㅌ": ["#####", "###..", "#####"],
     "ㅍ": ["#####", ".#.#.", "#####"],
     "ㅎ": ["..#..", "#####", ".###."],
@@ -115,7 +116,7 @@ NARROW_3X5 = {
     "ㅋ": ["###", "..#", "###", "..#", ".#."],
     "ㅌ": ["###", "#..", "###", "#..", "###"],
     "ㅍ": ["###", ".#.", ".#.", ".#.", "###"],
-    "ㅎ": [".#.", "###", ".#.", "#.#", ".#."],
+    "ㅎ": [".#.", "###", "...", ".#.", "#.#", ".#."],  # six rows: the ring apart under the bar, not a cross
 }
 
 NARROW_3X4 = {
@@ -132,6 +133,26 @@ NARROW_3X4 = {
     "ㅋ": ["###", "..#", "###", ".#."],
     "ㅍ": ["###", ".#.", ".#.", "###"],
     "ㅎ": [".#.", "###", "#.#", "###"],  # its hat over a box: not ㅇ
+}
+
+# Initials over a mixed vowel and a final (광, 환, 권): four columns, so that a column of ground stays
+# between the initial and the vowel's bar in column 5. The tense consonants keep their 5x3 forms; ㄷ is a
+# column narrower than ㅌ.
+CONSONANTS_4X3 = {
+    "ㄱ": ["####", "...#", "...#"],
+    "ㄴ": ["#...", "#...", "####"],
+    "ㄷ": ["###.", "#...", "###."],
+    "ㄹ": ["###.", ".##.", ".###"],
+    "ㅁ": ["####", "#..#", "####"],
+    "ㅂ": ["#..#", "####", "####"],
+    "ㅅ": [".#..", "#.#.", "#..#"],
+    "ㅇ": [".##.", "#..#", ".##."],
+    "ㅈ": ["####", ".##.", "#..#"],
+    "ㅊ": [".#..", "####", "#..#"],
+    "ㅋ": ["####", ".###", "..#."],
+    "ㅌ": ["####", "###.", "####"],
+    "ㅍ": ["####", ".##.", "####"],
+    "ㅎ": [".#..", "####", ".##."],
 }
 
 # Halves of the final clusters.
@@ -172,12 +193,15 @@ def hline(g, y, x0, x1):
         g[y][x] = 1
 
 
-def vertical_vowel(g, v, x, y0, y1, tick=1):
+def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False):
     """A vertical vowel in columns x..x+2 from row y0 to y1: its bars and the stubs at the middle, each
-    stub `tick` rows tall (the middle's row and the one above)."""
+    stub `tick` rows tall (the middle's row and the one above); with `open_e`, ㅔ and ㅖ take columns
+    x..x+3, a column of ground between their bars."""
     mid = (y0 + y1 + 1) // 2
     two = [mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]
     stubs = two if v in "ㅑㅒㅕㅖ" else list(range(mid - tick + 1, mid + 1))
+    if open_e and v == "ㅖ":
+        stubs = [mid - 2, mid + 1]  # around ㅔ's two-row stub
     if v == "ㅣ":
         vline(g, x + 1, y0, y1)
     elif v in "ㅏㅑ":
@@ -193,9 +217,10 @@ def vertical_vowel(g, v, x, y0, y1, tick=1):
         vline(g, x + 2, y0, y1)
         for s in stubs:
             g[s][x + 1] = 1
-    else:  # ㅔ ㅖ
-        vline(g, x + 1, y0, y1)
-        vline(g, x + 2, y0, y1)
+    else:  # ㅔ ㅖ: after a 3-wide initial in four columns, its bars a column apart (체 apart from 처)
+        bars = (x + 1, x + 3) if open_e else (x + 1, x + 2)
+        vline(g, bars[0], y0, y1)
+        vline(g, bars[1], y0, y1)
         for s in stubs:
             g[s][x] = 1
 
@@ -250,7 +275,10 @@ def syllable(c):
             else:
                 form = (slim if narrow else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
                 put(g, 0, 1 if len(form) == 6 else 2, form)
-                vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
+                if vow in "ㅔㅖ" and slim:
+                    vertical_vowel(g, vow, 3, 0, 7, 2, open_e=True)
+                else:
+                    vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
         else:
             slim = NARROW_3X4.get(ini)
             if ticked and slim:
@@ -258,7 +286,10 @@ def syllable(c):
                 ticked_vowel(g, vow, 0, 3)
             else:
                 put(g, 0, 0, slim if narrow and slim else CONSONANTS_4X4[ini])
-                vertical_vowel(g, vow, 4, 0, 3, 2 if ticked else 1)
+                if vow in "ㅔㅖ" and slim:
+                    vertical_vowel(g, vow, 3, 0, 3, 2, open_e=True)
+                else:
+                    vertical_vowel(g, vow, 4, 0, 3, 2 if ticked else 1)
     elif vow in HORIZONTAL:
         if not has_final:
             put(g, 1, 0, CONSONANTS_4X4[ini])
@@ -290,7 +321,7 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 5, 5)  # a row above ㅗ's bar, as in 그: 의 apart from 외
             vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1)
         else:
-            put(g, 0, 0, CONSONANTS_5X3[ini][:3])
+            put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 4, 3)
             else:

@@ -4,12 +4,14 @@ The 8x8 font marks them with a pixel or two fused onto the top of the plain kana
 カ and ぱ as は at game size. Here every such kana is its plain kana's body under a mark of its own in
 the top right of the cell, where row 0 (left free by the other glyphs) gives it room:
 
-  dakuten     ....#.#      handakuten  .....##
-              ....#.#                  .....##
+  dakuten     ....#.#      handakuten  .....#.
+              ....#.#                  ....#.#
+                                       .....#.
 
-two ticks of two pixels in columns 4 and 6, or a dot of 2x2 in columns 5 and 6, both in rows 0 and 1.
-The body leaves the mark area (columns 3 to 6 of rows 0 to 2) blank, so that the mark stands apart
-with a row of ground under it and a column beside it. A voiced and a semi-voiced kana of one plain
+two ticks of two pixels in columns 4 and 6 of rows 0 and 1, or a ring in columns 4 to 6 of rows 0 to 2
+(a dot of 2x2 is too small to read as a ring at game size). The body leaves the mark area (columns 3
+to 6 of rows 0 to 2) blank, so that the dakuten stands apart with a row of ground under it and a column
+beside it; under the ring, the body also leaves columns 4 to 6 of row 3 blank. A voiced and a semi-voiced kana of one plain
 kana (ば and ぱ) share the body and differ by the mark alone.
 
 `BODIES` maps a plain kana to its body: 8 rows of 7 ("#" ink, "." ground). A plain kana that is not
@@ -20,11 +22,13 @@ listed keeps the 8x8 font's glyph as its body when that glyph already leaves the
 import unicodedata
 
 DAKUTEN = ((4, 0), (4, 1), (6, 0), (6, 1))
-HANDAKUTEN = ((5, 0), (6, 0), (5, 1), (6, 1))
+HANDAKUTEN = ((5, 0), (4, 1), (6, 1), (5, 2))
 MARKS = {"3099": DAKUTEN, "309A": HANDAKUTEN}
 
-# The cells a body leaves blank: the marks, the column left of them and the row under them.
+# The cells a body leaves blank: the marks, the column left of them and the row under them; under the
+# ring, the row under it as well.
 MARK_AREA = {(x, y) for x in range(3, 7) for y in range(3)}
+RING_AREA = MARK_AREA | {(x, 3) for x in range(4, 7)}
 
 BODIES = {
     # --- hiragana
@@ -127,7 +131,7 @@ BODIES = {
     "は": [".......",
           "#......",
           "#......",
-          "#....#.",
+          "#......",
           "#.#####",
           "#..###.",
           "#.#..#.",
@@ -135,9 +139,9 @@ BODIES = {
     "ひ": [".......",
           ".......",
           "###....",
-          "..#..#.",
-          ".#...##",
+          "..#....",
           ".#...#.",
+          ".#...##",
           ".#...#.",
           "..###.."],
     "ふ": [".......",
@@ -151,7 +155,7 @@ BODIES = {
     "ほ": [".......",
           "#......",
           "#......",
-          "#.####.",
+          "#.##...",
           "#...#..",
           "#.####.",
           "#..##..",
@@ -240,11 +244,11 @@ BODIES = {
     "タ": [".......",
           ".......",
           "..#....",
-          ".#####.",
-          "#.#..#.",
+          ".######",
+          "#.#...#",
           "...#.#.",
-          "....#..",
-          "..##..."],
+          "...##..",
+          ".##...."],
     "チ": [".......",
           ".......",
           ".......",
@@ -272,19 +276,27 @@ BODIES = {
     "ハ": [".......",
           ".......",
           "..#....",
+          "..#....",
           "..#.#..",
-          "..#..#.",
           ".#...#.",
           ".#....#",
           "#.....#"],
     "フ": [".......",
           ".......",
           ".......",
+          ".......",
           ".######",
           "......#",
-          ".....#.",
-          "....#..",
+          "....##.",
           "..##..."],
+    "ヒ": [".......",
+          ".#.....",
+          ".#.....",
+          ".#.....",
+          ".#####.",
+          ".#.....",
+          ".#.....",
+          "..#####"],
     "ホ": [".......",
           ".......",
           ".......",
@@ -370,6 +382,7 @@ def glyph(c, table):
 def check(table):
     """Faults of the drawings: rows of the wrong size, bodies that reach into the mark area."""
     faults = []
+    ringed = {p for _, p, m in marked() if MARKS[m] is HANDAKUTEN}
     for c, rows in BODIES.items():
         if len(rows) != 8 or any(len(r) != 7 or set(r) - set("#.") for r in rows):
             faults.append("kana.py: %s wants 8 rows of 7 '#' or '.'" % c)
@@ -380,4 +393,6 @@ def check(table):
         elif any(rows[y][x] for x, y in MARK_AREA):
             faults.append("kana.py: the body of %s reaches into the mark area (columns 3-6 of rows 0-2)%s" %
                           (plain, "" if plain in BODIES else "; draw it in BODIES"))
+        elif plain in ringed and any(rows[y][x] for x, y in RING_AREA):
+            faults.append("kana.py: the body of %s touches the ring (columns 4-6 of row 3)" % plain)
     return faults

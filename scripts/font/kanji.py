@@ -1,0 +1,98 @@
+"""Kanji of the Japanese catalogs redrawn by hand at 8x8, for unifont_subset.py.
+
+The 8x8 font packs some kanji so densely that at game size they read as blots (剣, 撃, 語); these are drawn
+again here in fewer strokes, the way cjk.py draws its ideographs: 7 columns, strokes one pixel wide with
+ground between them, a left-hand part in three columns and the rest in three or four, in 7 rows or, where
+the strokes need them, in 8 (the cell's top row as well). A character is drawn either here or in cjk.py,
+never in both.
+
+`GLYPHS` maps a character to its 7 or 8 rows of 7 ("#" ink, "." ground); `glyph(c)` gives the 8x8 cell.
+"""
+
+GLYPHS = {
+    # speech (言): the dot, the long bar, one short bar and the mouth, each apart
+    "言": ["...#...",
+           "#######",
+           ".......",
+           ".#####.",
+           ".......",
+           ".#####.",
+           ".#...#.",
+           ".#####."],
+    "語": [".#..###",
+           "###..#.",
+           "....###",
+           "##.....",
+           "....###",
+           "###.#.#",
+           "#.#.#.#",
+           "###.###"],
+    # sword: the roof, a bar, the box and two legs beside the knife's two strokes
+    "剣": ["..#...#",
+           ".#.#..#",
+           "#####.#",
+           ".#.#.##",
+           ".###.##",
+           "..#..##",
+           ".#.#..#",
+           "#...#.#"],
+    # strike: cart and weapon over the hand
+    "撃": [".#..##.",
+           "###.#.#",
+           ".#.#..#",
+           "###.##.",
+           "..###..",
+           "#######",
+           "...#...",
+           "..##..."],
+    # horn (角) on the left, knife over cow on the right
+    "解": [".#..###",
+           "###.#.#",
+           "#.#...#",
+           "###..#.",
+           "#.#.###",
+           "###..#.",
+           "#.#.###",
+           "#.#..#."],
+    # grain (禾) on the left, duty (責) on the right: its bars over a shell
+    "積": [".##..#.",
+           "###.###",
+           ".#...#.",
+           "##.####",
+           "#.#.###",
+           ".#..#.#",
+           ".#..###",
+           ".#.#..#"],
+    # silk (糸) on the left, a hand over earth on the right
+    "経": [".#..###",
+           "#....#.",
+           ".#..#.#",
+           "#.#....",
+           ".#...#.",
+           "##..###",
+           ".#...#.",
+           ".#.####"],
+}
+
+
+def glyph(c):
+    """The 8x8 rows (lists of 0/1) of a redrawn kanji, or None."""
+    rows = GLYPHS.get(c)
+    if rows is None:
+        return None
+    g = [[0] * 8 for _ in range(8 - len(rows))]
+    for line in rows:
+        g.append([1 if ch == "#" else 0 for ch in line[:7]] + [0])
+    return g
+
+
+def check(others):
+    """Faults in the table: rows of the wrong size or of other characters, and characters that `others`
+    (cjk.py's table) draws too."""
+    faults = []
+    for c, rows in GLYPHS.items():
+        if len(rows) not in (7, 8) or any(len(r) != 7 or set(r) - set("#.") for r in rows):
+            faults.append("kanji.py: %s wants 7 or 8 rows of 7 '#' or '.'" % c)
+        if c in others:
+            faults.append("kanji.py: %s is drawn in cjk.py too" % c)
+    return faults
