@@ -38,7 +38,9 @@ Checks made before anything is written (a failure stops the script and names eve
     stated in sim/anim/clip_check.hpp.
   * and one drawn with the shipped art (app/dev/clip_outlines.hpp): no two moves whose outlines at game
     size, each holding the item it is made with, overlap by more than 0.85 on average over the same
-    fractions of their strikes (start-up, active frames and the first half of the recovery).
+    fractions of their strikes (start-up, active frames and the first half of the recovery); and no
+    move made with an item, other than those made along the floor, whose item drawn at game size comes
+    down onto the floor's last rows (a blade run down through the feet into the floor).
 """
 
 import math
@@ -1567,7 +1569,7 @@ def _(m):
         k(m.s, cut, ease="Linear"),
         k(9, grip(cut, (8.0, 16.0), 40), ease="Linear"),
         # Turned, the blade runs on the same way round: down, behind, over the head.
-        *spin_turn(10, 14, front_on((1.5, 15.5), 0, 2.2),
+        *spin_turn(10, 14, front_on((1.5, 20.5), 0, 2.2),
                    [grip2(back, (6.0, 16.0), 50, 2.2, t=-6), grip2(back, (5.0, 21.0), 110, 2.2, t=-2),
                     grip2(back, (2.5, 27.0), 155, 2.2, t=2)],
                    front_on((1.5, 27.0), 180, 2.2)),
@@ -1606,8 +1608,9 @@ def _(m):
     up = grip(P(SABER, **air), (8.0, 22.0), 120, t=-4, lh=(7.0, 21.0))
     return [
         k(0, SABER, ease="In"),
-        k(5, grip(SABER, (-1.0, 13.0), -50, t=-16, hip=11.0, lh=(0.0, 14.0)), ease="Linear"),
-        k(8, grip(P(SABER, **air), (6.0, 15.0), 60, t=-8, lh=(5.0, 15.0)), dy=5, ease="Linear"),
+        # Crouched, the blade dropped low in front, its point clear of the floor; it rises as the legs drive.
+        k(5, grip(SABER, (6.5, 16.5), 48, t=-16, hip=11.0, lh=(6.0, 16.0)), ease="Linear"),
+        k(8, grip(P(SABER, **air), (7.0, 17.0), 70, t=-8, lh=(6.5, 16.5)), dy=5, ease="Linear"),
         k(m.s, up, dy=8, ease="Linear"),
         *whole_turn((12, 13.5, 15), front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)),
                     grip(P(SABER, **air), (2.0, 28.0), 190, t=0, lh=(2.5, 29.0)),
@@ -1650,10 +1653,14 @@ def _(m):
 def _(m):
     return [
         k(0, KNIFE, ease="In"),
-        k(1.5, grip(KNIFE, (-3.0, 14.5), -60, t=-18, hip=12.2, lh=(6.0, 24.0)), ease="Linear"),
-        k(m.s, grip(KNIFE, (8.0, 20.0), 120, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.5, 20.5), 145, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 19.0), 130, t=-8)),
+        # Drawn back by the rear hip, the blade tipped up behind and clear of the leg; then out wide and
+        # low, curling up and in to the head on the hit, and on round across the body.
+        k(1.5, grip(KNIFE, (-3.5, 16.0), 230, t=-14, hip=12.4, lh=(6.0, 24.0)), ease="Linear"),
+        k(3, grip(KNIFE, (7.0, 15.5), 100, t=-12, hip=12.6, lh=(4.5, 23.0)), ease="Linear"),
+        k(m.s, grip(KNIFE, (9.5, 19.5), 125, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.0, 22.0), 160, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (3.0, 16.0), 125, t=2, hip=13.4, lh=(2.5, 21.0))),
+        settle(m, grip(KNIFE, (4.5, 16.5), 110, t=-10)),
         k(m.L, KNIFE),
     ]
 
@@ -1738,8 +1745,13 @@ def _(m):
     return [
         k(0, THROW, ease="In"),
         k(5, grip(THROW, (-7.0, 25.0), 220, t=10, hl=0, hip=13.8, rf=(-3.5, 0.0), ll=(100, 20), lh=(7.0, 24.0)), ease="In"),
-        k(m.s, grip(THROW, (9.0, 23.5), 100, t=-22, hip=12.2, lf=(8.0, 0.0), rf=(-8.0, 1.5), lh=(2.0, 16.0)), ease="Linear"),
-        k(m.e, grip(THROW, (8.5, 17.0), 60, t=-26, hip=12.0, lf=(8.0, 0.0), rf=(-8.0, 2.5), lh=(2.0, 15.0)), ease="Out"),
+        k(m.s - 1.5, grip(THROW, (1.5, 29.0), 170, t=-8, hip=13.0, lf=(7.0, 0.5), rf=(-7.0, 0.5), lh=(3.0, 17.0)),
+          ease="Linear"),  # the arm whips over the top
+        # Let go with the arm out straight ahead of the face at shoulder height; it follows through
+        # forward and down, still reaching out.
+        k(m.s, grip(THROW, (12.0, 22.0), 95, t=-18, hw=2, hip=12.4, lf=(8.0, 0.0), rf=(-8.0, 1.5), lh=(1.0, 16.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.e, grip(THROW, (11.0, 17.5), 70, t=-26, hip=12.0, lf=(8.0, 0.0), rf=(-8.0, 2.5), lh=(1.0, 15.0)), ease="Out"),
         settle(m, grip(THROW, (4.0, 18.0), 100, t=-12, lh=(5.0, 19.0))),
         k(m.L, THROW),
     ]
@@ -1747,13 +1759,17 @@ def _(m):
 
 @clip("pistol_shot", "pistol_shot: a step in on the lead foot, the body upright, the arm locks out straight at the shoulder with the lead hand under the wrist, fires, the gun kicks up at the wrist with the recoil as the body rocks back, comes back down")
 def _(m):
-    aim = grip(PISTOL, (10.5, 21.5), 88, t=-2, hip=12.9, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.0, 20.5))
+    # The arm straight out from the shoulder, squished long, the gun a hand's length ahead of the face;
+    # the lead hand cups the wrist. The recoil tips the barrel up a little and rocks the body back, and
+    # the arm stays out.
+    aim = grip(PISTOL, (12.0, 22.2), 90, t=-16, hw=6, hip=13.4, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.5, 20.8),
+               sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1})
     return [
         k(0, PISTOL, ease="In"),
         k(3, aim, ease="Hold"),
         k(m.s, aim, ease="Hold"),
-        k(m.e, grip(aim, (10.5, 22.3), 132, t=2, lh=(8.0, 19.8)), ease="Out"),
-        settle(m, grip(PISTOL, (9.0, 21.5), 100, t=-3)),
+        k(m.e, grip(aim, (11.5, 22.7), 102, t=-12, lh=(9.0, 21.2)), ease="Out"),
+        settle(m, grip(PISTOL, (9.5, 21.0), 96, t=-6)),
         k(m.L, PISTOL),
     ]
 
@@ -1766,7 +1782,8 @@ def _(m):
     return [
         k(0, RIFLE, ease="In"),
         k(5, aim, ease="Hold"),
-        k(m.s, aim, ease="Out"),
+        k(m.s, aim, ease="Hold"),
+        k(m.e - 0.5, aim, ease="Out"),  # level through the shot; the kick comes after it
         k(m.e, kick, ease="Out"),
         k(m.e + 3, P(kick, t=4, w=104)),
         k(m.e + 9, grip2(RIFLE, (2.5, 19.5), 95, 6.5, t=-8, hip=11.4, lf=(5.5, 0.0), rf=(-6.0, 0.8))),
@@ -1865,6 +1882,7 @@ def _(m):
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-18, hip=11.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(5.5, grip2(AXE, (6.0, 20.0), 36, 3.5, t=-14, hip=12.2, lf=(5.5, 0.0)), ease="Linear"),  # under, the head clear of the floor
         k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rl=(-40, -110)), ease="Linear"),
         k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rl=(-50, -120)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-4, rf=(-5.0, 1.0))),
@@ -2043,9 +2061,12 @@ def _(m):
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip(SPEAR, (-7.0, 25.0), 95, t=16, hl=-6, hip=12.6, lf=(7.0, 0.0), rf=(-6.0, 0.0), la=(120, 118)), ease="In"),
-        k(m.s, grip(SPEAR, (9.0, 23.0), 85, t=-16, hip=12.9, lf=(6.5, 0.0), lh=(3.0, 18.0)), ease="Linear"),
-        k(m.e, grip(SPEAR, (8.0, 16.0), 45, t=-20, hip=12.7, lf=(6.5, 0.0), lh=(3.0, 17.0)), ease="Out"),
-        settle(m, grip(SPEAR, (4.0, 17.0), 80, t=-12, lh=(7.0, 19.0))),
+        # Let go with the arm out straight ahead at shoulder height, the spear level; the arm follows
+        # through forward and a little down, still reaching out, the point well clear of the floor.
+        k(m.s, grip(SPEAR, (11.5, 22.5), 90, t=-18, hip=12.9, lf=(7.0, 0.0), lh=(2.0, 17.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.e, grip(SPEAR, (10.5, 19.0), 72, t=-22, hip=12.7, lf=(7.0, 0.0), lh=(2.0, 16.5)), ease="Out"),
+        settle(m, grip(SPEAR, (5.0, 17.5), 86, t=-12, lh=(7.0, 19.0))),
         k(m.L, SPEAR),
     ]
 
@@ -2087,10 +2108,10 @@ def _(m):
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
-        k(5, grip2(SPEAR, (3.0, 23.0), 20, 2.5, t=-8, hip=12.4)),
+        k(5, grip2(SPEAR, (3.0, 24.0), 42, 2.5, t=-8, hip=12.4)),
         k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
         k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
-        k(11.5, grip2(SPEAR, (3.5, 24.0), 10, 2.5, t=-10, hip=12.2), ease="Linear"),
+        k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
         k(m.s, grip2(SPEAR, (8.0, 20.0), 100, 2.5, t=-6, hip=12.8), ease="Linear"),
         k(m.e, grip2(SPEAR, (5.0, 28.0), 185, 2.5, t=8, hip=13.3), ease="Out"),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
@@ -2134,23 +2155,23 @@ def _(m):
                    front_on((5.5, 21.5), 145, 2.5)),
         k(16, grip2(SPEAR, (6.0, 23.0), 135, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
-        k(m.s + 1, grip2(hit, (7.5, 19.5), 160, 1.5, t=4), ease="Linear"),
+        k(m.s + 1, grip2(hit, (7.0, 20.5), 166, 1.5, t=4), ease="Linear"),
         # The second runs the blade on the other way round: up (before the face, the body leaning back
         # from it), over (front-on, slanting back past the head from hands under the chin, the body
         # leaning away from the blade, not upright through the face), behind (the second hit),
         # down, the hands held at the chest as it passes under, the blade slanting forward so that its
         # point clears the floor. Both turns pass the upright between two frames, each some 20-25 degrees
         # off it: the tip's step between frames allows no more.
-        *spin_turn(m.s + 2, m.s + 6, front_on((2.0, 19.5), 158, 1.5, t=7),
-                   [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 72, 2.5, t=-8),
-                    grip2(turned, (2.0, 21.0), 28, 2.5, t=-4)],
-                   front_on((2.0, 21.5), 30, 2.5)),
+        *spin_turn(m.s + 2, m.s + 7, front_on((0.5, 19.5), 146, 1.5, t=7),
+                   [grip2(turned, (4.0, 22.0), 102, 2.5, t=-8), grip2(turned, (5.0, 22.0), 86, 2.5, t=-8),
+                    grip2(turned, (3.0, 21.5), 64, 2.5, t=-4), grip2(turned, (0.5, 24.0), 28, 2.5, t=-2)],
+                   front_on((2.5, 25.0), 34, 2.5)),
         # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
         # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dropping well
         # under its guard, swings it up past the guard again and lets it dip a little before it settles.
-        k(m.e + 2, grip2(SPEAR, (8.0, 20.5), 105, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
+        k(m.e + 2, grip2(SPEAR, (8.0, 20.0), 72, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
         k(m.e + 6, grip2(SPEAR, (8.5, 23.0), 140, 2.5, t=-22, hip=12.1, lf=(7.5, 0.0), rf=(-7.5, 2.0))),
-        k(m.e + 12, grip2(SPEAR, (3.0, 14.5), 55, 3.5, t=0, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
+        k(m.e + 12, grip2(SPEAR, (3.5, 16.0), 64, 3.5, t=0, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
         k(m.e + 18, grip2(SPEAR, (1.5, 18.0), 116, 5.5, t=-12, hip=12.6)),
         k(m.e + 23, grip2(SPEAR, (0.5, 16.0), 86, 7.0, t=-7, hip=13.3)),
         k(m.L, SPEAR),
