@@ -1108,19 +1108,23 @@ def _(m):
     ]
 
 
-@clip("roundhouse", "roundhouse: the rear knee comes up high, the body leans back, and the shin snaps up and out to strike at head height")
+@clip("roundhouse", "roundhouse: the hips turn over on the lead foot, the rear knee comes up across, and the leg whips out nearly straight at chest height with the body leaning away, the rear arm flung back behind and the lead fist up")
 def _(m):
-    kick = P(GUARD, t=30, hip=13.4, lf=(4.5, 0.0), rl=(150, 120), la=(40, 70), rh=(3.0, 24.0), sq={"leg_l_f": 1.08})
+    # A turning kick: chambered with the knee high and the shin folded, then the leg opens out nearly
+    # straight at the hit. The arms stay apart, the rear one swung back and down behind the body, the
+    # lead fist in front of the chest.
+    kick = P(GUARD, t=18, hip=13.4, lf=(4.5, 0.0), rl=(118, 104), la=(70, 100), ra=(-55, -40),
+             sq={"leg_l_f": 1.08})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
-        k(8, P(kick, t=26, rl=(160, 20), la=(60, 90), rh=(4.0, 23.5), sq={}), ease="In"),
-        k(m.s - 1.5, P(kick, t=29, rl=(166, 95)), ease="Linear"),
+        k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5), ra=(10, 100)), ease="In"),
+        k(8, P(kick, t=14, rl=(150, 20), la=(60, 110), ra=(-25, 10), sq={}), ease="In"),
+        k(m.s - 1.5, P(kick, t=16, rl=(140, 62)), ease="Linear"),
         k(m.s, kick, ease="Out"),
-        k(m.e, P(kick, rl=(150, 118)), ease="Linear"),
-        k(m.e + 1, P(kick, rl=(172, 92)), ease="Linear"),  # the knee stays up while the shin folds
-        k(16, P(kick, rl=(168, 30))),
-        k(20, P(kick, t=12, rl=(100, 10), la=(70, 110))),
+        k(m.e, P(kick, t=19, rl=(121, 102)), ease="Linear"),
+        k(m.e + 1, P(kick, rl=(142, 50)), ease="Linear"),  # the knee stays up while the shin folds
+        k(16, P(kick, rl=(150, 25))),
+        k(20, P(kick, t=10, rl=(100, 10), la=(70, 110), ra=(-20, 0))),
         k(26, P(GUARD, t=-6, rf=(-6.5, 1.0))),
         k(m.L, GUARD),
     ]
@@ -1227,7 +1231,9 @@ def spin_turn(f1, f2, front, backs, front2=None, dy=0.0):
 @clip("spin_kick", "spin_kick: turns through front-on to the back, chambers, drives the lead heel straight back into the foe")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
-    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160),
+    # The arms open on the kick, the rear one down toward the foe, the lead one forward and down, away
+    # from it; crossed on the chest they read as a hug.
+    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(-40, -20), la=(35, 60),
              sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
@@ -1261,13 +1267,15 @@ def _(m):
 @clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front")
 def _(m):
     tuck = dict(rl=(20, -20), ll=(5, -10))
-    kick = P(GUARD, **TUCKED_FISTS, t=14, rl=(30, -60), ll=(80, 80))
-    back = P(SIDE_ON, t=-22, rl=(30, -60), ll=(-84, -84), ra=(40, 150), la=(50, 160))
+    # The arms open for balance on the kicks (drawn crossed on the chest they read as a hug): the fist
+    # on the kicking side low in front, the other swung back and down.
+    kick = P(GUARD, t=14, rl=(30, -60), ll=(80, 80), la=(50, 90), ra=(-45, -25))
+    back = P(SIDE_ON, t=-22, rl=(30, -60), ll=(-84, -84), ra=(60, 95), la=(-35, -15))
     air = front_on(rear=(2.5, 17.5), lead=(1.5, 18.0), t=-4, **tuck)
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="Linear"),
-        k(6, P(GUARD, **TUCKED_FISTS, t=-4, rl=(50, -70), ll=(70, -50)), dy=4, ease="Linear"),
+        k(6, P(GUARD, t=-4, rl=(50, -70), ll=(70, -50), lh=(6.0, 23.5), ra=(-20, 40)), dy=4, ease="Linear"),
         k(m.s, kick, dy=7, ease="Linear"),
         *whole_turn((9.5, 11, 12.5), air, back, dy=(7, 8, 7)),
         k(m.s + 6, P(kick, t=12, ll=(78, 78)), dy=7, ease="Linear"),
@@ -1471,16 +1479,20 @@ def _(m):
     ]
 
 
-@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead before it comes down")
+@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade dipped low in front past the lead knee, then cut straight up as the legs drive up onto the rear toes, the blade held high overhead with the arm up behind the face before it comes down")
 def _(m):
+    # The blade dips and rises in front of the lead leg, not through the legs; held high, the hand is
+    # straight over the shoulder so that the arm and the blade stand behind the face and over the head.
     low = dict(hip=11.4, lf=(8.0, 0.0), rf=(-7.5, 0.6))
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (-3.5, 16.5), -60, t=-20, lh=(6.5, 16.5), **low), ease="Linear"),
-        k(m.s, grip(SWORD, (8.0, 18.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
-        k(m.e, grip(SWORD, (5.0, 29.5), 178, t=8, hip=13.6, lh=(5.5, 24.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)), ease="Out"),
-        k(m.e + 4, grip(SWORD, (4.0, 28.0), 172, t=4, hip=13.4, lh=(5.0, 25.5))),
-        settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
+        k(4, grip(SWORD, (7.5, 15.5), 40, t=-20, lh=(4.0, 20.5), **low), ease="Linear"),
+        k(m.s, grip(SWORD, (9.0, 19.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
+        k(m.e - 1, grip(SWORD, (6.5, 24.0), 150, t=2, hip=13.0, lf=(7.0, 0.0), rf=(-6.8, 2.0)), ease="Linear"),
+        k(m.e, grip(SWORD, (-3.0, 29.0), 180, t=8, hip=13.4, lh=(5.5, 23.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)),
+          ease="Out"),
+        k(m.e + 4, grip(SWORD, (-3.5, 28.5), 176, t=4, hip=13.4, lh=(5.0, 23.5))),
+        settle(m, grip(SWORD, (6.0, 22.0), 150, t=-4)),
         k(m.L, SWORD),
     ]
 
