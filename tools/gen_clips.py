@@ -1479,18 +1479,17 @@ def _(m):
     ]
 
 
-@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade dipped low in front past the lead knee, then cut straight up as the legs drive up onto the rear toes, the blade held high overhead with the arm up behind the face before it comes down")
+@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead with the arm up behind the face before it comes down")
 def _(m):
-    # The blade dips and rises in front of the lead leg, not through the legs; held high, the hand is
-    # straight over the shoulder so that the arm and the blade stand behind the face and over the head.
+    # Held high, the hand is straight over the shoulder, so that the arm and the blade stand behind the
+    # face and over the head, not across the face.
     low = dict(hip=11.4, lf=(8.0, 0.0), rf=(-7.5, 0.6))
     return [
         k(0, SWORD, ease="In"),
-        k(4, grip(SWORD, (7.5, 15.5), 40, t=-20, lh=(4.0, 20.5), **low), ease="Linear"),
-        k(m.s, grip(SWORD, (9.0, 19.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
-        k(m.e - 1, grip(SWORD, (6.5, 24.0), 150, t=2, hip=13.0, lf=(7.0, 0.0), rf=(-6.8, 2.0)), ease="Linear"),
-        k(m.e, grip(SWORD, (-3.0, 29.0), 180, t=8, hip=13.4, lh=(5.5, 23.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)),
-          ease="Out"),
+        k(4, grip(SWORD, (-3.5, 16.5), -60, t=-20, lh=(6.5, 16.5), **low), ease="Linear"),
+        k(m.s, grip(SWORD, (8.0, 18.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
+        k(m.e, grip(SWORD, (5.0, 29.5), 178, t=8, hip=13.6, lh=(5.5, 24.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)), ease="Out"),
+        k(m.e + 1.5, grip(SWORD, (-3.0, 29.0), 180, t=8, hip=13.4, lh=(5.5, 23.0), lf=(6.5, 0.0), rf=(-6.5, 2.5))),
         k(m.e + 4, grip(SWORD, (-3.5, 28.5), 176, t=4, hip=13.4, lh=(5.0, 23.5))),
         settle(m, grip(SWORD, (6.0, 22.0), 150, t=-4)),
         k(m.L, SWORD),
