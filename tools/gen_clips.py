@@ -1512,7 +1512,9 @@ def _(m):
 
 @clip("sword_thrust", "sword_thrust: drawn back level at the hip, then driven straight out in a lunge")
 def _(m):
-    thrust = grip(SWORD, (10.5, 20.5), 90, t=-20, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), la=(30, 150))
+    # The free arm swings back and down behind the body as the blade goes out, a fencer's lunge (held up
+    # before the chest it drew the same outline as the palms pushed out in the ki blast).
+    thrust = grip(SWORD, (10.5, 20.5), 90, t=-20, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), la=(-70, -45))
     return [
         k(0, SWORD, ease="In"),
         k(4, grip(SWORD, (-3.5, 16.0), 92, t=4, lh=(8.0, 21.5)), ease="In"),
