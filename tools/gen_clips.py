@@ -1639,10 +1639,11 @@ def _(m):
 
 @clip("knife_jab", "knife_jab: a quick stab at head height and straight back")
 def _(m):
-    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=13.0, rf=(-6.0, 1.5))
+    # A step in on the lead foot; the free fist pulls back to the hip as the knife goes out.
+    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=12.7, lf=(7.0, 0.0), rf=(-6.0, 1.5), la=(-45, 15))
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8), ease="Linear"),
+        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8, la=(-15, 60)), ease="Linear"),
         k(m.s, stab, ease="Hold"),
         k(m.e, P(stab, t=-16), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
@@ -1727,10 +1728,11 @@ def _(m):
 
 @clip("nun_sweep", "nun_sweep: drops into a crouch and whirls the chucks low along the floor")
 def _(m):
-    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), lh=(5.0, 15.0))
+    # The free arm swung back behind for balance, out of the whirling chucks' way.
+    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), la=(-70, -40))
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0), ease="Linear"),
+        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0, la=(-15, 25)), ease="Linear"),
         k(m.s, grip(low, (9.0, 9.5), 80), ease="Linear"),
         k(m.s + 2, grip(low, (10.0, 10.0), 60), ease="Linear"),
         k(m.e, grip(low, (9.5, 10.5), 85), ease="Out"),
