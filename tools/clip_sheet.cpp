@@ -391,6 +391,14 @@ int print_lint(const anim::Clips& clips, const std::vector<std::string>& names) 
     if (const art::Assets* assets = shipped_art()) {
         const auto alike = outline_faults(*assets, clips, clip_outlines::MOST_ALIKE);
         apart.insert(apart.end(), alike.begin(), alike.end());
+        for (const clip_outlines::Floored& f : clip_outlines::floored(*assets, clips)) {
+            char what[160];
+            std::snprintf(what, sizeof what,
+                          "the item drawn at game size comes down to the floor from frame %d: worst %d pixels on its "
+                          "last %d rows (at most %d)",
+                          f.frame, f.worst, clip_outlines::FLOOR_ROWS, clip_outlines::MOST_ON_FLOOR);
+            apart.push_back({std::string(moves::clip(f.move)), "floored", what});
+        }
     } else {
         std::fprintf(stderr, "the outline check needs the shipped art\n");
         return 1;
@@ -530,8 +538,8 @@ constexpr const char* USAGE =
     "                     frame six to a row at 4 pixels a unit; OUTDIR/CLIP.strip.png, the frames in one\n"
     "                     row at the game's size; OUTDIR/CLIP.strip4.png, the same at 4x\n"
     "  --rows OUT.png     the named clips' keys and the midpoints between them, clip after clip\n"
-    "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart, alike); exits 1 on\n"
-    "                     a fault; \"alike\" draws the moves with the shipped art\n"
+    "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart, alike, floored);\n"
+    "                     exits 1 on a fault; \"alike\" and \"floored\" draw the moves with the shipped art\n"
     "  --figures ...      the named clips drawn with the shipped art (the move's item in hand), every STEPth\n"
     "                     frame in a row per clip, SCALE times the game's size; hitting frames underlined red\n"
     "  --held OUT.png N   every item kind with the shipped art: in its guard, in a hitting frame, on the ground\n"

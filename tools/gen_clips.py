@@ -38,7 +38,9 @@ Checks made before anything is written (a failure stops the script and names eve
     stated in sim/anim/clip_check.hpp.
   * and one drawn with the shipped art (app/dev/clip_outlines.hpp): no two moves whose outlines at game
     size, each holding the item it is made with, overlap by more than 0.85 on average over the same
-    fractions of their strikes (start-up, active frames and the first half of the recovery).
+    fractions of their strikes (start-up, active frames and the first half of the recovery); and no
+    move made with an item, other than those made along the floor, whose item drawn at game size comes
+    down onto the floor's last rows (a blade run down through the feet into the floor).
 """
 
 import math
@@ -1108,19 +1110,23 @@ def _(m):
     ]
 
 
-@clip("roundhouse", "roundhouse: the rear knee comes up high, the body leans back, and the shin snaps up and out to strike at head height")
+@clip("roundhouse", "roundhouse: the hips turn over on the lead foot, the rear knee comes up across, and the leg whips out nearly straight at chest height with the body leaning away, the rear arm flung back behind and the lead fist up")
 def _(m):
-    kick = P(GUARD, t=30, hip=13.4, lf=(4.5, 0.0), rl=(150, 120), la=(40, 70), rh=(3.0, 24.0), sq={"leg_l_f": 1.08})
+    # A turning kick: chambered with the knee high and the shin folded, then the leg opens out nearly
+    # straight at the hit. The arms stay apart, the rear one swung back and down behind the body, the
+    # lead fist in front of the chest.
+    kick = P(GUARD, t=18, hip=13.4, lf=(4.5, 0.0), rl=(118, 104), la=(70, 100), ra=(-55, -40),
+             sq={"leg_l_f": 1.08})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5)), ease="In"),
-        k(8, P(kick, t=26, rl=(160, 20), la=(60, 90), rh=(4.0, 23.5), sq={}), ease="In"),
-        k(m.s - 1.5, P(kick, t=29, rl=(166, 95)), ease="Linear"),
+        k(5, P(GUARD, t=4, hip=13.5, rf=(-4.0, 2.5), ra=(10, 100)), ease="In"),
+        k(8, P(kick, t=14, rl=(150, 20), la=(60, 110), ra=(-25, 10), sq={}), ease="In"),
+        k(m.s - 1.5, P(kick, t=16, rl=(140, 62)), ease="Linear"),
         k(m.s, kick, ease="Out"),
-        k(m.e, P(kick, rl=(150, 118)), ease="Linear"),
-        k(m.e + 1, P(kick, rl=(172, 92)), ease="Linear"),  # the knee stays up while the shin folds
-        k(16, P(kick, rl=(168, 30))),
-        k(20, P(kick, t=12, rl=(100, 10), la=(70, 110))),
+        k(m.e, P(kick, t=19, rl=(121, 102)), ease="Linear"),
+        k(m.e + 1, P(kick, rl=(142, 50)), ease="Linear"),  # the knee stays up while the shin folds
+        k(16, P(kick, rl=(150, 25))),
+        k(20, P(kick, t=10, rl=(100, 10), la=(70, 110), ra=(-20, 0))),
         k(26, P(GUARD, t=-6, rf=(-6.5, 1.0))),
         k(m.L, GUARD),
     ]
@@ -1227,7 +1233,9 @@ def spin_turn(f1, f2, front, backs, front2=None, dy=0.0):
 @clip("spin_kick", "spin_kick: turns through front-on to the back, chambers, drives the lead heel straight back into the foe")
 def _(m):
     # While turned, the rig's backward (-x) points at the foe.
-    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(40, 150), la=(50, 160),
+    # The arms open on the kick, the rear one down toward the foe, the lead one forward and down, away
+    # from it; crossed on the chest they read as a hug.
+    kick = P(SIDE_ON, t=-28, hip=13.2, rf=(0.5, 0.0), ll=(-98, -98), ra=(-40, -20), la=(35, 60),
              sq={"leg_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
@@ -1261,13 +1269,15 @@ def _(m):
 @clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front")
 def _(m):
     tuck = dict(rl=(20, -20), ll=(5, -10))
-    kick = P(GUARD, **TUCKED_FISTS, t=14, rl=(30, -60), ll=(80, 80))
-    back = P(SIDE_ON, t=-22, rl=(30, -60), ll=(-84, -84), ra=(40, 150), la=(50, 160))
+    # The arms open for balance on the kicks (drawn crossed on the chest they read as a hug): the fist
+    # on the kicking side low in front, the other swung back and down.
+    kick = P(GUARD, t=14, rl=(30, -60), ll=(80, 80), la=(50, 90), ra=(-45, -25))
+    back = P(SIDE_ON, t=-22, rl=(30, -60), ll=(-84, -84), ra=(60, 95), la=(-35, -15))
     air = front_on(rear=(2.5, 17.5), lead=(1.5, 18.0), t=-4, **tuck)
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="Linear"),
-        k(6, P(GUARD, **TUCKED_FISTS, t=-4, rl=(50, -70), ll=(70, -50)), dy=4, ease="Linear"),
+        k(6, P(GUARD, t=-4, rl=(50, -70), ll=(70, -50), lh=(6.0, 23.5), ra=(-20, 40)), dy=4, ease="Linear"),
         k(m.s, kick, dy=7, ease="Linear"),
         *whole_turn((9.5, 11, 12.5), air, back, dy=(7, 8, 7)),
         k(m.s + 6, P(kick, t=12, ll=(78, 78)), dy=7, ease="Linear"),
@@ -1471,16 +1481,19 @@ def _(m):
     ]
 
 
-@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead before it comes down")
+@clip("sword_rise", "sword_rise: sunk low in a wide stance, the blade low behind, then cut straight up in front as the legs drive up onto the rear toes, the blade held high overhead with the arm up behind the face before it comes down")
 def _(m):
+    # Held high, the hand is straight over the shoulder, so that the arm and the blade stand behind the
+    # face and over the head, not across the face.
     low = dict(hip=11.4, lf=(8.0, 0.0), rf=(-7.5, 0.6))
     return [
         k(0, SWORD, ease="In"),
         k(4, grip(SWORD, (-3.5, 16.5), -60, t=-20, lh=(6.5, 16.5), **low), ease="Linear"),
         k(m.s, grip(SWORD, (8.0, 18.0), 110, t=-10, hip=12.4, lf=(7.5, 0.0), rf=(-7.0, 1.5)), ease="Linear"),
         k(m.e, grip(SWORD, (5.0, 29.5), 178, t=8, hip=13.6, lh=(5.5, 24.0), lf=(6.5, 0.0), rf=(-6.5, 2.5)), ease="Out"),
-        k(m.e + 4, grip(SWORD, (4.0, 28.0), 172, t=4, hip=13.4, lh=(5.0, 25.5))),
-        settle(m, grip(SWORD, (5.0, 21.0), 150, t=-4)),
+        k(m.e + 1.5, grip(SWORD, (-3.0, 29.0), 180, t=8, hip=13.4, lh=(5.5, 23.0), lf=(6.5, 0.0), rf=(-6.5, 2.5))),
+        k(m.e + 4, grip(SWORD, (-3.5, 28.5), 176, t=4, hip=13.4, lh=(5.0, 23.5))),
+        settle(m, grip(SWORD, (6.0, 22.0), 150, t=-4)),
         k(m.L, SWORD),
     ]
 
@@ -1501,7 +1514,9 @@ def _(m):
 
 @clip("sword_thrust", "sword_thrust: drawn back level at the hip, then driven straight out in a lunge")
 def _(m):
-    thrust = grip(SWORD, (10.5, 20.5), 90, t=-20, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), la=(30, 150))
+    # The free arm swings back and down behind the body as the blade goes out, a fencer's lunge (held up
+    # before the chest it drew the same outline as the palms pushed out in the ki blast).
+    thrust = grip(SWORD, (10.5, 20.5), 90, t=-20, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), la=(-70, -45))
     return [
         k(0, SWORD, ease="In"),
         k(4, grip(SWORD, (-3.5, 16.0), 92, t=4, lh=(8.0, 21.5)), ease="In"),
@@ -1569,7 +1584,7 @@ def _(m):
         k(m.s, cut, ease="Linear"),
         k(9, grip(cut, (8.0, 16.0), 40), ease="Linear"),
         # Turned, the blade runs on the same way round: down, behind, over the head.
-        *spin_turn(10, 14, front_on((1.5, 15.5), 0, 2.2),
+        *spin_turn(10, 14, front_on((1.5, 20.5), 0, 2.2),
                    [grip2(back, (6.0, 16.0), 50, 2.2, t=-6), grip2(back, (5.0, 21.0), 110, 2.2, t=-2),
                     grip2(back, (2.5, 27.0), 155, 2.2, t=2)],
                    front_on((1.5, 27.0), 180, 2.2)),
@@ -1608,8 +1623,9 @@ def _(m):
     up = grip(P(SABER, **air), (8.0, 22.0), 120, t=-4, lh=(7.0, 21.0))
     return [
         k(0, SABER, ease="In"),
-        k(5, grip(SABER, (-1.0, 13.0), -50, t=-16, hip=11.0, lh=(0.0, 14.0)), ease="Linear"),
-        k(8, grip(P(SABER, **air), (6.0, 15.0), 60, t=-8, lh=(5.0, 15.0)), dy=5, ease="Linear"),
+        # Crouched, the blade dropped low in front, its point clear of the floor; it rises as the legs drive.
+        k(5, grip(SABER, (6.5, 16.5), 48, t=-16, hip=11.0, lh=(6.0, 16.0)), ease="Linear"),
+        k(8, grip(P(SABER, **air), (7.0, 17.0), 70, t=-8, lh=(6.5, 16.5)), dy=5, ease="Linear"),
         k(m.s, up, dy=8, ease="Linear"),
         *whole_turn((12, 13.5, 15), front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)),
                     grip(P(SABER, **air), (2.0, 28.0), 190, t=0, lh=(2.5, 29.0)),
@@ -1625,10 +1641,11 @@ def _(m):
 
 @clip("knife_jab", "knife_jab: a quick stab at head height and straight back")
 def _(m):
-    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=13.0, rf=(-6.0, 1.5))
+    # A step in on the lead foot; the free fist pulls back to the hip as the knife goes out.
+    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=12.7, lf=(7.0, 0.0), rf=(-6.0, 1.5), la=(-45, 15))
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8), ease="Linear"),
+        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8, la=(-15, 60)), ease="Linear"),
         k(m.s, stab, ease="Hold"),
         k(m.e, P(stab, t=-16), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
@@ -1652,10 +1669,14 @@ def _(m):
 def _(m):
     return [
         k(0, KNIFE, ease="In"),
-        k(1.5, grip(KNIFE, (-3.0, 14.5), -60, t=-18, hip=12.2, lh=(6.0, 24.0)), ease="Linear"),
-        k(m.s, grip(KNIFE, (8.0, 20.0), 120, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.5, 20.5), 145, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 19.0), 130, t=-8)),
+        # Drawn back by the rear hip, the blade tipped up behind and clear of the leg; then out wide and
+        # low, curling up and in to the head on the hit, and on round across the body.
+        k(1.5, grip(KNIFE, (-3.5, 16.0), 230, t=-14, hip=12.4, lh=(6.0, 24.0)), ease="Linear"),
+        k(3, grip(KNIFE, (7.0, 15.5), 100, t=-12, hip=12.6, lh=(4.5, 23.0)), ease="Linear"),
+        k(m.s, grip(KNIFE, (9.5, 19.5), 125, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.0, 22.0), 160, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (3.0, 16.0), 125, t=2, hip=13.4, lh=(2.5, 21.0))),
+        settle(m, grip(KNIFE, (4.5, 16.5), 110, t=-10)),
         k(m.L, KNIFE),
     ]
 
@@ -1709,10 +1730,11 @@ def _(m):
 
 @clip("nun_sweep", "nun_sweep: drops into a crouch and whirls the chucks low along the floor")
 def _(m):
-    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), lh=(5.0, 15.0))
+    # The free arm swung back behind for balance, out of the whirling chucks' way.
+    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), la=(-70, -40))
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0), ease="Linear"),
+        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0, la=(-15, 25)), ease="Linear"),
         k(m.s, grip(low, (9.0, 9.5), 80), ease="Linear"),
         k(m.s + 2, grip(low, (10.0, 10.0), 60), ease="Linear"),
         k(m.e, grip(low, (9.5, 10.5), 85), ease="Out"),
@@ -1740,8 +1762,13 @@ def _(m):
     return [
         k(0, THROW, ease="In"),
         k(5, grip(THROW, (-7.0, 25.0), 220, t=10, hl=0, hip=13.8, rf=(-3.5, 0.0), ll=(100, 20), lh=(7.0, 24.0)), ease="In"),
-        k(m.s, grip(THROW, (9.0, 23.5), 100, t=-22, hip=12.2, lf=(8.0, 0.0), rf=(-8.0, 1.5), lh=(2.0, 16.0)), ease="Linear"),
-        k(m.e, grip(THROW, (8.5, 17.0), 60, t=-26, hip=12.0, lf=(8.0, 0.0), rf=(-8.0, 2.5), lh=(2.0, 15.0)), ease="Out"),
+        k(m.s - 1.5, grip(THROW, (1.5, 29.0), 170, t=-8, hip=13.0, lf=(7.0, 0.5), rf=(-7.0, 0.5), lh=(3.0, 17.0)),
+          ease="Linear"),  # the arm whips over the top
+        # Let go with the arm out straight ahead of the face at shoulder height; it follows through
+        # forward and down, still reaching out.
+        k(m.s, grip(THROW, (12.0, 22.0), 95, t=-18, hw=2, hip=12.4, lf=(8.0, 0.0), rf=(-8.0, 1.5), lh=(1.0, 16.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.e, grip(THROW, (11.0, 17.5), 70, t=-26, hip=12.0, lf=(8.0, 0.0), rf=(-8.0, 2.5), lh=(1.0, 15.0)), ease="Out"),
         settle(m, grip(THROW, (4.0, 18.0), 100, t=-12, lh=(5.0, 19.0))),
         k(m.L, THROW),
     ]
@@ -1749,13 +1776,17 @@ def _(m):
 
 @clip("pistol_shot", "pistol_shot: a step in on the lead foot, the body upright, the arm locks out straight at the shoulder with the lead hand under the wrist, fires, the gun kicks up at the wrist with the recoil as the body rocks back, comes back down")
 def _(m):
-    aim = grip(PISTOL, (10.5, 21.5), 88, t=-2, hip=12.9, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.0, 20.5))
+    # The arm straight out from the shoulder, squished long, the gun a hand's length ahead of the face;
+    # the lead hand cups the wrist. The recoil tips the barrel up a little and rocks the body back, and
+    # the arm stays out.
+    aim = grip(PISTOL, (12.0, 22.2), 90, t=-16, hw=6, hip=13.4, lf=(7.5, 0.0), rf=(-6.5, 0.5), lh=(9.5, 20.8),
+               sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1})
     return [
         k(0, PISTOL, ease="In"),
         k(3, aim, ease="Hold"),
         k(m.s, aim, ease="Hold"),
-        k(m.e, grip(aim, (10.5, 22.3), 132, t=2, lh=(8.0, 19.8)), ease="Out"),
-        settle(m, grip(PISTOL, (9.0, 21.5), 100, t=-3)),
+        k(m.e, grip(aim, (11.5, 22.7), 102, t=-12, lh=(9.0, 21.2)), ease="Out"),
+        settle(m, grip(PISTOL, (9.5, 21.0), 96, t=-6)),
         k(m.L, PISTOL),
     ]
 
@@ -1768,7 +1799,8 @@ def _(m):
     return [
         k(0, RIFLE, ease="In"),
         k(5, aim, ease="Hold"),
-        k(m.s, aim, ease="Out"),
+        k(m.s, aim, ease="Hold"),
+        k(m.e - 0.5, aim, ease="Out"),  # level through the shot; the kick comes after it
         k(m.e, kick, ease="Out"),
         k(m.e + 3, P(kick, t=4, w=104)),
         k(m.e + 9, grip2(RIFLE, (2.5, 19.5), 95, 6.5, t=-8, hip=11.4, lf=(5.5, 0.0), rf=(-6.0, 0.8))),
@@ -1867,6 +1899,7 @@ def _(m):
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-18, hip=11.6, lf=(6.5, 0.0)), ease="Linear"),
+        k(5.5, grip2(AXE, (6.0, 20.0), 36, 3.5, t=-14, hip=12.2, lf=(5.5, 0.0)), ease="Linear"),  # under, the head clear of the floor
         k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rl=(-40, -110)), ease="Linear"),
         k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rl=(-50, -120)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-4, rf=(-5.0, 1.0))),
@@ -2045,9 +2078,12 @@ def _(m):
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip(SPEAR, (-7.0, 25.0), 95, t=16, hl=-6, hip=12.6, lf=(7.0, 0.0), rf=(-6.0, 0.0), la=(120, 118)), ease="In"),
-        k(m.s, grip(SPEAR, (9.0, 23.0), 85, t=-16, hip=12.9, lf=(6.5, 0.0), lh=(3.0, 18.0)), ease="Linear"),
-        k(m.e, grip(SPEAR, (8.0, 16.0), 45, t=-20, hip=12.7, lf=(6.5, 0.0), lh=(3.0, 17.0)), ease="Out"),
-        settle(m, grip(SPEAR, (4.0, 17.0), 80, t=-12, lh=(7.0, 19.0))),
+        # Let go with the arm out straight ahead at shoulder height, the spear level; the arm follows
+        # through forward and a little down, still reaching out, the point well clear of the floor.
+        k(m.s, grip(SPEAR, (11.5, 22.5), 90, t=-18, hip=12.9, lf=(7.0, 0.0), lh=(2.0, 17.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.e, grip(SPEAR, (10.5, 19.0), 72, t=-22, hip=12.7, lf=(7.0, 0.0), lh=(2.0, 16.5)), ease="Out"),
+        settle(m, grip(SPEAR, (5.0, 17.5), 86, t=-12, lh=(7.0, 19.0))),
         k(m.L, SPEAR),
     ]
 
@@ -2089,10 +2125,10 @@ def _(m):
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
-        k(5, grip2(SPEAR, (3.0, 23.0), 20, 2.5, t=-8, hip=12.4)),
+        k(5, grip2(SPEAR, (3.0, 24.0), 42, 2.5, t=-8, hip=12.4)),
         k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
         k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
-        k(11.5, grip2(SPEAR, (3.5, 24.0), 10, 2.5, t=-10, hip=12.2), ease="Linear"),
+        k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
         k(m.s, grip2(SPEAR, (8.0, 20.0), 100, 2.5, t=-6, hip=12.8), ease="Linear"),
         k(m.e, grip2(SPEAR, (5.0, 28.0), 185, 2.5, t=8, hip=13.3), ease="Out"),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
@@ -2136,23 +2172,23 @@ def _(m):
                    front_on((5.5, 21.5), 145, 2.5)),
         k(16, grip2(SPEAR, (6.0, 23.0), 135, 2.5, t=-8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, hit, ease="Linear"),
-        k(m.s + 1, grip2(hit, (7.5, 19.5), 160, 1.5, t=4), ease="Linear"),
+        k(m.s + 1, grip2(hit, (7.0, 20.5), 166, 1.5, t=4), ease="Linear"),
         # The second runs the blade on the other way round: up (before the face, the body leaning back
         # from it), over (front-on, slanting back past the head from hands under the chin, the body
         # leaning away from the blade, not upright through the face), behind (the second hit),
         # down, the hands held at the chest as it passes under, the blade slanting forward so that its
         # point clears the floor. Both turns pass the upright between two frames, each some 20-25 degrees
         # off it: the tip's step between frames allows no more.
-        *spin_turn(m.s + 2, m.s + 6, front_on((2.0, 19.5), 158, 1.5, t=7),
-                   [grip2(turned, (4.0, 22.0), 125, 2.5, t=-8), grip2(turned, (5.0, 22.0), 72, 2.5, t=-8),
-                    grip2(turned, (2.0, 21.0), 28, 2.5, t=-4)],
-                   front_on((2.0, 21.5), 30, 2.5)),
+        *spin_turn(m.s + 2, m.s + 7, front_on((0.5, 19.5), 146, 1.5, t=7),
+                   [grip2(turned, (4.0, 22.0), 102, 2.5, t=-8), grip2(turned, (5.0, 22.0), 86, 2.5, t=-8),
+                    grip2(turned, (3.0, 21.5), 64, 2.5, t=-4), grip2(turned, (0.5, 24.0), 28, 2.5, t=-2)],
+                   front_on((2.5, 25.0), 34, 2.5)),
         # The great sword's weight carries on: it swings up past level and pulls the body forward onto the
         # lead foot, the rear heel off the floor; the body takes it back, upright, the blade dropping well
         # under its guard, swings it up past the guard again and lets it dip a little before it settles.
-        k(m.e + 2, grip2(SPEAR, (8.0, 20.5), 105, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
+        k(m.e + 2, grip2(SPEAR, (8.0, 20.0), 72, 2.5, t=-16, hip=12.6, lf=(6.5, 0.0), rf=(-7.0, 1.2)), ease="Out"),
         k(m.e + 6, grip2(SPEAR, (8.5, 23.0), 140, 2.5, t=-22, hip=12.1, lf=(7.5, 0.0), rf=(-7.5, 2.0))),
-        k(m.e + 12, grip2(SPEAR, (3.0, 14.5), 55, 3.5, t=0, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
+        k(m.e + 12, grip2(SPEAR, (3.5, 16.0), 64, 3.5, t=0, hip=12.9, lf=(5.5, 0.0), rf=(-6.0, 0.3))),
         k(m.e + 18, grip2(SPEAR, (1.5, 18.0), 116, 5.5, t=-12, hip=12.6)),
         k(m.e + 23, grip2(SPEAR, (0.5, 16.0), 86, 7.0, t=-7, hip=13.3)),
         k(m.L, SPEAR),

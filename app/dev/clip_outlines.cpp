@@ -122,6 +122,43 @@ std::vector<std::uint8_t> outline(const art::Assets& assets, const anim::Clips& 
     return out;
 }
 
+int on_floor(const art::Assets& assets, const anim::Clips& clips, MoveId m, float t) {
+    const std::string_view clip = moves::clip(m);
+    const std::vector<std::uint8_t> with = drawn(assets, clips, clip, m, t);
+    const std::vector<std::uint8_t> bare = drawn(assets, clips, clip, std::nullopt, t);
+    if (with.empty() || bare.empty()) return 0;
+    // The item's pixels: painted where the bare figure paints nothing, or over it in another colour.
+    int n = 0;
+    for (std::int32_t y = FLOOR_ROW + 1 - FLOOR_ROWS; y < H; ++y)
+        for (std::int32_t x = 0; x < W; ++x) {
+            const std::size_t i = static_cast<std::size_t>(4 * (y * W + x));
+            if (with[i + 3] == 0) continue;
+            if (bare[i + 3] == 0 || with[i] != bare[i] || with[i + 1] != bare[i + 1] || with[i + 2] != bare[i + 2]) ++n;
+        }
+    return n;
+}
+
+std::vector<Floored> floored(const art::Assets& assets, const anim::Clips& clips) {
+    std::vector<Floored> out;
+    std::map<std::string_view, MoveId> first;
+    for (MoveId m : moves::ALL) {
+        const std::string_view name = moves::clip(m);
+        const anim::Clip* clip = clips.get(name);
+        if (clip == nullptr || !first.emplace(name, m).second || !kind_of(m)) continue;
+        if (std::find(ALONG_THE_FLOOR.begin(), ALONG_THE_FLOOR.end(), m) != ALONG_THE_FLOOR.end()) continue;
+        std::optional<Floored> found;
+        const int frames = static_cast<int>(std::ceil(clip->length));
+        for (int f = 0; f <= frames; ++f) {
+            const int n = on_floor(assets, clips, m, static_cast<float>(f));
+            if (n <= MOST_ON_FLOOR) continue;
+            if (!found) found = Floored{m, f, 0};
+            found->worst = std::max(found->worst, n);
+        }
+        if (found) out.push_back(*found);
+    }
+    return out;
+}
+
 float overlap(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     return overlap_bits(bits_of(a), bits_of(b));
 }

@@ -6,9 +6,11 @@
 //
 // The clip checks of the sheet tool (`clip_sheet --lint`) and the tests hold the built-in clips to
 // MOST_ALIKE; the angle checks of `clip_check` cannot tell moves whose bodies take other angles but
-// whose outlines at game size still cover the same pixels.
+// whose outlines at game size still cover the same pixels. They also hold the moves' items off the floor
+// as drawn (`floored`): the rig's weapon lengths stop short of the sprites' ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +44,27 @@ std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& cl
 // the figure paints, with the feet on row 80 and the clip's lift above that. Empty when the assets lack
 // the body.
 std::vector<std::uint8_t> outline(const art::Assets& assets, const anim::Clips& clips, moves::MoveId m, float t);
+
+// The held item down at the floor: drawn at game size, a weapon whose blade or shaft runs down through
+// the feet reaches the floor's last rows. Pixels of the item on the FLOOR_ROWS rows down to the floor
+// line and below it, at most MOST_ON_FLOOR in a frame, except in the moves made along the floor.
+inline constexpr int FLOOR_ROWS = 4;
+inline constexpr int MOST_ON_FLOOR = 4;
+inline constexpr std::array<moves::MoveId, 3> ALONG_THE_FLOOR = {moves::MoveId::SwordSweep, moves::MoveId::NunSweep,
+                                                                 moves::MoveId::PoleSwing};
+
+// Pixels of the item that move `m` is made with on those rows at frame `t`.
+int on_floor(const art::Assets& assets, const anim::Clips& clips, moves::MoveId m, float t);
+
+// A move whose item comes down to the floor: from whole frame `frame`, `worst` pixels at most in a frame.
+struct Floored {
+    moves::MoveId move;
+    int frame = 0;
+    int worst = 0;
+};
+
+// Every move with a clip of its own and an item, not made along the floor, whose item comes down to it.
+std::vector<Floored> floored(const art::Assets& assets, const anim::Clips& clips);
 
 // The frames at which a move is compared: SAMPLES fractions spread over its start-up and active frames
 // and the first half of its recovery, where a move shows what it is.

@@ -74,6 +74,51 @@ TEST(ClipOutlines, OutlinesAreDrawnWithTheMovesItemOnTheFloor) {
     EXPECT_EQ(lowest(spear), 80);
 }
 
+// The clip set with one move's held item turned to hang straight down from the hand on every key: a
+// long blade then runs down through the feet to the floor.
+anim::Clips hung_down(MoveId m) {
+    anim::Clips clips = shipped().clips;
+    anim::Clip& clip = clips.clips.at(std::string(moves::clip(m)));
+    for (anim::Key& k : clip.keys) {
+        float above = 0.0f;
+        anim::BoneValue* hand = nullptr;
+        for (anim::BoneValue& b : k.bones) {
+            if (b.bone == "torso" || b.bone == "arm_u_f" || b.bone == "arm_l_f") above += b.value;
+            if (b.bone == "hand_f") hand = &b;
+        }
+        if (hand != nullptr) hand->value = -above;
+    }
+    return clips;
+}
+
+TEST(ClipOutlines, ShippedItemsStayOffTheFloor) {
+    for (const clip_outlines::Floored& f : clip_outlines::floored(shipped(), shipped().clips))
+        ADD_FAILURE() << moves::clip(f.move) << " brings its item down to the floor from frame " << f.frame << ", "
+                      << f.worst << " pixels";
+}
+
+TEST(ClipOutlines, AnItemHungDownToTheFloorIsCaught) {
+    struct Case {
+        MoveId move;
+        bool caught;  // a move made along the floor may bring its item down to it
+    };
+    const Case cases[] = {{MoveId::ZweiSpin, true}, {MoveId::SaberWhirl, true}, {MoveId::SpearJab, true},
+                          {MoveId::SwordSweep, false}, {MoveId::PoleSwing, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(moves::name(c.move));
+        const anim::Clips clips = hung_down(c.move);
+        const auto list = clip_outlines::floored(shipped(), clips);
+        const bool named = std::any_of(list.begin(), list.end(),
+                                       [&](const clip_outlines::Floored& f) { return f.move == c.move; });
+        EXPECT_EQ(named, c.caught);
+        // Only the changed move is named.
+        EXPECT_LE(list.size(), 1u);
+    }
+    // Bare-handed, at the guard's frame, nothing is drawn on the floor's last rows but the boots, which are
+    // the figure's own.
+    EXPECT_EQ(clip_outlines::on_floor(shipped(), shipped().clips, MoveId::Sweep, 0.0f), 0);
+}
+
 TEST(ClipOutlines, ItemOfAMove) {
     struct Case {
         MoveId move;
