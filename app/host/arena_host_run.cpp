@@ -76,7 +76,12 @@ Result<void> run_host(Painter& painter) {
     // written over.
     const std::string save = profile::save_path();
     profile::Loaded loaded = profile::load_or_new(save);
-    if (loaded.is_new && loaded.may_save) (void)profile::save(loaded.profile, save);
+    if (loaded.is_new && loaded.may_save) {
+        // A refused first save (a folder at its temporary name, a full disk) is said as the autosave says
+        // its failures; the game runs on and the autosave tries again.
+        if (const Result<void> first = profile::save(loaded.profile, save); !first)
+            std::fprintf(stderr, "opslaan mislukt: %s\n", first.error().c_str());
+    }
 
     // The placement under its guard.
     placement::Placement place{device::position_path(), {}};
