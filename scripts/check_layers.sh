@@ -47,6 +47,11 @@ while IFS= read -r -d '' file; do
     inc=${line#*:}
     inc=${inc#*\"}
     inc=${inc%%\"*}
+    # Files of the tree are named from its root, so that every include is seen here; a path that climbs
+    # out of its folder ("../editor/editor.hpp") would pass unseen.
+    case "$inc" in
+      *..*) echo "$file:$n: includes $inc, a path that climbs folders (name it from the tree's root)"; bad=1; continue ;;
+    esac
     dir=$(dirname "$inc")
     case "$dir" in sim/* | app/*) ;; *) continue ;; esac
     their=${floor[$dir]:-}
