@@ -9,7 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#endif
+
 namespace test_support {
+
+#ifndef _WIN32
+// The device number of a stand-in device node that a test makes in its own folder: major 0 is kept for
+// devices without a driver, so even a wrong open of the node reaches no real device (it fails with ENXIO).
+inline dev_t stand_in_device() { return makedev(0, 42); }
+#endif
 
 // A path as UTF-8 text, and back.
 std::string utf8(const std::filesystem::path& p);

@@ -103,7 +103,7 @@ TEST(SaveLock, SomethingOtherThanAFileAtTheLockNameRefusesTheStartNamingIt) {
              return !ec;
          }},
         // A stand-in for a device, made in the test's own folder; only the superuser may make one.
-        {"a device", [](const fs::path& l) { return geteuid() == 0 && mknod(l.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+        {"a device", [](const fs::path& l) { return geteuid() == 0 && mknod(l.c_str(), S_IFCHR | 0600, test_support::stand_in_device()) == 0; }},
 #endif
     };
     for (const Case& c : cases) {

@@ -92,7 +92,7 @@ TEST(FileLock, WhatCannotHoldALockFailsWithTheReasonAndIsNeverTakenForHeld) {
          Outcome::NotAFile, {"game.lock", "target"}},
         // A stand-in for a terminal-like device, made here; only the superuser may make one.
         {"a device at the path", "game.lock",
-         [](const fs::path& d) { return geteuid() == 0 && mknod((d / "game.lock").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         [](const fs::path& d) { return geteuid() == 0 && mknod((d / "game.lock").c_str(), S_IFCHR | 0600, test_support::stand_in_device()) == 0; },
          Outcome::NotAFile, {"game.lock"}},
 #endif
     };

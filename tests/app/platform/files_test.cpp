@@ -40,8 +40,8 @@ TEST(SystemDisk, ADeviceAtTheNameStaysAndIsRefused) {
         dev_t device;
     };
     const Case cases[] = {
-        {"a character device", S_IFCHR, makedev(1, 3)},
-        {"a block device", S_IFBLK, makedev(7, 0)},
+        {"a character device", S_IFCHR, test_support::stand_in_device()},
+        {"a block device", S_IFBLK, test_support::stand_in_device()},
     };
     if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may make a device";
     for (const Case& c : cases) {

@@ -181,14 +181,14 @@ TEST(WriteAtomic, AFolderOrADeviceAtTheTemporaryNameStaysAndTheSaveIsRefusedNami
 #ifndef _WIN32
         // A stand-in for a device, made in the test's own folder; only the superuser may make one.
         {"a character device",
-         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFCHR | 0600, test_support::stand_in_device()) == 0; },
          [](const fs::path& t) {
              struct stat st {};
              return lstat(t.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
          },
          "not a regular file"},
         {"a block device",
-         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFBLK | 0600, makedev(7, 0)) == 0; },
+         [](const fs::path& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFBLK | 0600, test_support::stand_in_device()) == 0; },
          [](const fs::path& t) {
              struct stat st {};
              return lstat(t.c_str(), &st) == 0 && S_ISBLK(st.st_mode);
