@@ -20,10 +20,8 @@ Index of this file:
 Where a glyph comes from, first source first:
   1. latin.txt beside this script: the printable ASCII that the built-in font lacks, punctuation drawn
      to sit with the built-in capitals, and the pieces of the accented capitals (Latin-1, Latin
-     Extended-A, and Cyrillic Ё and Й). An accented letter is its capital in five rows under a mark
-     that starts in row 1, so that row 0 stays free as over the built-in capitals and a mark never
-     meets the line above (see `compose`); a lower-case letter is drawn as its capital, as the built-in
-     font does.
+     Extended-A). An accented letter is its capital in six rows under its mark (see `compose`); a
+     lower-case letter is drawn as its capital, as the built-in font does.
   2. The 8x8 font (misaki gothic): kana, the JIS kanji, Greek, Cyrillic, CJK symbols, full-width forms
      and the symbols it has. Its glyphs fill the top-left 7x7 of the cell; they are moved down one row
      so that their bottom row is the built-in capitals' bottom row. Greek and Cyrillic lower case are
@@ -138,15 +136,11 @@ def rows_text(g):
 #   glyph X [X ...]   8 rows of 8: the whole cell of the characters X (given as themselves or U+XXXX)
 #   six X             6 rows of 5: the capital X in six rows, where dropping one of two equal
 #                     neighbouring rows of the built-in capital does not do (see `six_rows`)
-#   five X            5 rows of 5: the capital X in five rows, where dropping a row of the six-row
-#                     capital does not do (see `five_rows`), or a letter the built-in font lacks
 #   small X           5 rows of 5: the small capital X, under a mark of three rows
-#   above NAME        1 to 3 rows of 5: a mark above; a mark of one or two rows starts in row 1 over the
-#                     capital drawn in five rows (rows 3-7, touching a mark of two rows), so that row 0
-#                     stays free as over every capital and a mark never meets the line above; a taller
-#                     mark starts in row 0 over the small capital (rows 3-7)
-#   below NAME        1 or 2 rows of 5: a mark below, in row 7 under the capital drawn in six rows
-#                     (rows 1-6), or in rows 6-7 under the capital drawn in five rows (rows 1-5)
+#   above NAME        1 to 3 rows of 5: a mark above, from row 0; the letter takes rows 2-7 under a
+#                     mark of up to two rows (touching it), rows 3-7 under a taller one
+#   below NAME        1 or 2 rows of 5: a mark below, in row 7 under the built-in capital in rows 0-6,
+#                     or in rows 6-7 under the capital drawn in six rows (rows 0-5)
 # A block's rows follow its header up to a blank line; lines starting with "#!" are comments. Marks
 # and small capitals sit in columns 1 to 5 of the cell. The mark names are those of the Unicode
 # combining marks the accented letters decompose into (see MARKS).
@@ -170,7 +164,6 @@ def read_latin(path):
     """The blocks of latin.txt: (whole glyphs by code point, small capitals, six-row capitals, marks by
     name)."""
     whole, small, six, marks = {}, {}, {}, {}
-    five = {}
     lines = [l.rstrip("\n") for l in open(path, encoding="utf-8")]
     faults = []
     i = 0
@@ -184,8 +177,7 @@ def read_latin(path):
         while i < len(lines) and lines[i] and not set(lines[i]) - set("#."):
             body.append(lines[i])
             i += 1
-        shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "six": ((6,), 5), "five": ((5,), 5),
-                  "above": ((1, 2, 3), 5),
+        shapes = {"glyph": ((8,), 8), "small": ((5,), 5), "six": ((6,), 5), "above": ((1, 2, 3), 5),
                   "below": ((1, 2), 5)}
         if head[0] not in shapes or len(head) < 2:
             faults.append("latin.txt line %d: unknown block %r" % (i - len(body), line))
@@ -203,13 +195,10 @@ def read_latin(path):
             small[head[1]] = bits
         elif head[0] == "six":
             six[head[1]] = bits
-        elif head[0] == "five":
-            five[head[1]] = bits
         else:
             marks[head[1]] = (head[0], bits)
     if faults:
         raise SystemExit("\n".join(faults))
-    six["five"] = five  # carried with the six-row capitals (see `five_rows`)
     return whole, small, six, marks
 
 
@@ -231,10 +220,10 @@ def capital_of(c):
 
 
 def compose(c, whole, small, six, marks, builtin):
-    """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: a six-row capital
-    (rows 1-6) over a mark of one row below, a five-row capital (rows 1-5) over a mark of two rows below;
-    a five-row capital (rows 3-7) under a mark of one or two rows above from row 1; a small capital (five
-    rows) under a taller mark from row 0."""
+    """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: the built-in
+    capital raised a row over a mark of one row below, a six-row capital over a mark of two rows below;
+    a six-row capital under a mark of one or two rows above; a small capital (five rows) under a taller
+    mark."""
     if c in whole:
         return whole[c]
     cap = capital_of(c)
@@ -252,14 +241,14 @@ def compose(c, whole, small, six, marks, builtin):
     tall = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "above"), default=0)
     deep = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "below"), default=0)
     if deep == 1:
-        # A mark of one row below: the capital in six rows from row 1, the mark on the bottom row.
-        letter, top = six_of(base, six, builtin), 1
+        # A mark of one row below: the full capital one row up, the mark on the bottom row.
+        letter, top = builtin.get(base), 0
     elif deep == 2:
-        # A mark of two rows below: the capital in five rows from row 1, the mark under it.
-        letter, top = five_rows(base, six, builtin), 1
+        # A mark of two rows below: the capital in six rows at the top, the mark under it.
+        letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 0
     elif tall <= 2:
-        # Marks of one or two rows from row 1, over the capital drawn in five rows.
-        letter, top = five_rows(base, six, builtin), 3
+        # Marks of one or two rows sit on the capital drawn in six rows.
+        letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 2
     else:
         letter, top = small.get(base), 3
     if letter is None:
@@ -273,35 +262,13 @@ def compose(c, whole, small, six, marks, builtin):
                 for j in range(5):
                     g[8 - len(bits) + r][1 + j] |= bits[r][j]
         else:
-            first = 1 if tall <= 2 else 0
             for r in range(len(bits)):
                 for j in range(5):
-                    g[first + r][1 + j] |= bits[r][j]
+                    g[r][1 + j] |= bits[r][j]
     for r in range(len(letter)):
         for j in range(5):
             g[top + r][1 + j] |= letter[r][j]
     return g
-
-
-def six_of(base, six, builtin):
-    """The capital `base` in six rows: drawn so in latin.txt, or made from the built-in capital."""
-    if base in six:
-        return six[base]
-    return six_rows(builtin[base]) if base in builtin else None
-
-
-def five_rows(base, six, builtin):
-    """The capital `base` in five rows: drawn so in latin.txt, else its six-row form less one of two equal
-    neighbouring rows (the one nearest the middle), else less its third row."""
-    if base in six["five"]:
-        return six["five"][base]
-    rows = six_of(base, six, builtin)
-    if rows is None:
-        return None
-    for i in sorted(range(1, 4), key=lambda i: abs(i - 2.5)):
-        if rows[i] == rows[i + 1]:
-            return rows[:i] + rows[i + 1:]
-    return rows[:2] + rows[3:]
 
 
 def six_rows(rows):
@@ -315,8 +282,7 @@ def six_rows(rows):
 def ours(whole, small, six, marks, builtin):
     """Every glyph latin.txt makes, by code point."""
     out = {}
-    # Ё and Й too: the 8x8 font sets their marks on the letter's top row.
-    for c in list(range(0x21, 0x7F)) + list(range(0xA0, 0x180)) + list(range(0x2000, 0x20C0)) + list(whole) + [0x401, 0x419]:
+    for c in list(range(0x21, 0x7F)) + list(range(0xA0, 0x180)) + list(range(0x2000, 0x20C0)) + list(whole):
         if is_narrow(c):
             continue
         g = compose(c, whole, small, six, marks, builtin)
