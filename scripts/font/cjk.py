@@ -1064,21 +1064,30 @@ GLYPHS = {
 }
 
 
-def glyph(c):
-    """The 8x8 rows (lists of 0/1) of a hand-drawn ideograph, or None."""
-    rows = GLYPHS.get(c)
-    if rows is None:
-        return None
+def cell(rows):
+    """The 8x8 rows (lists of 0/1) of a drawing of 7 or 8 rows of 7, set on the cell's bottom row."""
     g = [[0] * 8 for _ in range(8 - len(rows))]
     for line in rows:
         g.append([1 if ch == "#" else 0 for ch in line[:7]] + [0])
     return g
 
 
+def shape_faults(source, table):
+    """Faults in a table of drawings named after its file `source`: rows of the wrong size or of other
+    characters."""
+    faults = []
+    for c, rows in table.items():
+        if len(rows) not in (7, 8) or any(len(r) != 7 or set(r) - set("#.") for r in rows):
+            faults.append("%s: %s wants 7 or 8 rows of 7 '#' or '.'" % (source, c))
+    return faults
+
+
+def glyph(c):
+    """The 8x8 rows (lists of 0/1) of a hand-drawn ideograph, or None."""
+    rows = GLYPHS.get(c)
+    return None if rows is None else cell(rows)
+
+
 def check():
     """Faults in the table: rows of the wrong size or of other characters."""
-    faults = []
-    for c, rows in GLYPHS.items():
-        if len(rows) not in (7, 8) or any(len(r) != 7 or set(r) - set("#.") for r in rows):
-            faults.append("cjk.py: %s wants 7 or 8 rows of 7 '#' or '.'" % c)
-    return faults
+    return shape_faults("cjk.py", GLYPHS)

@@ -9,6 +9,8 @@ never in both.
 `GLYPHS` maps a character to its 7 or 8 rows of 7 ("#" ink, "." ground); `glyph(c)` gives the 8x8 cell.
 """
 
+import cjk
+
 GLYPHS = {
     # speech (言): the dot, the long bar, one short bar and the mouth, each apart
     "言": ["...#...",
@@ -78,21 +80,11 @@ GLYPHS = {
 def glyph(c):
     """The 8x8 rows (lists of 0/1) of a redrawn kanji, or None."""
     rows = GLYPHS.get(c)
-    if rows is None:
-        return None
-    g = [[0] * 8 for _ in range(8 - len(rows))]
-    for line in rows:
-        g.append([1 if ch == "#" else 0 for ch in line[:7]] + [0])
-    return g
+    return None if rows is None else cjk.cell(rows)
 
 
 def check(others):
     """Faults in the table: rows of the wrong size or of other characters, and characters that `others`
     (cjk.py's table) draws too."""
-    faults = []
-    for c, rows in GLYPHS.items():
-        if len(rows) not in (7, 8) or any(len(r) != 7 or set(r) - set("#.") for r in rows):
-            faults.append("kanji.py: %s wants 7 or 8 rows of 7 '#' or '.'" % c)
-        if c in others:
-            faults.append("kanji.py: %s is drawn in cjk.py too" % c)
-    return faults
+    return cjk.shape_faults("kanji.py", GLYPHS) + [
+        "kanji.py: %s is drawn in cjk.py too" % c for c in GLYPHS if c in others]
