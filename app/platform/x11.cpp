@@ -253,6 +253,10 @@ struct Enlarger {
 // How long the server is taken to need, at most, to run the requests it has read of a connection: an
 // assumption (a server may turn to other clients between requests it has read), not a bound.
 constexpr auto BATCH_TIME = std::chrono::milliseconds(5);
+// After a compositing manager comes, the frame shown is drawn again now and then for this long, each
+// time at most once per REDRAW_STEP: see `settle_compositor`.
+constexpr auto COMPOSITOR_SETTLE = std::chrono::seconds(2);
+constexpr auto REDRAW_STEP = std::chrono::milliseconds(100);
 
 // What the arena window hears of. Exposures are left out while the window takes a new outline (see
 // `cut_and_draw`).
@@ -451,6 +455,7 @@ public:
         // connection is not read again.
         if (read_last(Reader::Flush)) handle_read();
         else handle_queued();
+        settle_compositor();
         read_at_ = XNextRequest(d_);
         read_by_ = Reader::Pump;
         return queue_.take();
@@ -525,6 +530,20 @@ private:
         }
     }
 
+    // A compositing manager takes its selection before it redirects the windows, and the copy that the
+    // server gives a redirected window of another depth starts as what lay beneath it, with no expose
+    // to follow: a frame drawn between the two is lost, and the window would show the desktop through it
+    // until the next frame (none comes while the game is paused). So for a moment after the manager
+    // came, the frame shown is drawn again, whichever way the two fell.
+    void settle_compositor() {
+        if (look_ != Look::Blended || shown_.rgba.empty()) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= settle_until_ || now - settled_at_ < REDRAW_STEP) return;
+        settled_at_ = now;
+        draw(0, 0, width_, height_);
+        XFlush(d_);
+    }
+
     void handle(const XEvent& e) {
         if (xfixes_events_ >= 0 && e.type == xfixes_events_ + XFixesSelectionNotify) {
             const auto& n = reinterpret_cast<const XFixesSelectionNotifyEvent&>(e);
@@ -533,6 +552,7 @@ private:
                 if (!shown_.rgba.empty() && look_ != wanted_look()) {
                     apply_look();
                     XFlush(d_);
+                    if (look_ == Look::Blended) settle_until_ = std::chrono::steady_clock::now() + COMPOSITOR_SETTLE;
                 }
             }
             return;
@@ -868,6 +888,7 @@ private:
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;
+    std::chrono::steady_clock::time_point settle_until_{}, settled_at_{};  // see `settle_compositor`
     Window frame_;  // the window manager's frame around the window, or the window itself
     host::Point frame_offset_{0, 0};
     bool frame_fits_ = false;  // the frame is the window's size with the window in its corner
