@@ -3,6 +3,7 @@
 //   [SECTION] The picker
 //   [SECTION] Swatches
 
+#include "sim/base/text.hpp"
 #include "app/content/color.hpp"
 
 #include <algorithm>
@@ -85,9 +86,7 @@ std::string code_of(std::uint32_t colour) {
 }
 
 std::optional<std::uint32_t> parse_code(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    text = text::trim(text);
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
     std::string digits(text);
     // Three characters (not bytes) are doubled.

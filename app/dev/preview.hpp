@@ -64,8 +64,6 @@ struct Crop {
     std::int32_t out_height() const { return height * scale; }
 };
 
-// An environment variable as text; none when unset or not valid UTF-8.
-std::optional<std::string> env_text(const char* name);
 // A number 0..255 from text: blanks around it ignored, a leading '+' allowed; none otherwise.
 std::optional<std::uint8_t> parse_u8(std::string_view text);
 // The same for an environment variable (unset or unreadable: none).

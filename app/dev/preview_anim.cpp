@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sim/base/text.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/anim/rig.hpp"
 #include "app/assets/png.hpp"
 #include "app/dev/clip_outlines.hpp"
@@ -55,12 +57,9 @@ std::vector<float> default_times(float length) {
 
 std::vector<float> parse_times(std::string_view text) {
     std::vector<float> out;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     for (;;) {
         const std::size_t comma = text.find(',');
-        std::string_view piece = text.substr(0, comma);
-        while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
-        while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
+        std::string_view piece = text::trim(text.substr(0, comma));
         if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
         float v = 0.0f;
         const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
@@ -73,7 +72,7 @@ std::vector<float> parse_times(std::string_view text) {
 }
 
 Result<std::vector<float>> frame_times() {
-    const std::optional<std::string> text = env_text("TAVVIK_FRAMES");
+    const std::optional<std::string> text = disk::env_value("TAVVIK_FRAMES");
     std::vector<float> times = text ? parse_times(*text) : std::vector<float>{};
     if (times.size() > MAX_FRAME_TIMES)
         return fail("TAVVIK_FRAMES lists " + textfmt::unum(times.size()) + " sample times; a pose sheet takes at most " +
@@ -221,7 +220,7 @@ Result<void> record_all(paint::View& view, const std::filesystem::path& dir, Sav
         report += std::string(moves::clip(m)) + ": hits " + textfmt::unum(hits) + "\n";
     }
 
-    const std::optional<std::string> only = env_text("TAVVIK_PREVIEW_ONLY");
+    const std::optional<std::string> only = disk::env_value("TAVVIK_PREVIEW_ONLY");
     const std::span<const combos::ComboDef> list = combos::catalog();
     for (std::size_t k = 0; k < list.size(); ++k) {
         const combos::ComboDef& c = list[k];
@@ -294,7 +293,7 @@ Result<void> clip_sheets(paint::View& view, const std::filesystem::path& dir) {
     std::vector<std::string> names;
     for (const auto& [name, clip] : view.assets.clips.clips) names.push_back(name);
     std::sort(names.begin(), names.end());
-    const std::optional<std::string> only = env_text("TAVVIK_CLIP");
+    const std::optional<std::string> only = disk::env_value("TAVVIK_CLIP");
     const std::vector<float> chosen = TRY(frame_times());
     // Drawn here, encoded and written on the workers, as many at once as there are workers while the
     // sheets waiting for them stay within SHEETS_IN_FLIGHT; in order, the first failure the last.
@@ -333,7 +332,7 @@ Result<Pixels> pose_sheet_pixels(paint::View& view, std::string_view clip, std::
         const std::int32_t cx = CELL_W * static_cast<std::int32_t>(j % 4);
         const std::int32_t cy = CELL_H * static_cast<std::int32_t>(j / 4);
         const anim::Pose pose = anim::sample(view.assets.clips, clip, times[j]);
-        const std::optional<std::string> only = env_text("TAVVIK_ONLY");
+        const std::optional<std::string> only = disk::env_value("TAVVIK_ONLY");
         const figure::Figure fig = TRY(figures::figure_holding(
             view, "player_male", pose, 1, std::nullopt,
             only ? std::optional<std::string_view>(*only) : std::nullopt, figure::NOTHING));

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/base/text.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/anim/rig.hpp"
 #include "app/dev/figures.hpp"
 #include "app/dev/outfile.hpp"
@@ -172,16 +174,12 @@ Result<void> tricky_frames(paint::View& view, const std::filesystem::path& dir) 
 
 bool glow_hold(const std::optional<std::string>& value) {
     if (!value) return false;
-    std::string_view v = *value;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!v.empty() && blank(v.front())) v.remove_prefix(1);
-    while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-    return v == "1";
+    return text::trim(*value) == "1";
 }
 
 Result<void> glow_frames(paint::View& view, const std::filesystem::path& dir) {
     TRY_VOID(outfile::make_dirs(dir));
-    const bool hold = glow_hold(env_text("TAVVIK_GLOW_HOLD"));
+    const bool hold = glow_hold(disk::env_value("TAVVIK_GLOW_HOLD"));
     static constexpr MoveId GLOW_MOVES[] = {MoveId::Jab, MoveId::FrontKick, MoveId::Cross, MoveId::Roundhouse};
     for (const MoveId m : GLOW_MOVES) {
         const float gap = std::min(std::max(moves::reach(rig::move_def(m)) - 6.0f, 14.0f), 30.0f);

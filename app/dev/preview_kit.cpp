@@ -5,12 +5,13 @@
 #include <cstring>
 #include <functional>
 
+#include "sim/base/text.hpp"
 #include "app/assets/png.hpp"
 #include "app/dev/jobs.hpp"
 #include "app/dev/outfile.hpp"
 #include "app/dev/preview.hpp"
 #include "app/dev/scenes.hpp"
-#include "app/platform/process.hpp"
+#include "sim/base/disk.hpp"
 #include "sim/base/utf8.hpp"
 #include "sim/catalog/combos.hpp"
 
@@ -41,16 +42,8 @@ void put_bg(std::uint8_t* out) {
 // Environment
 // =================================================================================================
 
-std::optional<std::string> env_text(const char* name) {
-    std::optional<std::string> v = process::env(name);
-    if (v && !utf8::valid(*v)) return std::nullopt;
-    return v;
-}
-
 std::optional<std::uint8_t> parse_u8(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    text = text::trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -61,7 +54,7 @@ std::optional<std::uint8_t> parse_u8(std::string_view text) {
 }
 
 std::optional<std::uint8_t> env_u8(const char* name) {
-    const std::optional<std::string> v = env_text(name);
+    const std::optional<std::string> v = disk::env_value(name);
     return v ? parse_u8(*v) : std::nullopt;
 }
 

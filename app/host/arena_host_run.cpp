@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sim/base/disk.hpp"
 #include "app/host/arena_host.hpp"
 #include "app/assets/art.hpp"
 #include "app/host/audio.hpp"
@@ -118,8 +119,8 @@ Result<void> run_host(Painter& painter) {
            [&window](pacing::Nanos d, bool wake_on_input) { window->wait(d, wake_on_input); },
            [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); },
            {}};
-    h.loop = start_loop(w, painter, desktop, std::getenv("TAVVIK_PACE_LOG") != nullptr);
-    h.loop.first_frame_exit = std::getenv("TAVVIK_FIRST_FRAME") != nullptr;
+    h.loop = start_loop(w, painter, desktop, disk::env_set("TAVVIK_PACE_LOG").has_value());
+    h.loop.first_frame_exit = disk::env_set("TAVVIK_FIRST_FRAME").has_value();
 
     const Result<void> result = host_loop(h);
 

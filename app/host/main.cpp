@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/base/disk.hpp"
 #include "app/dev/commands.hpp"
 #include "app/dev/shot.hpp"
 #include "app/host/arena_host.hpp"
@@ -33,7 +34,7 @@ bool is_editor_bin(int argc, char** argv) {
 int main(int argc, char** argv) {
     process::attach_console();
     const std::vector<std::string> args = process::arguments(argc, argv);
-    const cli::Args a = cli::parse(args, process::env("TAVVIK_BACKEND"));
+    const cli::Args a = cli::parse(args, disk::env_set("TAVVIK_BACKEND"));
     const bool editor_bin = is_editor_bin(argc, argv);
     switch (a.action) {
         case cli::Action::Help: std::printf("%s\n", std::string(cli::usage(editor_bin)).c_str()); return 0;

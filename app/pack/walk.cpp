@@ -19,32 +19,6 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A whole file, read into a buffer of its size (no growing and no second copy).
-Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& p) {
-    const auto system_text = [](int error) { return std::generic_category().message(error); };
-#ifdef _WIN32
-    std::FILE* file = _wfopen(p.c_str(), L"rb");
-#else
-    std::FILE* file = std::fopen(p.c_str(), "rb");
-#endif
-    if (!file) return fail(system_text(errno));
-    std::error_code ec;
-    const std::uintmax_t hint = std::filesystem::file_size(p, ec);
-    std::vector<std::uint8_t> bytes(ec ? 4096 : static_cast<std::size_t>(hint) + 1);
-    std::size_t filled = 0;
-    errno = 0;
-    for (;;) {
-        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
-        if (filled < bytes.size() || std::ferror(file)) break;
-        bytes.resize(bytes.size() * 2);  // the file grew while it was read
-    }
-    const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
-    std::fclose(file);
-    if (error != 0) return fail(system_text(error));
-    bytes.resize(filled);
-    return bytes;
-}
-
 }  // namespace
 
 bool leaves_folder(std::string_view rel) {
@@ -137,7 +111,7 @@ Result<void> collect_walk(const std::filesystem::path& base, const std::filesyst
         if (rel.empty() || rel.find('\0') != std::string::npos) return fail("empty path");
         if (leaves_folder(rel)) return fail("illegal path " + rel);
 
-        auto bytes = read_bytes(p);
+        auto bytes = disk::read_bytes(p);
         if (!bytes) return with_prefix(rel, bytes.error());
         out.push_back(PackFile{std::move(rel), std::move(*bytes)});
     }

@@ -9,6 +9,7 @@
 //   [SECTION] The arena frame
 //   [SECTION] The window frame
 //   [SECTION] Finishing
+#include "sim/base/disk.hpp"
 #include "app/paint/view.hpp"
 
 #include <algorithm>
@@ -50,18 +51,25 @@ float unit_setting(const char* text, float fallback) {
 
 bool spread_setting(const char* text) { return text == nullptr || text::trim(text) != "0"; }
 
+namespace {
+
+// The setting's text, or null when the variable is unset (read within the expression that holds `value`).
+const char* setting_text(const std::optional<std::string>& value) { return value ? value->c_str() : nullptr; }
+
+}  // namespace
+
 float arm_shadow_alpha() {
-    static const float ALPHA = unit_setting(std::getenv("TAVVIK_ARM_SHADOW"), 0.25f);
+    static const float ALPHA = unit_setting(setting_text(disk::env_set("TAVVIK_ARM_SHADOW")), 0.25f);
     return ALPHA;
 }
 
 float glow_spread_step() {
-    static const float STEP = unit_setting(std::getenv("TAVVIK_GLOW_FALLOFF"), 0.6f);
+    static const float STEP = unit_setting(setting_text(disk::env_set("TAVVIK_GLOW_FALLOFF")), 0.6f);
     return STEP;
 }
 
 bool glow_spread_on() {
-    static const bool ON = spread_setting(std::getenv("TAVVIK_GLOW_SPREAD"));
+    static const bool ON = spread_setting(setting_text(disk::env_set("TAVVIK_GLOW_SPREAD")));
     return ON;
 }
 

@@ -1,4 +1,5 @@
 // process: the program's own facts from the operating system (see process.hpp).
+#include "sim/base/disk.hpp"
 #include "app/platform/process.hpp"
 
 #include <cstdio>
@@ -53,13 +54,6 @@ std::optional<std::filesystem::path> executable_path() {
 
 std::optional<std::filesystem::path> invoked_path(int, char**) { return executable_path(); }
 
-std::optional<std::string> env(const char* name) {
-    const std::wstring wname(name, name + std::char_traits<char>::length(name));  // names are ASCII
-    const wchar_t* v = _wgetenv(wname.c_str());
-    if (!v) return std::nullopt;
-    return utf8_of(v);
-}
-
 std::vector<std::string> locale_names() {
     // Buffers of LOCALE_NAME_MAX_LENGTH (85) units; a result below 2 names nothing, and a name that is
     // not valid UTF-16 is no candidate.
@@ -106,16 +100,10 @@ std::optional<std::filesystem::path> invoked_path(int argc, char** argv) {
     return executable_path();
 }
 
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v) return std::nullopt;
-    return std::string(v);
-}
-
 std::vector<std::string> locale_names() {
     std::vector<std::string> out;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (auto value = env(var)) out.push_back(std::move(*value));
+        if (auto value = disk::env_set(var)) out.push_back(std::move(*value));
     return out;
 }
 

@@ -26,10 +26,6 @@ std::optional<std::filesystem::path> executable_path();
 // binary counts as the editor), else the executable's file.
 std::optional<std::filesystem::path> invoked_path(int argc, char** argv);
 
-// An environment variable's value as UTF-8; none when it is unset. A value set to the empty text is
-// the empty text.
-std::optional<std::string> env(const char* name);
-
 // The names of the user's locales, most specific first, for choosing a language: on Windows the user
 // interface language's name, then the user's default locale name (each only when the system gives one);
 // elsewhere the values of LC_ALL, LC_MESSAGES and LANG that are set, in that order.

@@ -24,17 +24,6 @@ namespace editor::store {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The whole content of a file, or none when it cannot be read (a folder cannot).
-std::optional<std::vector<std::uint8_t>> read_bytes(const fs::path& path) {
-    auto text = disk::read_file(path);
-    if (!text) return std::nullopt;
-    return std::vector<std::uint8_t>(text->begin(), text->end());
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The save plan
 
@@ -50,7 +39,8 @@ void Plan::push(std::string path, std::string_view text, std::string label) {
 std::vector<const Write*> Plan::changed(const fs::path& root) const {
     std::vector<const Write*> out;
     for (const Write& w : writes) {
-        const auto on_disk = read_bytes(under(root, w.path));
+        // (a file that cannot be read, a folder among them, is one to write)
+        const Result<std::vector<std::uint8_t>> on_disk = disk::read_bytes(under(root, w.path));
         if (!on_disk || *on_disk != w.bytes) out.push_back(&w);
     }
     return out;
@@ -234,7 +224,7 @@ std::int32_t lying_sink_in(std::string_view text, SinkLine rule) {
 }
 
 std::int32_t lying_sink_of(const fs::path& folder, std::string_view id) {
-    const auto bytes = read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
+    const Result<std::vector<std::uint8_t>> bytes = disk::read_bytes(under(folder, "characters/" + std::string(id) + "/character.nota"));
     if (!bytes) return 0;  // a file that cannot be read has no lying sink to give
     return lying_sink_in(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), SinkLine::Key);
 }

@@ -5,6 +5,7 @@
 //   [SECTION] Number
 //   [SECTION] List
 
+#include "sim/base/text.hpp"
 #include "app/toolkit/ui.hpp"
 
 #include <algorithm>
@@ -190,11 +191,7 @@ std::optional<std::string> Ui::field_of(Canvas& c, WidgetId field, Rect r, std::
 // [SECTION] Number
 
 std::optional<double> parse_number(std::string_view text) {
-    // Trimmed of blanks.
-    auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\f' || ch == '\v'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    std::string s(text);
+    std::string s(text::trim(text));
     std::replace(s.begin(), s.end(), ',', '.');
     std::string_view v = s;
     bool negative = false;

@@ -88,20 +88,78 @@ std::string errno_message(int e) { return std::generic_category().message(e); }
 
 }  // namespace
 
-std::optional<std::string> env_value(const char* name) {
+namespace {
+
+// A name or value as the system holds it, as UTF-8 text: what is not valid Unicode in it (bytes that are
+// no UTF-8 on Linux, a lone surrogate on Windows) becomes U+FFFD, so the text is always valid UTF-8.
 #ifdef _WIN32
+std::string text_of(const std::wstring& w) {
+    std::string out;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        char32_t c = static_cast<char16_t>(w[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        utf8::append(out, c);
+    }
+    return out;
+}
+#else
+std::string text_of(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8::sequence_length(s, i);
+        if (n == 0) {
+            utf8::append(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+#endif
+
+// An environment variable as the system holds it: bytes on Linux, UTF-16 on Windows; none when unset.
+#ifdef _WIN32
+std::optional<std::wstring> env_native(const char* name) {
     const std::wstring wname(name, name + std::char_traits<char>::length(name));  // names are ASCII
-    const DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);
-    if (n == 0) return std::nullopt;  // unset, or set to the empty text
+    const DWORD n = GetEnvironmentVariableW(wname.c_str(), nullptr, 0);  // the size with its end, 1 when empty
+    if (n == 0) return std::nullopt;
     std::wstring value(n, L'\0');
     const DWORD got = GetEnvironmentVariableW(wname.c_str(), value.data(), n);
-    if (got == 0 || got >= n) return std::nullopt;
+    if (got >= n) return std::nullopt;  // changed between the two calls
     value.resize(got);
-    return to_utf8(value);
+    return value;
+}
 #else
+std::optional<std::string> env_native(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !*value || !utf8::valid(value)) return std::nullopt;
+    if (!value) return std::nullopt;
     return std::string(value);
+}
+#endif
+
+}  // namespace
+
+std::optional<std::string> env_set(const char* name) {
+    const auto value = env_native(name);
+    if (!value) return std::nullopt;
+    return text_of(*value);
+}
+
+std::optional<std::string> env_value(const char* name) {
+    const auto value = env_native(name);
+    if (!value || value->empty()) return std::nullopt;
+#ifdef _WIN32
+    return to_utf8(*value);
+#else
+    if (!utf8::valid(*value)) return std::nullopt;
+    return *value;
 #endif
 }
 
@@ -118,7 +176,12 @@ bool is_special_file(const std::filesystem::path& path) {
     }
 }
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+namespace {
+
+// The whole file into a buffer sized from the file (one byte more, to see its end), grown only when the
+// file grows while it is read: no second copy.
+template <class Buffer>
+Result<Buffer> read_whole(const std::filesystem::path& path) {
     const auto system_text = [](int error) { return std::generic_category().message(error); };
     if (is_special_file(path)) return fail("not a regular file");
 #ifdef _WIN32
@@ -127,52 +190,35 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
     if (!file) return fail(system_text(errno));
-    std::string text;
-    char buffer[4096];
+    std::error_code ec;
+    const std::uintmax_t hint = std::filesystem::file_size(path, ec);
+    // (a size the system cannot tell, or a folder's, starts the buffer small)
+    Buffer bytes(ec || hint > (std::uintmax_t{1} << 30) ? std::size_t{4096} : static_cast<std::size_t>(hint) + 1,
+                 typename Buffer::value_type{});
+    std::size_t filled = 0;
     errno = 0;
     for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        text.append(buffer, n);
-        if (n < sizeof buffer) break;
+        filled += std::fread(bytes.data() + filled, 1, bytes.size() - filled, file);
+        if (filled < bytes.size() || std::ferror(file)) break;
+        bytes.resize(bytes.size() * 2);  // the file grew while it was read
     }
     // NOTE: a folder opens on some systems and fails only here.
     const int error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
     if (error != 0) return fail(system_text(error));
-    return text;
+    bytes.resize(filled);
+    return bytes;
 }
 
-std::string path_text(const std::filesystem::path& path) {
-    std::string out;
-#ifdef _WIN32
-    // UTF-16, where a lone surrogate stands for a name that is not valid Unicode.
-    const std::wstring& w = path.native();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        char32_t c = static_cast<char16_t>(w[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(w[i + 1]) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        utf8::append(out, c);
-    }
-#else
-    // Bytes, of which any sequence that is not well-formed UTF-8 is replaced.
-    const std::string& s = path.native();
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8::sequence_length(s, i);
-        if (n == 0) {
-            utf8::append(out, 0xFFFD);
-            ++i;
-        } else {
-            out.append(s, i, n);
-            i += n;
-        }
-    }
-#endif
-    return out;
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) { return read_whole<std::string>(path); }
+
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
+    return read_whole<std::vector<std::uint8_t>>(path);
 }
+
+std::string path_text(const std::filesystem::path& path) { return text_of(path.native()); }
 
 std::optional<std::filesystem::path> native_path(std::string_view path) {
     try {

@@ -10,10 +10,12 @@
 // Paths are UTF-8 texts on every system; on Windows the functions convert them to UTF-16.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/base/result.hpp"
 
@@ -42,6 +44,8 @@ bool is_special_file(const std::filesystem::path& path);
 // (a missing file, a folder, a read error), without the path; "not a regular file" for what
 // `is_special_file` names, which is never opened.
 Result<std::string> read_file(const std::filesystem::path& path);
+// The same, as bytes.
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path);
 
 // A UTF-8 path as the file system's path; none when it cannot be converted.
 std::optional<std::filesystem::path> native_path(std::string_view path);
@@ -49,7 +53,10 @@ std::optional<std::filesystem::path> native_path(std::string_view path);
 // no UTF-8 on Linux, a lone surrogate on Windows) becomes U+FFFD, so the text is always valid UTF-8.
 std::string path_text(const std::filesystem::path& path);
 
-// An environment variable that is set, not empty and valid Unicode, as UTF-8.
+// An environment variable's value as UTF-8, as `path_text` makes names; the empty text when it is set to
+// the empty text; none when it is unset.
+std::optional<std::string> env_set(const char* name);
+// An environment variable that is set, not empty and valid Unicode, as UTF-8; none otherwise.
 std::optional<std::string> env_value(const char* name);
 
 // `base`, then the folder `dir` and the file `file`, joined with the system's separator; a base that

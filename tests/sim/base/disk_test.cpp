@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/env.hpp"
 #include "tests/support/files.hpp"
 
 #ifndef _WIN32
@@ -53,9 +54,29 @@ TEST(ReadFile, GivesTheBytesAsTheyStand) {
     const std::string text("a\r\nb\0\xFF\n", 7);
     write_plain(dir.path() / "f.bin", text);
     EXPECT_EQ(disk::read_file(dir.path() / "f.bin"), text);
+    EXPECT_EQ(disk::read_bytes(dir.path() / "f.bin"), std::vector<std::uint8_t>(text.begin(), text.end()));
     write_plain(dir.path() / "empty", "");
     EXPECT_EQ(disk::read_file(dir.path() / "empty"), "");
+    EXPECT_EQ(disk::read_bytes(dir.path() / "empty"), std::vector<std::uint8_t>{});
+    // Many reads long.
+    const std::string big(100000, 'z');
+    write_plain(dir.path() / "big", big);
+    EXPECT_EQ(disk::read_file(dir.path() / "big"), big);
 }
+
+#ifndef _WIN32
+TEST(ReadFile, APipeIsRefusedWithoutWaitingOnIt) {
+    TempDir dir;
+    const fs::path pipe = dir.path() / "pipe.nota";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto text = disk::read_file(pipe);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error(), "not a regular file");
+    const auto bytes = disk::read_bytes(pipe);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), "not a regular file");
+}
+#endif
 
 TEST(ReadFile, AFileThatCannotBeReadGivesTheSystemsTextWithoutThePath) {
     TempDir dir;
@@ -261,5 +282,33 @@ TEST(PathText, ANameThatIsNotUnicodeGivesValidUtf8WithReplacements) {
         SCOPED_TRACE(c.name);
         const std::string text = disk::path_text(c.path);
         EXPECT_EQ(text, c.text);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The environment
+
+TEST(Environment, SetEmptyAndUnsetAreToldApartOnlyWhereAsked) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        std::optional<std::string> set;    // env_set
+        std::optional<std::string> given;  // env_value
+    };
+    const std::vector<Case> cases = {
+        {"unset", std::nullopt, std::nullopt, std::nullopt},
+        {"set to the empty text", std::string(), std::string(), std::nullopt},
+        {"a value", std::string("x11"), std::string("x11"), std::string("x11")},
+        {"blanks are kept", std::string(" a b "), std::string(" a b "), std::string(" a b ")},
+#ifndef _WIN32
+        {"bytes that are no UTF-8", std::string("de\xFF"), std::string("de\xEF\xBF\xBD"), std::nullopt},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::EnvGuard env;
+        env.set("TAVVIK_DISK_TEST", c.value);
+        EXPECT_EQ(disk::env_set("TAVVIK_DISK_TEST"), c.set);
+        EXPECT_EQ(disk::env_value("TAVVIK_DISK_TEST"), c.given);
     }
 }
