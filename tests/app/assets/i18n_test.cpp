@@ -265,6 +265,56 @@ TEST(I18nShipped, TextsThatStandSideBySideReadApart) {
     }
 }
 
+TEST(I18nShipped, TextsLeftInEnglishAreWordsTheLanguageShares) {
+    // A text that reads exactly as its English one is a leftover unless the language says it so too; the
+    // list names those words and holds none that no text uses any more. In the catalogs written in other
+    // scripts, Latin letters spell only what every language keeps as it is.
+    struct Case {
+        Lang lang;
+        std::set<std::string> shared;
+    };
+    const Case cases[] = {
+        {Lang::Nl, {"Menu", "Zoom", "FPS", "Auto", "MAX", "Disco"}},
+        {Lang::De, {"Shop", "Pause", "FPS", "Auto", "Combos", "MAX", "Blondie", "Disco", "Alien"}},
+        {Lang::Fr, {"Menu", "Zoom", "Pause", "Auto", "Combos", "MAX", "Grenade", "Boomerang", "Disco", "Mime"}},
+        {Lang::Ja, {"FPS", "MAX"}},
+        {Lang::Zh, {"FPS"}},
+        {Lang::Ko, {"FPS", "MAX"}},
+        {Lang::Pl, {"Menu", "FPS", "Auto", "MAX", "Disco"}},
+        {Lang::Ru, {"FPS", "MAX"}},
+        {Lang::Es, {"FPS", "Auto", "Combos", "MAX", "Rifle", "Disco"}},
+    };
+    const std::set<std::string> kept_in_every_script = {"FPS", "MAX"};
+    const i18n::Catalog& english = shipped()[0];
+    for (const Case& c : cases) {
+        const std::size_t i = static_cast<std::size_t>(c.lang);
+        SCOPED_TRACE(code_at(i));
+        const bool latin = c.lang != Lang::Ja && c.lang != Lang::Zh && c.lang != Lang::Ko && c.lang != Lang::Ru;
+        std::set<std::string> used;
+        for (const auto& [k, v] : shipped()[i]) {
+            const auto en = english.find(k);
+            if (en != english.end() && en->second == v) {
+                used.insert(v);
+                EXPECT_TRUE(c.shared.contains(v)) << k << " is left in English: \"" << v << "\"";
+            }
+            if (latin) continue;
+            std::string word;
+            bool placeholder = false;  // "{n}" is filled with digits
+            for (char32_t ch : chars_of(v + " ")) {
+                if (ch == '{' || ch == '}') placeholder = ch == '{';
+                if (!placeholder && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) {
+                    word += static_cast<char>(ch);
+                    continue;
+                }
+                EXPECT_TRUE(word.empty() || kept_in_every_script.contains(word))
+                    << k << " holds the Latin word \"" << word << "\": \"" << v << "\"";
+                word.clear();
+            }
+        }
+        for (const std::string& w : c.shared) EXPECT_TRUE(used.contains(w)) << "listed, but no text reads so: " << w;
+    }
+}
+
 TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
     // One entry per line, the outfits' names in one block right before "outfit_tier", and the closing
     // brace alone on the last line: the editor inserts new outfit names by these lines.

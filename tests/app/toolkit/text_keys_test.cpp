@@ -138,6 +138,56 @@ TEST(EditorCatalogs, ThingsTheGameAlsoNamesReadAsInTheGame) {
     }
 }
 
+TEST(EditorCatalogs, TextsLeftInEnglishAreWordsTheLanguageShares) {
+    // A text that reads exactly as its English one is a leftover unless the language says it so too; the
+    // list names those texts and holds none that no text reads as any more. In the catalogs written in
+    // other scripts, Latin letters spell only the id, the control key and the keys' letters.
+    struct Case {
+        profile::Lang lang;
+        std::set<std::string> shared;
+    };
+    using profile::Lang;
+    const Case cases[] = {
+        {Lang::Nl, {"ID", "{n} bytes", "Platform", "Skins"}},
+        {Lang::De, {"ID", "Combos", "Combos: {n}", "Pause", "Aggression", "Name"}},
+        {Lang::Fr, {"ID", "Combos", "Pause", "Terrain", "Terrains", "Total"}},
+        {Lang::Ja, {"ID"}},
+        {Lang::Zh, {"ID"}},
+        {Lang::Ko, {"ID"}},
+        {Lang::Pl, {"ID"}},
+        {Lang::Ru, {"ID"}},
+        {Lang::Es, {"ID", "Combos", "Combos: {n}", "{n} bytes", "Total"}},
+    };
+    const std::set<std::string> kept_in_every_script = {"ID", "Ctrl"};  // and single letters: keys
+    for (const Case& c : cases) {
+        const std::size_t i = static_cast<std::size_t>(c.lang);
+        SCOPED_TRACE(code_at(i));
+        const bool latin = c.lang != Lang::Ja && c.lang != Lang::Zh && c.lang != Lang::Ko && c.lang != Lang::Ru;
+        std::set<std::string> used;
+        for (const auto& [k, v] : shipped()[i]) {
+            const auto en = shipped()[0].find(k);
+            if (en != shipped()[0].end() && en->second == v) {
+                used.insert(v);
+                EXPECT_TRUE(c.shared.contains(v)) << k << " is left in English: \"" << v << "\"";
+            }
+            if (latin) continue;
+            std::string word;
+            bool placeholder = false;  // "{id}" is filled with the user's own id
+            for (char32_t ch : chars_of(v + " ")) {
+                if (ch == '{' || ch == '}') placeholder = ch == '{';
+                if (!placeholder && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) {
+                    word += static_cast<char>(ch);
+                    continue;
+                }
+                EXPECT_TRUE(word.size() < 2 || kept_in_every_script.contains(word))
+                    << k << " holds the Latin word \"" << word << "\": \"" << v << "\"";
+                word.clear();
+            }
+        }
+        for (const std::string& w : c.shared) EXPECT_TRUE(used.contains(w)) << "listed, but no text reads so: " << w;
+    }
+}
+
 TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
     auto glyphs = font::read_unifont(fs::path(TAVVIK_SOURCE_DIR) / "assets" / "fonts" / "unifont-8x8.bin");
     ASSERT_TRUE(glyphs) << glyphs.error();
