@@ -110,7 +110,7 @@ const Grid TORSO_MALE{
     "..........",
     "..........",
     "....SS....",
-    "..TTTTTT..",
+    ".tTTTTTT..",
     ".tTTTTTTT.",
     ".tTTTTTTT.",
     ".tTTTTTTT.",
@@ -121,18 +121,21 @@ const Grid TORSO_MALE{
     ".PPPPPPPP.",
     ".pPPPPPPP.",
 };
+// The female build: shoulders two columns narrower than the male's, the bust forward at the chest, a
+// waist four pixels wide and the hips flaring back out to the male's width, so that the front and back
+// lines of the body curve in and out where his run straight down.
 const Grid TORSO_FEMALE{
     "..........",
     "..........",
     "....SS....",
-    "...TTTTT..",
-    "..tTTTTTT.",
+    "...tTTT...",
+    "..tTTTTT..",
     "..tTTTTTTT",
     "..tTTTTTT.",
-    "..tTTTTT..",
     "...tTTTT..",
+    "...tTTT...",
     "..tTTTTT..",
-    "..KKKKKK..",
+    ".tKKKKKKK.",
     ".PPPPPPPP.",
     ".pPPPPPPP.",
 };
@@ -151,14 +154,15 @@ const Grid UARM_SHORT{
     ".sSS.",
     ".sSS.",
 };
+// Her arms are two pixels wide, as the forearm is, where his upper arms are three.
 const Grid UARM_FEMALE{
     ".....",
-    ".TTT.",
-    ".tTT.",
-    ".sSS.",
-    ".sSS.",
-    ".sSS.",
-    ".sSS.",
+    "..TT.",
+    "..tT.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
+    "..sS.",
 };
 // The fist is a lit block of skin, 3 by 3, wider than the wrist: its knuckles lit on top ('L'), a deep
 // skin line ('k') down their front, the underside in shade, and the dark rim of the limbs all round, so
@@ -197,17 +201,18 @@ const Grid LLEG{
     ".BBBBB",
     ".bbbbb",
 };
+// Her shins taper from the knee to a slim ankle two pixels wide, over a shorter, lower shoe.
 const Grid LLEG_FEMALE{
     ".PPP..",
     ".pPP..",
     ".pPP..",
-    ".pPP..",
-    ".pPP..",
-    ".pPP..",
-    ".pPP..",
-    ".BBB..",
-    ".BBB..",
-    ".BBBB.",
+    "..pP..",
+    "..pP..",
+    "..pP..",
+    "..pP..",
+    "..BB..",
+    "..BBB.",
+    ".BBBBB",
     ".bbbbb",
 };
 
@@ -232,7 +237,8 @@ void long_sleeves(Body& b, char top = 'T', char shade = 't') {
 }
 // A band of `c` across the limb columns 1 to 3 of a row (knee plates, boot tops).
 void band(Grid& g, int row, char c) {
-    for (int x = 1; x < 4; ++x) g.set(x, row, c);
+    for (int x = 1; x < 4; ++x)
+        if (g.at(x, row) != '.') g.set(x, row, c);
 }
 
 // A cuff of `c` on the last sleeve row of the forearm.
@@ -470,7 +476,7 @@ std::vector<Look> looks() {
                 "..........",
                 "..........",
                 "..........",
-                "......CC..",
+                ".....CC...",
                 "......C1..",
                 ".......1..",
                 ".......1..",
@@ -560,7 +566,7 @@ std::vector<Look> looks() {
             "..........",
             "..........",
             "..........",
-            ".3.3.3.3..",
+            female ? "...3.3.3.." : ".3.3.3.3..",
         });
         long_sleeves(b, '1', '2');
         b.uarm = Grid{
@@ -654,14 +660,14 @@ std::vector<Look> looks() {
             "..........",
             "..........",
             "....SS....",
-            "...SSSSS..",
-            "..sSSSSSS.",
+            "...sSSS...",
+            "..sSSSSS..",
             "..sSSSTTTT",
             "..sSSSTTT.",
-            "..sSSSSS..",
             "...sSSSS..",
+            "...sSSS...",
             "..sSSSSS..",
-            "..CCCCCC..",
+            ".sCCCCCCC.",
             ".PPPPPPPP.",
             ".SpPPPPPS.",
         };
@@ -825,7 +831,9 @@ std::vector<Look> looks() {
                 if (b.torso.at(x, y) == 'T') b.torso.set(x, y, '1');
                 if (b.torso.at(x, y) == 't') b.torso.set(x, y, '2');
             }
-        b.torso.swap('K', 'P');
+        // Her narrow waist leaves fewer stripes than trousers: the belt stays a belt, so that the white
+        // still leads the torso.
+        if (!female) b.torso.swap('K', 'P');
         for (int y = 1; y < b.uarm.h; y += 2)
             for (int x = 0; x < b.uarm.w; ++x) {
                 if (b.uarm.at(x, y) == 'T') b.uarm.set(x, y, '1');

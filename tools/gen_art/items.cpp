@@ -127,12 +127,19 @@ std::vector<Template> templates() {
         ".ommmno.",
         "..oooo..",
     }, {{'M', rgb(214, 210, 202)}, {'m', rgb(164, 160, 152)}, {'n', rgb(112, 108, 104)}, {'o', rgb(64, 62, 60)}});
+    // A dark pistol whose slide rides above the fist: the fist covers the grip and the three columns
+    // ahead of it, so the slide stands two rows over it and reaches five columns past it, its top lit,
+    // with the trigger guard just before the fist and the butt showing below it.
     add("pistol", {
-        "nmmmmmm*",
-        "nmmmnnnn",
-        ".k@K....",
-        ".kkK....",
-    });
+        "1222222222*",
+        "13333333333",
+        "44444444444",
+        "..kK@k5....",
+        "..kKkk55...",
+        "..kKkk.....",
+        "..kkkk.....",
+    }, {{'1', rgb(150, 156, 172)}, {'2', rgb(214, 220, 232)}, {'3', rgb(92, 98, 114)}, {'4', rgb(44, 46, 56)},
+        {'5', rgb(60, 62, 74)}});
     // A long gun: the stock behind the hand, the barrel well ahead of it.
     add("rifle", {
         "........nnnmmmmmmm*",
@@ -154,11 +161,12 @@ std::vector<Template> templates() {
     });
     // Two sticks with dark end caps joined by a short bright chain.
     add("nunchucks", {
-        "WWWWd......",
-        "w@wwdM.....",
-        "......m....",
-        ".......dWWW",
-        ".......dwww",
+        "WWWWWd.......",
+        "w@wwwdM......",
+        "dddddd.m.....",
+        "........Mdddd",
+        "........dWWWW",
+        "........dwwww",
     });
     add("banana", {
         "d......d",

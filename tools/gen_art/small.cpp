@@ -185,7 +185,9 @@ Result<void> small(const fs::path& root) {
          {{'W', WHITE}, {'R', rgb(200, 20, 50)}}},
         {"zh", {"RYRRRRRRR", "YYYRYRRRR", "RYRRRRRRR", "RRRYRRRRR", "RRRRRRRRR", "RRRRRRRRR"},
          {{'R', rgb(222, 40, 16)}, {'Y', rgb(255, 222, 0)}}},
-        {"ko", {"KWWWWWWWK", "WWWRRRWWW", "WWRRRBWWW", "WWWRBBWWW", "WWWBBBWWW", "KWWWWWWWK"},
+        // The red and blue disc with its S-shaped parting, and the four black bars laid across the
+        // corners' diagonals.
+        {"ko", {"WKWWWWWKW", "KWWRRRWWK", "WWBRRRRWW", "WWBBBBRWW", "KWWBBBWWK", "WKWWWWWKW"},
          {{'W', WHITE}, {'R', rgb(200, 20, 50)}, {'B', rgb(0, 60, 150)}, {'K', rgb(24, 24, 24)}}},
         {"pl", {"WWWWWWWWW", "WWWWWWWWW", "WWWWWWWWW", "RRRRRRRRR", "RRRRRRRRR", "RRRRRRRRR"},
          {{'W', WHITE}, {'R', rgb(220, 20, 60)}}},
