@@ -1547,9 +1547,13 @@ def _(m):
     return [
         k(0, SWORD, ease="In"),
         k(2.5, grip(SWORD, (-6.0, 25.0), 200, t=6, hip=12.9, lf=(2.0, 0.0), lh=(5.0, 20.0)), ease="Linear"),
+        # The blade runs on one way round through the turn: upright as the body turns front-on (shown
+        # turned from there), out behind in the back view, hanging as it comes front-on again, and up
+        # into the level cut. While turned the picture is mirrored: a shrinking angle there turns the
+        # same way round on screen as a growing one while facing.
         *whole_turn((4.5, 6, 7.5), front_on((1.5, 16.5), 180),
-                    grip(P(SWORD, **BACK_LEGS), (6.0, 21.0), 115, t=-6, lh=(2.0, 20.0)),
-                    front_on((1.5, 16.5), 180)),
+                    grip(P(SWORD, **BACK_LEGS), (6.5, 21.0), 90, t=-6, lh=(2.0, 20.0)),
+                    front_on((2.5, 19.5), 0)),
         k(m.s, cut, ease="Linear"),
         k(m.s + 1.5, grip(cut, (9.5, 19.5), 70), ease="Linear"),
         k(m.s + 3, grip(cut, (10.0, 20.0), 95), ease="Linear"),
@@ -1627,9 +1631,12 @@ def _(m):
         k(5, grip(SABER, (6.5, 16.5), 48, t=-16, hip=11.0, lh=(6.0, 16.0)), ease="Linear"),
         k(8, grip(P(SABER, **air), (7.0, 17.0), 70, t=-8, lh=(6.5, 16.5)), dy=5, ease="Linear"),
         k(m.s, up, dy=8, ease="Linear"),
-        *whole_turn((12, 13.5, 15), front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)),
-                    grip(P(SABER, **air), (2.0, 28.0), 190, t=0, lh=(2.5, 29.0)),
-                    front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
+        # Turned, the blade runs on the same way round: hanging as the body turns front-on (shown turned
+        # from there), out behind in the back view, upright as it comes front-on again, then over the
+        # top into the second cut.
+        *whole_turn((12, 13.5, 15), front_on((1.5, 21.0), 0, 2.2, rl=(10, -20), ll=(15, -20)),
+                    grip2(P(SABER, **air), (5.0, 23.0), 90, 2.2, t=-2),
+                    front_on((1.5, 26.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
