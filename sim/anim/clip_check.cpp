@@ -47,12 +47,6 @@ bool spins(std::string_view clip) {
     return std::ranges::find(SPINNING, clip) != std::end(SPINNING);
 }
 
-bool whirls(std::string_view clip) {
-    static constexpr std::string_view WHIRLING[] = {"saber_whirl", "saber_double_spin", "nun_spin",
-                                                    "axe_whirl", "twin_cyclone", "zwei_spin"};
-    return std::ranges::find(WHIRLING, clip) != std::end(WHIRLING);
-}
-
 Floor floor_of(std::string_view clip) {
     if (clip == "dead" || clip == "getup" || clip == "tumble") return Floor::Everything;
     if (clip == "jump" || clip == "double_jump" || clip == "fall" || clip == "air_kick") return Floor::Air;
@@ -325,7 +319,7 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
     if (spins(clip.name)) {
         const bool turned = std::ranges::any_of(placed, [](const Placed& p) { return p.pose.turn; });
         if (!turned) fault("spin", "the body is never shown turned round");
-        if (weapon && whirls(clip.name)) {
+        if (weapon) {
             int from = 0, to = 0;
             const float sweep = widest_sweep(placed, weapon->double_ended, from, to);
             if (sweep < SPIN_SWEEP)

@@ -18,9 +18,8 @@
 //   * keys: no more than DENSE_KEYS keys in a row closer than MIN_KEY_GAP frames to the key before;
 //   * apart: no two move clips come closer than MIN_APART degrees, the mean over their bones and over
 //     the same fractions of their lengths;
-//   * spin: a spinning move shows the body turned round on at least one frame, and a whirling one's
-//     weapon sweeps round on screen by at least SPIN_SWEEP degrees in frames that turn it by at most
-//     SWEEP_STEP each;
+//   * spin: a spinning move shows the body turned round on at least one frame, and its weapon sweeps
+//     round on screen by at least SPIN_SWEEP degrees in frames that turn it by at most SWEEP_STEP each;
 //   * face: on the frames that can hit, the front forearm (drawn over the head) does not lie folded
 //     back across the face.
 // Nothing here reads files: the clip set is given. The sheet tool draws with `place` and prints these
@@ -85,8 +84,6 @@ std::optional<moves::MoveId> move_of(std::string_view clip);
 
 // Whether the clip is a spinning move: the body turns right round in it.
 bool spins(std::string_view clip);
-// Whether the clip is a spinning move whose weapon whirls round the body as it turns.
-bool whirls(std::string_view clip);
 
 // How a clip stands its figure.
 enum class Floor { Legs, Everything, Air };
