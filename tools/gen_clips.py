@@ -1951,7 +1951,7 @@ def _(m):
         k(m.s, grip2(turned, (-8.0, 18.5), 250, 3.0, t=-6), turn=True, ease="Linear"),
         k(m.s + 2, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
         k(m.s + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
-        k(m.e + 1, grip2(AXE, (8.5, 22.0), 90, 3.5, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
+        k(m.e + 1, grip2(AXE, (7.5, 22.0), 90, 3.5, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
         k(m.L, AXE),
     ]
