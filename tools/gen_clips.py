@@ -1730,9 +1730,9 @@ def _(m):
     return [
         k(0, CHUCKS, ease="In"),
         k(1, grip(low, (5.5, 23.0), 150, t=-6), ease="Linear"),
-        k(m.s, grip(low, (10.0, 22.5), 110), ease="Linear"),
+        k(m.s, grip(low, (10.0, 20.5), 110), ease="Linear"),
         k(m.s + 2, grip(low, (10.5, 17.5), 60, t=-16), ease="Linear"),
-        k(m.s + 4, grip(low, (10.0, 21.5), 100), ease="Linear"),
+        k(m.s + 4, grip(low, (10.0, 20.0), 100), ease="Linear"),
         k(m.e + 1, front_on((1.5, 20.0), 180, lead=(2.5, 15.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
         k(m.e + 5, front_on((1.5, 18.5), 0, lead=(2.5, 15.0))),
