@@ -948,21 +948,21 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: the torso leans in over the lead foot as the hips turn on the rear heel, the rear elbow drives up level at the chin with the forearm upright in front of the face and the sleeve showing at the throat, the head tipped up behind it, the lead arm drawn back low")
+@clip("elbow", "elbow: the torso leans far in over the lead foot as the hips turn on the rear heel, the rear shoulder rising over the chin, the upper arm driving the elbow point out level at the chin with the forearm folded back flat along it to the shoulder, the head ducked down behind it, the lead arm drawn back low")
 def _(m):
-    # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6, so no elbow
-    # gets past the face; an arm folded flat under the jaw reads as a beard, and one across the face as
-    # a hand over it. Upright in front of the face the forearm reads as an arm: the upper arm comes level
-    # from the leaning shoulder, its sleeve at the throat, the elbow at the front of the jaw, the fist at
-    # the brow; the head tips up behind it.
-    hit = P(GUARD, t=-30, hw=34, hip=12.6, rf=(-8.0, 3.5), lf=(8.5, 0.0), ra=(118, 283), la=(-10, 60),
+    # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6: upright, no
+    # elbow gets past the face, and a forearm folded back at the mouth lies across it. Leaning far in
+    # carries the shoulder up level with the neck and ahead of the hips, so that the level upper arm
+    # leads the elbow out under the chin; the forearm folds back along it, the fist at the shoulder,
+    # below the jaw; the head ducks down and forward behind the elbow, the brow over it.
+    hit = P(GUARD, t=-44, hw=8, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(76, 238), la=(-20, 40),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-80, 68), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-32, ra=(116, 280))),
-        k(m.e + 3, P(hit, t=-24, hw=10, ra=(110, 270), la=(0, 70), sq={})),
+        k(m.e, P(hit, t=-42, ra=(78, 240))),
+        k(m.e + 3, P(hit, t=-36, hw=-30, ra=(80, 230), la=(0, 70), sq={})),
         settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
@@ -1547,9 +1547,13 @@ def _(m):
     return [
         k(0, SWORD, ease="In"),
         k(2.5, grip(SWORD, (-6.0, 25.0), 200, t=6, hip=12.9, lf=(2.0, 0.0), lh=(5.0, 20.0)), ease="Linear"),
+        # The blade runs on one way round through the turn: upright as the body turns front-on (shown
+        # turned from there), out behind in the back view, hanging as it comes front-on again, and up
+        # into the level cut. While turned the picture is mirrored: a shrinking angle there turns the
+        # same way round on screen as a growing one while facing.
         *whole_turn((4.5, 6, 7.5), front_on((1.5, 16.5), 180),
-                    grip(P(SWORD, **BACK_LEGS), (6.0, 21.0), 115, t=-6, lh=(2.0, 20.0)),
-                    front_on((1.5, 16.5), 180)),
+                    grip(P(SWORD, **BACK_LEGS), (6.5, 21.0), 90, t=-6, lh=(2.0, 20.0)),
+                    front_on((2.5, 19.5), 0)),
         k(m.s, cut, ease="Linear"),
         k(m.s + 1.5, grip(cut, (9.5, 19.5), 70), ease="Linear"),
         k(m.s + 3, grip(cut, (10.0, 20.0), 95), ease="Linear"),
@@ -1627,9 +1631,12 @@ def _(m):
         k(5, grip(SABER, (6.5, 16.5), 48, t=-16, hip=11.0, lh=(6.0, 16.0)), ease="Linear"),
         k(8, grip(P(SABER, **air), (7.0, 17.0), 70, t=-8, lh=(6.5, 16.5)), dy=5, ease="Linear"),
         k(m.s, up, dy=8, ease="Linear"),
-        *whole_turn((12, 13.5, 15), front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)),
-                    grip(P(SABER, **air), (2.0, 28.0), 190, t=0, lh=(2.5, 29.0)),
-                    front_on((1.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
+        # Turned, the blade runs on the same way round: hanging as the body turns front-on (shown turned
+        # from there), out behind in the back view, upright as it comes front-on again, then over the
+        # top into the second cut.
+        *whole_turn((12, 13.5, 15), front_on((1.5, 21.0), 0, 2.2, rl=(10, -20), ll=(15, -20)),
+                    grip2(P(SABER, **air), (5.0, 23.0), 90, 2.2, t=-2),
+                    front_on((1.5, 26.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
@@ -1711,21 +1718,26 @@ def _(m):
     ]
 
 
-@clip("nun_spin", "nun_spin: squared up and low, the hand circles wide in front while the stick whirls round it")
+@clip("nun_spin", "nun_spin: squared up and low, the chucks lash out in front high, low and high, then the body spins right round on the lead foot with the chucks carried round it, and back to guard")
 def _(m):
     body = dict(t=-12, hl=6, hip=12.4, rf=(-5.0, 0.3), lf=(4.5, 0.0), lh=(4.0, 26.0))
-    out = [k(0, CHUCKS, ease="In"), k(1, grip(P(CHUCKS, **body), (6.0, 19.0), 60), ease="Linear")]
-    # The hand goes round a circle in front, a quarter of it a frame (its top on the first hit frame), and
-    # the stick half a turn a frame, out in front on every hit frame.
-    def at(i):
-        a = math.radians(90 * i)
-        return (9.5 + 3.0 * math.sin(a), 21.5 + 3.0 * math.cos(a))
-    for i in range(m.a + 1):
-        out.append(k(m.s + i, grip(P(CHUCKS, **body), at(i), 90 + 180 * i), ease="Linear"))
-    out += [k(m.e + 1, grip(P(CHUCKS, **body), at(m.a + 1), 90 + 180 * (m.a + 1)), ease="Hold"),
-            k(m.e + 2, grip(P(CHUCKS, **body), at(m.a + 1), 90 + 180 * (m.a + 1) - 1080), fresh=True),
-            settle(m, grip(CHUCKS, (5.0, 24.0), 140, t=-10)), k(m.L, CHUCKS)]
-    return out
+    low = P(CHUCKS, **body)
+    # Three lashes in front, a key every two frames; then one whole turn, the stick running on one way
+    # round the body: up before the chest as the body turns front-on (shown turned from there), out
+    # behind it in the back view, hanging as it comes front-on again, and out in front into the guard.
+    # While turned, the picture is mirrored (a growing angle turns the same way as a shrinking one).
+    turned = P(CHUCKS, **BACK_LEGS, t=-4, la=(-20, 40))
+    return [
+        k(0, CHUCKS, ease="In"),
+        k(1, grip(low, (5.5, 23.0), 150, t=-6), ease="Linear"),
+        k(m.s, grip(low, (10.0, 20.5), 110), ease="Linear"),
+        k(m.s + 2, grip(low, (10.5, 17.5), 60, t=-16), ease="Linear"),
+        k(m.s + 4, grip(low, (10.0, 20.0), 100), ease="Linear"),
+        k(m.e + 1, front_on((1.5, 20.0), 180, lead=(2.5, 15.0)), turn=True, ease="Linear"),
+        k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
+        k(m.e + 5, front_on((1.5, 18.5), 0, lead=(2.5, 15.0))),
+        k(m.L, CHUCKS),
+    ]
 
 
 @clip("nun_sweep", "nun_sweep: drops into a crouch and whirls the chucks low along the floor")
@@ -1922,17 +1934,24 @@ def _(m):
     ]
 
 
-@clip("axe_whirl", "axe_whirl: the axe swings level round at head height, through the front and, turned, behind")
+@clip("axe_whirl", "axe_whirl: the axe goes back behind the head, the body turns its back to the foe as the axe comes over and out at it at head height, turns on round as the axe runs down, behind at head height and up over the top, and it comes out in front again")
 def _(m):
-    level = grip2(AXE, (9.0, 22.0), 90, 3.5, t=-10, hip=12.9, lf=(6.0, 0.0))
+    # The axe turns one way all through, one and a half turns on screen: from behind the head over the
+    # top, out toward the foe, down in front, back, up over the head and out in front, two frames a
+    # key. The body turns right round on the lead foot meanwhile: front-on with the axe upright as it
+    # turns its back (shown turned from there), the back view on the first hit (the hands reaching out
+    # behind it toward the foe), front-on again with the axe hanging as it faces the foe once more.
+    # While turned, the picture is mirrored: a growing angle turns the same way round on screen as a
+    # shrinking one while facing.
+    turned = P(AXE, **BACK_LEGS)
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-7.5, 21.0), 265, 3.5, t=8, lf=(3.0, 0.0)), ease="Linear"),
-        k(7, grip2(AXE, (2.5, 16.5), 180, 3.5, t=0, hip=13.2, lf=(3.0, 0.0)), ease="Linear"),
-        k(m.s, level, ease="Linear"),
-        *whole_turn((12, 13, 14.5), front_on((2.5, 16.5), 180, 3.5),
-                    grip2(P(AXE, **BACK_LEGS), (9.0, 22.0), 90, 3.5, t=-10), front_on((2.5, 16.5), 180, 3.5)),
-        k(m.e + 0.5, P(level, w=100), ease="Out"),
+        k(7, front_on((2.5, 19.5), 180, 3.0), turn=True, ease="Linear"),
+        k(m.s, grip2(turned, (-8.0, 18.5), 250, 3.0, t=-6), turn=True, ease="Linear"),
+        k(m.s + 2, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
+        k(m.s + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
+        k(m.e + 1, grip2(AXE, (7.5, 22.0), 90, 3.5, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
         k(m.L, AXE),
     ]
@@ -2227,7 +2246,7 @@ LIFTS = {"run", "jump", "double_jump", "fall", "air_kick", "jump_knee", "tornado
 
 # Clips whose keys may show the body turned around: the spinning moves.
 SPINS = {"spin_kick", "tornado", "sword_spin", "saber_whirl", "saber_double_spin", "saber_jump_spin",
-         "axe_whirl", "twin_cyclone", "zwei_spin"}
+         "nun_spin", "axe_whirl", "twin_cyclone", "zwei_spin"}
 
 
 def fail(where, text):

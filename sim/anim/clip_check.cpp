@@ -40,6 +40,13 @@ std::optional<moves::MoveId> move_of(std::string_view clip) {
     return std::nullopt;
 }
 
+bool spins(std::string_view clip) {
+    static constexpr std::string_view SPINNING[] = {"spin_kick", "tornado", "sword_spin", "saber_whirl",
+                                                    "saber_double_spin", "saber_jump_spin", "nun_spin",
+                                                    "axe_whirl", "twin_cyclone", "zwei_spin"};
+    return std::ranges::find(SPINNING, clip) != std::end(SPINNING);
+}
+
 Floor floor_of(std::string_view clip) {
     if (clip == "dead" || clip == "getup" || clip == "tumble") return Floor::Everything;
     if (clip == "jump" || clip == "double_jump" || clip == "fall" || clip == "air_kick") return Floor::Air;
@@ -123,8 +130,81 @@ Placed place(const anim::Clips& clips, const anim::Clip& clip, float t) {
     return out;
 }
 
+std::optional<float> screen_angle(const Placed& p) {
+    if (!p.tip) return std::nullopt;
+    const float dx = p.tip->x - p.grip.x;
+    const float dz = p.tip->y - p.grip.y;
+    if (std::hypot(dx, dz) < 0.001f) return std::nullopt;
+    const float a = std::atan2(dx, -dz) / pose::DEG_TO_RAD;
+    return a < 0 ? a + 360.0f : a;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] The checks of one clip
+
+namespace {
+
+// The widest sweep of the weapon on screen, in degrees, over runs of frames that turn it by at most
+// SWEEP_STEP each; `from` and `to` get the run's first and last frame. The two ends of a double-ended
+// weapon look alike: half a turn shows it as it was.
+float widest_sweep(const std::vector<Placed>& placed, bool double_ended, int& from, int& to) {
+    float best = 0;
+    float lo = 0, hi = 0, at = 0, last = 0;
+    int start = -1;
+    bool running = false;
+    for (int f = 0; f < static_cast<int>(placed.size()); ++f) {
+        const std::optional<float> a = screen_angle(placed[static_cast<std::size_t>(f)]);
+        if (!a) {
+            running = false;
+            continue;
+        }
+        float step = running ? wrapped(*a - last) : 0.0f;
+        if (double_ended) step = step > 90.0f ? step - 180.0f : step <= -90.0f ? step + 180.0f : step;
+        if (!running || std::fabs(step) > SWEEP_STEP) {
+            start = f;
+            at = lo = hi = 0;
+        } else {
+            at += step;
+            lo = std::min(lo, at);
+            hi = std::max(hi, at);
+        }
+        running = true;
+        last = *a;
+        if (hi - lo > best) {
+            best = hi - lo;
+            from = start;
+            to = f;
+        }
+    }
+    return best;
+}
+
+// Whether the forearm from `elbow` to `fist` lies folded back across the face of the head segment
+// `head`, the body facing +x (g 1) or -x (g -1): pointing back toward the nape by more than
+// FOLDED_BACK of its length while at least FACE_SHARE of it lies over the face. A forearm that reaches
+// forward past the face (a punch at the chin) or down before it (a chop) is not folded back.
+bool folded_across_face(const rig::Segment& head, float g, pose::Vec2 elbow, pose::Vec2 fist) {
+    const float hx = head.end.x - head.start.x, hy = head.end.y - head.start.y;
+    const float len = std::hypot(hx, hy);
+    const float dx = fist.x - elbow.x, dy = fist.y - elbow.y;
+    const float arm = std::hypot(dx, dy);
+    if (len < 0.001f || arm < 0.001f) return false;
+    const pose::Vec2 up{hx / len, hy / len};
+    const pose::Vec2 fwd{g * up.y, -g * up.x};
+    if (-(dx * fwd.x + dy * fwd.y) / arm <= FOLDED_BACK) return false;
+    constexpr int STEPS = 16;
+    int over = 0;
+    for (int i = 0; i <= STEPS; ++i) {
+        const float s = static_cast<float>(i) / STEPS;
+        const pose::Vec2 p{elbow.x + dx * s - head.start.x, elbow.y + dy * s - head.start.y};
+        const float f = p.x * fwd.x + p.y * fwd.y;
+        const float u = p.x * up.x + p.y * up.y;
+        if (f >= FACE_FORWARD_MIN && f <= FACE_FORWARD_MAX && u >= FACE_UP_MIN && u <= FACE_UP_MAX) ++over;
+    }
+    return static_cast<float>(over) >= FACE_SHARE * (STEPS + 1);
+}
+
+}  // namespace
 
 std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) {
     std::vector<Fault> out;
@@ -186,14 +266,18 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
     if (floor.first >= 0) fault("floor", "below the floor from frame " + std::to_string(floor.first) +
                                              ": worst " + floor.what);
 
-    // The hitbox on the frames that can hit.
+    // The frames that can land a hit of a melee move.
+    std::vector<int> hit_frames;
     if (def && !def->shot && !def->thrown && def->hop_back == 0.0f && def->strike_bone != "torso") {
-        std::vector<int> hit_frames;
         if (def->hits <= 1) {
             for (int f = def->startup; f < def->startup + def->active; ++f) hit_frames.push_back(f);
         } else {
             for (int i = 0; i < def->hits; ++i) hit_frames.push_back(def->startup + i * def->hit_interval);
         }
+    }
+
+    // The hitbox on the frames that can hit.
+    if (!hit_frames.empty()) {
         std::string missed;
         for (int f : hit_frames) {
             if (f > frames) continue;
@@ -214,6 +298,34 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
             fault("hitbox", std::string(weapon ? "weapon tip" : def->strike_bone) + " outside the hitbox x " +
                                 fmt("%.1f..%.1f z %.1f..%.1f", b.x, b.x + b.w, b.y, b.y + b.h) +
                                 " on frame(s)" + missed);
+        }
+    }
+
+    // The front forearm folded back over the face on the frames that can hit.
+    {
+        std::string crossed;
+        for (int f : hit_frames) {
+            if (f > frames) continue;
+            const Placed& p = placed[static_cast<std::size_t>(f)];
+            const rig::Segment* head = find(p.segs, "head");
+            const rig::Segment* fore = find(p.segs, "arm_l_f");
+            if (head && fore && folded_across_face(*head, p.pose.turn ? -1.0f : 1.0f, fore->start, fore->end))
+                crossed += fmt(" %.0f", f);
+        }
+        if (!crossed.empty()) fault("face", "the front forearm lies folded back across the face on hitting frame(s)" + crossed);
+    }
+
+    // A spin turns the body round and sweeps its weapon round.
+    if (spins(clip.name)) {
+        const bool turned = std::ranges::any_of(placed, [](const Placed& p) { return p.pose.turn; });
+        if (!turned) fault("spin", "the body is never shown turned round");
+        if (weapon) {
+            int from = 0, to = 0;
+            const float sweep = widest_sweep(placed, weapon->double_ended, from, to);
+            if (sweep < SPIN_SWEEP)
+                fault("spin", fmt("the weapon sweeps round only %.0f degrees on screen (frames %.0f to %.0f), ", sweep,
+                                  from, to) +
+                                  fmt("less than %.0f at most %.0f a frame", SPIN_SWEEP, SWEEP_STEP));
         }
     }
 

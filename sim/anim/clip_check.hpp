@@ -17,7 +17,11 @@
 //     frame to the next, except in moves that teleport;
 //   * keys: no more than DENSE_KEYS keys in a row closer than MIN_KEY_GAP frames to the key before;
 //   * apart: no two move clips come closer than MIN_APART degrees, the mean over their bones and over
-//     the same fractions of their lengths.
+//     the same fractions of their lengths;
+//   * spin: a spinning move shows the body turned round on at least one frame, and its weapon sweeps
+//     round on screen by at least SPIN_SWEEP degrees in frames that turn it by at most SWEEP_STEP each;
+//   * face: on the frames that can hit, the front forearm (drawn over the head) does not lie folded
+//     back across the face.
 // Nothing here reads files: the clip set is given. The sheet tool draws with `place` and prints these
 // faults; the tests hold the built-in clips to them.
 #pragma once
@@ -51,6 +55,21 @@ inline constexpr float MIN_KEY_GAP = 2.0f;
 inline constexpr int DENSE_KEYS = 12;
 // Smallest mean angle between two move clips (degrees).
 inline constexpr float MIN_APART = 8.0f;
+// A spin's weapon sweeps round at least this far on screen (degrees), turning at most SWEEP_STEP from
+// one frame to the next: turned further, it is seen jumping between two places, not sweeping.
+inline constexpr float SPIN_SWEEP = 270.0f;
+inline constexpr float SWEEP_STEP = 100.0f;
+// The face, in pixels from the neck joint: forward of the head's axis and up along it, from the chin to
+// the brow. The head is drawn behind the front arm, so an arm there is drawn over the mouth or eyes.
+inline constexpr float FACE_FORWARD_MIN = 0.5f;
+inline constexpr float FACE_FORWARD_MAX = 6.5f;
+inline constexpr float FACE_UP_MIN = 0.5f;
+inline constexpr float FACE_UP_MAX = 7.5f;
+// A forearm folded back across the face: pointing back toward the nape by more than this share of its
+// length (its direction more than 30 degrees behind the head's upright), and at least FACE_SHARE of it
+// over the face. It reads as a hand or a beard over the face, not as an arm.
+inline constexpr float FOLDED_BACK = 0.5f;
+inline constexpr float FACE_SHARE = 0.25f;
 
 // A held weapon as the clip's name tells it: how far it reaches ahead of the grip and behind it.
 struct Weapon {
@@ -62,6 +81,9 @@ std::optional<Weapon> weapon_of(std::string_view clip);
 
 // The move that plays a clip of this name, if any.
 std::optional<moves::MoveId> move_of(std::string_view clip);
+
+// Whether the clip is a spinning move: the body turns right round in it.
+bool spins(std::string_view clip);
 
 // How a clip stands its figure.
 enum class Floor { Legs, Everything, Air };
@@ -75,9 +97,14 @@ struct Placed {
     std::optional<pose::Vec2> butt;
     pose::Vec2 grip;
 };
+
+// The angle at which the weapon points on screen, in degrees: 0 down, 90 along the facing of an unturned
+// body (toward +x), 180 up, 270 toward -x. Nothing when the clip holds no weapon.
+std::optional<float> screen_angle(const Placed& p);
 Placed place(const anim::Clips& clips, const anim::Clip& clip, float t);
 
-// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "keys", "apart") and what is wrong.
+// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "keys", "spin", "face", "apart") and
+// what is wrong.
 struct Fault {
     std::string clip;
     std::string check;

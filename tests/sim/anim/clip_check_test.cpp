@@ -77,6 +77,29 @@ TEST(ClipCheck, ABrokenCopyFailsTheCheckItBreaksNamingTheClip) {
              }
              std::ranges::stable_sort(keys, {}, &anim::Key::frame);
          }},
+        {"an elbow whose forearm folds back across the face", "elbow", "face",
+         [](anim::Clips& c) {
+             for (float f : {5.0f, 8.0f}) {
+                 anim::Key& k = key_at(c, "elbow", f);
+                 set_bone(k, "torso", -30.0f);
+                 set_bone(k, "head", 64.0f);
+                 set_bone(k, "arm_u_f", 148.0f);
+                 set_bone(k, "arm_l_f", 165.0f);
+             }
+         }},
+        {"a spin that never shows the body turned round", "nun_spin", "spin",
+         [](anim::Clips& c) {
+             for (anim::Key& k : c.clips.at("nun_spin").keys) k.turn = false;
+         }},
+        {"a whirl whose weapon keeps one slant while the body turns", "axe_whirl", "spin",
+         [](anim::Clips& c) {
+             for (anim::Key& k : c.clips.at("axe_whirl").keys) {
+                 float arm = 0;
+                 for (const anim::BoneValue& b : k.bones)
+                     if (b.bone == "torso" || b.bone == "arm_u_f" || b.bone == "arm_l_f") arm += b.value;
+                 set_bone(k, "hand_f", 150.0f - arm);
+             }
+         }},
         {"a move that plays another move's keys", "knee", "apart",
          [](anim::Clips& c) {
              anim::Clip& knee = c.clips.at("knee");

@@ -14,6 +14,7 @@
 
 #include "embedded.hpp"
 #include "sim/anim/anim.hpp"
+#include "sim/anim/clip_check.hpp"
 #include "sim/tables/moves.hpp"
 #include "sim/anim/rig.hpp"
 
@@ -41,14 +42,6 @@ bool may_lift(std::string_view clip) {
     static const std::set<std::string_view> names = {
         "run",       "jump",        "double_jump", "fall",      "air_kick", "jump_knee",       "tornado",  "rising_upper",
         "dive_kick", "dash_kick",   "hop_back",  "tumble",   "saber_jump_spin", "hit_launch"};
-    return names.contains(clip);
-}
-
-// Clips whose keys may show the body turned round: the spinning moves.
-bool spins(std::string_view clip) {
-    static const std::set<std::string_view> names = {"spin_kick",  "tornado",           "sword_spin",
-                                                     "saber_whirl", "saber_double_spin", "saber_jump_spin",
-                                                     "axe_whirl",  "twin_cyclone",      "zwei_spin"};
     return names.contains(clip);
 }
 
@@ -181,7 +174,7 @@ TEST(Clips, EveryKeyIsAFullPoseAndEveryClipStartsAtFrameZero) {
                 EXPECT_LE(s.value, 1.1f) << s.bone;
             }
             if (key.turn) {
-                EXPECT_TRUE(spins(name)) << "a turned key outside the spinning moves";
+                EXPECT_TRUE(clip_check::spins(name)) << "a turned key outside the spinning moves";
             }
             EXPECT_GE(key.hip_dy, 0.0f) << "sinks the body into the floor";
             if (key.hip_dy > 0) {
