@@ -16,6 +16,9 @@ well.
 `GLYPHS` maps a character to its 7 or 8 rows of 7 ("#" ink, "." ground); `glyph(c)` gives the 8x8 cell.
 """
 
+import ast
+import os
+
 GLYPHS = {
     # --- metal (钅) on the left, in two columns
     "铁": ["#...#..",
@@ -1129,6 +1132,21 @@ def glyph(c):
     return None if rows is None else cell(rows)
 
 
+def drawn_twice(path, name="GLYPHS"):
+    """The characters that the table `name` of the source file `path` lists more than once: Python keeps
+    the last drawing of a key, so an earlier one would be lost without a word."""
+    tree = ast.parse(open(path, encoding="utf-8").read())
+    for node in tree.body:
+        if isinstance(node, ast.Assign) and any(isinstance(t, ast.Name) and t.id == name for t in node.targets):
+            keys = [k.value for k in node.value.keys if isinstance(k, ast.Constant)]
+            return sorted({k for k in keys if keys.count(k) > 1})
+    return []
+
+
+def twice_faults(path, name="GLYPHS"):
+    return ["%s: %s is drawn more than once" % (os.path.basename(path), c) for c in drawn_twice(path, name)]
+
+
 def check():
-    """Faults in the table: rows of the wrong size or of other characters."""
-    return shape_faults("cjk.py", GLYPHS)
+    """Faults in the table: rows of the wrong size or of other characters, and characters drawn twice."""
+    return shape_faults("cjk.py", GLYPHS) + twice_faults(__file__)
