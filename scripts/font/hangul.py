@@ -36,7 +36,8 @@ than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
-the initial free, ㅊ takes six rows, its tick apart over the whole ㅈ (TALL_4X6, NARROW_3X5). In four
+the initial free, ㅊ takes six rows, its tick two pixels wide and apart over the whole ㅈ (TALL_4X6,
+NARROW_3X5): a tick of one pixel is lost at game size, and 처 reads as 서. In four
 rows, the 4x4 ㅊ keeps the top of ㅈ, its stem right of the tick, and the 3-wide one (NARROW_3X4) sets
 its tick in the left column, off the stem's.
 """
