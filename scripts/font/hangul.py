@@ -8,7 +8,7 @@ a final consonant:
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
-                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4)
+                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4 (ㅡ as wide as the consonants);
                          final at row 5 (no gap)
@@ -36,7 +36,8 @@ than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
-the initial free, ㅊ takes six rows, its tick apart over the whole ㅈ (TALL_4X6, NARROW_3X5). In four
+the initial free, ㅊ takes six rows, its tick two pixels wide and apart over the whole ㅈ (TALL_4X6,
+NARROW_3X5): a tick of one pixel is lost at game size, and 처 reads as 서. In four
 rows, the 4x4 ㅊ keeps the top of ㅈ, its stem right of the tick, and the 3-wide one (NARROW_3X4) sets
 its tick in the left column, off the stem's.
 """
@@ -95,7 +96,7 @@ CONSONANTS_5X3 = {
 # in six rows from row 1, its tick apart over the 4x4 ㅈ (the 4x4 ㅊ alone in the middle of the cell, as
 # in 치, reads as a star).
 TALL_4X6 = {
-    "ㅊ": [".#..", "....", "####", "..#.", ".#.#", "#..#"],
+    "ㅊ": [".##.", "....", "####", "..#.", ".#.#", "#..#"],
 }
 
 # Initials before ㅐ ㅒ ㅔ ㅖ, whose first bar (ㅐ ㅒ) or stub (ㅔ ㅖ) stands in column 4, right after a 4x4
@@ -112,7 +113,7 @@ NARROW_3X5 = {
     "ㅅ": [".#.", ".#.", "#.#", "#.#", "#.#"],
     "ㅇ": [".#.", "#.#", "#.#", "#.#", ".#."],
     "ㅈ": ["###", ".#.", ".#.", "#.#", "#.#"],
-    "ㅊ": [".#.", "...", "###", ".#.", "#.#", "#.#"],  # six rows: the tick apart, over the 3x4 ㅈ
+    "ㅊ": ["##.", "...", "###", ".#.", "#.#", "#.#"],  # six rows: a tick of two pixels apart, over the 3x4 ㅈ
     "ㅋ": ["###", "..#", "###", "..#", ".#."],
     "ㅌ": ["###", "#..", "###", "#..", "###"],
     "ㅍ": ["###", ".#.", ".#.", ".#.", "###"],
@@ -153,6 +154,13 @@ CONSONANTS_4X3 = {
     "ㅌ": ["####", "###.", "####"],
     "ㅍ": ["####", ".##.", "####"],
     "ㅎ": [".#..", "####", ".##."],
+}
+
+# ㅌ over a vertical vowel and a final (탄, 템): its three bars need five rows, which four rows run into
+# two (a thick bar over ㄷ, read as 단, 뎀). It takes rows 0-4, the vowel beside it as tall, and stands on
+# the final with no row between: the final's top still reads apart under a bar three pixels wide.
+TALL_3X5 = {
+    "ㅌ": ["###", "#..", "###", "#..", "###"],
 }
 
 # Halves of the final clusters.
@@ -279,6 +287,12 @@ def syllable(c):
                     vertical_vowel(g, vow, 3, 0, 7, 2, open_e=True)
                 else:
                     vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
+        elif ini in TALL_3X5:
+            put(g, 0, 0, TALL_3X5[ini])
+            if ticked:
+                ticked_vowel(g, vow, 0, 4)
+            else:
+                vertical_vowel(g, vow, 4, 0, 4, 1)  # ㅔ's stub a column off ㅌ's middle bar
         else:
             slim = NARROW_3X4.get(ini)
             if ticked and slim:

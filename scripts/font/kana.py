@@ -21,6 +21,8 @@ listed keeps the 8x8 font's glyph as its body when that glyph already leaves the
 
 import unicodedata
 
+import cjk
+
 DAKUTEN = ((4, 0), (4, 1), (6, 0), (6, 1))
 HANDAKUTEN = ((5, 0), (4, 1), (6, 1), (5, 2))
 MARKS = {"3099": DAKUTEN, "309A": HANDAKUTEN}
@@ -380,8 +382,9 @@ def glyph(c, table):
 
 
 def check(table):
-    """Faults of the drawings: rows of the wrong size, bodies that reach into the mark area."""
-    faults = []
+    """Faults of the drawings: rows of the wrong size, bodies drawn twice, bodies that reach into the mark
+    area."""
+    faults = cjk.twice_faults(__file__, "BODIES")
     ringed = {p for _, p, m in marked() if MARKS[m] is HANDAKUTEN}
     for c, rows in BODIES.items():
         if len(rows) != 8 or any(len(r) != 7 or set(r) - set("#.") for r in rows):

@@ -85,6 +85,6 @@ def glyph(c):
 
 def check(others):
     """Faults in the table: rows of the wrong size or of other characters, and characters that `others`
-    (cjk.py's table) draws too."""
-    return cjk.shape_faults("kanji.py", GLYPHS) + [
+    (cjk.py's table) draws too, and characters drawn twice."""
+    return cjk.shape_faults("kanji.py", GLYPHS) + cjk.twice_faults(__file__) + [
         "kanji.py: %s is drawn in cjk.py too" % c for c in GLYPHS if c in others]
