@@ -175,7 +175,7 @@ struct Outline {
     std::vector<std::uint8_t> strongest;                                    // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     OutlineChange change;             // what the last call changed
-    std::vector<std::int32_t> touched;  // scratch: the rows whose alpha changed
+    std::vector<std::int32_t> touched;  // the rows whose alpha the last call found changed
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
     std::vector<std::pair<std::int32_t, std::int32_t>> spare, before, joined, left;  // scratch: runs
     std::vector<Rect> rects;          // the last whole outline given
