@@ -557,29 +557,34 @@ const OutlineChange& update_outline(Outline& o, std::span<const std::uint8_t> rg
         return change;
     }
 
-    // The rows whose alpha changed within the columns that changed, and their strongest alpha: what did
-    // not change is no stronger than the row's strongest was, so a changed span at least that strong
-    // holds the row's strongest, else the whole row is looked at.
+    // The rows where an alpha changed within the columns that changed, and their strongest alpha: what
+    // did not change is no stronger than the row's strongest was, so a changed span at least that strong
+    // holds the row's strongest, else the whole row is looked at. A row needs cutting again only where
+    // a pixel went from one side of the cut to the other, unless the cut moves.
     const std::size_t first = std::min(changed.first, rows), end = std::min(changed.end, rows);
     const std::size_t x0 = std::min(changed.left, width), x1 = std::min(changed.right, width);
+    const unsigned was_least = o.least;
+    bool any = false;
     o.touched.clear();
     for (std::size_t y = first; y < end && x0 < x1; ++y) {
         const std::uint8_t* px = row_of(y) + 4 * x0;
-        std::uint8_t* a = o.alpha.data() + y * width;
-        unsigned differ = 0, most = 0;
+        std::uint8_t* a = o.alpha.data() + y * width + x0;
+        unsigned differ = 0, crossed = 0, most = 0;
         for (std::size_t x = 0; x < x1 - x0; ++x) {
-            const std::uint8_t v = px[4 * x + 3];
-            differ |= v ^ a[x0 + x];
-            a[x0 + x] = v;
-            most = std::max<unsigned>(most, v);
+            const unsigned v = px[4 * x + 3], before = a[x];
+            differ |= v ^ before;
+            crossed |= static_cast<unsigned>(v >= was_least) ^ static_cast<unsigned>(before >= was_least);
+            a[x] = static_cast<std::uint8_t>(v);
+            most = std::max(most, v);
         }
         if (differ == 0) continue;
-        o.touched.push_back(static_cast<std::int32_t>(y));
+        any = true;
+        if (crossed != 0) o.touched.push_back(static_cast<std::int32_t>(y));
         if (!cut) continue;
-        if (most < o.strongest[y]) most = *std::max_element(a, a + width);
+        if (most < o.strongest[y]) most = *std::max_element(a - x0, a - x0 + width);
         o.strongest[y] = static_cast<std::uint8_t>(most);
     }
-    if (o.touched.empty()) return change;
+    if (!any) return change;
 
     std::uint8_t least = 1;
     if (cut) {
@@ -587,6 +592,7 @@ const OutlineChange& update_outline(Outline& o, std::span<const std::uint8_t> rg
         for (const std::uint8_t s : o.strongest) strongest = std::max<unsigned>(strongest, s);
         least = static_cast<std::uint8_t>((strongest + 3) / 2);
     }
+    if (least == o.least && o.touched.empty()) return change;
     Bands added{change.added}, removed{change.removed};
     const auto cut_row = [&](std::size_t y, bool whole_row) {
         o.before = o.runs[y];

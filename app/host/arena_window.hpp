@@ -175,7 +175,7 @@ struct Outline {
     std::vector<std::uint8_t> strongest;                                    // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
     OutlineChange change;             // what the last call changed
-    std::vector<std::int32_t> touched;  // the rows whose alpha the last call found changed
+    std::vector<std::int32_t> touched;  // the rows the last call found a pixel gone across the cut in
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
     std::vector<std::pair<std::int32_t, std::int32_t>> spare, before, joined, left;  // scratch: runs
     std::vector<Rect> rects;          // the last whole outline given
@@ -184,8 +184,8 @@ struct Outline {
 // Brings `outline` up to the outline of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)` and
 // tells how it changed. When `outline` was last brought up to date with the same frame but for the
 // pixels of `changed` (as `update_surface` gives them), only the rows of `changed` are read, and in
-// them only its columns, and of those only the rows whose alpha changed are cut again (every row when
-// the cut moved); nothing more when no alpha changed there. Otherwise (it holds nothing, another size
+// them only its columns, and of those only the rows where a pixel's alpha went across the cut are cut
+// again (every row when the cut moved); nothing more when no alpha changed there. Otherwise (it holds nothing, another size
 // or the other kind of cut) every row is read, and the change is `whole`. `forget` makes it start
 // again. The change is kept in the outline until the next call.
 const OutlineChange& update_outline(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,

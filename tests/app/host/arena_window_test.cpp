@@ -483,8 +483,8 @@ TEST(FrameBytes, TheKeptOutlineReadsAgainOnlyAroundTheColumnsThatChanged) {
 }
 
 // The change the kept outline gives from one frame to the next: only the rows whose outline changed,
-// what joined it and what left it, and nothing at all when no pixel's alpha changed (a colour changed,
-// or an alpha that stays on the same side of the cut). Each step is one frame after the last on one kept
+// what joined it and what left it, and no row cut again when no pixel's alpha went across the cut (a
+// colour changed, an alpha that stays on the same side of it, faint pixels under it). Each step is one frame after the last on one kept
 // outline, told where it differs from the last as `update_surface` tells it; the whole outline is
 // checked against the frame's own, and the change against the outlines before and after.
 TEST(FrameBytes, TheKeptOutlineTellsWhatJoinedAndWhatLeftItInTheRowsThatChanged) {
@@ -498,7 +498,7 @@ TEST(FrameBytes, TheKeptOutlineTellsWhatJoinedAndWhatLeftItInTheRowsThatChanged)
     struct Step {
         const char* name;
         std::vector<std::uint8_t> rgba;
-        bool alpha_changed;  // else no row is cut again
+        bool cut_again;  // a pixel went across the cut: its rows are cut again
         int rows_sent;       // the rows that the change touches; none: the outline stays as it was
     };
     //                       0123456789012345
@@ -509,11 +509,11 @@ TEST(FrameBytes, TheKeptOutlineTellsWhatJoinedAndWhatLeftItInTheRowsThatChanged)
         {"an alpha changes on the same side of the cut",
          frame({"                ", "  #o##          ", "  ####    ##    ", "          ##    ", "################",
                 "################"}, 7),
-         true, 0},
+         false, 0},
         {"faint pixels come, under the cut",
          frame({"   xx           ", "  #o##          ", "  ####    ##    ", "          ##    ", "################",
                 "################"}, 7),
-         true, 0},
+         false, 0},
         {"the block moves right by one: in its rows a pixel joins and one leaves",
          frame({"   xx           ", "   #o##         ", "   ####   ##    ", "          ##    ", "################",
                 "################"}, 7),
@@ -561,7 +561,7 @@ TEST(FrameBytes, TheKeptOutlineTellsWhatJoinedAndWhatLeftItInTheRowsThatChanged)
             // (Under alpha 1 the faint pixels and the falling cut change the outline too.)
             if (!cut) continue;
             EXPECT_EQ(change.same(), st.rows_sent == 0);
-            EXPECT_EQ(!outline.touched.empty(), st.alpha_changed) << "the rows cut again";
+            EXPECT_EQ(!outline.touched.empty(), st.cut_again) << "the rows cut again";
             std::vector<bool> sent(H, false);
             for (const auto* list : {&change.added, &change.removed})
                 for (const Rect& r : *list)
