@@ -685,9 +685,8 @@ private:
     // before the picture is drawn: what joins it shows what the screen showed there until then, and
     // what leaves it shows what lies beneath, as the new frame does.
     // Only the rows whose outline changed are sent (see `follow`): what joined the outline is added to a
-    // shape before what left it is taken away, so that no pixel of the old outline and the new one is
-    // cut away on the way, and a shape the manager copied from the grown window ends at the new outline
-    // all the same.
+    // shape before what left it is taken away, so that no pixel both outlines hold is cut away on the
+    // way, and a shape the manager copied from the grown window ends at the new outline all the same.
     void cut_and_draw(const arena_window::RowBand& changed) {
         const std::uint8_t least_before = outline_.least;
         const arena_window::OutlineChange& change = reshape(changed, true);
