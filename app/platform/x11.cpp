@@ -664,8 +664,9 @@ private:
         } else {
             XShapeCombineMask(d_, w_, ShapeInput, 0, 0, None, ShapeSet);  // input follows the outline
             const arena_window::OutlineChange& change = reshape({}, true);  // forgotten: the whole outline
-            follow(w_, ShapeBounding, change, Follow::Take);
-            if (frame_ != w_ && frame_fits_) follow(frame_, ShapeBounding, change, Follow::Take);
+            const std::vector<arena_window::Rect>& whole = arena_window::outline_rects(outline_);
+            follow(w_, ShapeBounding, change, Follow::Take, whole);
+            if (frame_ != w_ && frame_fits_) follow(frame_, ShapeBounding, change, Follow::Take, whole);
             draw(0, 0, width_, height_);
         }
     }
@@ -673,7 +674,7 @@ private:
     // Blended: clicks pass through the pixels that show nothing, as through a layered window's.
     void set_input_shape(const arena_window::RowBand& changed) {
         const arena_window::OutlineChange& change = reshape(changed, false);
-        if (!change.same()) follow(w_, ShapeInput, change, Follow::Take);
+        if (!change.same()) follow(w_, ShapeInput, change, Follow::Take, arena_window::outline_rects(outline_));
     }
 
     // Cut: the new outline and the changed pixels. In the window manager's frame, the window
@@ -684,9 +685,10 @@ private:
     // frame or the new one, pixel by pixel, at every moment. Alone, the window takes the new outline
     // before the picture is drawn: what joins it shows what the screen showed there until then, and
     // what leaves it shows what lies beneath, as the new frame does.
-    // Only the rows whose outline changed are sent (see `follow`): what joined the outline is added to a
-    // shape before what left it is taken away, so that no pixel both outlines hold is cut away on the
-    // way, and a shape the manager copied from the grown window ends at the new outline all the same.
+    // Only the rows whose outline changed are sent, or the whole outline where that is fewer bytes (see
+    // `follow`): what joined the outline is added to a shape before what left it is taken away, so that
+    // no pixel both outlines hold is cut away on the way, and a shape the manager copied from the grown
+    // window ends at the new outline all the same.
     void cut_and_draw(const arena_window::RowBand& changed) {
         const std::uint8_t least_before = outline_.least;
         const arena_window::OutlineChange& change = reshape(changed, true);
@@ -703,18 +705,19 @@ private:
         // memory, normally sent in one write) is not told either; it shows again once its pixels change.
         const bool all = outline_.least != least_before;
         XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
+        const std::vector<arena_window::Rect>& whole = arena_window::outline_rects(outline_);
         if (framed) {
-            follow(w_, ShapeBounding, change, Follow::Grow);
-            follow(frame_, ShapeBounding, change, Follow::Take);
+            follow(w_, ShapeBounding, change, Follow::Grow, whole);
+            follow(frame_, ShapeBounding, change, Follow::Take, whole);
         } else {
-            follow(w_, ShapeBounding, change, Follow::Take);
+            follow(w_, ShapeBounding, change, Follow::Take, whole);
         }
         if (all) draw(0, 0, width_, height_);
         else draw_boxes();
         XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
-            follow(w_, ShapeBounding, change, Follow::Shrink);
-            follow(frame_, ShapeBounding, change, Follow::Shrink);
+            follow(w_, ShapeBounding, change, Follow::Shrink, whole);
+            follow(frame_, ShapeBounding, change, Follow::Shrink, whole);
         }
     }
 
@@ -729,13 +732,25 @@ private:
     // How a shape follows a change of the outline: by the pixels that joined it (Grow), by those that
     // left it (Shrink), or both, in that order (Take). Sent as a change of the rows whose outline
     // changed, which brings any shape that lay between the old outline and the old and new together
-    // to the new outline (Take), or one that held both to the new (Shrink). With no outline to change
-    // from, the whole outline is added (Grow) or set (Shrink, Take).
+    // to the new outline (Take), or one that held both to the new (Shrink); or, where the whole outline
+    // is fewer bytes, as the whole outline set at once, which brings any shape to it. With no outline
+    // to change from, the whole outline is added (Grow) or set (Shrink, Take).
     enum class Follow : std::uint8_t { Grow, Shrink, Take };
-    void follow(Window w, int kind, const arena_window::OutlineChange& change, Follow how) {
+    // `whole`: the whole outline (`arena_window::outline_rects`).
+    void follow(Window w, int kind, const arena_window::OutlineChange& change, Follow how,
+                const std::vector<arena_window::Rect>& whole) {
         if (change.whole) {
-            send_shape(w, kind, how == Follow::Grow ? ShapeUnion : ShapeSet, arena_window::outline_rects(outline_));
+            send_shape(w, kind, how == Follow::Grow ? ShapeUnion : ShapeSet, whole);
             return;
+        }
+        if (how != Follow::Grow) {
+            // A request is 16 bytes, and 8 more a rectangle.
+            const std::size_t joined = how == Follow::Take ? change.added.size() : 0, left = change.removed.size();
+            const std::size_t requests = (joined > 0 ? 1 : 0) + (left > 0 ? 1 : 0);
+            if (2 + whole.size() <= 2 * requests + joined + left) {
+                send_shape(w, kind, ShapeSet, whole);
+                return;
+            }
         }
         if (how != Follow::Shrink) send_shape(w, kind, ShapeUnion, change.added);
         if (how != Follow::Grow) send_shape(w, kind, ShapeSubtract, change.removed);
