@@ -473,52 +473,160 @@ void splice_runs(const std::uint8_t* row, std::int32_t w, std::int32_t x0, std::
 
 }  // namespace
 
-const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w,
-                                         std::int32_t h, const RowBand& changed, bool cut) {
-    const auto rows = static_cast<std::size_t>(std::max(h, 0));
-    std::vector<Rect>& out = o.rects;
+namespace {
+
+// The parts of the runs `a` that the runs `b` do not cover, into `out` (each sorted, runs apart).
+void runs_minus(const Runs& a, const Runs& b, Runs& out) {
     out.clear();
-    if (w <= 0 || rgba.size() != rows * static_cast<std::size_t>(w) * 4) return out;
-    const bool kept =
-        o.least != 0 && o.cut == cut && o.width == w && o.strongest.size() == rows && o.runs.size() == rows;
-    std::size_t first = kept ? std::min(changed.first, rows) : 0, end = kept ? std::min(changed.end, rows) : rows;
-    // Within the rows that changed, only these columns did.
-    const auto x0 = kept ? static_cast<std::int32_t>(std::min<std::size_t>(changed.left, static_cast<std::size_t>(w))) : 0;
-    const auto x1 = kept ? static_cast<std::int32_t>(std::min<std::size_t>(changed.right, static_cast<std::size_t>(w))) : w;
-    o.strongest.resize(rows);
-    o.runs.resize(rows);
-    const auto row_of = [&](std::size_t y) { return rgba.data() + y * static_cast<std::size_t>(w) * 4; };
+    std::size_t j = 0;
+    for (auto [x, stop] : a) {
+        while (j < b.size() && b[j].second <= x) ++j;
+        for (std::size_t k = j; x < stop; ++k) {
+            if (k == b.size() || b[k].first >= stop) {
+                out.emplace_back(x, stop);
+                break;
+            }
+            if (b[k].first > x) out.emplace_back(x, b[k].first);
+            x = std::max(x, b[k].second);
+        }
+    }
+}
+
+// Rectangles of rows of runs handed over one row at a time, by rising y: a row with the same runs as the
+// row right above it grows that row's rectangles.
+struct Bands {
+    std::vector<Rect>& out;
+    std::int32_t last_y = -2;  // the row handed over last, when it had runs
+    std::size_t band = 0;      // where its rectangles begin in `out`
+
+    void row(std::int32_t y, const Runs& runs) {
+        if (runs.empty()) return;
+        const auto same = [&] {
+            if (y != last_y + 1 || out.size() - band != runs.size()) return false;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                if (out[band + i].x != runs[i].first || out[band + i].x + out[band + i].w != runs[i].second)
+                    return false;
+            return true;
+        };
+        last_y = y;
+        if (same()) {
+            for (std::size_t i = band; i < out.size(); ++i) ++out[i].h;
+            return;
+        }
+        band = out.size();
+        for (const auto& [x, stop] : runs) out.push_back({x, y, stop - x, 1});
+    }
+};
+
+}  // namespace
+
+const OutlineChange& update_outline(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w, std::int32_t h,
+                                    const RowBand& changed, bool cut) {
+    OutlineChange& change = o.change;
+    change.whole = false;
+    change.added.clear();
+    change.removed.clear();
+    const auto rows = static_cast<std::size_t>(std::max(h, 0));
+    const auto width = static_cast<std::size_t>(std::max(w, 0));
+    if (w <= 0 || rgba.size() != rows * width * 4) {  // no frame: nothing is kept of the last one either
+        forget(o);
+        change.whole = true;
+        return change;
+    }
+    const auto row_of = [&](std::size_t y) { return rgba.data() + y * width * 4; };
+    const bool kept = o.least != 0 && o.cut == cut && o.width == w && o.strongest.size() == rows &&
+                      o.runs.size() == rows && o.alpha.size() == rows * width;
+    o.cut = cut;
+    o.width = w;
+    if (!kept) {
+        o.alpha.resize(rows * width);
+        o.strongest.resize(rows);
+        o.runs.resize(rows);
+        unsigned strongest = 0;
+        for (std::size_t y = 0; y < rows; ++y) {
+            const std::uint8_t* px = row_of(y);
+            std::uint8_t* a = o.alpha.data() + y * width;
+            unsigned most = 0;
+            for (std::size_t x = 0; x < width; ++x) most = std::max<unsigned>(most, a[x] = px[4 * x + 3]);
+            o.strongest[y] = static_cast<std::uint8_t>(most);
+            strongest = std::max(strongest, most);
+        }
+        o.least = cut ? static_cast<std::uint8_t>((strongest + 3) / 2) : 1;
+        for (std::size_t y = 0; y < rows; ++y) row_runs(row_of(y), w, o.least, o.bits, o.runs[y]);
+        change.whole = true;
+        return change;
+    }
+
+    // The rows where an alpha changed within the columns that changed, and their strongest alpha: what
+    // did not change is no stronger than the row's strongest was, so a changed span at least that strong
+    // holds the row's strongest, else the whole row is looked at. A row needs cutting again only where
+    // a pixel went from one side of the cut to the other, unless the cut moves.
+    const std::size_t first = std::min(changed.first, rows), end = std::min(changed.end, rows);
+    const std::size_t x0 = std::min(changed.left, width), x1 = std::min(changed.right, width);
+    const unsigned was_least = o.least;
+    bool any = false;
+    o.touched.clear();
+    for (std::size_t y = first; y < end && x0 < x1; ++y) {
+        const std::uint8_t* px = row_of(y) + 4 * x0;
+        std::uint8_t* a = o.alpha.data() + y * width + x0;
+        unsigned differ = 0, crossed = 0, most = 0;
+        for (std::size_t x = 0; x < x1 - x0; ++x) {
+            const unsigned v = px[4 * x + 3], before = a[x];
+            differ |= v ^ before;
+            crossed |= static_cast<unsigned>(v >= was_least) ^ static_cast<unsigned>(before >= was_least);
+            a[x] = static_cast<std::uint8_t>(v);
+            most = std::max(most, v);
+        }
+        if (differ == 0) continue;
+        any = true;
+        if (crossed != 0) o.touched.push_back(static_cast<std::int32_t>(y));
+        if (!cut) continue;
+        if (most < o.strongest[y]) most = *std::max_element(a - x0, a - x0 + width);
+        o.strongest[y] = static_cast<std::uint8_t>(most);
+    }
+    if (!any) return change;
 
     std::uint8_t least = 1;
     if (cut) {
-        for (std::size_t y = first; y < end; ++y) {
-            // What did not change is no stronger than the row's strongest was: a changed span at least
-            // that strong is the row's strongest, else the whole row is read.
-            if (kept && x0 < x1) {
-                const auto span = static_cast<std::uint8_t>(
-                    strongest_alpha({row_of(y) + 4 * static_cast<std::size_t>(x0), 4 * static_cast<std::size_t>(x1 - x0)}));
-                if (span >= o.strongest[y]) {
-                    o.strongest[y] = span;
-                    continue;
-                }
-            }
-            o.strongest[y] = static_cast<std::uint8_t>(strongest_alpha({row_of(y), static_cast<std::size_t>(w) * 4}));
-        }
         unsigned strongest = 0;
         for (const std::uint8_t s : o.strongest) strongest = std::max<unsigned>(strongest, s);
         least = static_cast<std::uint8_t>((strongest + 3) / 2);
     }
-    if (least != o.least || !kept) {  // a new cut: every row again, whole
-        for (std::size_t y = 0; y < rows; ++y) row_runs(row_of(y), w, least, o.bits, o.runs[y]);
+    if (least == o.least && o.touched.empty()) return change;
+    Bands added{change.added}, removed{change.removed};
+    const auto cut_row = [&](std::size_t y, bool whole_row) {
+        o.before = o.runs[y];
+        if (whole_row) {
+            row_runs(row_of(y), w, least, o.bits, o.runs[y]);
+        } else {
+            splice_runs(row_of(y), w, static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x1), least, o.bits,
+                        o.runs[y], o.spare);
+        }
+        if (o.runs[y] == o.before) return;
+        runs_minus(o.runs[y], o.before, o.joined);
+        runs_minus(o.before, o.runs[y], o.left);
+        added.row(static_cast<std::int32_t>(y), o.joined);
+        removed.row(static_cast<std::int32_t>(y), o.left);
+    };
+    if (least != o.least) {  // a new cut: every row again, whole
+        for (std::size_t y = 0; y < rows; ++y) cut_row(y, true);
     } else {
-        for (std::size_t y = first; y < end; ++y)
-            if (x0 < x1) splice_runs(row_of(y), w, x0, x1, least, o.bits, o.runs[y], o.spare);
+        for (const std::int32_t y : o.touched) cut_row(static_cast<std::size_t>(y), false);
     }
-    o.cut = cut;
     o.least = least;
-    o.width = w;
-    merge_rows(o.runs, out);
-    return out;
+    return change;
+}
+
+const std::vector<Rect>& outline_rects(Outline& o) {
+    o.rects.clear();
+    if (o.least != 0) merge_rows(o.runs, o.rects);
+    return o.rects;
+}
+
+const std::vector<Rect>& outline_rects(Outline& o, std::span<const std::uint8_t> rgba, std::int32_t w,
+                                         std::int32_t h, const RowBand& changed, bool cut) {
+    update_outline(o, rgba, w, h, changed, cut);
+    return outline_rects(o);
 }
 
 Rect scale_rect(const Rect& r, std::uint32_t scale) {

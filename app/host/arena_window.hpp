@@ -7,7 +7,7 @@
 //     frame may have changed (`damage::Change`), in a few rectangles;
 //   - `opaque_rects` and `shape_alpha`: the pixels that make up the window's shape where the system
 //     needs one (X11: the input region, and without a compositor also the picture's outline);
-//     `Outline` and `outline_rects` keep them from frame to frame;
+//     `Outline` and `update_outline` keep them from frame to frame and tell how they changed;
 //   - `ArenaWindow` and `open`, `list_monitors`, `primary_work_area`, `place`: the platform edge,
 //     implemented by win32 on Windows and by x11 on Linux, chosen at build time.
 // When frames are made and what the events do belong to the host loop; where the window goes is host.
@@ -154,24 +154,46 @@ std::uint8_t shape_alpha(std::span<const std::uint8_t> rgba);
 // this way are those of the enlarged frame, found at a fraction of the cost.
 Rect scale_rect(const Rect& r, std::uint32_t scale);
 
+// How the outline changed with a frame: the pixels that joined it and those that left it, found in the
+// rows whose outline changed, as rectangles in the order of `opaque_rects` (by y, then x, bands not
+// overlapping). `whole`: there was no outline to change (nothing kept, another size or the other kind
+// of cut), and only the whole outline tells the new one.
+struct OutlineChange {
+    bool whole = false;
+    std::vector<Rect> added, removed;
+    bool same() const { return !whole && added.empty() && removed.empty(); }
+};
+
 // The outline of the frame shown, kept from one frame to the next so that only the pixels that changed
-// are read again: each row's strongest alpha and its runs at the cut they were found with.
+// are read again: the frame's alpha, each row's strongest alpha and its runs at the cut they were found
+// with.
 struct Outline {
     bool cut = false;        // the cut is `shape_alpha` of the frame, else alpha 1
     std::uint8_t least = 0;  // the alpha the runs were found with; 0: nothing kept
     std::int32_t width = 0;  // of the frame
+    std::vector<std::uint8_t> alpha;                                        // by row, `width` each
     std::vector<std::uint8_t> strongest;                                    // by row
     std::vector<std::vector<std::pair<std::int32_t, std::int32_t>>> runs;  // by row: x, end
+    OutlineChange change;             // what the last call changed
+    std::vector<std::int32_t> touched;  // the rows the last call found a pixel gone across the cut in
     std::vector<std::uint64_t> bits;  // scratch: a row's strong pixels
-    std::vector<std::pair<std::int32_t, std::int32_t>> spare;  // scratch: a row's new runs
-    std::vector<Rect> rects;          // the last rectangles given
+    std::vector<std::pair<std::int32_t, std::int32_t>> spare, before, joined, left;  // scratch: runs
+    std::vector<Rect> rects;          // the last whole outline given
 };
 
-// The rectangles of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)`, worked out again from the
-// rows of `changed` alone, and in them mostly from its columns, when `outline` was last brought up to
-// date with the same frame but for those pixels (as `update_surface` gives them); from every row when
-// it holds nothing, another size or the other kind of cut. `forget` makes it start again. The rectangles are kept in the outline until the
-// next call.
+// Brings `outline` up to the outline of `opaque_rects(rgba, w, h, cut ? shape_alpha(rgba) : 1)` and
+// tells how it changed. When `outline` was last brought up to date with the same frame but for the
+// pixels of `changed` (as `update_surface` gives them), only the rows of `changed` are read, and in
+// them only its columns, and of those only the rows where a pixel's alpha went across the cut are cut
+// again (every row when the cut moved); nothing more when no alpha changed there. Otherwise (it holds nothing, another size
+// or the other kind of cut) every row is read, and the change is `whole`. `forget` makes it start
+// again. The change is kept in the outline until the next call.
+const OutlineChange& update_outline(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,
+                                    std::int32_t h, const RowBand& changed, bool cut);
+// The whole outline as `update_outline` last left it, as rectangles, kept in the outline until the next
+// call.
+const std::vector<Rect>& outline_rects(Outline& outline);
+// `update_outline`, then the whole outline.
 const std::vector<Rect>& outline_rects(Outline& outline, std::span<const std::uint8_t> rgba, std::int32_t w,
                                          std::int32_t h, const RowBand& changed, bool cut);
 inline void forget(Outline& outline) { outline.least = 0; }

@@ -330,7 +330,6 @@ public:
         height_ = frame_h(scale);
         pixels_.clear();  // the next present fills the new size
         shown_ = {};
-        shape_.clear();
         look_ = Look::Unset;
         // Nothing is shown until the next frame, as after opening.
         XShapeCombineRectangles(d_, w_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
@@ -647,7 +646,8 @@ private:
         frame_offset_ = {x, y};
         frame_fits_ = x == 0 && y == 0 && static_cast<std::int32_t>(w) == width_ &&
                       static_cast<std::int32_t>(h) == height_;
-        if (look_ == Look::Cut && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
+        if (look_ == Look::Cut && frame_fits_)
+            send_shape(frame_, ShapeBounding, ShapeSet, arena_window::outline_rects(outline_));
     }
 
     Look wanted_look() const { return composited_ ? Look::Blended : Look::Cut; }
@@ -655,7 +655,6 @@ private:
     // Cuts the window for the look it needs now and shows the whole frame.
     void apply_look() {
         look_ = wanted_look();
-        shape_.clear();
         arena_window::forget(outline_);
         if (look_ == Look::Blended) {
             XShapeCombineMask(d_, w_, ShapeBounding, 0, 0, None, ShapeSet);  // the whole rectangle
@@ -664,16 +663,18 @@ private:
             set_input_shape({});
         } else {
             XShapeCombineMask(d_, w_, ShapeInput, 0, 0, None, ShapeSet);  // input follows the outline
-            reshape({}, true);
-            set_shape(w_, ShapeBounding, ShapeSet);
-            if (frame_ != w_ && frame_fits_) set_shape(frame_, ShapeBounding, ShapeSet);
+            const arena_window::OutlineChange& change = reshape({}, true);  // forgotten: the whole outline
+            const std::vector<arena_window::Rect>& whole = arena_window::outline_rects(outline_);
+            follow(w_, ShapeBounding, change, Follow::Take, whole);
+            if (frame_ != w_ && frame_fits_) follow(frame_, ShapeBounding, change, Follow::Take, whole);
             draw(0, 0, width_, height_);
         }
     }
 
     // Blended: clicks pass through the pixels that show nothing, as through a layered window's.
     void set_input_shape(const arena_window::RowBand& changed) {
-        if (reshape(changed, false)) set_shape(w_, ShapeInput, ShapeSet);
+        const arena_window::OutlineChange& change = reshape(changed, false);
+        if (!change.same()) follow(w_, ShapeInput, change, Follow::Take, arena_window::outline_rects(outline_));
     }
 
     // Cut: the new outline and the changed pixels. In the window manager's frame, the window
@@ -681,10 +682,17 @@ private:
     // it uncovers is the window's, whose background is left alone), then the picture is drawn, then the
     // window takes the outline too, and the frame once more in case the manager copied the grown one
     // in between. So the frame's outline never reaches past the window's, and the screen shows the old
-    // frame or the new one, pixel by pixel, at every moment.
+    // frame or the new one, pixel by pixel, at every moment. Alone, the window takes the new outline
+    // before the picture is drawn: what joins it shows what the screen showed there until then, and
+    // what leaves it shows what lies beneath, as the new frame does.
+    // Only the rows whose outline changed are sent, or the whole outline where that is fewer bytes (see
+    // `follow`): what joined the outline is added to a shape before what left it is taken away, so that
+    // no pixel both outlines hold is cut away on the way, and a shape the manager copied from the grown
+    // window ends at the new outline all the same.
     void cut_and_draw(const arena_window::RowBand& changed) {
         const std::uint8_t least_before = outline_.least;
-        if (!reshape(changed, true)) {
+        const arena_window::OutlineChange& change = reshape(changed, true);
+        if (change.same()) {
             draw_boxes();
             return;
         }
@@ -697,42 +705,68 @@ private:
         // memory, normally sent in one write) is not told either; it shows again once its pixels change.
         const bool all = outline_.least != least_before;
         XSelectInput(d_, w_, WINDOW_EVENTS & ~ExposureMask);
+        const std::vector<arena_window::Rect>& whole = arena_window::outline_rects(outline_);
         if (framed) {
-            set_shape(w_, ShapeBounding, ShapeUnion);
-            set_shape(frame_, ShapeBounding, ShapeSet);
+            follow(w_, ShapeBounding, change, Follow::Grow, whole);
+            follow(frame_, ShapeBounding, change, Follow::Take, whole);
         } else {
-            set_shape(w_, ShapeBounding, ShapeSet);
+            follow(w_, ShapeBounding, change, Follow::Take, whole);
         }
         if (all) draw(0, 0, width_, height_);
         else draw_boxes();
         XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
-            set_shape(w_, ShapeBounding, ShapeSet);
-            set_shape(frame_, ShapeBounding, ShapeSet);
+            follow(w_, ShapeBounding, change, Follow::Shrink, whole);
+            follow(frame_, ShapeBounding, change, Follow::Shrink, whole);
         }
     }
 
-    // Brings `shape_` to the outline of the frame shown in window pixels: the pixels strong enough to
-    // show without a compositor (`cut`), else every pixel not transparent. `changed`: the frame's rows
-    // that changed since the outline was last asked for. Whether the shape changed.
-    bool reshape(const arena_window::RowBand& changed, bool cut) {
+    // Brings the outline up to the frame shown and gives how it changed: the pixels strong enough to
+    // show without a compositor (`cut`), else every pixel not transparent. `changed`: the frame's pixels
+    // that changed since the outline was last brought up to date.
+    const arena_window::OutlineChange& reshape(const arena_window::RowBand& changed, bool cut) {
         const auto rows = static_cast<std::int32_t>(shown_.rgba.size() / (host::FRAME_W * 4));
-        const auto& rects = arena_window::outline_rects(outline_, shown_.rgba, host::FRAME_W, rows, changed, cut);
-        const auto scale = static_cast<std::uint32_t>(width_ / host::FRAME_W);
-        const auto same = [&](const arena_window::Rect& r, const arena_window::Rect& shown) {
-            return arena_window::scale_rect(r, scale) == shown;
-        };
-        if (std::equal(rects.begin(), rects.end(), shape_.begin(), shape_.end(), same)) return false;
-        shape_.clear();
-        for (const arena_window::Rect& r : rects) shape_.push_back(arena_window::scale_rect(r, scale));
-        return true;
+        return arena_window::update_outline(outline_, shown_.rgba, host::FRAME_W, rows, changed, cut);
     }
 
-    void set_shape(Window w, int kind, int op) {
+    // How a shape follows a change of the outline: by the pixels that joined it (Grow), by those that
+    // left it (Shrink), or both, in that order (Take). Sent as a change of the rows whose outline
+    // changed, which brings any shape that lay between the old outline and the old and new together
+    // to the new outline (Take), or one that held both to the new (Shrink); or, where the whole outline
+    // is fewer bytes, as the whole outline set at once, which brings any shape to it. With no outline
+    // to change from, the whole outline is added (Grow) or set (Shrink, Take).
+    enum class Follow : std::uint8_t { Grow, Shrink, Take };
+    // `whole`: the whole outline (`arena_window::outline_rects`).
+    void follow(Window w, int kind, const arena_window::OutlineChange& change, Follow how,
+                const std::vector<arena_window::Rect>& whole) {
+        if (change.whole) {
+            send_shape(w, kind, how == Follow::Grow ? ShapeUnion : ShapeSet, whole);
+            return;
+        }
+        if (how != Follow::Grow) {
+            // A request is 16 bytes, and 8 more a rectangle.
+            const std::size_t joined = how == Follow::Take ? change.added.size() : 0, left = change.removed.size();
+            const std::size_t requests = (joined > 0 ? 1 : 0) + (left > 0 ? 1 : 0);
+            if (2 + whole.size() <= 2 * requests + joined + left) {
+                send_shape(w, kind, ShapeSet, whole);
+                return;
+            }
+        }
+        if (how != Follow::Shrink) send_shape(w, kind, ShapeUnion, change.added);
+        if (how != Follow::Grow) send_shape(w, kind, ShapeSubtract, change.removed);
+    }
+
+    // Combines the frame's rectangles `rects`, enlarged to window pixels, into a shape of `w` with `op`;
+    // nothing for no rectangles unless they set the shape.
+    void send_shape(Window w, int kind, int op, const std::vector<arena_window::Rect>& rects) {
+        if (rects.empty() && op != ShapeSet) return;
+        const auto scale = static_cast<std::uint32_t>(width_ / host::FRAME_W);
         x_rects_.clear();
-        for (const arena_window::Rect& r : shape_)
+        for (const arena_window::Rect& frame_rect : rects) {
+            const arena_window::Rect r = arena_window::scale_rect(frame_rect, scale);
             x_rects_.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.w),
                                 static_cast<unsigned short>(r.h)});
+        }
         XShapeCombineRectangles(d_, w, kind, 0, 0, x_rects_.data(), static_cast<int>(x_rects_.size()), op, YXBanded);
     }
 
@@ -879,12 +913,11 @@ private:
     std::vector<arena_window::Rect> boxes_;  // the rectangles of it that the last frame changed
     Shm shm_;
     Enlarger enlarger_;
-    // The look and the shape given to the window for the frame shown (bounding for Cut, input for
-    // Blended), in window pixels.
+    // The look given to the window for the frame shown, and the outline its shape follows (bounding for
+    // Cut, input for Blended).
     Look look_ = Look::Unset;
-    std::vector<arena_window::Rect> shape_;
-    arena_window::Outline outline_;     // of the frame shown, kept for `shape_`
-    std::vector<XRectangle> x_rects_;  // scratch: `shape_` for the server
+    arena_window::Outline outline_;
+    std::vector<XRectangle> x_rects_;  // scratch: rectangles for the server
     Atom cm_selection_ = None;  // owned by the compositing manager of the screen
     int xfixes_events_ = -1;
     bool composited_ = false;

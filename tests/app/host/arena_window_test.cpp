@@ -292,6 +292,44 @@ std::vector<std::uint8_t> small_frame(std::uint8_t seed) {
     return f;
 }
 
+// The pixels of a w by h picture that rectangles cover, one flag each.
+std::vector<bool> covered(const std::vector<Rect>& rects, std::int32_t w, std::int32_t h) {
+    std::vector<bool> m(static_cast<std::size_t>(std::max(w, 0) * std::max(h, 0)), false);
+    for (const Rect& r : rects)
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) m[static_cast<std::size_t>(y * w + x)] = true;
+    return m;
+}
+
+// Whether rectangles come as a shape request may say they do (YXBanded): by y, then x; the rectangles of
+// a band share their rows and lie apart, and bands do not overlap.
+bool banded(const std::vector<Rect>& rects) {
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const Rect& a = rects[i - 1];
+        const Rect& b = rects[i];
+        const bool same_band = a.y == b.y && a.h == b.h && a.x + a.w <= b.x;
+        if (!same_band && b.y < a.y + a.h) return false;
+    }
+    return true;
+}
+
+// Checks a change of the outline from `before` (the whole outline the last frame had) to `after`: it
+// adds only pixels the outline gains and takes away only pixels it loses, so that it brings a shape at
+// the old outline (or between the pixels in both and those in either) to the new one exactly.
+void expect_change(const arena_window::OutlineChange& change, const std::vector<Rect>& before,
+                   const std::vector<Rect>& after, std::int32_t w, std::int32_t h) {
+    EXPECT_FALSE(change.whole);
+    EXPECT_TRUE(banded(change.added));
+    EXPECT_TRUE(banded(change.removed));
+    const std::vector<bool> was = covered(before, w, h), is = covered(after, w, h);
+    const std::vector<bool> joined = covered(change.added, w, h), left = covered(change.removed, w, h);
+    int wrong = 0;
+    for (std::size_t p = 0; p < was.size(); ++p)
+        wrong += (joined[p] != (is[p] && !was[p])) + (left[p] != (was[p] && !is[p]));
+    EXPECT_EQ(wrong, 0) << "pixels added or taken away that the outline did not gain or lose";
+    EXPECT_EQ(change.same(), before == after);
+}
+
 }  // namespace
 
 // The outline kept from frame to frame reads again only the rows that changed, and gives what the
@@ -321,8 +359,12 @@ TEST(FrameBytes, TheKeptOutlineFollowsTheFramesRowsThatChanged) {
         if (step == 45) f.assign(f.size(), 0);
         const arena_window::RowBand band = arena_window::update_surface(shown, f, W, 1, surface);
         const bool cut = step < 20 || step >= 40;
+        const std::vector<Rect> before = arena_window::outline_rects(outline);
+        const bool kept = step != 0 && step != 20 && step != 40;  // else another kind of cut: the whole outline
         EXPECT_EQ(arena_window::outline_rects(outline, f, W, H, band, cut),
                   arena_window::opaque_rects(f, W, H, cut ? arena_window::shape_alpha(f) : 1));
+        if (kept) expect_change(outline.change, before, arena_window::outline_rects(outline), W, H);
+        else EXPECT_TRUE(outline.change.whole);
         frame = std::move(f);
     }
     arena_window::forget(outline);
@@ -437,6 +479,95 @@ TEST(FrameBytes, TheKeptOutlineReadsAgainOnlyAroundTheColumnsThatChanged) {
         // Rows said to change with no columns: nothing of them changed.
         EXPECT_EQ(arena_window::outline_rects(outline, last, W, H, {0, H, 5, 5}, cut),
                   arena_window::opaque_rects(last, W, H, cut ? arena_window::shape_alpha(last) : 1));
+    }
+}
+
+// The change the kept outline gives from one frame to the next: only the rows whose outline changed,
+// what joined it and what left it, and no row cut again when no pixel's alpha went across the cut (a
+// colour changed, an alpha that stays on the same side of it, faint pixels under it). Each step is one frame after the last on one kept
+// outline, told where it differs from the last as `update_surface` tells it; the whole outline is
+// checked against the frame's own, and the change against the outlines before and after.
+TEST(FrameBytes, TheKeptOutlineTellsWhatJoinedAndWhatLeftItInTheRowsThatChanged) {
+    constexpr std::int32_t W = 16, H = 6;
+    // Frames whose pixels '#', 'o', ... have the colour of `colour`: 1 the usual one, else another.
+    const auto frame = [](std::vector<const char*> rows, std::uint8_t colour = 1) {
+        std::vector<std::uint8_t> f = alpha_frame(std::move(rows), W);
+        for (std::size_t p = 0; p < f.size(); p += 4) f[p] = colour;
+        return f;
+    };
+    struct Step {
+        const char* name;
+        std::vector<std::uint8_t> rgba;
+        bool cut_again;  // a pixel went across the cut: its rows are cut again
+        int rows_sent;       // the rows that the change touches; none: the outline stays as it was
+    };
+    //                       0123456789012345
+    const std::vector<const char*> start = {"                ", "  ####          ", "  ####    ##    ",
+                                            "          ##    ", "################", "################"};
+    const std::vector<Step> steps = {
+        {"a colour changes, no alpha", frame(start, 7), false, 0},
+        {"an alpha changes on the same side of the cut",
+         frame({"                ", "  #o##          ", "  ####    ##    ", "          ##    ", "################",
+                "################"}, 7),
+         false, 0},
+        {"faint pixels come, under the cut",
+         frame({"   xx           ", "  #o##          ", "  ####    ##    ", "          ##    ", "################",
+                "################"}, 7),
+         false, 0},
+        {"the block moves right by one: in its rows a pixel joins and one leaves",
+         frame({"   xx           ", "   #o##         ", "   ####   ##    ", "          ##    ", "################",
+                "################"}, 7),
+         true, 2},
+        {"the other block moves down by one: its top row leaves, a new row joins",
+         frame({"   xx           ", "   #o##         ", "   ####         ", "          ##    ", "          ##    ",
+                "################"}, 7),
+         true, 2},
+        {"two rows apart gain a pixel in the same column, the row between them keeps its own",
+         frame({"   xx           ", "   #o##       # ", "   ####         ", "          ##  # ", "          ##    ",
+                "################"}, 7),
+         true, 2},
+        {"and lose it again", frame({"   xx           ", "   #o##         ", "   ####         ", "          ##    ",
+                                     "          ##    ", "################"}, 7),
+         true, 2},
+        {"a hole opens in the ground", frame({"   xx           ", "   #o##         ", "   ####         ",
+                                             "          ##    ", "          ##    ", "#####  #########"}, 7),
+         true, 1},
+        {"the strongest falls everywhere: the cut falls and the faint pixels join in a row that did not change",
+         frame({"   xx           ", "   -+--         ", "   ----         ", "          --    ", "          --    ",
+                "-----  ---------"}, 7),
+         true, 1},
+        {"every pixel differs: a new colour everywhere and the ground whole",
+         frame({"   xx           ", "   -+--         ", "   ----         ", "          --    ", "          --    ",
+                "----------------"}, 9),
+         true, 1},
+        {"everything cleared", frame({"", "", "", "", "", ""}, 9), true, 6},
+    };
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "every pixel shown");
+        arena_window::Outline outline;
+        arena_window::Shown shown;
+        std::vector<std::uint8_t> first = frame(start);
+        std::vector<std::uint8_t> surface(arena_window::premultiplied_size(first.size(), W, 1));
+        const arena_window::RowBand all = arena_window::update_surface(shown, first, W, 1, surface);
+        EXPECT_TRUE(arena_window::update_outline(outline, first, W, H, all, cut).whole) << "the first frame";
+        for (const Step& st : steps) {
+            SCOPED_TRACE(st.name);
+            const std::vector<Rect> before = arena_window::outline_rects(outline);
+            const arena_window::RowBand band = arena_window::update_surface(shown, st.rgba, W, 1, surface);
+            const arena_window::OutlineChange& change = arena_window::update_outline(outline, st.rgba, W, H, band, cut);
+            const std::vector<Rect> after = arena_window::outline_rects(outline);
+            EXPECT_EQ(after, arena_window::opaque_rects(st.rgba, W, H, cut ? arena_window::shape_alpha(st.rgba) : 1));
+            expect_change(change, before, after, W, H);
+            // (Under alpha 1 the faint pixels and the falling cut change the outline too.)
+            if (!cut) continue;
+            EXPECT_EQ(change.same(), st.rows_sent == 0);
+            EXPECT_EQ(!outline.touched.empty(), st.cut_again) << "the rows cut again";
+            std::vector<bool> sent(H, false);
+            for (const auto* list : {&change.added, &change.removed})
+                for (const Rect& r : *list)
+                    for (std::int32_t y = r.y; y < r.y + r.h; ++y) sent[static_cast<std::size_t>(y)] = true;
+            EXPECT_EQ(std::count(sent.begin(), sent.end(), true), st.rows_sent);
+        }
     }
 }
 
