@@ -44,7 +44,7 @@ std::string atlas_for(const art::Assets& assets, const world::World& world, cons
 
 void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const anim::Pose& pose,
                    std::int8_t facing, const std::optional<figure::Impact>& impact,
-                   std::optional<std::string_view> only, const figure::HeldLook& held) {
+                   std::optional<std::string_view> only, const figure::HeldLook& held, figure::Parts* parts) {
     const art::Character* c = character_or_fallback(p.assets, atlas);
     if (c == nullptr) {
         out.pixels.assign(paint::ARENA_BYTES, 0);
@@ -57,9 +57,9 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
     }
     if (p.rigs != nullptr)
         p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held,
-                                p.rigs->of(p.assets.skeleton, *c));
+                                p.rigs->of(p.assets.skeleton, *c), parts);
     else
-        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held);
+        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held, parts);
 }
 
 std::int32_t offset_of(Place& p, std::string_view atlas) {

@@ -65,10 +65,11 @@ struct Place {
 };
 
 // A composed figure of an atlas, falling back as `character_or_fallback` does; an empty figure when
-// no character can be found.
+// no character can be found. `parts`: the figure's pieces kept from its last composition (`figure::Parts`).
 void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const anim::Pose& pose,
                    std::int8_t facing, const std::optional<figure::Impact>& impact,
-                   std::optional<std::string_view> only, const figure::HeldLook& held);
+                   std::optional<std::string_view> only, const figure::HeldLook& held,
+                   figure::Parts* parts = nullptr);
 
 // The idle feet offset of an atlas, measured on first use.
 std::int32_t offset_of(Place& p, std::string_view atlas);

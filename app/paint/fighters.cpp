@@ -85,6 +85,7 @@ struct Slot {
     figure::HeldLook look;
     figure::Switches switches;
     figure::Figure figure;
+    figure::Parts parts;  // the figure's pieces, kept from frame to frame where the art cannot change
 
     bool halo_done = false;
     std::vector<std::int32_t> halo;  // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
@@ -798,8 +799,9 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             atlas::posed_of(pass.place, world, atlas, f, i, posed);
             if (!reuse || slot.assets != &pass.place.assets ||
                 !slot.made_from(character, posed, f.facing, pass.place.switches)) {
+                if (slot.assets != &pass.place.assets) slot.parts.forget();
                 atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
-                                     posed.look);
+                                     posed.look, pass.across_frames ? &slot.parts : nullptr);
                 slot.remake(character, posed, f.facing, pass.place.switches);
                 slot.assets = &pass.place.assets;
             }
