@@ -187,7 +187,7 @@ struct Slot {
 // Buffers reused from frame to frame on the painting thread.
 struct Buffers {
     std::vector<Slot> slots;  // by fighter index
-    std::vector<figure::Figure> bones;
+    figure::Figure bone;  // one bone alone, for the spreading glow
     std::vector<float> depth_keys;      // for the fighters' depth order
     std::vector<std::size_t> depth;     // the last pass's depth order
     atlas::Posed posed;                 // the fighter being posed, its storage kept from fighter to fighter
@@ -569,13 +569,12 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
     out.weights.assign(static_cast<std::size_t>(W * H), 0.0f);
     const figure::Impact impact{std::string(strike), impact_scale};
     const float step = paint::glow_spread_step();
-    std::size_t used = 0;
     figure::Area& lit = out.lit;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (dist[i] < 0) continue;
         const float weight = dist[i] == 0 ? 1.25f : std::pow(step, static_cast<float>(dist[i] - 1)) * 0.9375f;
-        if (b.bones.size() <= used) b.bones.emplace_back();
-        figure::Figure& img = b.bones[used++];
+        // Each bone alone, one after the other into the same figure.
+        figure::Figure& img = b.bone;
         atlas::compose_character(c.pass.place, img, c.slot.named.character, pose, c.f.facing, impact, bones[i].id,
                                  figure::NOTHING);
         if (img.area.x1 >= img.area.x0) {

@@ -426,10 +426,10 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 else out.weapon.emplace(paint::ARENA_BYTES, 0);
                 held::held_item(assets, *out.weapon, *grip, face, held, &out.painted);
             }
-            if (wrist && rig.arm_l_b.bone != nullptr) restamp_fist(out, pass, fist_, fist_box_, *wrist);
+            if (wrist && rig.arm_l_b.bone != nullptr) restamp_fist(out, pass, scratch_, scratch_box_, *wrist);
         }
         if (id == "arm_u_f" && strength > 0.0f && have_mask)
-            shade_torso(out, pass, arm_, arm_box_, mask_, mask_box_, strength);
+            shade_torso(out, pass, scratch_, scratch_box_, mask_, mask_box_, strength);
 
         const bool is_torso = id == "torso";
         const paint::Box before_box = is_torso ? keep_before(out, before_, whole_canvas_) : paint::Box{};

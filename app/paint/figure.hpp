@@ -119,15 +119,16 @@ public:
 private:
     bool whole_canvas_ = false;
     Parts own_parts_;  // the pieces of one composition, for a caller that keeps none
-    std::vector<std::uint8_t> arm_;     // the front arm alone, for its shadow
+    // One scratch canvas: the lead forearm alone, for the fist re-stamp, then the front arm alone, for
+    // its shadow (one buffer, so that a figure touches the memory of one).
+    std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> before_;  // the canvas before the torso, inside what was painted before it
     std::vector<std::uint8_t> mask_;    // torso pixels
-    std::vector<std::uint8_t> fist_;    // the lead forearm alone, for the fist re-stamp
     std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
     std::vector<Joint> joints_;               // the joints of the figure being composed, by rig step
     anim::BoneMap scales_;                    // its limb scales and shoulder shifts (`scales_of`)
     anim::ShiftMap shifts_;
-    paint::Box arm_box_, mask_box_, fist_box_;  // where arm_, mask_ and fist_ are not clear
+    paint::Box scratch_box_, mask_box_;  // where scratch_ and mask_ are not clear
 };
 
 // Draws one bone of a composition into `canvas` from its joint (none: nothing is drawn), as `draw_bone`.
