@@ -73,6 +73,8 @@ bool alike(const paint::SpriteLay& a, const paint::SpriteLay& b) {
 }  // namespace
 
 paint::Scaled Parts::lay(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const paint::SpriteLay& lay) {
+    // Pieces are kept of whole arena canvases only.
+    if (canvas.size() != paint::ARENA_BYTES) return paint::blit_scaled(canvas, sprite, lay);
     Piece* free = nullptr;
     for (Piece& p : pieces_) {
         if (p.sprite == nullptr) {
