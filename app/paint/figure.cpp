@@ -218,13 +218,17 @@ struct Pass {
     std::int8_t face;
     bool whole_canvas;
     Parts* parts;
+    bool arms_only;  // the pieces serve this composition alone: only the arms drawn twice keep theirs
 
     const Joint* joint_of(const RigBone& b) const {
         return b.joint < 0 ? nullptr : &joints[static_cast<std::size_t>(b.joint)];
     }
     std::optional<std::int32_t> draw(std::span<std::uint8_t> canvas, const RigBone& b, Area* area,
                                      paint::Box* painted) const {
-        return draw_resolved(canvas, b, joint_of(b), scales, impact, face, area, painted, parts);
+        const bool twice = b.bone != nullptr && (b.bone == rig.arm_u_f.bone || b.bone == rig.arm_l_f.bone ||
+                                                 b.bone == rig.arm_l_b.bone);
+        return draw_resolved(canvas, b, joint_of(b), scales, impact, face, area, painted,
+                             arms_only && !twice ? nullptr : parts);
     }
 };
 
@@ -402,13 +406,15 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             }
         }
     }
-    // Without pieces kept from the figure's last composition, those of this one still serve it: the
-    // front arm is laid for its shadow and then on the figure, the lead forearm again for the fist. The
-    // whole-canvas mode samples every sprite anew.
+    // Without pieces kept from the figure's last composition, those of this one still serve it where a
+    // bone is drawn twice: the front arm is laid for its shadow and then on the figure, the lead forearm
+    // on the figure and again for the fist; only those bones keep their pieces then. The whole-canvas
+    // mode samples every sprite anew.
     if (kept == nullptr) own_parts_.forget();
     Parts& parts = kept != nullptr ? *kept : own_parts_;
     parts.begin();
-    const Pass pass{rig, joints_, scales_, impact, face, whole_canvas_, whole_canvas_ ? nullptr : &parts};
+    const Pass pass{rig, joints_, scales_, impact, face, whole_canvas_, whole_canvas_ ? nullptr : &parts,
+                    kept == nullptr};
     const float strength = only ? 0.0f : paint::arm_shadow_alpha();
     bool have_mask = false;
     std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
