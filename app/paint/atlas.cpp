@@ -42,10 +42,20 @@ std::string atlas_for(const art::Assets& assets, const world::World& world, cons
     return std::string(FALLBACK);
 }
 
+const art::Character* character_named(const art::Assets& assets, std::string_view id) {
+    const auto it = assets.characters.find(id);
+    return it == assets.characters.end() ? nullptr : &it->second;
+}
+
 void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const anim::Pose& pose,
                    std::int8_t facing, const std::optional<figure::Impact>& impact,
-                   std::optional<std::string_view> only, const figure::HeldLook& held) {
-    const art::Character* c = character_or_fallback(p.assets, atlas);
+                   std::optional<std::string_view> only, const figure::HeldLook& held, figure::Parts* parts) {
+    compose_character(p, out, character_or_fallback(p.assets, atlas), pose, facing, impact, only, held, parts);
+}
+
+void compose_character(Place& p, figure::Figure& out, const art::Character* c, const anim::Pose& pose,
+                       std::int8_t facing, const std::optional<figure::Impact>& impact,
+                       std::optional<std::string_view> only, const figure::HeldLook& held, figure::Parts* parts) {
     if (c == nullptr) {
         out.pixels.assign(paint::ARENA_BYTES, 0);
         out.painted = {};
@@ -57,9 +67,9 @@ void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const 
     }
     if (p.rigs != nullptr)
         p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held,
-                                p.rigs->of(p.assets.skeleton, *c));
+                                p.rigs->of(p.assets.skeleton, *c), parts);
     else
-        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held);
+        p.composer.compose_into(out, p.assets, p.switches, *c, pose, facing, impact, only, held, parts);
 }
 
 std::int32_t offset_of(Place& p, std::string_view atlas) {
@@ -90,16 +100,15 @@ bool attacking(const fighter::Fighter& f) {
 }
 
 // Advances the free stick of held nunchucks by one frame.
-void swing_nunchucks(Place& p, std::string_view atlas, const fighter::Fighter& f, std::size_t index,
+void swing_nunchucks(Place& p, const art::Character* c, const fighter::Fighter& f, std::size_t index,
                      const anim::Pose& pose) {
     if (!f.held || f.held->kind != ItemKind::Nunchucks) {
         p.swings.erase(index);
         return;
     }
-    auto c = p.assets.characters.find(atlas);
-    if (c == p.assets.characters.end()) return;
-    const auto js = figure::joints(p.assets.skeleton.bones, c->second, pose, pose.limb_scales(), pose.shoulder_shifts());
-    const auto grip = held::grip_point(c->second, js, pose);
+    if (c == nullptr) return;
+    const auto js = figure::joints(p.assets.skeleton.bones, *c, pose, pose.limb_scales(), pose.shoulder_shifts());
+    const auto grip = held::grip_point(*c, js, pose);
     if (!grip) return;
     const float g = grip->angle;
     const paint::Swing was = p.swings.contains(index) ? p.swings.at(index) : paint::Swing{g, 0.0f};
@@ -137,6 +146,11 @@ Posed posed_of(Place& p, const world::World& world, std::string_view atlas, cons
 
 void posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
               std::size_t index, Posed& out) {
+    posed_of(p, world, character_named(p.assets, atlas), f, index, out);
+}
+
+void posed_of(Place& p, const world::World& world, const art::Character* own, const fighter::Fighter& f,
+              std::size_t index, Posed& out) {
     anim::pose_of(p.assets.clips, f.track, out.pose);
     out.impact.reset();
     out.look = {};
@@ -149,7 +163,7 @@ void posed_of(Place& p, const world::World& world, std::string_view atlas, const
         const bool active = f.frame >= def.startup && f.frame < def.startup + def.active;
         out.impact = figure::Impact{std::string(pose::strike_bone(m)), p.impact && active ? 1.08f : 1.0f};
     }
-    if (!p.margin_pass) swing_nunchucks(p, atlas, f, index, out.pose);
+    if (!p.margin_pass) swing_nunchucks(p, own, f, index, out.pose);
 
     figure::HeldLook& look = out.look;
     if (f.held) {

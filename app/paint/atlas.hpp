@@ -65,10 +65,18 @@ struct Place {
 };
 
 // A composed figure of an atlas, falling back as `character_or_fallback` does; an empty figure when
-// no character can be found.
+// no character can be found. `parts`: the figure's pieces kept from its last composition (`figure::Parts`).
 void compose_atlas(Place& p, figure::Figure& out, std::string_view atlas, const anim::Pose& pose,
                    std::int8_t facing, const std::optional<figure::Impact>& impact,
-                   std::optional<std::string_view> only, const figure::HeldLook& held);
+                   std::optional<std::string_view> only, const figure::HeldLook& held,
+                   figure::Parts* parts = nullptr);
+
+// `compose_atlas` of the character an atlas was found to name (`character_or_fallback`): the name looked up
+// once by the caller.
+void compose_character(Place& p, figure::Figure& out, const art::Character* character, const anim::Pose& pose,
+                       std::int8_t facing, const std::optional<figure::Impact>& impact,
+                       std::optional<std::string_view> only, const figure::HeldLook& held,
+                       figure::Parts* parts = nullptr);
 
 // The idle feet offset of an atlas, measured on first use.
 std::int32_t offset_of(Place& p, std::string_view atlas);
@@ -88,6 +96,12 @@ Posed posed_of(Place& p, const world::World& world, std::string_view atlas, cons
 // The same into `out`, whose storage is reused.
 void posed_of(Place& p, const world::World& world, std::string_view atlas, const fighter::Fighter& f,
               std::size_t index, Posed& out);
+// The same with the character of the atlas found beforehand
+// (`assets.characters`' entry of that name, no fallback; null when there is none).
+void posed_of(Place& p, const world::World& world, const art::Character* own, const fighter::Fighter& f,
+              std::size_t index, Posed& out);
+// The character an atlas names, without the fallback of `character_or_fallback`; null when none.
+const art::Character* character_named(const art::Assets& assets, std::string_view id);
 
 // The arena row on which the root row of the fighter's composed figure lands, its atlas's idle feet
 // offset given.

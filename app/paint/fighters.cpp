@@ -26,6 +26,8 @@
 #include "app/paint/paint.hpp"
 #include "app/paint/view.hpp"
 #include "sim/anim/pose.hpp"
+#include "sim/catalog/campaign.hpp"
+#include "sim/catalog/traits.hpp"
 #include "sim/base/fmath.hpp"
 #include "sim/tables/moves.hpp"
 
@@ -72,6 +74,43 @@ struct Nose {
     std::int32_t row = 0;
 };
 
+// The atlas a fighter is drawn with and the characters it names, looked up by name only when what
+// names them changed: the art, the world's enemy catalog, the fighter's side and own atlas, the
+// profile's body and worn outfit.
+struct Named {
+    const art::Assets* assets = nullptr;
+    const world::World* world = nullptr;
+    const campaign::EnemyDef* defs = nullptr;
+    std::size_t def_count = 0;
+    bool player = false;
+    traits::BodyKind body = traits::BodyKind::Male;
+    std::optional<std::string> outfit;  // the player's
+    std::string own;                    // an enemy's
+    std::string atlas;
+    const art::Character* character = nullptr;  // with the fallback
+    const art::Character* named = nullptr;      // the atlas's own, if any
+
+    bool names(const art::Assets& a, const world::World& w, const fighter::Fighter& f) const {
+        if (assets != &a || world != &w || defs != w.catalog.defs.data() || def_count != w.catalog.defs.size() ||
+            player != (f.side == 0))
+            return false;
+        return player ? body == w.profile.body && outfit == w.profile.outfit : own == f.atlas;
+    }
+    void look_up(const art::Assets& a, const world::World& w, const fighter::Fighter& f) {
+        assets = &a;
+        world = &w;
+        defs = w.catalog.defs.data();
+        def_count = w.catalog.defs.size();
+        player = f.side == 0;
+        body = w.profile.body;
+        outfit = w.profile.outfit;
+        own = f.atlas;
+        atlas = atlas::atlas_for(a, w, f);
+        character = atlas::character_or_fallback(a, atlas);
+        named = atlas::character_named(a, atlas);
+    }
+};
+
 // One fighter's figure with what is worked out from it, kept so that the window's margin passes
 // stamp what the arena pass composed. Each part holds the inputs it was made from: a pass whose
 // inputs differ composes afresh, and the arena pass always does.
@@ -85,6 +124,7 @@ struct Slot {
     figure::HeldLook look;
     figure::Switches switches;
     figure::Figure figure;
+    figure::Parts parts;  // the figure's pieces, kept from frame to frame where the art cannot change
 
     bool halo_done = false;
     std::vector<std::int32_t> halo;  // the figure's halo cells: index * 2 + (1 next to it, 0 further out)
@@ -95,6 +135,7 @@ struct Slot {
     std::array<Ghost, 2> ghosts;
     Spread spread;
     Nose nose;
+    Named named;  // kept from frame to frame where the art cannot change
 
     // Where the pose was worked out for: the world, its tick and the fighter's clip track and state. A
     // margin pass of the same frame finds them unchanged and takes the pose, impact and look kept here
@@ -146,7 +187,7 @@ struct Slot {
 // Buffers reused from frame to frame on the painting thread.
 struct Buffers {
     std::vector<Slot> slots;  // by fighter index
-    std::vector<figure::Figure> bones;
+    figure::Figure bone;  // one bone alone, for the spreading glow
     std::vector<float> depth_keys;      // for the fighters' depth order
     std::vector<std::size_t> depth;     // the last pass's depth order
     atlas::Posed posed;                 // the fighter being posed, its storage kept from fighter to fighter
@@ -385,8 +426,8 @@ const Ghost& ghost_of(Ctx& c, MoveId m, float t, std::size_t k) {
     const auto bits = std::bit_cast<std::uint32_t>(t);
     if (!c.fresh && g.valid && g.move == m && g.time == bits) return g;
     const anim::Pose pose = anim::sample(c.pass.place.assets.clips, moves::clip(m), t);
-    atlas::compose_atlas(c.pass.place, g.figure, c.atlas, pose, c.f.facing, std::nullopt, std::nullopt,
-                         figure::NOTHING);
+    atlas::compose_character(c.pass.place, g.figure, c.slot.named.character, pose, c.f.facing, std::nullopt,
+                             std::nullopt, figure::NOTHING);
     g.valid = true;
     g.move = m;
     g.time = bits;
@@ -528,14 +569,14 @@ void spread_weights(Ctx& c, MoveId m, const anim::Pose& pose, float impact_scale
     out.weights.assign(static_cast<std::size_t>(W * H), 0.0f);
     const figure::Impact impact{std::string(strike), impact_scale};
     const float step = paint::glow_spread_step();
-    std::size_t used = 0;
     figure::Area& lit = out.lit;
     for (std::size_t i = 0; i < bones.size(); ++i) {
         if (dist[i] < 0) continue;
         const float weight = dist[i] == 0 ? 1.25f : std::pow(step, static_cast<float>(dist[i] - 1)) * 0.9375f;
-        if (b.bones.size() <= used) b.bones.emplace_back();
-        figure::Figure& img = b.bones[used++];
-        atlas::compose_atlas(c.pass.place, img, c.atlas, pose, c.f.facing, impact, bones[i].id, figure::NOTHING);
+        // Each bone alone, one after the other into the same figure.
+        figure::Figure& img = b.bone;
+        atlas::compose_character(c.pass.place, img, c.slot.named.character, pose, c.f.facing, impact, bones[i].id,
+                                 figure::NOTHING);
         if (img.area.x1 >= img.area.x0) {
             const figure::Area g = grown(img.area, 2);
             if (lit.x1 < lit.x0) lit = g;
@@ -633,7 +674,8 @@ void find_nose(Ctx& c, const anim::Pose& pose) {
     n.pose = pose;
     n.col = -1;
     thread_local figure::Figure head;
-    atlas::compose_atlas(c.pass.place, head, c.atlas, pose, c.f.facing, std::nullopt, "head", figure::NOTHING);
+    atlas::compose_character(c.pass.place, head, c.slot.named.character, pose, c.f.facing, std::nullopt, "head",
+                             figure::NOTHING);
     const std::int32_t F = c.f.facing;
     const std::int32_t eff = pose.turn ? -F : F;
     std::int32_t col = -1;
@@ -773,7 +815,12 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         if (!f.present && f.state != FighterState::Dead) continue;
         if (f.y > -20.0f ? f.reentering != back : !(back && f.reentering)) continue;
 
-        const std::string atlas = atlas::atlas_for(pass.place.assets, world, f);
+        // The figure: composed by the arena pass, stamped again by the margin passes that show it.
+        if (b.slots.size() <= i) b.slots.resize(i + 1);
+        Slot& slot = b.slots[i];
+        if (!pass.across_frames || !slot.named.names(pass.place.assets, world, f))
+            slot.named.look_up(pass.place.assets, world, f);
+        const std::string& atlas = slot.named.atlas;
         if (!pass.place.margin_pass) {
             std::uint8_t c = pass.charges.contains(i) ? pass.charges.at(i) : 0;
             if (f.held && is_saber(f.held->kind)) {
@@ -785,21 +832,19 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
             }
             pass.charges.insert_or_assign(i, c);
         }
-        // The figure: composed by the arena pass, stamped again by the margin passes that show it.
-        if (b.slots.size() <= i) b.slots.resize(i + 1);
-        Slot& slot = b.slots[i];
         const std::int32_t idle_offset = atlas::offset_of(pass.place, atlas);
-        const art::Character* character = atlas::character_or_fallback(pass.place.assets, atlas);
+        const art::Character* character = slot.named.character;
         const bool kept = !fresh && slot.posed_for(world, f) && slot.character == character &&
                           slot.facing == f.facing && slot.switches.squish == pass.place.switches.squish &&
                           slot.switches.reach == pass.place.switches.reach;
         if (!kept) {
             atlas::Posed& posed = b.posed;
-            atlas::posed_of(pass.place, world, atlas, f, i, posed);
+            atlas::posed_of(pass.place, world, slot.named.named, f, i, posed);
             if (!reuse || slot.assets != &pass.place.assets ||
                 !slot.made_from(character, posed, f.facing, pass.place.switches)) {
-                atlas::compose_atlas(pass.place, slot.figure, atlas, posed.pose, f.facing, posed.impact, std::nullopt,
-                                     posed.look);
+                if (slot.assets != &pass.place.assets) slot.parts.forget();
+                atlas::compose_character(pass.place, slot.figure, character, posed.pose, f.facing, posed.impact,
+                                         std::nullopt, posed.look, pass.across_frames ? &slot.parts : nullptr);
                 slot.remake(character, posed, f.facing, pass.place.switches);
                 slot.assets = &pass.place.assets;
             }

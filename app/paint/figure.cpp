@@ -1,11 +1,13 @@
 // figure: composing a fighter from its part sprites (see figure.hpp; the geometry of a pose's joints is
 // in figure_joints.cpp). Index of this file:
 //   [SECTION] Settings
+//   [SECTION] Kept pieces
 //   [SECTION] Drawing one bone
 //   [SECTION] Composing a figure
 #include "app/paint/figure.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -52,13 +54,72 @@ void scales_of(const anim::Pose& pose, Switches sw, anim::BoneMap& scales, anim:
 }
 
 // =================================================================================================
+// [SECTION] Kept pieces
+// =================================================================================================
+
+namespace {
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Whether two lays of one sprite draw the same pixels: the same fields, floats to the bit, the angle by
+// the turn it is drawn with.
+bool alike(const paint::SpriteLay& a, const paint::SpriteLay& b) {
+    return a.pivot_x == b.pivot_x && a.pivot_y == b.pivot_y && same_bits(a.cx, b.cx) && same_bits(a.cy, b.cy) &&
+           same_bits(paint::turn_steps(a.angle), paint::turn_steps(b.angle)) && a.brightness == b.brightness &&
+           a.mirror == b.mirror && a.pale == b.pale && same_bits(a.along, b.along) && same_bits(a.across, b.across) &&
+           a.ax == b.ax && a.ay == b.ay && a.split == b.split && a.clip_mode == b.clip_mode;
+}
+
+}  // namespace
+
+paint::Scaled Parts::lay(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const paint::SpriteLay& lay) {
+    // Pieces are kept of whole arena canvases only.
+    if (canvas.size() != paint::ARENA_BYTES) return paint::blit_scaled(canvas, sprite, lay);
+    Piece* free = nullptr;
+    for (Piece& p : pieces_) {
+        if (p.sprite == nullptr) {
+            if (free == nullptr) free = &p;
+            continue;
+        }
+        if (p.sprite != &sprite || !p.laid.kept || !alike(p.lay, lay)) continue;
+        p.round = round_;
+        ++reusing_;
+        return paint::lay_again(canvas, p.laid);
+    }
+    if (free == nullptr) free = &pieces_.emplace_back();
+    free->sprite = &sprite;
+    free->lay = lay;
+    free->round = round_;
+    return paint::blit_scaled_laid(canvas, sprite, lay, free->laid);
+}
+
+void Parts::forget() {
+    for (Piece& p : pieces_) p.sprite = nullptr;
+}
+
+void Parts::end() {
+    for (Piece& p : pieces_)
+        if (p.round != round_) p.sprite = nullptr;
+    reused_ = reusing_;
+    reusing_ = 0;
+}
+
+std::size_t Parts::kept() const {
+    return static_cast<std::size_t>(
+        std::count_if(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.sprite != nullptr; }));
+}
+
+// =================================================================================================
 // [SECTION] Drawing one bone
 // =================================================================================================
 
 std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const RigBone& b, const Joint* at,
                                           const anim::BoneMap& scales, const std::optional<Impact>& impact,
-                                          std::int8_t facing, Area* area, paint::Box* painted) {
+                                          std::int8_t facing, Area* area, paint::Box* painted, Parts* parts) {
     if (b.sprite == nullptr || at == nullptr) return std::nullopt;
+    const auto blit = [&](const art::Sprite& sprite, const paint::SpriteLay& lay) {
+        return parts != nullptr ? parts->lay(canvas, sprite, lay) : paint::blit_scaled(canvas, sprite, lay);
+    };
     const art::Sprite* sprite = b.sprite;
     const art::BoneDef& bone = *b.bone;
     const art::Point pivot = b.pivot;
@@ -78,13 +139,13 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
 
     const auto& tip = b.tip;
     if (tip && (std::fabs(m - 1.0f) > 0.001f || (is_impact && std::fabs(k - 1.0f) > 0.001f))) {
-        const auto body = paint::blit_scaled(canvas, *sprite,
+        const auto body = blit(*sprite,
                                              {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f,
                                               tip->dir_x, tip->dir_y, tip->start, 0});
         const art::Point base{pivot.x + tip->dir_x * tip->start, pivot.y + tip->dir_y * tip->start};
         pose::Vec2 off = turn(pose::squish_delta_drawn(pivot, base, m), joint.angle);
         if (left) off.x = -off.x;
-        const auto end = paint::blit_scaled(canvas, *sprite,
+        const auto end = blit(*sprite,
                                             {base.x, base.y, cx + off.x, cy + off.y, angle, bone.shade, left, false,
                                              m * k, k, tip->dir_x, tip->dir_y, tip->start, 1});
         if (painted != nullptr) {
@@ -96,8 +157,8 @@ std::optional<std::int32_t> draw_resolved(std::span<std::uint8_t> canvas, const 
         if (end.drawn) fold_max(row, end.lowest);
         return row;
     }
-    const auto whole = paint::blit_scaled(
-        canvas, *sprite, {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, b.ax, b.ay, 0, 2});
+    const auto whole = blit(
+        *sprite, {pivot.x, pivot.y, cx, cy, angle, bone.shade, left, false, m, 1.0f, b.ax, b.ay, 0, 2});
     if (painted != nullptr) painted->merge(whole.painted);
     if (!whole.drawn) return std::nullopt;
     return whole.lowest;
@@ -140,8 +201,9 @@ void clear(std::vector<std::uint8_t>& buf, paint::Box& box, std::size_t bytes_pe
 
 void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
-                            std::optional<std::string_view> only, const HeldLook& held) {
-    compose_into(out, assets, sw, character, pose, facing, impact, only, held, rig_of(assets.skeleton, character));
+                            std::optional<std::string_view> only, const HeldLook& held, Parts* parts) {
+    compose_into(out, assets, sw, character, pose, facing, impact, only, held, rig_of(assets.skeleton, character),
+                 parts);
 }
 
 namespace {
@@ -155,13 +217,18 @@ struct Pass {
     const std::optional<Impact>& impact;
     std::int8_t face;
     bool whole_canvas;
+    Parts* parts;
+    bool arms_only;  // the pieces serve this composition alone: only the arms drawn twice keep theirs
 
     const Joint* joint_of(const RigBone& b) const {
         return b.joint < 0 ? nullptr : &joints[static_cast<std::size_t>(b.joint)];
     }
     std::optional<std::int32_t> draw(std::span<std::uint8_t> canvas, const RigBone& b, Area* area,
                                      paint::Box* painted) const {
-        return draw_resolved(canvas, b, joint_of(b), scales, impact, face, area, painted);
+        const bool twice = b.bone != nullptr && (b.bone == rig.arm_u_f.bone || b.bone == rig.arm_l_f.bone ||
+                                                 b.bone == rig.arm_l_b.bone);
+        return draw_resolved(canvas, b, joint_of(b), scales, impact, face, area, painted,
+                             arms_only && !twice ? nullptr : parts);
     }
 };
 
@@ -303,7 +370,8 @@ void mark_torso(const Figure& out, const std::vector<std::uint8_t>& before, cons
 
 void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw, const art::Character& character,
                             const anim::Pose& pose, std::int8_t facing, const std::optional<Impact>& impact,
-                            std::optional<std::string_view> only, const HeldLook& held, const Rig& rig) {
+                            std::optional<std::string_view> only, const HeldLook& held, const Rig& rig,
+                            Parts* kept) {
     // The figure's canvases were clear outside its painted box; the whole-canvas mode forgets the box.
     paint::Box was = whole_canvas_ ? WHOLE : out.painted;
     if (out.weapon) {
@@ -338,7 +406,15 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
             }
         }
     }
-    const Pass pass{rig, joints_, scales_, impact, face, whole_canvas_};
+    // Without pieces kept from the figure's last composition, those of this one still serve it where a
+    // bone is drawn twice: the front arm is laid for its shadow and then on the figure, the lead forearm
+    // on the figure and again for the fist; only those bones keep their pieces then. The whole-canvas
+    // mode samples every sprite anew.
+    if (kept == nullptr) own_parts_.forget();
+    Parts& parts = kept != nullptr ? *kept : own_parts_;
+    parts.begin();
+    const Pass pass{rig, joints_, scales_, impact, face, whole_canvas_, whole_canvas_ ? nullptr : &parts,
+                    kept == nullptr};
     const float strength = only ? 0.0f : paint::arm_shadow_alpha();
     bool have_mask = false;
     std::optional<std::int32_t> body_low;  // lowest row of the parts other than the head
@@ -358,10 +434,10 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
                 else out.weapon.emplace(paint::ARENA_BYTES, 0);
                 held::held_item(assets, *out.weapon, *grip, face, held, &out.painted);
             }
-            if (wrist && rig.arm_l_b.bone != nullptr) restamp_fist(out, pass, fist_, fist_box_, *wrist);
+            if (wrist && rig.arm_l_b.bone != nullptr) restamp_fist(out, pass, scratch_, scratch_box_, *wrist);
         }
         if (id == "arm_u_f" && strength > 0.0f && have_mask)
-            shade_torso(out, pass, arm_, arm_box_, mask_, mask_box_, strength);
+            shade_torso(out, pass, scratch_, scratch_box_, mask_, mask_box_, strength);
 
         const bool is_torso = id == "torso";
         const paint::Box before_box = is_torso ? keep_before(out, before_, whole_canvas_) : paint::Box{};
@@ -376,6 +452,7 @@ void Composer::compose_into(Figure& out, const art::Assets& assets, Switches sw,
         if (!drawn.head) fold_max(body_low, row);
         if (drawn.leg) fold_max(out.feet_row, row);
     }
+    parts.end();
     if (out.bottom_row) {
         out.rest_row = body_low ? std::max(*out.bottom_row - character.lying_sink, *body_low) : *out.bottom_row;
     }

@@ -299,7 +299,7 @@ template <bool ALONG_ONE, bool ACROSS_ONE>
 void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int32_t pivot_x, std::int32_t pivot_y,
                  float cx, float cy, float s, float c, std::uint8_t brightness, bool mirror, bool pale, float A,
                  float S, std::int32_t ax, std::int32_t ay, std::int32_t split, std::uint8_t clip_mode,
-                 std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1, Scaled& out) {
+                 std::int64_t r0, std::int64_t r1, std::int64_t c0, std::int64_t c1, Scaled& out, Laid* laid) {
     const float fax = static_cast<float>(ax), fay = static_cast<float>(ay);
     const float fpx = static_cast<float>(pivot_x), fpy = static_cast<float>(pivot_y);
     const float flip = mirror ? -1.0f : 1.0f;  // times -1 is the negation, times 1 the value itself
@@ -454,6 +454,8 @@ void scaled_rows(std::span<std::uint8_t> canvas, const art::Image& img, std::int
                 if (all_written || (x >= write_from && x <= write_to)) {
                     const auto [r, g, b] = tinted(px, pale, brightness);
                     over(row_pixels + 4 * x, r, g, b, px[3]);
+                    if (laid != nullptr)
+                        laid->pixels.push_back({static_cast<std::uint16_t>(ARENA_W * y + x), r, g, b, px[3]});
                 }
             }
         }
@@ -496,7 +498,7 @@ std::optional<ScaledSetup> scaled_setup(const art::Image& img, std::int32_t pivo
     if (img.width <= 0 || img.height <= 0 ||
         img.pixels.size() < 4u * static_cast<std::size_t>(img.width) * static_cast<std::size_t>(img.height))
         return std::nullopt;
-    const auto [s, c] = snapped_turn(angle);
+    const auto [s, c] = snapped_turn(angle);  // the only use of the angle: see `turn_steps`
     // A scale that is not a number counts as the other one.
     const float al = std::isnan(along) ? across : along, ac = std::isnan(across) ? along : across;
     const float reach = static_cast<float>(img.width + img.height) * std::fmax(std::fmax(al, ac), 1.0f);
@@ -548,7 +550,9 @@ std::optional<ScaledSetup> scaled_setup(const art::Image& img, std::int32_t pivo
 
 }  // namespace
 
-Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay) {
+namespace {
+
+Scaled blit_scaled_into(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay, Laid* laid) {
     const auto& [pivot_x, pivot_y, cx, cy, angle, brightness, mirror, pale, along, across, ax, ay, split, clip_mode] = lay;
     Scaled out;
     const art::Image& img = sprite.image;
@@ -559,18 +563,47 @@ Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, co
     if (!out.painted.empty()) damage::note(canvas, out.painted.x0, out.painted.y0, out.painted.x1, out.painted.y1);
     if (A == 1.0f && S == 1.0f)
         scaled_rows<true, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
-                                split, clip_mode, r0, r1, c0, c1, out);
+                                split, clip_mode, r0, r1, c0, c1, out, laid);
     else if (A == 1.0f)
         scaled_rows<true, false>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
-                                 split, clip_mode, r0, r1, c0, c1, out);
+                                 split, clip_mode, r0, r1, c0, c1, out, laid);
     else if (S == 1.0f)
         scaled_rows<false, true>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
-                                 split, clip_mode, r0, r1, c0, c1, out);
+                                 split, clip_mode, r0, r1, c0, c1, out, laid);
     else
         scaled_rows<false, false>(canvas, img, pivot_x, pivot_y, cx, cy, s, c, brightness, mirror, pale, A, S, ax, ay,
-                                  split, clip_mode, r0, r1, c0, c1, out);
+                                  split, clip_mode, r0, r1, c0, c1, out, laid);
     return out;
 }
+
+}  // namespace
+
+Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay) {
+    return blit_scaled_into(canvas, sprite, lay, nullptr);
+}
+
+Scaled blit_scaled_laid(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay, Laid& laid) {
+    laid.pixels.clear();
+    laid.scaled = {};
+    // Pixels are told by their place in a whole arena canvas; a shorter canvas is drawn and not kept.
+    if (canvas.size() != ARENA_BYTES) {
+        laid.kept = false;
+        return blit_scaled_into(canvas, sprite, lay, nullptr);
+    }
+    laid.kept = true;
+    laid.scaled = blit_scaled_into(canvas, sprite, lay, &laid);
+    return laid.scaled;
+}
+
+Scaled lay_again(std::span<std::uint8_t> canvas, const Laid& laid) {
+    const Scaled& out = laid.scaled;
+    if (canvas.size() != ARENA_BYTES || !laid.kept) return out;
+    if (!out.painted.empty()) damage::note(canvas, out.painted.x0, out.painted.y0, out.painted.x1, out.painted.y1);
+    for (const Laid::Pixel& p : laid.pixels) over(canvas.data() + 4u * p.at, p.r, p.g, p.b, p.a);
+    return out;
+}
+
+float turn_steps(float angle) { return fmath::round(angle / 15.0f); }
 
 Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay) {
     const auto& [pivot_x, pivot_y, cx, cy, angle, brightness, mirror, pale, along, across, ax, ay, split, clip_mode] = lay;

@@ -130,6 +130,28 @@ struct SpriteLay {
 
 // Draws a body part's sprite as `lay` says.
 Scaled blit_scaled(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay);
+// What one `blit_scaled` blended into a whole arena canvas, so that the same sprite and lay can be laid
+// again without sampling the sprite: every canvas pixel it blended, once each, with the colour blended
+// there. Blending those colours again by the over rule gives what `blit_scaled` gives on any canvas:
+// it blends each canvas pixel at most once, and a colour blended over a transparent pixel is stored as is.
+struct Laid {
+    struct Pixel {
+        std::uint16_t at;  // x + 175 y
+        std::uint8_t r, g, b, a;
+    };
+    std::vector<Pixel> pixels;
+    Scaled scaled;      // what `blit_scaled` returned
+    bool kept = false;  // false: drawn into a canvas of another size, nothing kept
+};
+// `blit_scaled`, keeping what it blended in `laid` (its storage reused).
+Scaled blit_scaled_laid(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay, Laid& laid);
+// Blends again what `blit_scaled_laid` kept, into a whole arena canvas: the pixels and the result that
+// `blit_scaled` of the same sprite and lay gives there.
+Scaled lay_again(std::span<std::uint8_t> canvas, const Laid& laid);
+// The turn that `blit_scaled` draws an angle with, in steps of 15 degrees: two angles of the same steps
+// (to the bit) lay a sprite alike.
+float turn_steps(float angle);
+
 // The same written out plainly, one division and one fmath::round per coordinate: the reference that
 // `blit_scaled` is held equal to.
 Scaled blit_scaled_plain(std::span<std::uint8_t> canvas, const art::Sprite& sprite, const SpriteLay& lay);

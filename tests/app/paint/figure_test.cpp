@@ -5,15 +5,21 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <chrono>
+#include <map>
+#include <set>
 #include <tuple>
 
 #include "app/assets/art.hpp"
 #include "tests/support/shipped.hpp"
+#include "app/paint/atlas.hpp"
 #include "app/paint/figure.hpp"
 #include "app/paint/held.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
 #include "sim/base/fmath.hpp"
+#include "sim/profile/profile.hpp"
+#include "sim/world/world_state.hpp"
 
 namespace {
 
@@ -113,6 +119,84 @@ TEST(Figure, ComposingInsideTheDrawnBoxesGivesTheWholeCanvasPicture) {
                     << "painted pixel (" << x << ", " << y << ") outside the box";
             }
     }
+}
+
+TEST(Figure, PiecesKeptFromFrameToFrameGiveTheFigureComposedAnew) {
+    // A stage-40 world steps on its own for 1200 ticks, a frame every second tick: its fighters walk,
+    // strike, are hit, die and are replaced by the next wave (a later fighter taking a fallen one's place
+    // in the list). Between frames the player's weapon, outfit and body change now and then, a fighter
+    // is turned about, and one is taken out of the list. Each fighter index keeps its figure and its
+    // pieces from frame to frame, as the window frame does; every frame, each figure is held equal to
+    // the one a whole-canvas composer makes anew, and the pieces must have served some bones.
+    profile::Profile p = profile::fresh_at(std::chrono::system_clock::time_point{std::chrono::seconds{1'800'000'000}});
+    p.upgrades = {20, 20, 20, 10, 10, true, false};
+    p.best_stage = 40;
+    p.stage_record = 40;
+    world::World w = world::World::at_stage(0x5EED, p, 40);
+    ASSERT_GE(w.fighters.size(), 2u);
+    const std::vector<outfits::Outfit> outfits = w.outfits();
+    ASSERT_FALSE(outfits.empty());
+    const ItemKind weapons[] = {ItemKind::IronSword, ItemKind::Spear, ItemKind::Nunchucks, ItemKind::Bottle,
+                                ItemKind::Brightsaber, ItemKind::Knife};
+
+    std::map<std::string, std::int32_t, std::less<>> offsets;
+    atlas::Swings swings;
+    atlas::Charges charges;
+    figure::Composer composer;
+    figure::Rigs rigs;
+    atlas::Place place{shipped(), {}, true, false, 0, offsets, swings, charges, composer, &rigs};
+    struct Kept {
+        figure::Figure figure;
+        figure::Parts parts;
+    };
+    std::vector<Kept> kept;
+    std::size_t frames = 0, reused = 0, drawn = 0;
+    std::set<std::string> clips_seen;
+    bool died = false;
+    for (int tick = 0; tick < 1200; tick += 2) {
+        w.step();
+        w.step();
+        const int frame = tick / 2;
+        fighter::Fighter& player = w.fighters[0];
+        if (frame % 37 == 0) player.held = items::Held{weapons[(frame / 37) % std::size(weapons)], 3, 0, 0, frame % 74 == 0};
+        if (frame % 53 == 0) player.held.reset();
+        if (frame % 41 == 0) w.profile.outfit = outfits[(frame / 41) % outfits.size()].id;
+        if (frame % 97 == 0) w.profile.outfit.reset();
+        if (frame % 131 == 0)
+            w.profile.body = w.profile.body == traits::BodyKind::Male ? traits::BodyKind::Female : traits::BodyKind::Male;
+        if (frame % 29 == 0 && w.fighters.size() > 1) w.fighters.back().facing = static_cast<std::int8_t>(-w.fighters.back().facing);
+        if (frame == 300 && w.fighters.size() > 2) w.fighters.erase(w.fighters.begin() + 1);
+        place.switches = {frame % 150 < 140, frame % 90 < 80};
+        if (kept.size() < w.fighters.size()) kept.resize(w.fighters.size());
+        for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+            const fighter::Fighter& f = w.fighters[i];
+            died = died || f.state == fighter::FighterState::Dead;
+            clips_seen.insert(std::string(f.track.cur.clip));
+            SCOPED_TRACE(::testing::Message() << "frame " << frame << ", fighter " << i << ", clip " << f.track.cur.clip);
+            const std::string atlas = atlas::atlas_for(shipped(), w, f);
+            const atlas::Posed posed = atlas::posed_of(place, w, atlas, f, i);
+            figure::Figure& got = kept[i].figure;
+            atlas::compose_atlas(place, got, atlas, posed.pose, f.facing, posed.impact, std::nullopt, posed.look,
+                                 &kept[i].parts);
+            reused += kept[i].parts.reused();
+            drawn += kept[i].parts.kept();
+            figure::Composer whole(true);
+            const figure::Figure want = whole.compose(shipped(), place.switches,
+                                                      *atlas::character_or_fallback(shipped(), atlas), posed.pose,
+                                                      f.facing, posed.impact, std::nullopt, posed.look);
+            ASSERT_EQ(got.pixels, want.pixels);
+            ASSERT_EQ(got.weapon, want.weapon);
+            ASSERT_EQ(got.feet_row, want.feet_row);
+            ASSERT_EQ(got.bottom_row, want.bottom_row);
+            ASSERT_EQ(got.rest_row, want.rest_row);
+        }
+        ++frames;
+    }
+    EXPECT_TRUE(died);
+    EXPECT_GE(clips_seen.size(), 5u);
+    // Some bones were blended from their pieces, and not every one.
+    EXPECT_GT(reused, 0u);
+    EXPECT_LT(reused, drawn);
 }
 
 TEST(Figure, ARigGivesTheJointsAndBonesThatLookingThemUpByNameGives) {

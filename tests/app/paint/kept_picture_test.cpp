@@ -205,6 +205,38 @@ TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhateverTheHostAndMenuDo) {
     EXPECT_EQ(frames, 1500);
 }
 
+TEST(KeptPicture, FramesAreThoseOfFramesPaintedWholeWhileTheFightersChangeClothesAndWeapons) {
+    // A full wave fights on its own while, between frames, the player's outfit is put on, changed and
+    // taken off, the body changes, weapons come and go, an enemy takes another enemy's atlas or one that
+    // does not exist, and a fighter leaves the list so that the next takes its place: the kept view,
+    // which keeps what each fighter's names were found to be, must paint what a view painting every
+    // frame whole paints.
+    const Frames run = [](const Paint& paint) {
+        world::World w = bench_worlds::mid_stage_world();
+        const std::vector<outfits::Outfit> outfits = w.outfits();
+        const items::ItemKind weapons[] = {items::ItemKind::IronSword, items::ItemKind::Nunchucks,
+                                           items::ItemKind::Spear, items::ItemKind::Brightsaber};
+        for (int frame = 0; frame < 900; ++frame) {
+            w.step();
+            w.step();
+            if (frame % 23 == 0 && !outfits.empty()) w.profile.outfit = outfits[(frame / 23) % outfits.size()].id;
+            if (frame % 61 == 0) w.profile.outfit.reset();
+            if (frame % 89 == 0)
+                w.profile.body = w.profile.body == traits::BodyKind::Male ? traits::BodyKind::Female
+                                                                           : traits::BodyKind::Male;
+            if (frame % 31 == 0) w.fighters[0].held = items::Held{weapons[(frame / 31) % std::size(weapons)], 3, 0, 0, false};
+            if (frame % 43 == 0) w.fighters[0].held.reset();
+            if (frame % 37 == 0 && w.fighters.size() > 2) w.fighters[1].atlas = w.fighters[2].atlas;
+            if (frame % 71 == 0 && w.fighters.size() > 1) w.fighters.back().atlas = frame % 142 == 0 ? "nobody" : "enemy2_male";
+            if (frame == 450 && w.fighters.size() > 2) w.fighters.erase(w.fighters.begin() + 1);
+            if (!paint(w, {})) return;
+        }
+    };
+    int frames = 0;
+    ASSERT_TRUE(same_as_painted_whole(run, &frames));
+    EXPECT_EQ(frames, 900);
+}
+
 TEST(KeptPicture, TheFinishInTilesIsThePlainFinish) {
     // Pictures that change a little (a blob moves, a pixel appears, colours change under the same
     // alpha), a lot (a new picture) or not at all, at the edges, with the corner, the switch, the
