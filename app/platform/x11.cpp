@@ -708,7 +708,7 @@ private:
         const std::vector<arena_window::Rect>& whole = arena_window::outline_rects(outline_);
         if (framed) {
             follow(w_, ShapeBounding, change, Follow::Grow, whole);
-            follow(frame_, ShapeBounding, change, Follow::Take, whole);
+            frame_takes(change, whole);
         } else {
             follow(w_, ShapeBounding, change, Follow::Take, whole);
         }
@@ -717,8 +717,20 @@ private:
         XSelectInput(d_, w_, WINDOW_EVENTS);
         if (framed) {
             follow(w_, ShapeBounding, change, Follow::Shrink, whole);
-            follow(frame_, ShapeBounding, change, Follow::Shrink, whole);
+            XShapeCombineShape(d_, frame_, ShapeBounding, 0, 0, w_, ShapeBounding, ShapeSet);  // the new outline
         }
+    }
+
+    // The frame takes the new outline while the window holds the old and the new together: the
+    // window's shape, copied by the server, less what left the outline; or the whole outline, where
+    // that is fewer bytes. (A copy is one request of 20 bytes; rectangles are 8 bytes each.)
+    void frame_takes(const arena_window::OutlineChange& change, const std::vector<arena_window::Rect>& whole) {
+        if (change.whole || whole.size() <= change.removed.size() + 3) {
+            send_shape(frame_, ShapeBounding, ShapeSet, whole);
+            return;
+        }
+        XShapeCombineShape(d_, frame_, ShapeBounding, 0, 0, w_, ShapeBounding, ShapeSet);
+        send_shape(frame_, ShapeBounding, ShapeSubtract, change.removed);
     }
 
     // Brings the outline up to the frame shown and gives how it changed: the pixels strong enough to
