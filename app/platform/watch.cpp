@@ -148,9 +148,15 @@ struct Trees::State {
             return;
         }
         for (const auto& [folder, name] : way) {
-            const Result<links::EntryKind> kind = links::entry_kind(folder);
-            if (!kind) break;  // not there (or gone meanwhile): told by the folder above
-            if (*kind == links::EntryKind::Link) linked = true;
+            const Named there = named_by(folder);
+            if (there.is == Named::Is::Nothing) break;  // not there (or gone meanwhile): told by the folder above
+            if (there.is == Named::Is::Unknown) {
+                linked = true;
+                return;
+            }
+            // (A drive's root has no entry of its own to ask about on Windows: it is no link.)
+            if (const Result<links::EntryKind> kind = links::entry_kind(folder); kind && *kind == links::EntryKind::Link)
+                linked = true;
             if (!add_way(folder, name)) {
                 linked = true;
                 return;
