@@ -110,7 +110,8 @@ std::vector<std::string> list_slugs(const std::filesystem::path& folder);
 // bytes, repeats kept; what cannot be listed is skipped.
 std::vector<std::string> list_enemies(const std::filesystem::path& work);
 
-// Refills the four lists from disk, as the editor does before every frame of the tab: the skins and
+// Refills the four lists from disk, as the editor does before a frame of the tab when the disk may have
+// changed: the skins and
 // environments of the work folder, the ids of its combos (none when its combos file is broken) and the
 // packages of `packages_folder`.
 void refill(PackageEditor& st, const std::filesystem::path& work, const std::filesystem::path& packages_folder);
