@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Measures what the running editor costs the user: the share of one core (user + system time over the
 # interval) of the editor and of the X server that shows it, with the load average beside each figure,
-# in three scenes at window scale 2:
+# in four scenes at window scale 2:
 #   packages: workshop mode on a fresh work folder, the Packages tab shown, the mouse off the window;
+#   chars:    the same editor on its characters tab, no character open, the mouse off the window;
 #   preview:  developer mode on the shipped assets, the characters tab idle with its preview playing;
 #   pencil:   the same editor while a stroke is drawn back and forth on the atlas the whole time.
+# The first two measure an editor left alone, which should cost next to nothing; the last two an editor
+# at work. The pencil is moved by one xdotool process for the whole stroke, reading its moves from a
+# script file, at a steady 100 moves a second: what the X server is charged is the editor's part, not
+# that of a program started (and connected to the server) per move.
 # Usage: scripts/measure_editor.sh [--perf] [--bin PROGRAM] [seconds]   (default 30 s a scene; run from
 # the repository)
 #   --perf: after each measured interval the editor is sampled by perf (cpu-clock) for as long again and
@@ -83,15 +88,19 @@ measure() {
   fi
 }
 
-# The left button held over the atlas, the mouse going back and forth, for the scene's time.
-stroke() {
-  xdotool mousemove --window "$win" 100 200 mousedown 1
-  local end=$((SECONDS + seconds))
-  while [ $SECONDS -lt $end ]; do
-    for x in $(seq 100 20 600) $(seq 600 -20 100); do xdotool mousemove --window "$win" "$x" 200; sleep 0.01; done
+# The left button held over the atlas, the mouse going back and forth, for the scene's time: one xdotool
+# reads the whole stroke from its standard input ("-"), a command a line, and keeps its own pace
+# (its "sleep" command), so that no other program starts while the stroke is drawn.
+stroke_moves() {
+  local rounds=$(((seconds * 100 + 50) / 51))  # a round: 51 moves 10 ms apart
+  echo "mousemove --window $win 100 200"
+  echo "mousedown 1"
+  for ((r = 0; r < rounds; r++)); do
+    for x in $(seq 100 20 600) $(seq 600 -20 100); do echo "mousemove --window $win $x 200 sleep 0.01"; done
   done
-  xdotool mouseup 1
+  echo "mouseup 1"
 }
+stroke() { stroke_moves >"$data/stroke.xdo"; xdotool "$data/stroke.xdo"; }
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -100,6 +109,10 @@ xdotool mousemove --window "$win" 710 14 click 1  # the fourth tab button: Packa
 sleep 1
 xdotool mousemove 1900 1180  # off the window
 measure packages sleep "$seconds"
+xdotool mousemove --window "$win" 140 7 click 1  # the first tab button: characters
+sleep 1
+xdotool mousemove 1900 1180
+measure chars sleep "$seconds"
 stop
 
 open_editor

@@ -252,6 +252,7 @@ void CharEditor::sync_with(paint::View& view, const art::LayoutFile& layout) {
 
     std::string shown(PREVIEW_ID);
     auto character = art::character_from_atlas(std::string(PREVIEW_ID), docs[body].image, layout.parts, lying_sinks[body]);
+    shown_blank = false;  // a body that could not be cut leaves the one shown before
     if (character) {
         view.assets.characters.insert_or_assign(std::string(PREVIEW_ID), *character);
         atlas::forget_character(view.atlas_offsets, PREVIEW_ID);
@@ -264,9 +265,18 @@ void CharEditor::sync_with(paint::View& view, const art::LayoutFile& layout) {
             atlas::forget_character(view.atlas_offsets, OUTFIT_ID);
             shown = std::string(OUTFIT_ID);
         }
+        const std::vector<std::uint8_t>& px = docs[body].image.pixels;
+        bool visible = false;
+        for (std::size_t i = 3; i < px.size() && !visible; i += 4) visible = px[i] != 0;
+        shown_blank = shown == PREVIEW_ID && !visible;
     }
     live.set_atlas(shown);
     synced = now;
+}
+
+bool CharEditor::preview_plays() const {
+    if (live.paused) return false;
+    return !(shown_blank && live.anim.kind == live::Anim::Kind::Idle && !live.opponent);
 }
 
 }  // namespace editor::chars

@@ -88,6 +88,9 @@ struct CharEditor {
     std::size_t combo_scroll = 0;
     live::Live live = live::Live::create("__editor__");  // the sparring preview of the edited body
     SyncMemo synced;
+    // The preview's fighter was last dressed in a body without one visible pixel (nothing drawn yet,
+    // no outfit worn): it shows nothing, however it stands.
+    bool shown_blank = false;
 
     // The body being edited.
     pixels::PixelDoc& doc() { return docs[sex == 1 ? FEMALE : MALE]; }
@@ -117,6 +120,9 @@ struct CharEditor {
     // Rebuilds the preview character "__editor__" (and its outfit form) when the shown body, its
     // version, its lying sink or the outfit switch changed since the last time.
     void sync_with(paint::View& view, const art::LayoutFile& layout);
+    // Whether the preview moves by itself as it is stepped: not while paused, nor while an invisible
+    // body stands idle with no partner close by (the view shows the same ground frame after frame).
+    bool preview_plays() const;
 
     // The files a save of the entry writes, with notes on what it does to the game (developer mode),
     // or the checks' errors joined by "; ", or the first failure; "no character id" for a drawing while

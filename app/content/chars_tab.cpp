@@ -341,6 +341,8 @@ Action frame(CharEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view, const
 
     ed.sync_with(view, project.layout);
     ed.live.step();
+    // Only the preview view shows the preview; stepped while another view is shown, it moves unseen.
+    if (ed.view == 0 && ed.preview_plays()) ui.moving = true;
 
     switch (ed.view) {
         case 1: data_tab(ed, ui, c, project); break;

@@ -233,6 +233,7 @@ void move_picker(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c) {
 void preview(combos::ComboEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view) {
     live::Live& l = ed.live;
     l.step();
+    if (!l.paused) ui.moving = true;
     const bool ranged = has_row(ed) && previewed_ranged(ed.rows[ed.selected].moves);
     const std::int32_t w = ranged ? 142 : 71, h = ranged ? 88 : 44, k = ranged ? 2 : 4;
     const std::vector<std::uint8_t> crop = l.render(view, w, h);

@@ -149,9 +149,10 @@ void images(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, const project::P
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Preview and stage information (right)
 
-void preview(stages::StageEditor& ed, ui::Canvas& c, paint::View& view, const project::Project& project) {
+void preview(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view, const project::Project& project) {
     ed.sync(project, view);
     (void)ed.preview.step();
+    ui.moving = true;  // the two fighters stand and breathe
     const paint::Frame frame = view.render(ed.preview, 0, std::nullopt);
     c.fill({362, 36, 350, 180}, PREVIEW_BACK);
     c.blit_scaled(frame.pixels, paint::ARENA_W, paint::ARENA_H, 362, 36, 2);
@@ -242,7 +243,7 @@ std::uint8_t set_of_stage(std::uint32_t stage, std::uint8_t n, std::uint64_t see
 Request frame(stages::StageEditor& ed, ui::Ui& ui, ui::Canvas& c, paint::View& view, const project::Project& project) {
     const Request request = set_row(ed, ui, c);
     images(ed, ui, c, project);
-    preview(ed, c, view, project);
+    preview(ed, ui, c, view, project);
     if (ed.named)
         after_field(ed, ui, c);
     else

@@ -120,6 +120,7 @@ struct Editor {
     packages::PackageEditor packages;  // the packages tab (shown in workshop mode)
     packages::Folders folders;         // the workshop's folders of the packages tab, found at the start
     watch::Trees on_disk;              // what the packages tab reads from disk, watched for changes
+    bool packages_shown = false;       // the last frame showed the packages tab
     i18n::EditorText texts;         // the editor's texts in the user's language
     std::optional<Modal> modal;     // the open dialog
     std::string status;             // the status line
@@ -187,6 +188,17 @@ struct Editor {
     void info(std::string message) { modal = Modal{InfoDialog{std::move(message)}}; }
     // Whether any of the three editors has unsaved changes (the window's close request asks this).
     bool unsaved() const;
+
+    // Whether the last frame showed something that moves by itself (a preview playing), or a tab that
+    // reads the disk in every frame because no watch tells it of changes: the next frame is due without
+    // any input.
+    bool moving() const;
+    // What the loop may sleep on besides the window while nothing moves: the watches of the disk that
+    // the tab on screen follows (none on the other tabs).
+    std::vector<std::intptr_t> wakes() const;
+    // After a wake on one of `wakes`: whether the disk may have changed for the tab on screen (not for a
+    // change elsewhere beside the folders it reads).
+    bool disk_changed();
 };
 
 }  // namespace editor

@@ -113,6 +113,7 @@ void tooltip(Editor& ed) {
 }
 
 void body(Editor& ed) {
+    if (ed.screen != Screen::Packages || !ed.workshop) ed.packages_shown = false;
     switch (ed.screen) {
         case Screen::Chars: {
             const chars::Action a = chars::frame(ed.chars, ed.ui, ed.canvas, ed.view, ed.project, ed.texts);
@@ -139,8 +140,11 @@ void body(Editor& ed) {
             break;
         case Screen::Packages: {
             if (!ed.workshop) break;
-            // The lists follow the disk: read again whenever something there may have changed (on a
-            // system that cannot tell, in every frame).
+            // The lists follow the disk: read again on entering the tab, after an export, and whenever the
+            // watches say something there may have changed (on a system that cannot tell, in every frame).
+            if (!ed.packages_shown || ed.packages.wrote) ed.on_disk.forget();
+            ed.packages.wrote = false;
+            ed.packages_shown = true;
             const std::filesystem::path read[] = {ed.project.root, ed.folders.packages()};
             if (ed.on_disk.changed(read, LISTED_DEPTH)) packages::refill(ed.packages, ed.project.root, ed.folders.packages());
             if (auto path = packages::frame(ed.packages, ed.ui, ed.canvas, ed.project, ed.texts, ed.folders))
@@ -153,6 +157,15 @@ void body(Editor& ed) {
 }  // namespace
 
 void Editor::event(const EditorEvent& e) { ui.input.add(e); }
+
+bool Editor::moving() const { return ui.moving || (packages_shown && !on_disk.told()); }
+
+std::vector<std::intptr_t> Editor::wakes() const {
+    if (!packages_shown) return {};
+    return on_disk.wake_handles();
+}
+
+bool Editor::disk_changed() { return packages_shown && on_disk.pending(); }
 
 void Editor::frame() {
     ui.begin_frame();

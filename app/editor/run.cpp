@@ -67,7 +67,17 @@ Result<PassEnd> pass(Editor& ed, window::EditorWindow& win, window::WindowBuffer
         shown = win.present_parts(buffer.rgba, w, h, parts);
     }
     if (!shown) return fail(shown.error());
-    return PassEnd::Go;
+    // A frame after input may still differ (a dialog opened by it shows from the next frame on); a frame
+    // that drew something new may be followed by one that settles it.
+    const bool settled = events->empty() && !fresh && changed.empty() && !ed.moving();
+    return settled ? PassEnd::Idle : PassEnd::Go;
+}
+
+void wait_for_change(Editor& ed, window::EditorWindow& win) {
+    for (;;) {
+        const std::vector<std::intptr_t> wakes = ed.wakes();
+        if (win.wait_for_input(std::nullopt, wakes) != window::Woke::Wake || ed.disk_changed()) return;
+    }
 }
 
 Result<void> run(Editor& ed, window::EditorWindow& win) {
@@ -78,6 +88,7 @@ Result<void> run(Editor& ed, window::EditorWindow& win) {
         if (!end) return fail(end.error());
         if (*end == PassEnd::Stop) return {};
         win.wait_until(t0 + PASS_TIME);  // at once when the pass took longer
+        if (*end == PassEnd::Idle) wait_for_change(ed, win);
     }
     return {};
 }

@@ -437,8 +437,10 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
 
     // Check and export.
     if (ui.button_ex(c, {170, 288, 90, BUTTON_H}, texts.t("btn_check"), false, true)) check(st, project.root, project.base);
-    if (ui.button_ex(c, {266, 288, 110, BUTTON_H}, texts.t("btn_export"), false, true))
+    if (ui.button_ex(c, {266, 288, 110, BUTTON_H}, texts.t("btn_export"), false, true)) {
         exported = export_package(st, project.root, project.base, folders);
+        st.wrote = true;
+    }
 
     // Status, report and mark.
     std::int32_t y = 310;

@@ -6,8 +6,9 @@
 //
 // The tab is immediate-mode: `frame` draws it into the editor's canvas and acts on this frame's input.
 // A check or an export runs to its end inside the frame whose button was pressed. The editor owns the
-// `PackageEditor`, refills its four lists from disk before every frame of the tab (`refill`), and shows
-// the path that `frame` gives after an export in its info dialog.
+// `PackageEditor`, refills its four lists from disk (`refill`) when the tab is entered, after an export
+// (`wrote`) and whenever the disk may have changed, and shows the path that `frame` gives after an
+// export in its info dialog.
 //
 // NOTE: unlike a bare reading of the rules this tab
 //   - shows the green "ok" mark only under a status that reports success (a failed export's status is
@@ -75,6 +76,9 @@ struct PackageEditor {
     // The id of the open package when its spec file was there but did not read: the fresh spec stands in
     // for it, and no export writes over the file.
     std::optional<std::string> unread;
+    // Set by a frame in which an export ran, whatever came of it: it may have written the package spec
+    // and files beside it. The editor clears it once it has taken note.
+    bool wrote = false;
 
     // The state the editor starts with: the packages of the packages folder listed, the first one opened,
     // else the id "my_pack" with a fresh spec titled "My pack".
@@ -106,7 +110,8 @@ std::vector<std::string> list_slugs(const std::filesystem::path& folder);
 // bytes, repeats kept; what cannot be listed is skipped.
 std::vector<std::string> list_enemies(const std::filesystem::path& work);
 
-// Refills the four lists from disk, as the editor does before every frame of the tab: the skins and
+// Refills the four lists from disk, as the editor does before a frame of the tab when the disk may have
+// changed: the skins and
 // environments of the work folder, the ids of its combos (none when its combos file is broken) and the
 // packages of `packages_folder`.
 void refill(PackageEditor& st, const std::filesystem::path& work, const std::filesystem::path& packages_folder);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace editor::window::win32 {
 
@@ -70,6 +71,28 @@ public:
         for (auto left = deadline - std::chrono::steady_clock::now(); left > std::chrono::nanoseconds(0);
              left = deadline - std::chrono::steady_clock::now()) {
             sleep_or_message(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
+            dispatch();
+        }
+    }
+
+    Woke wait_for_input(std::optional<std::chrono::steady_clock::time_point> deadline,
+                        std::span<const std::intptr_t> wakes) override {
+        dispatch();
+        std::vector<HANDLE> handles;
+        for (const std::intptr_t w : wakes) handles.push_back(reinterpret_cast<HANDLE>(w));
+        if (handles.size() >= MAXIMUM_WAIT_OBJECTS) handles.clear();  // more than a wait takes: the time alone
+        const auto n = static_cast<DWORD>(handles.size());
+        for (;;) {
+            if (!shared_->queue.empty() || shared_->lost) return Woke::Input;
+            DWORD timeout = INFINITE;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return Woke::Deadline;
+                timeout = static_cast<DWORD>(std::min<long long>(left.count(), INFINITE - 1));
+            }
+            const DWORD r = MsgWaitForMultipleObjectsEx(n, handles.data(), timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (r < WAIT_OBJECT_0 + n) return Woke::Wake;
+            if (r == WAIT_TIMEOUT || r == WAIT_FAILED) return Woke::Deadline;  // failed: as after the time
             dispatch();
         }
     }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/platform/x11_shm.hpp"
 #include "sim/base/utf8.hpp"
@@ -159,6 +160,26 @@ public:
                 std::this_thread::sleep_until(deadline);  // the connection cannot be waited on
                 return;
             }
+            take_events();
+        }
+    }
+
+    Woke wait_for_input(std::optional<std::chrono::steady_clock::time_point> deadline,
+                        std::span<const std::intptr_t> wakes) override {
+        if (XEventsQueued(d_, QueuedAlready) > 0) take_events();
+        std::vector<pollfd> fds{{ConnectionNumber(d_), POLLIN, 0}};
+        for (const std::intptr_t w : wakes) fds.push_back({static_cast<int>(w), POLLIN, 0});
+        for (;;) {
+            if (!queue_.empty() || lost_) return Woke::Input;
+            std::optional<timespec> left;
+            if (deadline && !(left = time_left(*deadline))) return Woke::Deadline;
+            const int ready = ppoll(fds.data(), fds.size(), left ? &*left : nullptr, nullptr);
+            if (ready == 0) return Woke::Deadline;
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return Woke::Deadline;  // cannot be waited on: the caller goes on as after the time
+            }
+            if (std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; })) return Woke::Wake;
             take_events();
         }
     }

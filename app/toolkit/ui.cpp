@@ -108,6 +108,7 @@ void Input::end_frame() {
 
 void Ui::begin_frame() {
     tooltip.reset();
+    moving = false;
     if (!input.down[LEFT]) drag.reset();
 }
 

@@ -99,8 +99,11 @@ struct Ui {
     std::optional<std::string> tooltip;  // set by a widget under the mouse, drawn by the frame
     std::optional<WidgetId> focus;       // the text field that owns the edit buffer
     std::optional<std::string> edit;     // the edit buffer, present while a field is edited
+    // Set during a frame by what moves by itself on screen (a preview playing): the next frame differs
+    // from this one without any input. Cleared at the start of a frame.
+    bool moving = false;
 
-    // Start of a frame: no tooltip yet, and no drag once the left button is up.
+    // Start of a frame: no tooltip yet, nothing moving yet, and no drag once the left button is up.
     void begin_frame();
     // End of a frame: the per-frame input is emptied.
     void end_frame() { input.end_frame(); }

@@ -57,6 +57,12 @@ Result<void> EditorWindow::present_parts(std::span<const std::uint8_t> rgba, std
 
 void EditorWindow::wait_until(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
 
+Woke EditorWindow::wait_for_input(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                  std::span<const std::intptr_t>) {
+    std::this_thread::sleep_until(deadline.value_or(std::chrono::steady_clock::now() + std::chrono::milliseconds(16)));
+    return Woke::Deadline;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Windows messages
 

@@ -1,6 +1,6 @@
 // window: the editor's window as the run loop sees it, whatever the system underneath.
 //   - `EditorWindow`: the only platform seam of the editor (size, present, poll, and the cheaper
-//     present_parts and wait_until, which have plain defaults); implemented by
+//     present_parts, wait_until and wait_for_input, which have plain defaults); implemented by
 //     editor::window::win32 on Windows and editor::window::x11 on Linux, chosen at build time (`open`);
 //   - `letterbox` and `to_canvas`: where the 720x420 canvas goes in a window of any size, and which
 //     canvas pixel a window position falls on;
@@ -29,6 +29,10 @@ namespace editor::window {
 // ---------------------------------------------------------------------------------------------------
 // The window
 
+// What ended a wait for input: an event queued for the next poll (or the window lost what it showed),
+// one of the other things waited on, or the time.
+enum class Woke : std::uint8_t { Input, Wake, Deadline };
+
 class EditorWindow {
 public:
     virtual ~EditorWindow() = default;
@@ -48,6 +52,13 @@ public:
     // Waits until `deadline` (returns at once when it has passed), taking the window's events as they
     // arrive, for the next poll. By default a sleep.
     virtual void wait_until(std::chrono::steady_clock::time_point deadline);
+    // Waits, taking the window's events as they arrive, until one of them waits for the next poll or the
+    // window lost what it showed (at once when that is so already), one of `wakes` is ready (system
+    // handles: file descriptors on Linux, waitable handles on Windows) or `deadline` has passed; without
+    // a deadline for as long as it takes. By default, for a window that cannot tell when something comes,
+    // a sleep until the deadline or for one pass (16 ms) without one, and then `Deadline`.
+    virtual Woke wait_for_input(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                std::span<const std::intptr_t> wakes);
 };
 
 // Opens the editor window titled "Tavvik editor" with a client area of 720·s by 420·s pixels, shown.

@@ -1,16 +1,25 @@
 // The editor's run loop over a scripted window: the start scale, the folders of the two modes, window
 // positions into canvas pixels, the close request with and without unsaved work, the window's end, a
 // resize, the window's failures, and the picture shown in parts: what the window holds after each pass is
-// the whole canvas enlarged, and a pass that changes nothing shows nothing.
+// the whole canvas enlarged, and a pass that changes nothing shows nothing; an editor left alone asks for
+// no pass while nothing on screen moves, and sleeps until an event or a change on the disk that the tab
+// on screen follows.
 #include "app/editor/run.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <functional>
+#include <thread>
 
 #include "app/pack/files.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/project_copy.hpp"
+
+namespace editor {
+void PrintTo(PassEnd e, std::ostream* os) { *os << (e == PassEnd::Go ? "Go" : e == PassEnd::Idle ? "Idle" : "Stop"); }
+}  // namespace editor
 
 namespace {
 
@@ -243,6 +252,188 @@ TEST(EditorRunLoop, WhatTheWindowHoldsAfterEachPassIsTheWholeCanvasEnlarged) {
     const std::size_t before = win.parts_shown;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(editor::pass(ed, win, buffer));
     EXPECT_EQ(win.parts_shown, before);
+}
+
+// An editor of either mode on private folders: developer mode on a copy of the assets, workshop mode on
+// a fresh workshop of its own.
+struct Both {
+    test_support::ShippedCopy copy;
+    test_support::TempDir workshop{"tavvik_run_idle_"};
+    editor::Editor open(bool ws) {
+        if (!ws) return editor::Editor::open(copy.root(), copy.root(), std::nullopt, false, 0).value();
+        return editor::Editor::open(test_support::shipped_dir(), workshop.path() / "creations", std::nullopt, true, 0,
+                                    editor::packages::Folders{workshop.path()})
+            .value();
+    }
+};
+
+// Left alone, an editor settles within a few passes unless something on screen moves by itself; then
+// every pass is followed by another. After input it passes again until the picture stands still.
+TEST(EditorRunLoop, AnEditorLeftAloneAsksForNoPassWhileNothingOnScreenMoves) {
+    using editor::Editor;
+    using editor::Screen;
+    using editor::live::Anim;
+    struct Case {
+        const char* rule;
+        bool workshop;
+        std::function<void(Editor&)> setup;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"the characters tab with no character open", true, [](Editor&) {}, false},
+        {"a character whose preview is paused", false, [](Editor& e) { e.chars.live.paused = true; }, false},
+        {"the data view of a character", false, [](Editor& e) { e.chars.view = 1; }, false},
+        {"the order view", false, [](Editor& e) { e.chars.view = 2; }, false},
+        {"the combos tab with its preview paused", false,
+         [](Editor& e) {
+             e.screen = Screen::Combos;
+             e.combos.live.paused = true;
+         },
+         false},
+        {"the packages tab", true, [](Editor& e) { e.screen = Screen::Packages; }, false},
+        {"an info dialog over a tab that stands still", true, [](Editor& e) { e.info("hello"); }, false},
+        {"a character standing in its preview", false, [](Editor&) {}, true},
+        {"no character open, walking", true,
+         [](Editor& e) {
+             e.chars.live.anim = Anim::walk();
+             e.chars.live.reset();
+         },
+         true},
+        {"no character open, jumping", true,
+         [](Editor& e) {
+             e.chars.live.anim = Anim::jump();
+             e.chars.live.reset();
+         },
+         true},
+        {"no character open, the partner close by", true,
+         [](Editor& e) {
+             e.chars.live.opponent = true;
+             e.chars.live.reset();
+         },
+         true},
+        {"no character open, worn by the player", true, [](Editor& e) { e.chars.outfit_preview = true; }, true},
+        {"the terrain tab", false, [](Editor& e) { e.screen = Screen::Terrain; }, true},
+        {"the combos tab", false, [](Editor& e) { e.screen = Screen::Combos; }, true},
+        {"the combos tab in workshop mode", true, [](Editor& e) { e.screen = Screen::Combos; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Both folders;
+        Editor ed = folders.open(c.workshop);
+        c.setup(ed);
+        ScriptWindow win;
+        window::WindowBuffer buffer;
+        auto pass = [&](std::vector<EditorEvent> events = {}) {
+            win.batches.push_back(std::move(events));
+            const Result<PassEnd> end = editor::pass(ed, win, buffer);
+            EXPECT_TRUE(end);
+            return end ? *end : PassEnd::Stop;
+        };
+        if (c.moves) {
+            for (int i = 0; i < 12; ++i) ASSERT_EQ(pass(), PassEnd::Go) << "pass " << i;
+            continue;
+        }
+        int settled_after = 0;
+        while (pass() != PassEnd::Idle && settled_after < 3) ++settled_after;
+        EXPECT_LT(settled_after, 3) << "never settles";
+        const std::size_t shown = win.shown.size();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(pass(), PassEnd::Idle) << "stays idle";
+        EXPECT_EQ(win.shown.size(), shown) << "an idle pass shows nothing";
+        // Input brings passes back until the picture stands still again.
+        EXPECT_EQ(pass({EditorEvent::mouse_window(2 * 150, 2 * 200)}), PassEnd::Go);
+        int after_input = 0;
+        while (pass() != PassEnd::Idle && after_input < 3) ++after_input;
+        EXPECT_LT(after_input, 3) << "settles again";
+    }
+}
+
+// A window whose waits take no time: the loop's calls are counted, and each wait for input hands over the
+// next scripted batch of events.
+struct SleeplessWindow : ScriptWindow {
+    int paced = 0, slept = 0;
+    std::optional<std::chrono::steady_clock::time_point> last_deadline;
+    std::deque<std::vector<EditorEvent>> on_wake;
+    // A loop that never sleeps is closed after a while, so that the test ends.
+    void wait_until(std::chrono::steady_clock::time_point) override {
+        if (++paced == 100) batches.push_back({EditorEvent::of(EventKind::CloseRequested)});
+    }
+    window::Woke wait_for_input(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                std::span<const std::intptr_t>) override {
+        ++slept;
+        last_deadline = deadline;
+        if (on_wake.empty()) on_wake.push_back({EditorEvent::of(EventKind::CloseRequested)});
+        batches.push_back(std::move(on_wake.front()));
+        on_wake.pop_front();
+        return window::Woke::Input;
+    }
+};
+
+TEST(EditorRunLoop, AfterAnIdlePassTheLoopSleepsWithoutADeadlineUntilAnEventComes) {
+    Both folders;
+    editor::Editor ed = folders.open(true);  // the characters tab, no character open
+    SleeplessWindow win;
+    win.on_wake.push_back({EditorEvent::mouse_window(100, 100)});
+    ASSERT_TRUE(editor::run(ed, win));
+    EXPECT_TRUE(ed.quit);
+    EXPECT_EQ(win.slept, 2) << "once before the mouse came, once before the close request";
+    EXPECT_FALSE(win.last_deadline.has_value());
+    EXPECT_LE(win.paced, 8) << "a few passes to settle after the start and after each event, no more";
+}
+
+// On the Packages tab the loop also sleeps on the watches of the work folder and the packages folder: a
+// change there wakes it and shows in the next pass, another change beside them does not concern the tab;
+// passes that find nothing changed ask nothing of the disk.
+TEST(EditorRunLoop, ThePackagesTabSleepsOnTheWatchesAndReadsTheDiskOnlyWhenTheyTell) {
+    Both folders;
+    editor::Editor ed = folders.open(true);
+    ed.screen = editor::Screen::Packages;
+    ScriptWindow win;
+    window::WindowBuffer buffer;
+    auto pass = [&](std::vector<EditorEvent> events = {}) {
+        win.batches.push_back(std::move(events));
+        const Result<PassEnd> end = editor::pass(ed, win, buffer);
+        EXPECT_TRUE(end);
+        return end ? *end : PassEnd::Stop;
+    };
+    for (int i = 0; i < 3 && pass() != PassEnd::Idle; ++i) {
+    }
+    ASSERT_TRUE(ed.on_disk.told()) << "this system tells of every change";
+    EXPECT_FALSE(ed.wakes().empty());
+    EXPECT_FALSE(ed.disk_changed());
+
+    // Idle passes, and passes with input that changes nothing on the disk, read nothing.
+    ed.packages.skins.push_back("only_in_memory");  // gone at the next read of the lists
+    [[maybe_unused]] const std::uint64_t asked = ed.on_disk.asked();
+    for (int i = 0; i < 5; ++i) pass();
+    for (int x = 0; x < 5; ++x) pass({EditorEvent::mouse_window(1000 + 10 * x, 800)});
+#ifndef _WIN32
+    // (Windows cannot say which name changed in a folder on the way: a folder that another program makes
+    // in the temp folder meanwhile has the next look ask once what the tops name.)
+    EXPECT_EQ(ed.on_disk.asked(), asked);
+#endif
+    EXPECT_EQ(ed.packages.skins, (std::vector<std::string>{"only_in_memory"}));
+
+    // Beside the folders the tab reads: nothing that concerns it.
+    test_support::write_plain(folders.workshop.path() / "notes.txt", "x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(ed.disk_changed());
+
+    // In the work folder: the watch tells (some systems a moment later), and the next pass shows it.
+    test_support::write_plain(ed.project.root / "enemies" / "brute.nota", "()");
+    bool told = false;
+    for (int i = 0; i < 100 && !(told = ed.disk_changed()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(told);
+    pass();
+    EXPECT_EQ(ed.packages.skins, (std::vector<std::string>{"brute"}));
+
+    // Leaving the tab and coming back reads the lists again, whatever the watches said.
+    ed.screen = editor::Screen::Chars;
+    pass();
+    EXPECT_TRUE(ed.wakes().empty()) << "the other tabs sleep on the window alone";
+    ed.packages.skins = {"only_in_memory"};
+    ed.screen = editor::Screen::Packages;
+    pass();
+    EXPECT_EQ(ed.packages.skins, (std::vector<std::string>{"brute"}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 //   shown W H K OX OY       the first picture at this size placed by its own letterbox (k, ox, oy)
 //   ev KIND BUTTON PRESSED A B [CX CY]   an event; kind 5 also gives the canvas pixel it falls on
 // The first close request is only printed (the window stays); the second ends the loop after one more
-// frame, as a clean close does; a destroyed window ends it at once.
+// frame, as a clean close does; a destroyed window ends it at once. Between passes it sleeps until the
+// window has an event or lost its picture, as the editor left alone does, so every event the script
+// sends must wake it.
 //
 // The picture: the canvas filled with BG, 10x10 blocks of MARK_A at its top-left corner, MARK_B at its
 // bottom-right corner and MARK_C at its bottom-left corner, and a button, a text field and a list that
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/toolkit/canvas.hpp"
@@ -110,8 +111,12 @@ int main(int argc, char** argv) {
             std::printf("shown %d %d %d %d %d\n", w, h, box.k, box.ox, box.oy);
             std::fflush(stdout);
         }
-        const auto spent = std::chrono::steady_clock::now() - t0;
-        if (spent < std::chrono::milliseconds(16)) std::this_thread::sleep_for(std::chrono::milliseconds(16) - spent);
+        // As the editor's loop does when nothing moves: after a pass without events the next one comes
+        // with the next event, or when the window lost its picture. (A pass with events is followed by
+        // another: in a resize's pass the picture was still placed by the old size.)
+        if (quit) break;
+        window.wait_until(t0 + std::chrono::milliseconds(16));
+        if (events->empty()) window.wait_for_input(std::nullopt, {});
     }
     return 0;
 }

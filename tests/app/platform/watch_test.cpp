@@ -237,6 +237,46 @@ TEST(WatchedTrees, ATopThatNamesAnotherFolderIsSeen) {
     }
 }
 
+// The looks ask nothing of the disk while the watches tell of nothing: a top's path is asked about again
+// only when a watch on its way told of a name there. A name made beside a top, or beside a folder on its
+// way, concerns no tree; the trees' own changes wake a sleeper on the wake handles.
+TEST(WatchedTrees, LooksAskTheDiskOnlyWhenAWatchTold) {
+    TempDir dir("tavvik_watch_");
+    const fs::path ws = dir.path() / "ws", top = ws / "creations";
+    put(top / "enemies" / "a.nota", "a");
+    const std::vector<fs::path> tops = {top};
+    watch::Trees w;
+    EXPECT_FALSE(w.told()) << "before the first look";
+    EXPECT_TRUE(w.changed(tops, 2));
+    ASSERT_TRUE(w.told());
+    EXPECT_FALSE(w.wake_handles().empty());
+    [[maybe_unused]] const std::uint64_t asked = w.asked();
+    EXPECT_TRUE(quiet(w, tops, 2));
+#ifndef _WIN32
+    // (Windows cannot say which name changed in a folder on the way: a folder that another program makes
+    // in the temp folder meanwhile has the next look ask once what the tops name.)
+    EXPECT_EQ(w.asked(), asked) << "quiet looks";
+#endif
+    struct Case {
+        const char* rule;
+        fs::path made;
+    };
+    for (const Case& c : {Case{"beside the top", ws / "exports"}, Case{"beside the folder above it", dir.path() / "other"}}) {
+        SCOPED_TRACE(c.rule);
+        fs::create_directories(c.made);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(quiet(w, tops, 2));
+        EXPECT_FALSE(w.pending());
+    }
+    put(top / "enemies" / "b.nota", "b");
+    bool pending = false;
+    for (int i = 0; i < 100 && !(pending = w.pending()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(pending);
+    EXPECT_TRUE(w.changed(tops, 2)) << "what `pending` took is kept for the look";
+    w.forget();
+    EXPECT_TRUE(w.changed(tops, 2)) << "forgotten";
+}
+
 TEST(WatchedTrees, ATreeWithALinkInItAlwaysSaysChanged) {
     TempDir dir("tavvik_watch_");
     const fs::path root = dir.path() / "work", elsewhere = dir.path() / "elsewhere";
