@@ -44,8 +44,10 @@
 #     its connections to the X server are kept (a connection is one whose peer socket the X server holds).
 #     The writes of a frame come within a few milliseconds of one another (the frame is sent with one
 #     flush), so writes less than a third of a frame period apart are taken as one frame's; the median
-#     of those sums is printed, by phase, with the frames counted. strace slows the game's calls; the
-#     bytes, which are what the game asks of the server, do not change with that.
+#     of those sums is printed, by phase, with the frames counted: each frame counts for the phase read
+#     last before it (every 100 ms, as above; not by whole intervals, since the stretch is short and
+#     the phase turns within it). strace slows the game's calls; the bytes, which are what the game asks
+#     of the server, do not change with that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 wine=0 perf=0 floor_only=0 bin=build
@@ -133,7 +135,7 @@ stop_wm() {
 
 cat >"$data/measure.py" <<'PY'
 # The sampling and the report of measure_host.sh (see its header).
-import os, re, statistics, subprocess, sys, time
+import bisect, os, re, statistics, subprocess, sys, time
 
 INTERVAL, READING = 2.0, 0.1
 PHASES = ["fighting", "won", "lost", "cleared", "defeated", "restarting"]
@@ -182,6 +184,20 @@ def sample(out, pid, address, seconds, groups):
             if (elapsed >= seconds and enough) or elapsed >= 4 * seconds:
                 break
 
+def readings(out, pid, address):
+    """The fight phase every READING s, each a line: the real time and the phase class; until stopped."""
+    mem = os.open(f"/proc/{pid}/mem", os.O_RDONLY)
+    with open(out, "w") as f:
+        while True:
+            f.write(f"{time.time()} {'busy' if os.pread(mem, 1, address)[0] == 0 else 'quiet'}\n")
+            f.flush()
+            time.sleep(READING)
+
+def phase_before(marks, t):
+    """The phase class of the last reading at or before the real time t (marks sorted by time)."""
+    i = bisect.bisect_right([m[0] for m in marks], t) if marks else 0
+    return marks[i - 1][1] if i > 0 else None
+
 def intervals(path):
     out = []
     for line in open(path):
@@ -213,7 +229,7 @@ def kernel_shares(perf_data, spans):
         k[kind] = k.get(kind, 0) + (int(v[1], 16) >= 0xffff800000000000)
     return {kind: (k[kind] / n[kind], n[kind]) for kind in n}
 
-def frame_bytes(trace, xserver, spans, fps):
+def frame_bytes(trace, xserver, marks, fps):
     """Per phase class, the bytes the game wrote to the X server in each frame."""
     inodes = set()
     for fd in os.listdir(f"/proc/{xserver}/fd"):
@@ -238,7 +254,7 @@ def frame_bytes(trace, xserver, spans, fps):
         last = t
     out = {}
     for t, size in frames:
-        kind = kind_at(spans, t, real=True)
+        kind = phase_before(marks, t) if marks is not None else "all"
         if kind is not None:
             out.setdefault(kind, []).append(size)
     return out
@@ -246,7 +262,10 @@ def frame_bytes(trace, xserver, spans, fps):
 def report(fps, who, spans_path, perf_data, trace, xserver, rss, hwm, load, labels):
     spans = intervals(spans_path)
     shares = kernel_shares(perf_data, spans)
-    frames = frame_bytes(trace, xserver, intervals(trace + ".spans"), int(fps)) if trace else {}
+    marks = None
+    if trace and os.path.exists(trace + ".phases"):
+        marks = [(float(a), b) for a, b in (line.split() for line in open(trace + ".phases"))]
+    frames = frame_bytes(trace, xserver, marks, int(fps)) if trace else {}
     names = {"busy": "busy fights", "quiet": "quiet stretches", "all": "over the run"}
     split = any(s[4] != "all" for s in spans)
     for kind in ["busy", "quiet"] if split else ["all"]:
@@ -276,7 +295,9 @@ def report(fps, who, spans_path, perf_data, trace, xserver, rss, hwm, load, labe
         print(line + f"; load average {load}")
 
 if __name__ == "__main__":
-    if sys.argv[1] == "sample":
+    if sys.argv[1] == "readings":
+        readings(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif sys.argv[1] == "sample":
         sample(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]) if sys.argv[4] else 0, float(sys.argv[5]), sys.argv[6:])
     else:
         a = sys.argv[2:]
@@ -331,10 +352,13 @@ measure() {
     stretch=$(awk -v s="$seconds" 'BEGIN { t = s / 3; print t < 5 ? 5 : t }')
     strace -f -qq -ttt -yy -e trace=write,writev,sendmsg -e signal=none -p "$pid" -o "$trace" &
     local tracer=$!
-    python3 "$data/measure.py" sample "$trace.spans" "$pid" "$address" 1e9 "" &  # until stopped
-    local phases=$!
+    local phases=
+    if [ -n "$address" ]; then
+      python3 "$data/measure.py" readings "$trace.phases" "$pid" "$address" &  # until stopped
+      phases=$!
+    fi
     sleep "$stretch"
-    kill "$phases" 2>/dev/null; wait "$phases" 2>/dev/null || true
+    [ -n "$phases" ] && { kill "$phases" 2>/dev/null; wait "$phases" 2>/dev/null || true; }
     kill -INT "$tracer" 2>/dev/null; wait "$tracer" 2>/dev/null || true
   fi
   local IFS=,
@@ -347,7 +371,7 @@ measure() {
     perf report -q -i "$data/perf.data" --sort dso --stdio 2>/dev/null | awk 'NF && $1 ~ /%$/ { sub(/\[JIT\] tid [0-9]+/, "tavvik.exe"); print "    " $0 }' | head -12
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true; pid=
-  rm -f "$data/spans" "$data/kernel.data" "$data/writes" "$data/writes.spans"
+  rm -f "$data/spans" "$data/kernel.data" "$data/writes" "$data/writes.phases"
 }
 
 for manager in none openbox; do
