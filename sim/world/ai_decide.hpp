@@ -85,7 +85,7 @@ std::optional<fighter::Input> defence(fighter::Fighter& f, const Sight& s) {
         f.no_guard = f.side == 1 ? f.draw_unit() >= 0.6f : false;
     }
     if (f.ignoring) return std::nullopt;
-    const moves::MoveDef md = rig::move_def(g.move);
+    const moves::MoveDef& md = rig::move_def(g.move);
     if (g.frame > md.startup + md.active) return std::nullopt;
     const float front = (f.x - g.x) * static_cast<float>(g.facing);
     if (front < -6.0f || std::fabs(f.y - g.y) >= 28.0f) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<fighter::Input> punish(fighter::Fighter& f, const fighter::Fighter
     const auto& d = s.delayed;
     if (d.state != fighter::FighterState::Attack || static_cast<std::size_t>(d.move) >= moves::MOVE_COUNT)
         return std::nullopt;
-    const moves::MoveDef md = rig::move_def(d.move);
+    const moves::MoveDef& md = rig::move_def(d.move);
     const int end_active = md.startup + md.active;
     if (d.frame < end_active || end_active + md.recovery - d.frame < 2) return std::nullopt;
     const auto sp = melee_spacing(f);

@@ -554,7 +554,7 @@ bool links(const Fighter& f, MoveId n) {
 
 void act_in_attack(Fighter& f, const Input& in, float target_x) {
     const MoveId m = attack_move(f);
-    const moves::MoveDef md = rig::move_def(m);
+    const moves::MoveDef& md = rig::move_def(m);
     const int s = md.startup + md.active;
     const int fr = f.frame;
 
@@ -682,7 +682,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
 }
 
 void tick_attack(Fighter& f) {
-    const moves::MoveDef md = rig::move_def(attack_move(f));
+    const moves::MoveDef& md = rig::move_def(attack_move(f));
     const int total = md.startup + md.active + md.recovery;
     if (f.frame + 1 < total) {
         ++f.frame;
