@@ -275,7 +275,8 @@ inline const std::array<moves::MoveDef, FIST_MOVES.size()>& fist_defs() {
 // them in id order).
 inline constexpr std::array<std::uint8_t, 27> FIST_SLOTS = [] {
     std::array<std::uint8_t, 27> out{};
-    for (std::size_t i = 0; i < FIST_MOVES.size(); ++i) out[moves::index(FIST_MOVES[i].move)] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < FIST_MOVES.size(); ++i)
+        out[moves::index(FIST_MOVES[i].move)] = static_cast<std::uint8_t>(i);
     return out;
 }();
 }  // namespace detail

@@ -529,8 +529,10 @@ inline std::optional<fighter::Input> use_lit_grenade(const fighter::Fighter& f, 
 
 // A spear or a bottle thrown at a foe in range when the throw would finish it; while the throw cannot
 // start, the fighter defends or fights on.
+// NOTE: taken into decide_in whole: most ticks it only looks at the held item.
 template <class Sight>
-inline std::optional<fighter::Input> throw_to_finish(fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
+[[gnu::always_inline]] inline std::optional<fighter::Input> throw_to_finish(
+    fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
     using fighter::FighterState;
     if (!(f.held && (f.held->kind == items::ItemKind::Spear || f.held->kind == items::ItemKind::Bottle) &&
           foe.present && !foe.withdrawn && !foe.reentering && foe.state != FighterState::Down && f.on_ground &&
