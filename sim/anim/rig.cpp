@@ -1129,13 +1129,34 @@ Vec2 punch_extent(moves::MoveId m) {
     return {};
 }
 
-moves::MoveDef move_def(moves::MoveId m) {
-    moves::MoveDef d = moves::base_move_def(m);
-    if (!is_fist_move(m)) return d;
-    const Vec2 extent = punch_extent(m);
-    d.hitbox.w += extent.x;
-    d.hitbox.h += extent.y;
-    return d;
+namespace detail {
+
+static_assert([] {
+    for (moves::MoveId m : moves::ALL)
+        if (is_fist_move(m) && FIST_MOVES[FIST_SLOTS[moves::index(m)]].move != m) return false;
+    return true;
+}(), "each fist move has the slot of its row");
+
+static_assert(sizeof(moves::MoveId) == 1, "a move id holds one byte");
+
+std::array<moves::MoveDef, MOVE_ID_VALUES> build_base_defs() {
+    std::array<moves::MoveDef, MOVE_ID_VALUES> out{};
+    for (std::size_t i = 0; i < MOVE_ID_VALUES; ++i) out[i] = moves::base_move_def(static_cast<moves::MoveId>(i));
+    return out;
 }
+
+std::array<moves::MoveDef, FIST_MOVES.size()> build_fist_defs() {
+    std::array<moves::MoveDef, FIST_MOVES.size()> out{};
+    for (std::size_t i = 0; i < FIST_MOVES.size(); ++i) {
+        moves::MoveDef d = moves::base_move_def(FIST_MOVES[i].move);
+        const Vec2 extent = punch_extent(FIST_MOVES[i].move);
+        d.hitbox.w += extent.x;
+        d.hitbox.h += extent.y;
+        out[i] = d;
+    }
+    return out;
+}
+
+}  // namespace detail
 
 }  // namespace rig

@@ -256,10 +256,39 @@ Vec2 punch_extent_with(moves::MoveId m, float stretch, float shift);
 // The move's row of the table, or (0, 0).
 Vec2 punch_extent(moves::MoveId m);
 
+namespace detail {
+// The rows `move_def` reads, each worked out once: `moves::base_move_def` of every value a move id can
+// hold (past the last move the empty record), and each fist move's with its punch extent (the second
+// built, with the punch reach table, on its first use).
+inline constexpr std::size_t MOVE_ID_VALUES = 256;
+std::array<moves::MoveDef, MOVE_ID_VALUES> build_base_defs();
+std::array<moves::MoveDef, FIST_MOVES.size()> build_fist_defs();
+inline const std::array<moves::MoveDef, MOVE_ID_VALUES>& base_defs() {
+    static const std::array<moves::MoveDef, MOVE_ID_VALUES> table = build_base_defs();
+    return table;
+}
+inline const std::array<moves::MoveDef, FIST_MOVES.size()>& fist_defs() {
+    static const std::array<moves::MoveDef, FIST_MOVES.size()> table = build_fist_defs();
+    return table;
+}
+// The place of each fist move in `FIST_MOVES` by move id (the fist moves below it; `FIST_MOVES` lists
+// them in id order).
+inline constexpr std::array<std::uint8_t, 27> FIST_SLOTS = [] {
+    std::array<std::uint8_t, 27> out{};
+    for (std::size_t i = 0; i < FIST_MOVES.size(); ++i)
+        out[moves::index(FIST_MOVES[i].move)] = static_cast<std::uint8_t>(i);
+    return out;
+}();
+}  // namespace detail
+
 // The frame data that fights use: `moves::base_move_def`, with the animated punch extent of a fist move
 // added to the width and height of its hitbox. Other moves get `base_move_def` unchanged. (It builds the
 // punch reach table on its first call for a fist move.)
-moves::MoveDef move_def(moves::MoveId m);
+// NOTE: called several times per fighter and tick: a kept row, which lives as long as the program.
+inline const moves::MoveDef& move_def(moves::MoveId m) {
+    if (is_fist_move(m)) return detail::fist_defs()[detail::FIST_SLOTS[moves::index(m)]];
+    return detail::base_defs()[moves::index(m)];
+}
 
 // How far the fist of `arm` has extended at time `t` of a fist move (0..1), measured in `pose` against
 // the reference row; none without a row or when the arm is not found in the pose.

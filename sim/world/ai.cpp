@@ -389,7 +389,7 @@ Feel Feel::of(std::span<const MoveId> list, float power) {
     const float n = static_cast<float>(std::max<std::size_t>(list.size(), 1));
     int frames = 0;
     for (MoveId m : list) {
-        const moves::MoveDef d = rig::move_def(m);
+        const moves::MoveDef& d = rig::move_def(m);
         frames += d.startup + d.active + d.recovery;
     }
     return {power / n, std::max(static_cast<float>(frames) / n, 1.0f)};
@@ -561,7 +561,7 @@ std::size_t blade_choice(std::span<const items::Combo> options, std::size_t coun
     for (std::size_t i = 0; i < count; ++i) {
         float power = 0.0f;
         for (MoveId m : options[i]) {
-            const moves::MoveDef d = rig::move_def(m);
+            const moves::MoveDef& d = rig::move_def(m);
             power += static_cast<float>(std::max<int>(d.hits, 1)) * d.damage;
         }
         feel[i] = Feel::of(options[i], power);

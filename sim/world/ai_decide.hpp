@@ -85,7 +85,7 @@ std::optional<fighter::Input> defence(fighter::Fighter& f, const Sight& s) {
         f.no_guard = f.side == 1 ? f.draw_unit() >= 0.6f : false;
     }
     if (f.ignoring) return std::nullopt;
-    const moves::MoveDef md = rig::move_def(g.move);
+    const moves::MoveDef& md = rig::move_def(g.move);
     if (g.frame > md.startup + md.active) return std::nullopt;
     const float front = (f.x - g.x) * static_cast<float>(g.facing);
     if (front < -6.0f || std::fabs(f.y - g.y) >= 28.0f) return std::nullopt;
@@ -121,7 +121,7 @@ std::optional<fighter::Input> punish(fighter::Fighter& f, const fighter::Fighter
     const auto& d = s.delayed;
     if (d.state != fighter::FighterState::Attack || static_cast<std::size_t>(d.move) >= moves::MOVE_COUNT)
         return std::nullopt;
-    const moves::MoveDef md = rig::move_def(d.move);
+    const moves::MoveDef& md = rig::move_def(d.move);
     const int end_active = md.startup + md.active;
     if (d.frame < end_active || end_active + md.recovery - d.frame < 2) return std::nullopt;
     const auto sp = melee_spacing(f);
@@ -446,7 +446,7 @@ inline void keep_books(fighter::Fighter& f, const fighter::Fighter& foe, bool lu
 // Between fights the player's fighter fetches a weapon worth having, else the coin it picks; `goal` is
 // where it goes.
 template <class Sight>
-fighter::Input loot(fighter::Fighter& f, const Sight& s, const stage::Stage& st, float& goal) {
+inline fighter::Input loot(fighter::Fighter& f, const Sight& s, const stage::Stage& st, float& goal) {
     if (const auto w = loot_weapon(f, s)) {
         goal = w->x;
         return navigate(f, st, w->x, w->y, true);
@@ -474,7 +474,7 @@ inline std::optional<fighter::Input> climb_back(const fighter::Fighter& f) {
 
 // A grenade about to go off nearby: run from the one with the shortest fuse, jumping out of a corner.
 template <class Sight>
-std::optional<fighter::Input> flee_grenades(const fighter::Fighter& f, const Sight& s) {
+inline std::optional<fighter::Input> flee_grenades(const fighter::Fighter& f, const Sight& s) {
     bool danger = false;
     std::uint16_t fuse = 0;
     float g = 0.0f;
@@ -529,8 +529,10 @@ inline std::optional<fighter::Input> use_lit_grenade(const fighter::Fighter& f, 
 
 // A spear or a bottle thrown at a foe in range when the throw would finish it; while the throw cannot
 // start, the fighter defends or fights on.
+// NOTE: taken into decide_in whole: most ticks it only looks at the held item.
 template <class Sight>
-std::optional<fighter::Input> throw_to_finish(fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
+[[gnu::always_inline]] inline std::optional<fighter::Input> throw_to_finish(
+    fighter::Fighter& f, const fighter::Fighter& foe, const Sight& s) {
     using fighter::FighterState;
     if (!(f.held && (f.held->kind == items::ItemKind::Spear || f.held->kind == items::ItemKind::Bottle) &&
           foe.present && !foe.withdrawn && !foe.reentering && foe.state != FighterState::Down && f.on_ground &&
@@ -558,22 +560,16 @@ fighter::Input decide_in(fighter::Fighter& f, const fighter::Fighter& foe, const
     const bool looting = s.lull && f.side == 0;
     float goal = foe.x;
     // The first answer that applies, in the order of urgency.
-    const auto chosen = [&]() -> Input {
-        if (f.state == FighterState::Hit) {
-            Input in;
-            in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
-            return in;
-        }
-        if (looting) return loot(f, s, st, goal);
-        if (const auto in = climb_back(f)) return *in;
-        if (const auto in = flee_grenades(f, s)) return *in;
-        if (const auto in = use_lit_grenade(f, foe)) return *in;
-        if (const auto in = throw_to_finish(f, foe, s)) return *in;
-        if (const auto d = defence(f, s)) return *d;
-        if (foe.present && (foe.reentering || foe.state == FighterState::Down)) return Input::neutral();
-        return think(f, foe, s);
-    };
-    Input in = chosen();
+    Input in;
+    if (f.state == FighterState::Hit) in.dir = f.x < stage::ARENA_MIDDLE ? 1 : -1;
+    else if (looting) in = loot(f, s, st, goal);
+    else if (const auto a = climb_back(f)) in = *a;
+    else if (const auto a = flee_grenades(f, s)) in = *a;
+    else if (const auto a = use_lit_grenade(f, foe)) in = *a;
+    else if (const auto a = throw_to_finish(f, foe, s)) in = *a;
+    else if (const auto a = defence(f, s)) in = *a;
+    else if (foe.present && (foe.reentering || foe.state == FighterState::Down)) in = Input::neutral();
+    else in = think(f, foe, s);
     if (f.jump_held) in.jump = 3;
     return detail::avoid_peels(f, in, goal, foe.x, s.own_peels, st);
 }

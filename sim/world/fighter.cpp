@@ -554,7 +554,7 @@ bool links(const Fighter& f, MoveId n) {
 
 void act_in_attack(Fighter& f, const Input& in, float target_x) {
     const MoveId m = attack_move(f);
-    const moves::MoveDef md = rig::move_def(m);
+    const moves::MoveDef& md = rig::move_def(m);
     const int s = md.startup + md.active;
     const int fr = f.frame;
 
@@ -682,7 +682,7 @@ void begin_attack(Fighter& f, MoveId m, bool chained) {
 }
 
 void tick_attack(Fighter& f) {
-    const moves::MoveDef md = rig::move_def(attack_move(f));
+    const moves::MoveDef& md = rig::move_def(attack_move(f));
     const int total = md.startup + md.active + md.recovery;
     if (f.frame + 1 < total) {
         ++f.frame;
@@ -771,6 +771,12 @@ rig::Stand stand(const Fighter& f) {
 anim::Sel select(const Fighter& f) { return anim::select(anim_body(f)); }
 void track(Fighter& f) { anim::track(anim_body(f), f.track); }
 void update_stance(Fighter& f, std::optional<anim::Vec2> foe) { anim::update_stance(anim_body(f), f.track, foe); }
+void animate(Fighter& f, std::optional<anim::Vec2> foe) {
+    // The stance changes only the track, which the view reads where it lies.
+    const anim::Body body = anim_body(f);
+    anim::update_stance(body, f.track, foe);
+    anim::track(body, f.track);
+}
 
 std::vector<rig::Segment> place(const anim::Pose& pose, const Fighter& f) { return rig::place(pose, stand(f)); }
 std::vector<rig::Segment> segments(const Fighter& f) { return rig::segments(stand(f)); }

@@ -306,6 +306,9 @@ rig::Stand stand(const Fighter& f);
 anim::Sel select(const Fighter& f);
 void track(Fighter& f);
 void update_stance(Fighter& f, std::optional<anim::Vec2> foe);
+// One tick of the fighter's animation as the world steps it: `update_stance`, then `track`, both reading
+// one view of the fighter.
+void animate(Fighter& f, std::optional<anim::Vec2> foe);
 
 // The fighter's limbs in the arena (see rig): a pose placed where it stands, its current segments, and
 // the aim points of its torso and mouth.

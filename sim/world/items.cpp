@@ -79,28 +79,40 @@ void World::add_item(const GroundItem& it) {
     items.push_back(it);
 }
 
+namespace {
+
+// The passes of the item tick that are this file's, in the tick's order (below).
+void drop_automatically(World& w);
+void fly_boomerangs(World& w, StepEvents& ev);
+void move_items(World& w);
+void sink_items(World& w);
+void pick_up_items(World& w, StepEvents& ev);
+
+}  // namespace
+
 void World::step_items(StepEvents& ev) {
-    drop_automatically();
+    drop_automatically(*this);
     explode_grenades(ev);
-    fly_boomerangs(ev);
+    fly_boomerangs(*this, ev);
     kick_grenades();
-    move_items();
-    sink_items();
+    move_items(*this);
+    sink_items(*this);
     trip_on_peels(ev);
-    pick_up_items(ev);
+    pick_up_items(*this, ev);
     drink_potions(ev);
     if (!sparring && !fighters.empty()) profile.held = fighters[0].held;
 }
 
+namespace {
+
 // Drops what a fighter can no longer hold: it left the fight, lies down, or used a throwable up.
-void World::drop_automatically() {
-    for (std::size_t i = 0; i < fighters.size(); ++i) {
-        const Fighter& f = fighters[i];
+void drop_automatically(World& w) {
+    for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+        const Fighter& f = w.fighters[i];
         if (!f.held) continue;
         const bool used_up = !items::is_melee(f.held->kind) && f.held->uses == 0 && f.state != FighterState::Attack;
-        if (!f.present || lying_down(f.state) || used_up) drop_held(i);
+        if (!f.present || lying_down(f.state) || used_up) w.drop_held(i);
     }
-
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -108,21 +120,21 @@ void World::drop_automatically() {
 
 // Boomerangs fly out and back; one that reaches its thrower's free hand is caught, one that stops or
 // falls behind drops.
-void World::fly_boomerangs(StepEvents& ev) {
-    for (std::size_t k = 0; k < items.size();) {
-        GroundItem& it = items[k];
+void fly_boomerangs(World& w, StepEvents& ev) {
+    for (std::size_t k = 0; k < w.items.size();) {
+        GroundItem& it = w.items[k];
         if (!it.boomerang) {
             ++k;
             continue;
         }
         BoomerangFlight& b = *it.boomerang;
         const float d = static_cast<float>(b.dir);
-        const bool thrower_known = b.thrower < fighters.size();
+        const bool thrower_known = b.thrower < w.fighters.size();
         if (it.vx * d >= 0.0f || std::fabs(it.vx) < 4.0f) it.vx -= 0.13f * d;
         const bool returning = it.vx * d < 0.0f;
         if (returning) {
             it.vx = std::clamp(it.vx, -4.0f, 4.0f);
-            if (thrower_known) it.vy = std::clamp((fighters[b.thrower].y + 16.0f - it.y) * 0.12f, -1.5f, 1.5f);
+            if (thrower_known) it.vy = std::clamp((w.fighters[b.thrower].y + 16.0f - it.y) * 0.12f, -1.5f, 1.5f);
         }
         it.x += it.vx;
         it.y += it.vy;
@@ -130,14 +142,14 @@ void World::fly_boomerangs(StepEvents& ev) {
         const bool stops = it.x > 173.0f || it.x < 2.0f || b.ticks > 149;
         bool falls = stops;
         if (returning && thrower_known) {
-            Fighter& t = fighters[b.thrower];
+            Fighter& t = w.fighters[b.thrower];
             const bool near = std::fabs(it.x - t.x) <= 9.0f && std::fabs(it.y - (t.y + 16.0f)) <= 9.0f;
             if (near && !t.held && t.present && !t.withdrawn && !lying_down(t.state)) {
                 items::Held h = it.held();
                 h.uses = 1;
                 h.fuse = 0;
                 t.held = h;
-                items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+                w.items.erase(w.items.begin() + static_cast<std::ptrdiff_t>(k));
                 bump(ev.pickups);
                 continue;
             }
@@ -150,20 +162,19 @@ void World::fly_boomerangs(StepEvents& ev) {
         }
         ++k;
     }
-
 }
 
 // Items in the air fall, bounce on the platforms and come to rest; one fallen far below sinks.
-void World::move_items() {
-    for (GroundItem& it : items) {
+void move_items(World& w) {
+    for (GroundItem& it : w.items) {
         if (it.resting || sinking(it) || it.boomerang) continue;
         const float prev_y = it.y;
         it.vy -= GRAVITY;
         it.x += it.vx;
         it.y += it.vy;
-        const std::uint8_t p = arena.landing(prev_y, it.x, it.y, it.vy, stage::NO_PLATFORM);
+        const std::uint8_t p = w.arena.landing(prev_y, it.x, it.y, it.vy, stage::NO_PLATFORM);
         if (p != stage::NO_PLATFORM) {
-            it.y = arena.platforms[p].top;
+            it.y = w.arena.platforms[p].top;
             it.vx *= 0.5f;
             it.vy *= -0.3f;
             it.thrower.reset();
@@ -178,14 +189,13 @@ void World::move_items() {
         it.x = std::clamp(it.x, 3.0f, 172.0f);
         if (it.y < -30.0f) it.sink = SINK_TICKS;
     }
-
 }
 
 // Items age; one spent or lying too long sinks through the floor and is gone.
-void World::sink_items() {
+void sink_items(World& w) {
     std::size_t kept = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        GroundItem it = items[k];
+    for (std::size_t k = 0; k < w.items.size(); ++k) {
+        GroundItem it = w.items[k];
         if (it.ground_age < AGE_MAX) ++it.ground_age;
         if (it.resting && it.rest_age < AGE_MAX) ++it.rest_age;
         const bool starts = it.resting && !lit_grenade(it) && (it.spent || it.rest_age > REST_LIMIT);
@@ -194,65 +204,65 @@ void World::sink_items() {
             it.y -= 0.75f;
             if (it.sink >= SINK_TICKS) continue;
         }
-        items[kept++] = std::move(it);
+        w.items[kept++] = std::move(it);
     }
-    items.resize(kept);
-
+    w.items.resize(kept);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Pickups
 
 // Each fighter that can takes an item in reach, or swaps its weapon for a clearly better one.
-void World::pick_up_items(StepEvents& ev) {
-    for (std::size_t i = 0; i < fighters.size(); ++i) {
-        if (!can_pick_up(fighters[i])) continue;
-        const std::optional<items::Held> held = fighters[i].held;
+void pick_up_items(World& w, StepEvents& ev) {
+    for (std::size_t i = 0; i < w.fighters.size(); ++i) {
+        if (!can_pick_up(w.fighters[i])) continue;
+        const std::optional<items::Held> held = w.fighters[i].held;
         // Between fights the player's empty hand reaches only for the dearest item in the arena.
         std::uint32_t floor_price = 0;
         if (i == 0 && !held &&
-            (phase == FightPhase::Won || phase == FightPhase::Cleared || phase == FightPhase::Restarting)) {
-            for (const GroundItem& it : items) {
+            (w.phase == FightPhase::Won || w.phase == FightPhase::Cleared || w.phase == FightPhase::Restarting)) {
+            for (const GroundItem& it : w.items) {
                 if (takeable_by(it, 0)) floor_price = std::max(floor_price, items::base_price(items::good(it.kind)));
             }
         }
-        std::size_t chosen = items.size();
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const GroundItem& it = items[k];
-            if (!takeable_by(it, i) || !in_reach(it, fighters[i]) || !can_hold(held, it)) continue;
+        std::size_t chosen = w.items.size();
+        for (std::size_t k = 0; k < w.items.size(); ++k) {
+            const GroundItem& it = w.items[k];
+            if (!takeable_by(it, i) || !in_reach(it, w.fighters[i]) || !can_hold(held, it)) continue;
             if (items::base_price(items::good(it.kind)) < floor_price) continue;
             chosen = k;
             break;
         }
-        if (chosen < items.size()) {
-            const items::Held taken = items[chosen].held();
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(chosen));
-            give(i, taken);
+        if (chosen < w.items.size()) {
+            const items::Held taken = w.items[chosen].held();
+            w.items.erase(w.items.begin() + static_cast<std::ptrdiff_t>(chosen));
+            w.give(i, taken);
             bump(ev.weapon_pickups);
             continue;
         }
         if (!held || !items::is_melee(held->kind) || held->fuse != 0) continue;
         const float own = items::average_dps(held->kind);
         float best = 0.0f;
-        for (std::size_t k = 0; k < items.size(); ++k) {
-            const GroundItem& it = items[k];
-            if (!takeable_by(it, i) || !in_reach(it, fighters[i]) || !swap_candidate(it, own)) continue;
+        for (std::size_t k = 0; k < w.items.size(); ++k) {
+            const GroundItem& it = w.items[k];
+            if (!takeable_by(it, i) || !in_reach(it, w.fighters[i]) || !swap_candidate(it, own)) continue;
             const float dps = items::average_dps(it.kind);
-            if (chosen == items.size() || dps > best) {
+            if (chosen == w.items.size() || dps > best) {
                 chosen = k;
                 best = dps;
             }
         }
-        if (chosen < items.size()) {
-            const items::Held taken = items[chosen].held();
-            items.erase(items.begin() + static_cast<std::ptrdiff_t>(chosen));
-            drop_held(i);
-            give(i, taken);
+        if (chosen < w.items.size()) {
+            const items::Held taken = w.items[chosen].held();
+            w.items.erase(w.items.begin() + static_cast<std::ptrdiff_t>(chosen));
+            w.drop_held(i);
+            w.give(i, taken);
             bump(ev.weapon_pickups);
         }
     }
-
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // [SECTION] Queries

@@ -298,8 +298,7 @@ void World::animate(std::vector<Fighter>& fs) {
                 foe = anim::Vec2{o.x - me.x, o.y - me.y};
             }
         }
-        fighter::update_stance(fs[i], foe);
-        fighter::track(fs[i]);
+        fighter::animate(fs[i], foe);
     }
 }
 

@@ -411,14 +411,8 @@ struct World {
     // -- Items (items.cpp)
 
     // One tick of all item work: drops, fuses, boomerangs, kicks, physics, sinking, peels, pickups,
-    // potions.
+    // potions; the passes of drops, boomerangs, physics, sinking and pickups are items.cpp's own.
     void step_items(StepEvents& ev);
-    // The passes of the item tick, in its order (items.cpp).
-    void drop_automatically();
-    void fly_boomerangs(StepEvents& ev);
-    void move_items();
-    void sink_items();
-    void pick_up_items(StepEvents& ev);
     // What fighter i sees of the ground items.
     std::vector<ItemSpot> item_spots(std::size_t i) const;
     void add_item_spots(std::vector<ItemSpot>& out, std::size_t i) const;

@@ -310,6 +310,13 @@ TEST(MoveDef, AddsThePunchExtentToTheHitboxOfFistMovesOnly) {
         }
         EXPECT_EQ(rig::move_def(m), want);
     }
+    // A value past the last move ("no move") gets the empty record, its own id kept.
+    for (std::size_t i : {moves::MOVE_COUNT, std::size_t{200}, std::size_t{255}}) {
+        SCOPED_TRACE(i);
+        const auto m = static_cast<moves::MoveId>(i);
+        EXPECT_EQ(rig::move_def(m), moves::base_move_def(m));
+        EXPECT_EQ(rig::move_def(m).id, m);
+    }
 }
 
 }  // namespace
