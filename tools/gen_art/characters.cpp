@@ -245,6 +245,21 @@ void band(Grid& g, int row, char c) {
 void cuffs(Body& b, char c) {
     for (int x = 2; x < 4; ++x) b.farm.set(x, 4, c);
 }
+// Gloves over the fist, modelled as the bare fist is (knuckles lit on top, a deep line down their front,
+// the underside in shade) in '5' lit, '6' and '7' deep. An outfit's fists are worn by the player too, so
+// an outfit whose own skin would show as the player's bare hand gloves it.
+void gloves(Body& b, Palette& p, Rgba lit, Rgba mid, Rgba deep) {
+    for (int y = 5; y < b.farm.h; ++y)
+        for (int x = 0; x < b.farm.w; ++x) {
+            const char c = b.farm.at(x, y);
+            if (c == 'S') b.farm.set(x, y, '6');
+            if (c == 'L') b.farm.set(x, y, '5');
+            if (c == 'k' || c == 's') b.farm.set(x, y, '7');
+        }
+    p['5'] = lit;
+    p['6'] = mid;
+    p['7'] = deep;
+}
 // Bare upper arms (sleeveless top).
 void bare_arms(Body& b) {
     recolor(b.uarm, 'T', 't', 'S', 's');
@@ -720,12 +735,22 @@ std::vector<Look> looks() {
             "....sS.....",
         });
     };
+    // The disco shirt's sleeves run to the wrist and flare there, and white gloves match the shoes: the
+    // player wearing the outfit shows neither the dancer's skin nor his own on the arms.
+    auto disco_arms = [](Body& b, Palette& p) {
+        long_sleeves(b);
+        pix::overlay(b.farm, Grid{"..tTT", ".tTTT"}, 0, 3);
+        gloves(b, p, rgb(252, 252, 250), rgb(226, 226, 222), rgb(150, 150, 156));
+    };
     add("enemy8_male", false, {SKIN_BROWN, gold, rgb(130, 200, 240), rgb(40, 40, 56), rgb(236, 236, 232)},
-        [afro](Body& b, Palette&) { afro(b, false); });
+        [afro, disco_arms](Body& b, Palette& p) {
+            afro(b, false);
+            disco_arms(b, p);
+        });
     add("enemy8_female", true, {SKIN_BROWN, gold, rgb(130, 200, 240), rgb(40, 40, 56), rgb(236, 236, 232)},
-        [afro](Body& b, Palette& p) {
+        [afro, disco_arms](Body& b, Palette& p) {
             afro(b, true);
-            bare_arms(b);
+            disco_arms(b, p);
             p['1'] = rgb(250, 220, 80);
         });
 
@@ -761,6 +786,8 @@ std::vector<Look> looks() {
         b.torso.swap('K', '3');
         long_sleeves(b);
         cuffs(b, '3');
+        // The suit's gloves: the wearer of the outfit keeps no alien hands.
+        gloves(b, p, rgb(250, 250, 252), rgb(222, 224, 232), rgb(140, 144, 160));
         pix::overlay(b.torso, Grid{
             "..........",
             "..........",

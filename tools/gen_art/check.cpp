@@ -139,7 +139,11 @@ std::vector<std::string> check(const fs::path& root) {
                 const int lead = d.slide ? d.slide->x0 : d.lead->x;
                 if (rear > d.grip.x || lead < rear) faults.push_back(d.id + ": the fists are out of order");
             }
-            if (img->get(d.grip.x, d.grip.y).a == 0) faults.push_back(d.id + ": the grip is on a clear pixel");
+            // The fist closes over the grip and its neighbours: a grip on a clear pixel must touch the item.
+            auto painted = [&](int x, int y) { return x >= 0 && y >= 0 && x < img->w && y < img->h && img->get(x, y).a != 0; };
+            const int gx = d.grip.x, gy = d.grip.y;
+            if (!painted(gx, gy) && !painted(gx - 1, gy) && !painted(gx + 1, gy) && !painted(gx, gy - 1) && !painted(gx, gy + 1))
+                faults.push_back(d.id + ": the grip is off the item");
             if (img->w - d.icon_cut > 17 || img->h > 9) faults.push_back(d.id + ": the shop icon is wider than 17 or taller than 9");
         }
         for (std::string_view id : art::ITEM_IDS)

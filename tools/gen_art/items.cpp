@@ -5,7 +5,9 @@
 // Marks (each stands on a pixel of the item, which takes the colour of its first unmarked neighbour:
 // left, right, above, below): '@' grip, '&' lead fist, '%' rear fist, '*' muzzle. Column marks, whose
 // row does not matter: '{' '}' the ends of the lead fist's slide, '<' '>' the ends of the rear fist's
-// slide, '!' the first column the shop icon keeps.
+// slide, '!' the first column the shop icon keeps. '$' is a grip on an empty pixel beside the item's
+// edge, which stays empty: the fist, three pixels across, still closes over the edge, and the item hangs
+// a pixel off the line of the forearm.
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -199,22 +201,24 @@ std::vector<Template> templates() {
         "d@wwwwwwwwwwww",
         ".....dddddddd.",
     });
+    // Short one-handed weapons are held a row off their top edge and a pixel in: in the sword guard the
+    // forearm points up past the chin, and an item on the forearm's line would cross the face.
     add("crowbar", {
-        "...........rr",
-        "r@rrrrrrrrr.r",
+        "..$........rr",
+        "rrrrrrrrrrr.r",
         "rrrrrrrrrrr..",
     }, {{'r', rgb(196, 40, 40)}});
     const Palette glass{{'G', rgb(70, 180, 100)}, {'H', rgb(200, 250, 210)}, {'g', rgb(30, 110, 60)},
                         {'1', rgb(110, 200, 130)}, {'c', rgb(170, 120, 70)}, {'L', rgb(240, 226, 180)}};
     add("bottle", {
-        "....HHHG.",
-        "c@11GLLGg",
+        "..$.HHHG.",
+        "c111GLLGg",
         "c111GLLGg",
         "....gggg.",
     }, glass);
     add("bottle_broken", {
-        "....HH.H.",
-        "c@11GLG..",
+        "..$.HH.H.",
+        "c111GLG..",
         "c111GLLg.",
         "....gg.g.",
     }, glass);
@@ -230,46 +234,49 @@ std::vector<Template> templates() {
         "dwwwwwwwwwwwwwwwww&wwwwwwwwwwwd",
     });
     t.back().art.set(14, 1, '!');
+    // The fist holds the haft from above, so that in the guard the haft passes in front of the face.
     add("iron_waraxe", {
         "............nn..",
         "...........nMMm.",
-        "...........nMmm.",
-        "W@W{W&W}WWWWWWmn",
+        ".$.........nMmm.",
+        "WWW{W&W}WWWWWWmn",
         "dwwwwwwwwwwnMmm.",
         "...........nMMm.",
         "............nn..",
     });
+    // Spear and halberd points are leaf-shaped and the same above and below the haft, lit steel on
+    // both sides (the dark steel drops out against the desktop and left the heads lopsided).
     const Grid spear{
-        "......................M...",
+        "......................MM..",
         "W@WWWWWWWW{W&WW}WWWWWnMMMM",
-        "......................n...",
+        "......................mm..",
     };
     add("spear", spear);
     t.back().art.set(9, 1, '!');
     add("spear_down", {
-        "......................M...",
+        "......................MM..",
         "WWWWWWWWWW@WWWWWWWWWWnMMMM",
-        "......................n...",
+        "......................mm..",
     });
     t.back().art.set(9, 1, '!');
     add("halberd", {
-        "......................nMM...",
-        ".....................nMMMM..",
-        ".....................nmMMM..",
-        "WWWWW@WWW{W&WW}WWWWWWnmmMMMM",
-        "......................mn....",
-        "......................nm....",
-        "...........................n",
+        ".....................nMM....",
+        ".....................nMMM...",
+        ".....................nmMM.M.",
+        "WWWWW@WWW{W&WW}WWWWWWnmmmMMM",
+        "......................m...m.",
+        "......................m.....",
+        ".....................m......",
     });
     t.back().art.set(12, 3, '!');
     add("halberd_down", {
-        "......................nMM...",
-        ".....................nMMMM..",
-        ".....................nmMMM..",
-        "WWWWWWWWWW@WWWWWWWWWWnmmMMMM",
-        "......................mn....",
-        "......................nm....",
-        "...........................n",
+        ".....................nMM....",
+        ".....................nMMM...",
+        ".....................nmMM.M.",
+        "WWWWWWWWWW@WWWWWWWWWWnmmmMMM",
+        "......................m...m.",
+        "......................m.....",
+        ".....................m......",
     });
     t.back().art.set(12, 3, '!');
     const std::string z0 = "......g.....................", z4 = z0;
@@ -300,7 +307,7 @@ std::vector<Template> templates() {
     return t;
 }
 
-bool is_mark(char c) { return std::string_view("@&%*{}<>!").find(c) != std::string_view::npos; }
+bool is_mark(char c) { return std::string_view("@$&%*{}<>!").find(c) != std::string_view::npos; }
 
 // Reads and removes the marks of a template.
 ItemDef read_marks(Template& t) {
@@ -313,7 +320,8 @@ ItemDef read_marks(Template& t) {
     for (int y = 0; y < g.h; ++y)
         for (int x = 0; x < g.w; ++x) {
             switch (g.at(x, y)) {
-                case '@': grip = Point{x, y}; break;
+                case '@':
+                case '$': grip = Point{x, y}; break;
                 case '&': d.lead = Point{x, y}; break;
                 case '%': d.rear = Point{x, y}; break;
                 case '*': d.muzzle = Point{x, y}; break;
@@ -336,6 +344,16 @@ ItemDef read_marks(Template& t) {
     for (int y = 0; y < g.h; ++y)
         for (int x = 0; x < g.w; ++x) {
             if (!is_mark(g.at(x, y))) continue;
+            if (g.at(x, y) == '$') {
+                bool edge = false;
+                for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+                    const char c = g.at(x + dx, y + dy);
+                    edge |= c != '.' && !is_mark(c);
+                }
+                if (!edge) pix::die(t.id + ": an empty grip at " + std::to_string(x) + "," + std::to_string(y) + " off the item");
+                clean.set(x, y, '.');
+                continue;
+            }
             char fill = '.';
             for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
                 const char c = g.at(x + dx, y + dy);
