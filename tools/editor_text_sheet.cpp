@@ -91,15 +91,32 @@ std::vector<std::uint8_t> enlarged(const Canvas& c, int n) {
     return out;
 }
 
+constexpr const char* USAGE = "usage: editor_text_sheet OUTDIR [--assets DIR] [--scale N] [CODE...]\n";
+
 int usage() {
-    std::fputs("usage: editor_text_sheet OUTDIR [--assets DIR] [--scale N] [CODE...]\n", stderr);
+    std::fputs(USAGE, stderr);
     return 2;
+}
+
+// -h or --help anywhere among the arguments.
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view a = argv[i]; a == "-h" || a == "--help") return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 2) return usage();
+    if (argv[1][0] == '-') {
+        std::fprintf(stderr, "editor_text_sheet: the output folder comes first and does not start with \"-\": %s\n", argv[1]);
+        return usage();
+    }
     const fs::path out_dir = argv[1];
     fs::path assets = TAVVIK_TREE_ASSETS;
     int scale = 2;
@@ -124,7 +141,10 @@ int main(int argc, char** argv) {
     if (auto r = font::load_unifont(assets / "fonts" / "unifont-8x8.bin"); !r)
         std::fprintf(stderr, "editor_text_sheet: %s (wide characters are drawn as outlines)\n", r.error().c_str());
     std::error_code ec;
-    fs::create_directories(out_dir, ec);
+    if (fs::create_directories(out_dir, ec); ec) {
+        std::fprintf(stderr, "editor_text_sheet: %s: %s\n", out_dir.string().c_str(), ec.message().c_str());
+        return 1;
+    }
 
     int failures = 0;
     for (profile::Lang lang : langs) {

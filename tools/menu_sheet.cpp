@@ -59,9 +59,16 @@ int stop(const std::string& message) {
     return 1;
 }
 
+constexpr const char* USAGE = "usage: menu_sheet OUTDIR [--assets DIR] [--scale N] [CODE...]";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view a = argv[i]; a == "-h" || a == "--help") {
+            std::printf("%s\n", USAGE);
+            return 0;
+        }
     std::filesystem::path out;
     std::filesystem::path root = art::assets_dir();
     int scale = 3;
@@ -73,6 +80,8 @@ int main(int argc, char** argv) {
         } else if (a == "--scale" && i + 1 < argc) {
             scale = std::atoi(argv[++i]);
             if (scale < 1 || scale > 16) return stop("--scale takes 1 to 16");
+        } else if (a.starts_with("-")) {
+            return stop("unknown option \"" + std::string(a) + "\" (the output folder does not start with \"-\")\n" + USAGE);
         } else if (out.empty()) {
             out = std::string(a);
         } else if (const auto l = profile::lang_from_code(a)) {
@@ -81,12 +90,12 @@ int main(int argc, char** argv) {
             return stop("unknown language code \"" + std::string(a) + "\"");
         }
     }
-    if (out.empty()) return stop("usage: menu_sheet OUTDIR [--assets DIR] [--scale N] [CODE...]");
+    if (out.empty()) return stop(USAGE);
     if (langs.empty()) langs = {profile::Lang::En, profile::Lang::De, profile::Lang::Ja, profile::Lang::Ru};
     auto assets = art::load(root);
     if (!assets) return stop(assets.error());
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    if (std::filesystem::create_directories(out, ec); ec) return stop(out.string() + ": " + ec.message());
 
     const std::vector<Shot> shots = {
         {1, std::nullopt},

@@ -90,15 +90,32 @@ std::vector<Line> lines_of(const i18n::Catalogs& catalogs, profile::Lang lang) {
     return out;
 }
 
+constexpr const char* USAGE = "usage: text_sheet OUT.png [--assets DIR] [--scale N] [CODE...]\n";
+
 int usage() {
-    std::fputs("usage: text_sheet OUT.png [--assets DIR] [--scale N] [CODE...]\n", stderr);
+    std::fputs(USAGE, stderr);
     return 2;
+}
+
+// -h or --help anywhere among the arguments.
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view a = argv[i]; a == "-h" || a == "--help") return true;
+    return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (asks_for_help(argc, argv)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 2) return usage();
+    if (argv[1][0] == '-') {
+        std::fprintf(stderr, "text_sheet: the output file comes first and does not start with \"-\": %s\n", argv[1]);
+        return usage();
+    }
     const std::filesystem::path out = argv[1];
     std::filesystem::path assets = TAVVIK_TREE_ASSETS;
     int scale = 4;

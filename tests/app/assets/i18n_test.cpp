@@ -274,7 +274,7 @@ TEST(I18nShipped, TextsLeftInEnglishAreWordsTheLanguageShares) {
         std::set<std::string> shared;
     };
     const Case cases[] = {
-        {Lang::Nl, {"Menu", "Zoom", "FPS", "Auto", "MAX", "Disco"}},
+        {Lang::Nl, {"Menu", "Zoom", "FPS", "Auto", "MAX", "Disco", "Mime"}},
         {Lang::De, {"Shop", "Pause", "FPS", "Auto", "Combos", "MAX", "Blondie", "Disco", "Alien"}},
         {Lang::Fr, {"Menu", "Zoom", "Pause", "Auto", "Combos", "MAX", "Grenade", "Boomerang", "Disco", "Mime"}},
         {Lang::Ja, {"FPS", "MAX"}},
@@ -341,6 +341,18 @@ TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
         const std::vector<std::string> block(entry_keys.end() - 1 - outfits.size(), entry_keys.end() - 1);
         EXPECT_EQ(block, outfits);
     }
+}
+
+TEST(I18nShipped, NoLetterWhoseCapitalIsTwoLetters) {
+    // The game draws every letter as its capital, one glyph per character; a letter whose capital is
+    // written with two (ß: SS, so "Größe" is "GRÖSSE"; the ligatures) would show a glyph that reads as
+    // another letter.
+    const std::set<char32_t> two_letter_capitals = {U'\u00DF', U'\u0149', U'\uFB00', U'\uFB01', U'\uFB02',
+                                                    U'\uFB03', U'\uFB04', U'\uFB05', U'\uFB06'};
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
+        for (const auto& [key, text] : shipped()[i])
+            for (char32_t c : chars_of(text))
+                EXPECT_FALSE(two_letter_capitals.contains(c)) << code_at(i) << " " << key << ": \"" << text << "\"";
 }
 
 TEST(I18nShipped, EveryCharacterIsNarrowOrInTheGlyphFile) {

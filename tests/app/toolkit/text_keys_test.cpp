@@ -209,6 +209,17 @@ TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
     }
 }
 
+TEST(EditorCatalogs, NoLetterWhoseCapitalIsTwoLetters) {
+    // The editor draws every letter as its capital, one glyph per character; a letter whose capital is
+    // written with two (ß: SS, the ligatures) would show a glyph that reads as another letter.
+    const std::set<char32_t> two_letter_capitals = {U'\u00DF', U'\u0149', U'\uFB00', U'\uFB01', U'\uFB02',
+                                                    U'\uFB03', U'\uFB04', U'\uFB05', U'\uFB06'};
+    for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
+        for (const auto& [key, text] : shipped()[i])
+            for (char32_t c : chars_of(text))
+                EXPECT_FALSE(two_letter_capitals.contains(c)) << code_at(i) << " " << key << ": \"" << text << "\"";
+}
+
 TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
     for (const tk::Place& p : tk::PLACES) {
         for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
