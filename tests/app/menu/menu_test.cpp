@@ -549,8 +549,11 @@ TEST(MenuLayout, EveryPageInEveryLanguageKeepsItsTextsInsideTheBoxAndApart) {
                             const bool listed = page == 3 || page == 6 || page == 7;
                             EXPECT_TRUE(!listed || b.x1 < 161) << "\"" << t.text << "\" runs into the scroll bar";
                             EXPECT_TRUE(page != 3 || t.x != 10 || b.x1 < 101) << "\"" << t.text << "\" runs into its steps";
+                            // Texts side by side keep at least three blank columns between them, so that
+                            // they read as two (the menu's columns, the CJK bottom line).
+                            const Box near = {b.x0 - 3, b.y0, b.x1 + 3, b.y1};
                             for (std::size_t j = 0; j < i; ++j)
-                                EXPECT_FALSE(b.overlaps(ink_box(f.texts[j])))
+                                EXPECT_FALSE(near.overlaps(ink_box(f.texts[j])))
                                     << "\"" << t.text << "\" runs into \"" << f.texts[j].text << "\"";
                             for (std::size_t at = 0; at < t.text.size();) {
                                 const std::size_t n = utf8::sequence_length(t.text, at);
