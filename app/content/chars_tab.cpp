@@ -54,6 +54,7 @@ void take_colour(CharEditor& ed, std::uint32_t colour) { ed.picker.set_rgb(colou
 // [SECTION] Header bar
 
 std::string title_of(const CharEditor& ed) {
+    if (ed.entries.empty()) return std::string();  // nothing is open (a workshop without characters)
     if (!ed.def) return "Speler (eigen kleren en hoofd)";
     const std::string name = ed.names.empty() || ed.names[0].empty() ? std::string(i18n::tr("no_name")) : ed.names[0];
     return ed.def->id + " - " + name + " (tier " + std::to_string(ed.def->tier) + ")";

@@ -176,6 +176,29 @@ TEST(CharsTab, TheOrderViewOffersShiftingOnlyInDeveloperModeForATypeAndHighlight
     EXPECT_FALSE(ws.ed.shift_tiers);
 }
 
+// The pixels of the header's title box that are not its face: the title's letters.
+int title_ink(const ui::Canvas& c) {
+    int ink = 0;
+    for (int y = 21; y < 31; ++y)
+        for (int x = 21; x < 227; ++x) {
+            const std::size_t i = 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + x);
+            const std::uint32_t px = c.pixels[i] | c.pixels[i + 1] << 8 | c.pixels[i + 2] << 16 |
+                                     static_cast<std::uint32_t>(c.pixels[i + 3]) << 24;
+            ink += px != ui::FACE;
+        }
+    return ink;
+}
+
+TEST(CharsTab, AWorkshopWithoutCharactersShowsNoTitleAndAnEntryItsOwn) {
+    Tab<test_support::WorkshopProject> ws;
+    ASSERT_TRUE(ws.ed.entries.empty());
+    ws.frame();
+    EXPECT_EQ(title_ink(ws.d.canvas), 0) << "nothing is open: no player's title";
+    ASSERT_TRUE(ws.ed.create(ws.copy.project, ws.copy.view, "enemy1", chars::Start::Blank).has_value());
+    ws.frame();
+    EXPECT_GT(title_ink(ws.d.canvas), 0);
+}
+
 TEST(CharsTab, ThePreviewsButtonsAndListsChooseWhatTheBodyDoes) {
     DevTab t;
     t.frame();
