@@ -981,20 +981,35 @@ def _(m):
     ]
 
 
-@clip("flurry", "flurry: square, fists by the chin, then leaning in, the two arms take turns, a straight arm every 1.5 frames")
+@clip("flurry", "flurry: square, fists by the chin, then leaning in, the two arms take turns, a straight arm every 1.5 frames, each lead punch at its own height: the head, low into the body on bent knees, the chin, and a last long one reaching in at the head")
 def _(m):
     lean = P(GUARD, t=-15, hl=5, hip=13.6, rf=(-5.5, 0.6), lf=(4.0, 0.0))
     out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 24.0), rh=(3.5, 23.5)), ease="In")]
     # Keys 1.5 frames apart over the active frames: the lead (back-layer) arm straight on the whole frames
     # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent. The
-    # last, as the active frames end, flicks the lead arm up away from its guard.
+    # punches do not repeat: each lead punch has its own height and body (torso, hip, the fist it reaches
+    # for), the rear ones go to the body and the head in turn, and the last, as the active frames end,
+    # flicks the lead arm up away from its guard.
+    lead = [
+        dict(t=-12, hl=8, hip=13.7, lh=(9.0, 24.0)),                                 # at the head, upright
+        dict(t=-28, hl=14, hip=12.2, lh=(8.5, 18.5)),                                 # dipped, into the body
+        dict(t=-18, hl=6, hip=13.2, lh=(9.0, 21.0)),                                 # at the chin
+        dict(t=-30, hl=12, hip=12.6, lh=(10.0, 22.5)),                                # reaching in
+    ]
+    rear = [
+        dict(t=-24, hl=12, hip=12.6, rh=(10.5, 15.5)),                                # to the ribs
+        dict(t=-16, hl=6, hip=13.1, rh=(11.0, 24.5)),                                 # over the top at the head
+        dict(t=-26, hl=12, hip=12.4, rh=(10.5, 16.5)),                                # to the body again
+        dict(t=-20, hl=8, hip=13.0, rh=(11.0, 22.0)),                                 # at the chin
+    ]
     for i in range(9):
         f = m.s + 1.5 * i
-        rise = (0, 4, -3, 2, -2, 3, -4, 1, 10)[i]
-        if i % 2 == 0:
-            sketch = P(lean, la=(92 + rise, 92 + rise), ra=(70, 140))
+        if i == 8:
+            sketch = P(lean, t=-18, la=(102, 102), ra=(70, 140))
+        elif i % 2 == 0:
+            sketch = P(lean, ra=(50, 125), **lead[i // 2])
         else:
-            sketch = P(lean, ra=(96 + rise, 96 + rise), la=(80, 140))
+            sketch = P(lean, la=(70, 150), **rear[i // 2])
         out.append(k(f, sketch, ease="Linear"))
     out += [settle(m, P(GUARD, t=-10)), k(m.L, GUARD)]
     return out
@@ -1331,15 +1346,18 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out in turn, lead (leaning in) and rear, four times, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in, low at the belly) and rear (upright, at the chest), four times, each drawn back to the hip between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
-    lead = P(base, t=-16, hl=10, la=(88, 90), ra=(-60, 40))
-    rear = P(base, t=-8, ra=(84, 88), la=(-55, 45))
-    mid = P(base, t=-4, la=(40, 120), ra=(30, 120))
+    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest; between
+    # two pushes both hands are pulled back to the rear hip, so that every push travels its whole length.
+    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(78, 80), ra=(-70, 30), hf=70,
+             sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
+    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(72, 76), la=(-65, 35), hf=85)
+    mid = P(base, t=-4, rh=(0.5, 15.5), lh=(1.5, 16.5))
     return [
         k(0, GUARD, ease="In"),
-        k(4, P(GUARD, t=2, hip=13.4, rh=(3.0, 18.0), lh=(4.0, 18.5)), ease="In"),
+        k(4, P(GUARD, t=2, hip=13.4, rh=(-2.0, 15.0), lh=(-1.0, 16.0)), ease="In"),
         k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
         k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
         settle(m, P(GUARD, t=-8)),
