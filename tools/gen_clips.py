@@ -1664,44 +1664,50 @@ def _(m):
 
 # --- Knives (and the broken bottle) ---
 
-@clip("knife_jab", "knife_jab: a quick stab at head height and straight back")
+@clip("knife_jab", "knife_jab: the knife pulled back by the chest, then a long straight stab at head height with a step in on the lead foot, the body leaning in behind the arm, and straight back")
 def _(m):
-    # A step in on the lead foot; the free fist pulls back to the hip as the knife goes out.
-    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=12.7, lf=(7.0, 0.0), rf=(-6.0, 1.5), la=(-45, 15))
+    # The arm runs out straight along the blade's line, level, at the chin; the free fist pulls back to
+    # the hip as the knife goes out.
+    stab = grip(KNIFE, (11.0, 22.0), 90, t=-28, hl=10, hip=12.4, lf=(8.5, 0.0), rf=(-7.0, 1.8), la=(-50, 10),
+                sq={"arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8, la=(-15, 60)), ease="Linear"),
+        k(2, grip(KNIFE, (2.0, 18.5), 92, t=-6, la=(-10, 70)), ease="Linear"),
         k(m.s, stab, ease="Hold"),
-        k(m.e, P(stab, t=-16), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
+        k(m.e, P(stab, t=-26), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 18.5), 96, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_slash", "knife_slash: the blade flicks up by the ear, then slashes down across the front")
+@clip("knife_slash", "knife_slash: the blade is drawn far back behind the shoulder, then slashes round in a wide arc out in front at the chest, the point tipped up as it comes through, and on across the body, the point trailing back")
 def _(m):
+    # A level cut seen from the side: the hand swings from behind the back, out to the front on a straight
+    # arm with the blade pointing ahead, and on round across the body, the blade turning to point back.
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
-        k(m.s, grip(KNIFE, (8.5, 22.0), 110, t=-16, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (9.0, 16.5), 55, t=-24, hip=12.5, la=(-20, 20)), ease="Out"),
-        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-20, hip=12.7, la=(-10, 40))),
+        k(1.5, grip(KNIFE, (-3.5, 16.5), 245, t=6, hl=0, hip=13.4, lh=(7.0, 22.0)), ease="Linear"),
+        k(3, grip(KNIFE, (6.0, 21.0), 145, t=-11, hl=4, hip=13.1, lh=(6.0, 21.0)), ease="Linear"),
+        k(m.s, grip(KNIFE, (10.0, 17.0), 125, t=-16, hl=8, hip=12.8, lf=(6.5, 0.0), la=(-30, 30)), ease="Linear"),
+        k(m.e, grip(KNIFE, (8.0, 18.5), 45, t=-24, hl=8, hip=12.6, lf=(6.5, 0.0), la=(-40, 20)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (3.5, 16.0), -40, t=-22, hl=6, hip=12.7, lf=(6.0, 0.0), la=(-30, 30))),
+        settle(m, grip(KNIFE, (5.0, 17.0), 70, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_hook", "knife_hook: the blade drops back low by the hip, then hooks up and round at the head, the body twisting")
+@clip("knife_hook", "knife_hook: crouching, the blade drops back low behind the hip, then hooks up from below in front and on up past the head as the body rises on the toes")
 def _(m):
     return [
         k(0, KNIFE, ease="In"),
-        # Drawn back by the rear hip, the blade tipped up behind and clear of the leg; then out wide and
-        # low, curling up and in to the head on the hit, and on round across the body.
-        k(1.5, grip(KNIFE, (-3.5, 16.0), 230, t=-14, hip=12.4, lh=(6.0, 24.0)), ease="Linear"),
-        k(3, grip(KNIFE, (7.0, 15.5), 100, t=-12, hip=12.6, lh=(4.5, 23.0)), ease="Linear"),
-        k(m.s, grip(KNIFE, (9.5, 19.5), 125, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.0, 22.0), 160, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
-        k(m.e + 2, grip(KNIFE, (3.0, 16.0), 125, t=2, hip=13.4, lh=(2.5, 21.0))),
-        settle(m, grip(KNIFE, (4.5, 16.5), 110, t=-10)),
+        # Sunk low, the blade down by the rear hip, tipped back behind the leg; then it climbs up the front,
+        # out ahead at the chest on the hit and on up over the head, the body straightening and rising.
+        k(1.5, grip(KNIFE, (-2.5, 12.0), -125, t=-22, hl=10, hip=11.2, lf=(6.0, 0.0), lh=(5.5, 21.0)),
+          ease="Linear"),
+        k(m.s, grip(KNIFE, (8.5, 17.5), 140, t=-10, hl=6, hip=12.6, lf=(6.0, 0.0), lh=(3.0, 21.0)), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.5, 23.0), 165, t=2, hl=0, hip=13.8, lh=(2.0, 20.0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (4.5, 27.0), 190, t=6, hl=0, hip=13.8, lh=(2.0, 20.0))),
+        settle(m, grip(KNIFE, (5.0, 19.0), 120, t=-8)),
         k(m.L, KNIFE),
     ]
 
