@@ -2061,15 +2061,16 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: upright, a short quick jab, the point tipped up at the head")
+@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the chest, the arms still bent, the point tipped up at the head")
 def _(m):
-    jab = grip2(SPEAR, (7.0, 20.0), 97, 6.0, t=-18, hip=12.8, lf=(6.5, 0.0), rf=(-7.0, 1.5))
+    # No step and no lean: only the arms go out, half way, the point rising to the head.
+    jab = grip2(SPEAR, (5.5, 19.5), 102, 5.0, t=-10, hl=6, hip=13.4)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (1.5, 19.0), 98, 6.0, t=-4), ease="Linear"),
+        k(3, grip2(SPEAR, (2.0, 17.0), 100, 5.5, t=-2, hl=2, hip=13.3), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-9, w=102)),
-        settle(m, grip2(SPEAR, (1.5, 17.5), 96, 7.0, t=-8)),
+        k(m.e, P(jab, t=-8, w=104)),
+        settle(m, grip2(SPEAR, (1.5, 18.0), 98, 7.0, t=-6)),
         k(m.L, SPEAR),
     ]
 
@@ -2088,29 +2089,29 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out at the chest with the weight behind it, held")
+@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out level at the chest on both straight arms over a short step, the body upright behind it, held")
 def _(m):
-    thrust = P(spear_poke(9.5, 18.5, -24, 12.8, 3.0), rf=(-8.5, 2.5))
+    thrust = P(spear_poke(10.0, 19.0, -14, 13.0, 2.0), rf=(-7.5, 1.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.0)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=2, hip=12.8), ease="Linear"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
+        k(5, grip2(SPEAR, (-5.5, 15.5), 93, 7.0, t=14, hl=0, hip=13.0), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-23)),
-        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-14)),
+        k(m.e + 2, P(thrust, t=-13)),
+        settle(m, grip2(SPEAR, (2.0, 17.5), 94, 7.0, t=-10)),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge with the spear level at the waist")
+@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge, the rear leg straight far behind and the body stretched out along it, the spear driven out level at the waist")
 def _(m):
-    lunge = spear_poke(11.0, 14.0, -32, 10.6, 5.0)
+    lunge = P(spear_poke(11.5, 12.5, -38, 9.9, 5.5), hl=14)
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip2(SPEAR, (-5.0, 14.0), 92, 7.0, t=-4, hip=11.6)),
         k(m.s - 2, grip2(SPEAR, (-5.5, 13.5), 91, 7.0, t=-2, hip=11.2), ease="Linear"),
         k(m.s, lunge, ease="Out"),
-        k(m.e, P(lunge, t=-30)),
+        k(m.e, P(lunge, t=-34)),
         settle(m, grip2(SPEAR, (2.0, 15.0), 94, 7.0, t=-16, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, SPEAR),
     ]
@@ -2238,13 +2239,15 @@ def _(m):
     ]
 
 
-def half_sword(m, rear, w, t, hip, feet):
-    """A half-sword thrust: the lead hand holds the blade close to the rear hand, the point driven to
-    world angle `w` from the rear hand at `rear`; `feet` the rear and lead foot."""
-    poke = grip2(SPEAR, rear, w, 3.0, t=t, hip=hip, rf=feet[0], lf=feet[1])
+def half_sword(m, drawn, rear, w, t, hip, feet, hl=4):
+    """A half-sword thrust: the lead hand holds the blade close to the rear hand, drawn back to
+    `drawn` (the rear hand and the blade's angle), then the point driven to world angle `w` from the
+    rear hand at `rear`; `feet` the rear and lead foot."""
+    poke = grip2(SPEAR, rear, w, 3.0, t=t, hl=hl, hip=hip, rf=feet[0], lf=feet[1])
+    back = grip2(SPEAR, drawn[0], drawn[1], 3.0, t=drawn[2], hip=drawn[3])
     return [
         k(0, SPEAR, ease="In"),
-        k(max(2, m.s - 3), grip2(SPEAR, (-4.0, 15.5), w, 3.0, t=-2), ease="Linear"),
+        k(max(2, m.s - 3), back, ease="Linear"),
         k(m.s, poke, ease="Out"),
         k(m.e, P(poke, t=t + 1)),
         settle(m, grip2(SPEAR, (2.0, 16.5), 94, 4.0, t=-10)),
@@ -2252,12 +2255,17 @@ def half_sword(m, rear, w, t, hip, feet):
     ]
 
 
-clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright, a short jab tipped up at the head")(
-    lambda m: half_sword(m, (5.5, 20.5), 105, 4, 13.7, ((-4.0, 0.3), (3.0, 0.0))))
-clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands high, the point driven down into the chest")(
-    lambda m: half_sword(m, (7.0, 24.0), 70, -20, 12.8, ((-6.5, 1.5), (6.0, 0.0))))
-clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full lunging thrust with the weight behind it")(
-    lambda m: half_sword(m, (10.0, 15.0), 90, -32, 10.8, ((-10.0, 0.3), (9.5, 0.0))))
+# The jab stays upright on the spot from hands at the chest; the stab hoists the hands up by the head and
+# drives the point down; the thrust coils back low by the hip and lunges out level at the waist.
+clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright on the spot, a short jab from the chest tipped up at the head")(
+    lambda m: half_sword(m, ((1.0, 19.5), 100, 2, 13.5), (5.5, 23.0), 100, 6, 13.9,
+                         ((-4.0, 0.3), (3.0, 0.0)), hl=2))
+clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands hoisted up by the head, the point driven down into the chest over a step")(
+    lambda m: half_sword(m, ((-1.0, 28.0), 120, 6, 13.6), (7.0, 24.5), 62, -22, 12.6,
+                         ((-6.5, 1.5), (6.5, 0.0)), hl=10))
+clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, coiled back low by the hip, then a full lunging thrust level at the waist with the weight behind it")(
+    lambda m: half_sword(m, ((-6.0, 13.5), 92, 10, 12.4), (10.5, 14.5), 90, -34, 10.6,
+                         ((-10.5, 0.3), (9.5, 0.0)), hl=12))
 
 
 # ---------------------------------------------------------------------------------------------------
