@@ -1545,15 +1545,18 @@ def _(m):
     ]
 
 
-@clip("sword_sweep", "sword_sweep: drops low with the blade behind, then sweeps it along the floor in front")
+@clip("sword_sweep", "sword_sweep: drops low with the blade behind, then lunges out on the lead foot, the rear leg stretched straight back, and sweeps the blade along the floor in front, the free arm thrown up behind")
 def _(m):
+    # Not a squat: a long low lunge, the body stretched out over the lead knee and the free arm raised
+    # behind for balance, so that the sweep reads apart from the chucks' crouched whirl.
     low = dict(ARMED_LEGS, t=-24, hl=4, hip=8.5, rf=(-5.5, 0.0), lf=(6.5, 0.0))
+    lunge = dict(low, t=-32, hl=14, hip=8.6, rf=(-10.5, 0.0), lf=(8.5, 0.0), la=(200, 215))
     return [
         k(0, SWORD, ease="Linear"),
         k(3.5, grip(low, (-4.0, 13.0), -82, t=-18, hip=9.5, lh=(5.0, 15.0)), ease="Linear"),
-        k(5.5, grip(low, (5.5, 15.5), 0, t=-20, hip=10.5, lh=(5.0, 15.0)), ease="Linear"),
-        k(m.s, grip(low, (9.0, 6.5), 80, la=(20, 60)), ease="Linear"),
-        k(m.e, grip(low, (8.0, 7.0), 110, t=-22, la=(20, 60)), ease="Out"),
+        k(5.5, grip(lunge, (5.5, 16.0), 30, t=-22, hip=9.6, la=(120, 150)), ease="Linear"),
+        k(m.s, grip(lunge, (9.5, 7.0), 80), ease="Linear"),
+        k(m.e, grip(lunge, (8.5, 7.0), 110, t=-30), ease="Out"),
         settle(m, grip(SWORD, (6.0, 14.0), 120, t=-14, hip=11.5)),
         k(m.L, SWORD),
     ]
