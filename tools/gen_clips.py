@@ -2067,12 +2067,12 @@ def spear_poke(reach_x, z, t, hip, lunge):
 @clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the chest, the arms still bent, the point tipped up at the head")
 def _(m):
     # No step and no lean: only the arms go out, half way, the point rising to the head.
-    jab = grip2(SPEAR, (5.5, 19.5), 102, 5.0, t=-10, hl=6, hip=13.4)
+    jab = grip2(SPEAR, (7.5, 19.5), 100, 5.0, t=-12, hl=6, hip=13.3)
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (2.0, 17.0), 100, 5.5, t=-2, hl=2, hip=13.3), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-8, w=104)),
+        k(m.e, P(jab, t=-8, w=102)),
         settle(m, grip2(SPEAR, (1.5, 18.0), 98, 7.0, t=-6)),
         k(m.L, SPEAR),
     ]
@@ -2261,8 +2261,8 @@ def half_sword(m, drawn, rear, w, t, hip, feet, hl=4):
 # The jab stays upright on the spot from hands at the chest; the stab hoists the hands up by the head and
 # drives the point down; the thrust coils back low by the hip and lunges out level at the waist.
 clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright on the spot, a short jab from the chest tipped up at the head")(
-    lambda m: half_sword(m, ((1.0, 19.5), 100, 2, 13.5), (5.5, 23.0), 100, 6, 13.9,
-                         ((-4.0, 0.3), (3.0, 0.0)), hl=2))
+    lambda m: half_sword(m, ((1.0, 19.5), 100, 4, 13.5), (5.5, 23.0), 100, 8, 13.9,
+                         ((-4.0, 0.3), (3.0, 0.0)), hl=0))
 clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands hoisted up by the head, the point driven down into the chest over a step")(
     lambda m: half_sword(m, ((-1.0, 28.0), 120, 6, 13.6), (7.0, 24.5), 62, -22, 12.6,
                          ((-6.5, 1.5), (6.5, 0.0)), hl=10))
