@@ -990,26 +990,27 @@ def _(m):
     # punches do not repeat: each lead punch has its own height and body (torso, hip, the fist it reaches
     # for), the rear ones go to the body and the head in turn, and the last, as the active frames end,
     # flicks the lead arm up away from its guard.
+    # Each punch lands on a straight arm, aimed by the angle of the whole arm.
     lead = [
-        dict(t=-12, hl=8, hip=13.7, lh=(9.0, 24.0)),                                 # at the head, upright
-        dict(t=-28, hl=14, hip=12.2, lh=(8.5, 18.5)),                                 # dipped, into the body
-        dict(t=-18, hl=6, hip=13.2, lh=(9.0, 21.0)),                                 # at the chin
-        dict(t=-30, hl=12, hip=12.6, lh=(10.0, 22.5)),                                # reaching in
+        dict(t=-16, hl=8, hip=13.7, la=(100, 100)),                                   # at the head, upright
+        dict(t=-14, hl=12, hip=12.1, la=(80, 80)),                                    # dipped, into the body
+        dict(t=-18, hl=6, hip=13.2, la=(90, 90)),                                     # at the chin
+        dict(t=-24, hl=10, hip=12.8, la=(100, 100)),                                  # leaning in, at the head
     ]
     rear = [
-        dict(t=-24, hl=12, hip=12.6, rh=(10.5, 15.5)),                                # to the ribs
-        dict(t=-16, hl=6, hip=13.1, rh=(11.0, 24.5)),                                 # over the top at the head
-        dict(t=-26, hl=12, hip=12.4, rh=(10.5, 16.5)),                                # to the body again
-        dict(t=-20, hl=8, hip=13.0, rh=(11.0, 22.0)),                                 # at the chin
+        dict(t=-24, hl=12, hip=12.6, ra=(76, 76)),                                    # to the ribs
+        dict(t=-16, hl=6, hip=13.1, ra=(104, 104)),                                   # over the top at the head
+        dict(t=-26, hl=12, hip=12.4, ra=(80, 80)),                                    # to the body again
+        dict(t=-20, hl=8, hip=13.0, ra=(94, 94)),                                     # at the chin
     ]
     for i in range(9):
         f = m.s + 1.5 * i
         if i == 8:
             sketch = P(lean, t=-18, la=(102, 102), ra=(70, 140))
         elif i % 2 == 0:
-            sketch = P(lean, ra=(50, 125), **lead[i // 2])
+            sketch = P(lean, ra=(60, 140), **lead[i // 2])
         else:
-            sketch = P(lean, la=(70, 150), **rear[i // 2])
+            sketch = P(lean, la=(80, 140), **rear[i // 2])
         out.append(k(f, sketch, ease="Linear"))
     out += [settle(m, P(GUARD, t=-10)), k(m.L, GUARD)]
     return out
@@ -2264,7 +2265,7 @@ clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright on 
     lambda m: half_sword(m, ((1.0, 19.5), 100, 4, 13.5), (5.5, 23.0), 100, 8, 13.9,
                          ((-4.0, 0.3), (3.0, 0.0)), hl=0))
 clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands hoisted up by the head, the point driven down into the chest over a step")(
-    lambda m: half_sword(m, ((-1.0, 28.0), 120, 6, 13.6), (7.0, 24.5), 62, -22, 12.6,
+    lambda m: half_sword(m, ((-1.0, 28.0), 120, 6, 13.6), (7.5, 24.5), 62, -22, 12.6,
                          ((-6.5, 1.5), (6.5, 0.0)), hl=10))
 clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, coiled back low by the hip, then a full lunging thrust level at the waist with the weight behind it")(
     lambda m: half_sword(m, ((-6.0, 13.5), 92, 10, 12.4), (10.5, 14.5), 90, -34, 10.6,
