@@ -443,9 +443,15 @@ Result<void> draw_figures(const std::filesystem::path& out, const art::Assets& a
         text(c, 2, top + 1, clip.name, 1, {0, 0, 0});
         const std::optional<moves::MoveId> move = clip_check::move_of(clip.name);
         const int frames = static_cast<int>(clip.length) / step + 1;
+        // Held nunchucks swing their free stick from frame to frame as the arena swings it.
+        const std::vector<float> swung = move && clip_outlines::kind_of(*move) == items::ItemKind::Nunchucks
+                                             ? clip_outlines::swings(assets, clips, *move, body)
+                                             : std::vector<float>{};
         for (int i = 0; i < frames; ++i) {
             const float t = static_cast<float>(i * step);
-            const std::vector<std::uint8_t> fig = clip_outlines::drawn(assets, clips, clip.name, move, t, std::nullopt, body);
+            const float swing = static_cast<std::size_t>(i * step) < swung.size() ? swung[static_cast<std::size_t>(i * step)] : 0.0f;
+            const std::vector<std::uint8_t> fig =
+                clip_outlines::drawn(assets, clips, clip.name, move, t, std::nullopt, body, swing);
             const int x0 = (i % PER_ROW) * CW * scale, y0 = top + LABEL + (i / PER_ROW) * band;
             c.fill(x0, y0 + 46 * scale, x0 + CW * scale, y0 + 47 * scale, {80, 84, 90});  // the floor (row 81)
             if (move) {
@@ -540,8 +546,9 @@ constexpr const char* USAGE =
     "  --rows OUT.png     the named clips' keys and the midpoints between them, clip after clip\n"
     "  --lint [CLIP...]   prints the clip checks per clip (bend, floor, hitbox, step, apart, alike, floored);\n"
     "                     exits 1 on a fault; \"alike\" and \"floored\" draw the moves with the shipped art\n"
-    "  --figures ...      the named clips drawn with the shipped art (the move's item in hand), every STEPth\n"
-    "                     frame in a row per clip, SCALE times the game's size; hitting frames underlined red\n"
+    "  --figures ...      the named clips drawn with the shipped art (the move's item in hand, a thrown spear\n"
+    "                     gone once let go, the chucks' free stick swinging), every STEPth frame in a row per\n"
+    "                     clip, SCALE times the game's size; hitting frames underlined red\n"
     "  --held OUT.png N   every item kind with the shipped art: in its guard, in a hitting frame, on the ground\n"
     "  --alike [LIMIT]    prints every pair of moves whose outlines at game size overlap more than LIMIT\n"
     "                     (default 0.75), most alike first\n"

@@ -981,20 +981,36 @@ def _(m):
     ]
 
 
-@clip("flurry", "flurry: square, fists by the chin, then leaning in, the two arms take turns, a straight arm every 1.5 frames")
+@clip("flurry", "flurry: square, fists by the chin, then leaning in, the two arms take turns, a straight arm every 1.5 frames, each lead punch at its own height: the head, low into the body on bent knees, the chin, and a last long one reaching in at the head")
 def _(m):
     lean = P(GUARD, t=-15, hl=5, hip=13.6, rf=(-5.5, 0.6), lf=(4.0, 0.0))
     out = [k(0, GUARD, ease="In"), k(3, P(lean, lh=(4.5, 24.0), rh=(3.5, 23.5)), ease="In")]
     # Keys 1.5 frames apart over the active frames: the lead (back-layer) arm straight on the whole frames
     # of the hits, the rear arm straight in between; the other arm half drawn back, its elbow bent. The
-    # last, as the active frames end, flicks the lead arm up away from its guard.
+    # punches do not repeat: each lead punch has its own height and body (torso, hip, the fist it reaches
+    # for), the rear ones go to the body and the head in turn, and the last, as the active frames end,
+    # flicks the lead arm up away from its guard.
+    # Each punch lands on a straight arm, aimed by the angle of the whole arm.
+    lead = [
+        dict(t=-16, hl=8, hip=13.7, la=(100, 100)),                                   # at the head, upright
+        dict(t=-14, hl=12, hip=12.1, la=(80, 80)),                                    # dipped, into the body
+        dict(t=-18, hl=6, hip=13.2, la=(90, 90)),                                     # at the chin
+        dict(t=-24, hl=10, hip=12.8, la=(100, 100)),                                  # leaning in, at the head
+    ]
+    rear = [
+        dict(t=-24, hl=12, hip=12.6, ra=(76, 76)),                                    # to the ribs
+        dict(t=-16, hl=6, hip=13.1, ra=(104, 104)),                                   # over the top at the head
+        dict(t=-26, hl=12, hip=12.4, ra=(80, 80)),                                    # to the body again
+        dict(t=-20, hl=8, hip=13.0, ra=(94, 94)),                                     # at the chin
+    ]
     for i in range(9):
         f = m.s + 1.5 * i
-        rise = (0, 4, -3, 2, -2, 3, -4, 1, 10)[i]
-        if i % 2 == 0:
-            sketch = P(lean, la=(92 + rise, 92 + rise), ra=(70, 140))
+        if i == 8:
+            sketch = P(lean, t=-18, la=(102, 102), ra=(70, 140))
+        elif i % 2 == 0:
+            sketch = P(lean, ra=(60, 140), **lead[i // 2])
         else:
-            sketch = P(lean, ra=(96 + rise, 96 + rise), la=(80, 140))
+            sketch = P(lean, la=(80, 140), **rear[i // 2])
         out.append(k(f, sketch, ease="Linear"))
     out += [settle(m, P(GUARD, t=-10)), k(m.L, GUARD)]
     return out
@@ -1331,15 +1347,18 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out in turn, lead (leaning in) and rear, four times, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in, low at the belly) and rear (upright, at the chest), four times, each drawn back to the hip between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
-    lead = P(base, t=-16, hl=10, la=(88, 90), ra=(-60, 40))
-    rear = P(base, t=-8, ra=(84, 88), la=(-55, 45))
-    mid = P(base, t=-4, la=(40, 120), ra=(30, 120))
+    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest; between
+    # two pushes both hands are pulled back to the rear hip, so that every push travels its whole length.
+    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(78, 80), ra=(-70, 30), hf=70,
+             sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
+    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(72, 76), la=(-65, 35), hf=85)
+    mid = P(base, t=-4, rh=(0.5, 15.5), lh=(1.5, 16.5))
     return [
         k(0, GUARD, ease="In"),
-        k(4, P(GUARD, t=2, hip=13.4, rh=(3.0, 18.0), lh=(4.0, 18.5)), ease="In"),
+        k(4, P(GUARD, t=2, hip=13.4, rh=(-2.0, 15.0), lh=(-1.0, 16.0)), ease="In"),
         k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
         k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
         settle(m, P(GUARD, t=-8)),
@@ -1527,15 +1546,18 @@ def _(m):
     ]
 
 
-@clip("sword_sweep", "sword_sweep: drops low with the blade behind, then sweeps it along the floor in front")
+@clip("sword_sweep", "sword_sweep: drops low with the blade behind, then lunges out on the lead foot, the rear leg stretched straight back, and sweeps the blade along the floor in front, the free arm thrown up behind")
 def _(m):
+    # Not a squat: a long low lunge, the body stretched out over the lead knee and the free arm raised
+    # behind for balance, so that the sweep reads apart from the chucks' crouched whirl.
     low = dict(ARMED_LEGS, t=-24, hl=4, hip=8.5, rf=(-5.5, 0.0), lf=(6.5, 0.0))
+    lunge = dict(low, t=-32, hl=14, hip=8.6, rf=(-10.5, 0.0), lf=(8.5, 0.0), la=(200, 215))
     return [
         k(0, SWORD, ease="Linear"),
         k(3.5, grip(low, (-4.0, 13.0), -82, t=-18, hip=9.5, lh=(5.0, 15.0)), ease="Linear"),
-        k(5.5, grip(low, (5.5, 15.5), 0, t=-20, hip=10.5, lh=(5.0, 15.0)), ease="Linear"),
-        k(m.s, grip(low, (9.0, 6.5), 80, la=(20, 60)), ease="Linear"),
-        k(m.e, grip(low, (8.0, 7.0), 110, t=-22, la=(20, 60)), ease="Out"),
+        k(5.5, grip(lunge, (5.5, 16.0), 30, t=-22, hip=9.6, la=(120, 150)), ease="Linear"),
+        k(m.s, grip(lunge, (9.5, 7.0), 80), ease="Linear"),
+        k(m.e, grip(lunge, (8.5, 7.0), 110, t=-30), ease="Out"),
         settle(m, grip(SWORD, (6.0, 14.0), 120, t=-14, hip=11.5)),
         k(m.L, SWORD),
     ]
@@ -1646,44 +1668,50 @@ def _(m):
 
 # --- Knives (and the broken bottle) ---
 
-@clip("knife_jab", "knife_jab: a quick stab at head height and straight back")
+@clip("knife_jab", "knife_jab: the knife pulled back by the chest, then a long straight stab at head height with a step in on the lead foot, the body leaning in behind the arm, and straight back")
 def _(m):
-    # A step in on the lead foot; the free fist pulls back to the hip as the knife goes out.
-    stab = grip(KNIFE, (10.0, 21.0), 92, t=-18, hip=12.7, lf=(7.0, 0.0), rf=(-6.0, 1.5), la=(-45, 15))
+    # The arm runs out straight along the blade's line, level, at the chin; the free fist pulls back to
+    # the hip as the knife goes out.
+    stab = grip(KNIFE, (11.0, 22.0), 90, t=-28, hl=10, hip=12.4, lf=(8.5, 0.0), rf=(-7.0, 1.8), la=(-50, 10),
+                sq={"arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 19.0), 95, t=-8, la=(-15, 60)), ease="Linear"),
+        k(2, grip(KNIFE, (2.0, 18.5), 92, t=-6, la=(-10, 70)), ease="Linear"),
         k(m.s, stab, ease="Hold"),
-        k(m.e, P(stab, t=-16), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 18.0), 98, t=-14)),
+        k(m.e, P(stab, t=-26), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 18.5), 96, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_slash", "knife_slash: the blade flicks up by the ear, then slashes down across the front")
+@clip("knife_slash", "knife_slash: the blade is drawn far back behind the shoulder, then slashes round in a wide arc out in front at the chest, the point tipped up as it comes through, and on across the body, the point trailing back")
 def _(m):
+    # A level cut seen from the side: the hand swings from behind the back, out to the front on a straight
+    # arm with the blade pointing ahead, and on round across the body, the blade turning to point back.
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 25.0), 160, t=-4), ease="In"),
-        k(m.s, grip(KNIFE, (8.5, 22.0), 110, t=-16, hip=13.0), ease="Linear"),
-        k(m.e, grip(KNIFE, (9.0, 16.5), 55, t=-24, hip=12.5, la=(-20, 20)), ease="Out"),
-        settle(m, grip(KNIFE, (6.5, 15.0), 40, t=-20, hip=12.7, la=(-10, 40))),
+        k(1.5, grip(KNIFE, (-3.5, 16.5), 245, t=6, hl=0, hip=13.4, lh=(7.0, 22.0)), ease="Linear"),
+        k(3, grip(KNIFE, (6.0, 21.0), 145, t=-11, hl=4, hip=13.1, lh=(6.0, 21.0)), ease="Linear"),
+        k(m.s, grip(KNIFE, (10.0, 17.0), 125, t=-16, hl=8, hip=12.8, lf=(6.5, 0.0), la=(-30, 30)), ease="Linear"),
+        k(m.e, grip(KNIFE, (8.0, 18.5), 45, t=-24, hl=8, hip=12.6, lf=(6.5, 0.0), la=(-40, 20)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (3.5, 16.0), -40, t=-22, hl=6, hip=12.7, lf=(6.0, 0.0), la=(-30, 30))),
+        settle(m, grip(KNIFE, (5.0, 17.0), 70, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_hook", "knife_hook: the blade drops back low by the hip, then hooks up and round at the head, the body twisting")
+@clip("knife_hook", "knife_hook: crouching, the blade drops back low behind the hip, then hooks up from below in front and on up past the head as the body rises on the toes")
 def _(m):
     return [
         k(0, KNIFE, ease="In"),
-        # Drawn back by the rear hip, the blade tipped up behind and clear of the leg; then out wide and
-        # low, curling up and in to the head on the hit, and on round across the body.
-        k(1.5, grip(KNIFE, (-3.5, 16.0), 230, t=-14, hip=12.4, lh=(6.0, 24.0)), ease="Linear"),
-        k(3, grip(KNIFE, (7.0, 15.5), 100, t=-12, hip=12.6, lh=(4.5, 23.0)), ease="Linear"),
-        k(m.s, grip(KNIFE, (9.5, 19.5), 125, t=-6, hip=13.2, lh=(3.0, 22.0)), ease="Linear"),
-        k(m.e, grip(KNIFE, (7.0, 22.0), 160, t=0, hip=13.4, lh=(2.5, 21.0)), ease="Out"),
-        k(m.e + 2, grip(KNIFE, (3.0, 16.0), 125, t=2, hip=13.4, lh=(2.5, 21.0))),
-        settle(m, grip(KNIFE, (4.5, 16.5), 110, t=-10)),
+        # Sunk low, the blade down by the rear hip, tipped back behind the leg; then it climbs up the front,
+        # out ahead at the chest on the hit and on up over the head, the body straightening and rising.
+        k(1.5, grip(KNIFE, (-2.5, 12.0), -125, t=-22, hl=10, hip=11.2, lf=(6.0, 0.0), lh=(5.5, 21.0)),
+          ease="Linear"),
+        k(m.s, grip(KNIFE, (8.5, 17.5), 140, t=-10, hl=6, hip=12.6, lf=(6.0, 0.0), lh=(3.0, 21.0)), ease="Linear"),
+        k(m.e, grip(KNIFE, (7.5, 23.0), 165, t=2, hl=0, hip=13.8, lh=(2.0, 20.0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (4.5, 27.0), 190, t=6, hl=0, hip=13.8, lh=(2.0, 20.0))),
+        settle(m, grip(KNIFE, (5.0, 19.0), 120, t=-8)),
         k(m.L, KNIFE),
     ]
 
@@ -2037,15 +2065,16 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: upright, a short quick jab, the point tipped up at the head")
+@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the chest, the arms still bent, the point tipped up at the head")
 def _(m):
-    jab = grip2(SPEAR, (7.0, 20.0), 97, 6.0, t=-18, hip=12.8, lf=(6.5, 0.0), rf=(-7.0, 1.5))
+    # No step and no lean: only the arms go out, half way, the point rising to the head.
+    jab = grip2(SPEAR, (7.5, 19.5), 100, 5.0, t=-12, hl=6, hip=13.3)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (1.5, 19.0), 98, 6.0, t=-4), ease="Linear"),
+        k(3, grip2(SPEAR, (2.0, 17.0), 100, 5.5, t=-2, hl=2, hip=13.3), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-9, w=102)),
-        settle(m, grip2(SPEAR, (1.5, 17.5), 96, 7.0, t=-8)),
+        k(m.e, P(jab, t=-8, w=102)),
+        settle(m, grip2(SPEAR, (1.5, 18.0), 98, 7.0, t=-6)),
         k(m.L, SPEAR),
     ]
 
@@ -2064,29 +2093,29 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out at the chest with the weight behind it, held")
+@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out level at the chest on both straight arms over a short step, the body upright behind it, held")
 def _(m):
-    thrust = P(spear_poke(9.5, 18.5, -24, 12.8, 3.0), rf=(-8.5, 2.5))
+    thrust = P(spear_poke(10.0, 19.0, -14, 13.0, 2.0), rf=(-7.5, 1.5))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.0)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=2, hip=12.8), ease="Linear"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
+        k(5, grip2(SPEAR, (-5.5, 15.5), 93, 7.0, t=14, hl=0, hip=13.0), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-23)),
-        settle(m, grip2(SPEAR, (2.0, 16.5), 94, 7.0, t=-14)),
+        k(m.e + 2, P(thrust, t=-13)),
+        settle(m, grip2(SPEAR, (2.0, 17.5), 94, 7.0, t=-10)),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge with the spear level at the waist")
+@clip("spear_lunge", "spear_lunge: crouched and drawn back, then a long low lunge, the rear leg straight far behind and the body stretched out along it, the spear driven out level at the waist")
 def _(m):
-    lunge = spear_poke(11.0, 14.0, -32, 10.6, 5.0)
+    lunge = P(spear_poke(11.5, 12.5, -38, 9.9, 5.5), hl=14)
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip2(SPEAR, (-5.0, 14.0), 92, 7.0, t=-4, hip=11.6)),
         k(m.s - 2, grip2(SPEAR, (-5.5, 13.5), 91, 7.0, t=-2, hip=11.2), ease="Linear"),
         k(m.s, lunge, ease="Out"),
-        k(m.e, P(lunge, t=-30)),
+        k(m.e, P(lunge, t=-34)),
         settle(m, grip2(SPEAR, (2.0, 15.0), 94, 7.0, t=-16, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, SPEAR),
     ]
@@ -2214,13 +2243,15 @@ def _(m):
     ]
 
 
-def half_sword(m, rear, w, t, hip, feet):
-    """A half-sword thrust: the lead hand holds the blade close to the rear hand, the point driven to
-    world angle `w` from the rear hand at `rear`; `feet` the rear and lead foot."""
-    poke = grip2(SPEAR, rear, w, 3.0, t=t, hip=hip, rf=feet[0], lf=feet[1])
+def half_sword(m, drawn, rear, w, t, hip, feet, hl=4):
+    """A half-sword thrust: the lead hand holds the blade close to the rear hand, drawn back to
+    `drawn` (the rear hand and the blade's angle), then the point driven to world angle `w` from the
+    rear hand at `rear`; `feet` the rear and lead foot."""
+    poke = grip2(SPEAR, rear, w, 3.0, t=t, hl=hl, hip=hip, rf=feet[0], lf=feet[1])
+    back = grip2(SPEAR, drawn[0], drawn[1], 3.0, t=drawn[2], hip=drawn[3])
     return [
         k(0, SPEAR, ease="In"),
-        k(max(2, m.s - 3), grip2(SPEAR, (-4.0, 15.5), w, 3.0, t=-2), ease="Linear"),
+        k(max(2, m.s - 3), back, ease="Linear"),
         k(m.s, poke, ease="Out"),
         k(m.e, P(poke, t=t + 1)),
         settle(m, grip2(SPEAR, (2.0, 16.5), 94, 4.0, t=-10)),
@@ -2228,12 +2259,17 @@ def half_sword(m, rear, w, t, hip, feet):
     ]
 
 
-clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright, a short jab tipped up at the head")(
-    lambda m: half_sword(m, (5.5, 20.5), 105, 4, 13.7, ((-4.0, 0.3), (3.0, 0.0))))
-clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands high, the point driven down into the chest")(
-    lambda m: half_sword(m, (7.0, 24.0), 70, -20, 12.8, ((-6.5, 1.5), (6.0, 0.0))))
-clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, a full lunging thrust with the weight behind it")(
-    lambda m: half_sword(m, (10.0, 15.0), 90, -32, 10.8, ((-10.0, 0.3), (9.5, 0.0))))
+# The jab stays upright on the spot from hands at the chest; the stab hoists the hands up by the head and
+# drives the point down; the thrust coils back low by the hip and lunges out level at the waist.
+clip("zwei_half_jab", "zwei_half_jab: gripping the blade, square and upright on the spot, a short jab from the chest tipped up at the head")(
+    lambda m: half_sword(m, ((1.0, 19.5), 100, 4, 13.5), (5.5, 23.0), 100, 8, 13.9,
+                         ((-4.0, 0.3), (3.0, 0.0)), hl=0))
+clip("zwei_half_stab", "zwei_half_stab: gripping the blade, the hands hoisted up by the head, the point driven down into the chest over a step")(
+    lambda m: half_sword(m, ((-1.0, 28.0), 120, 6, 13.6), (7.5, 24.5), 62, -22, 12.6,
+                         ((-6.5, 1.5), (6.5, 0.0)), hl=10))
+clip("zwei_half_thrust", "zwei_half_thrust: gripping the blade, coiled back low by the hip, then a full lunging thrust level at the waist with the weight behind it")(
+    lambda m: half_sword(m, ((-6.0, 13.5), 92, 10, 12.4), (10.5, 14.5), 90, -34, 10.6,
+                         ((-10.5, 0.3), (9.5, 0.0)), hl=12))
 
 
 # ---------------------------------------------------------------------------------------------------

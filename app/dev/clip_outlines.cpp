@@ -7,7 +7,9 @@
 #include <map>
 
 #include "sim/anim/rig.hpp"
+#include "app/paint/atlas.hpp"
 #include "app/paint/figure.hpp"
+#include "app/paint/held.hpp"
 #include "app/paint/paint.hpp"
 #include "sim/anim/pose.hpp"
 
@@ -82,24 +84,28 @@ std::vector<float> sample_frames(MoveId m) {
 
 std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& clips, std::string_view clip,
                                 std::optional<MoveId> move, float t, std::optional<items::ItemKind> kind,
-                                std::string_view body_name) {
+                                std::string_view body_name, float swing) {
     const auto body = assets.characters.find(body_name);
     if (body == assets.characters.end()) return {};
     const anim::Pose pose = anim::sample(clips, clip, t);
     std::optional<figure::Impact> impact;
     figure::HeldLook held;
+    bool let_go = false;
     if (move) {
         const moves::MoveDef d = rig::move_def(*move);
         const bool active = t >= static_cast<float>(d.startup) && t < static_cast<float>(d.startup + d.active);
         impact = figure::Impact{std::string(pose::strike_bone(*move)), active ? 1.08f : 1.0f};
         held.move_id = static_cast<std::uint8_t>(moves::index(*move));
+        // The world lets the spear go on the start-up frame and the hand is empty from then on.
+        let_go = !kind && *move == MoveId::SpearThrow && t >= static_cast<float>(d.startup);
         if (!kind) kind = kind_of(*move);
     }
-    if (kind) {
+    if (kind && !let_go) {
         held.kind = static_cast<std::uint8_t>(*kind);
         held.in_hand = 4;
         held.charge = 3;
         held.bottle_broken = 0;
+        held.swing = swing;
     }
     figure::Composer composer;
     const figure::Figure fig = composer.compose(assets, figure::Switches{}, body->second, pose, 1, impact, std::nullopt, held);
@@ -110,6 +116,21 @@ std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& cl
         const std::int32_t to = y + shift;
         if (to < 0 || to >= H) continue;
         std::copy_n(fig.pixels.begin() + 4 * W * y, 4 * W, out.begin() + 4 * W * to);
+    }
+    return out;
+}
+
+std::vector<float> swings(const art::Assets& assets, const anim::Clips& clips, MoveId move, std::string_view body_name) {
+    const auto body = assets.characters.find(body_name);
+    const anim::Clip* clip = clips.get(moves::clip(move));
+    if (body == assets.characters.end() || clip == nullptr) return {};
+    std::vector<float> out;
+    paint::Swing swing{0.0f, 0.0f};
+    for (std::int32_t f = 0; f <= static_cast<std::int32_t>(clip->length); ++f) {
+        const anim::Pose pose = anim::sample(clips, clip->name, static_cast<float>(f));
+        const auto js = figure::joints(assets.skeleton.bones, body->second, pose, pose.limb_scales(), pose.shoulder_shifts());
+        if (const auto grip = held::grip_point(body->second, js, pose)) swing = atlas::swing_step(swing, grip->angle, move, f);
+        out.push_back(swing.angle);
     }
     return out;
 }

@@ -35,10 +35,19 @@ std::optional<items::ItemKind> kind_of(moves::MoveId m);
 
 // A clip drawn at frame `t` as a fighter holding what `move` is made with (nothing when `move` is
 // none; `kind`, when given, is held instead) with the atlas `body`: 175 x 90 RGBA, the root in the canvas's column 87, the feet on row 80 and the clip's lift above
-// that. Empty when the assets lack the body.
+// that. Empty when the assets lack the body. A thrown spear has left the hand from the frame it is let
+// go (the move's start-up), as in the arena, unless `kind` names what is held. Held nunchucks show their
+// free stick at the angle `swing` (0 hangs straight down).
 std::vector<std::uint8_t> drawn(const art::Assets& assets, const anim::Clips& clips, std::string_view clip,
                                 std::optional<moves::MoveId> move, float t,
-                                std::optional<items::ItemKind> kind = std::nullopt, std::string_view body = BODY);
+                                std::optional<items::ItemKind> kind = std::nullopt, std::string_view body = BODY,
+                                float swing = 0.0f);
+
+// The free stick of nunchucks held through `move`'s clip, swung as the arena swings it one frame after
+// another from hanging still at frame 0: its angle at each whole frame 0..length, drawn with `body`.
+// Empty when the assets lack the body or the clip.
+std::vector<float> swings(const art::Assets& assets, const anim::Clips& clips, moves::MoveId move,
+                          std::string_view body = BODY);
 
 // The outline of a move's clip at frame `t`: one byte per pixel of the 175 x 90 figure canvas, 1 where
 // the figure paints, with the feet on row 80 and the clip's lift above that. Empty when the assets lack

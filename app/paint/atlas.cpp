@@ -93,6 +93,28 @@ float wrap_degrees(float x) {
     return r;
 }
 
+paint::Swing swing_step(paint::Swing was, float grip, std::optional<MoveId> move, std::int32_t frame) {
+    const float a = was.angle;
+    const float v = was.speed;
+    float delta = 0.0f;
+    bool pendulum = true;
+    if (move) {
+        const auto def = rig::move_def(*move);
+        const std::int32_t s = def.startup;
+        const std::int32_t act = def.active;
+        const bool active = s <= frame && frame < s + act;
+        if ((*move == MoveId::NunSpin || *move == MoveId::NunSweep) && active) {
+            delta = 48.0f;
+            pendulum = false;
+        } else if (s <= frame + 2 && frame < s + act + 2) {
+            delta = 0.6f * wrap_degrees(grip - a);
+            pendulum = false;
+        }
+    }
+    if (pendulum) delta = v - 9.0f * fmath::sin(a * pose::DEG_TO_RAD) - 0.18f * v;
+    return paint::Swing{wrap_degrees(a + delta), delta};
+}
+
 namespace {
 
 bool attacking(const fighter::Fighter& f) {
@@ -112,27 +134,8 @@ void swing_nunchucks(Place& p, const art::Character* c, const fighter::Fighter& 
     if (!grip) return;
     const float g = grip->angle;
     const paint::Swing was = p.swings.contains(index) ? p.swings.at(index) : paint::Swing{g, 0.0f};
-    const float a = was.angle;
-    const float v = was.speed;
-    float delta = 0.0f;
-    bool pendulum = true;
-    if (attacking(f)) {
-        const auto m = static_cast<MoveId>(f.state_arg);
-        const auto def = rig::move_def(m);
-        const std::int32_t s = def.startup;
-        const std::int32_t act = def.active;
-        const std::int32_t fr = f.frame;
-        const bool active = s <= fr && fr < s + act;
-        if ((m == MoveId::NunSpin || m == MoveId::NunSweep) && active) {
-            delta = 48.0f;
-            pendulum = false;
-        } else if (s <= fr + 2 && fr < s + act + 2) {
-            delta = 0.6f * wrap_degrees(g - a);
-            pendulum = false;
-        }
-    }
-    if (pendulum) delta = v - 9.0f * fmath::sin(a * pose::DEG_TO_RAD) - 0.18f * v;
-    p.swings.insert_or_assign(index, paint::Swing{wrap_degrees(a + delta), delta});
+    const std::optional<MoveId> move = attacking(f) ? std::optional(static_cast<MoveId>(f.state_arg)) : std::nullopt;
+    p.swings.insert_or_assign(index, swing_step(was, g, move, f.frame));
 }
 
 }  // namespace

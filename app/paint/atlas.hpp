@@ -19,6 +19,7 @@
 #include "app/assets/art.hpp"
 #include "app/paint/figure.hpp"
 #include "app/paint/view.hpp"
+#include "sim/tables/moves.hpp"
 #include "sim/world/world_state.hpp"
 
 namespace atlas {
@@ -77,6 +78,12 @@ void compose_character(Place& p, figure::Figure& out, const art::Character* char
                        std::int8_t facing, const std::optional<figure::Impact>& impact,
                        std::optional<std::string_view> only, const figure::HeldLook& held,
                        figure::Parts* parts = nullptr);
+
+// One frame of the free stick of held nunchucks: from the swing `was`, with the hand's grip at angle
+// `grip`, while attacking with `move` at `frame` (none when not attacking). During the active frames of
+// the spin and the sweep the stick whirls on; from two frames before a strike to two after it, it follows
+// the grip; otherwise it swings as a pendulum, hanging straight down at rest.
+paint::Swing swing_step(paint::Swing was, float grip, std::optional<moves::MoveId> move, std::int32_t frame);
 
 // The idle feet offset of an atlas, measured on first use.
 std::int32_t offset_of(Place& p, std::string_view atlas);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/paint/atlas.hpp"
+#include "sim/anim/rig.hpp"
 #include "tests/support/shipped.hpp"
 
 namespace {
@@ -136,6 +139,52 @@ TEST(ClipOutlines, ItemOfAMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(moves::name(c.move));
         EXPECT_EQ(clip_outlines::kind_of(c.move), c.kind);
+    }
+}
+
+TEST(ClipOutlines, AThrownSpearLeavesTheHandWhenLetGo) {
+    // The world lets the spear go on the move's start-up frame. Past the active frames (the strike bone
+    // no longer enlarged) the thrower is drawn as the bare figure; before the release, and with the
+    // spear named as what is held, the spear shows.
+    const anim::Clips& clips = shipped().clips;
+    const moves::MoveDef d = rig::move_def(MoveId::SpearThrow);
+    const float before = static_cast<float>(d.startup - 2), after = static_cast<float>(d.startup + d.active);
+    const auto bare = [&](float t) { return clip_outlines::drawn(shipped(), clips, "spear_throw", std::nullopt, t); };
+    EXPECT_EQ(clip_outlines::drawn(shipped(), clips, "spear_throw", MoveId::SpearThrow, after), bare(after));
+    EXPECT_NE(clip_outlines::drawn(shipped(), clips, "spear_throw", MoveId::SpearThrow, before), bare(before));
+    EXPECT_NE(clip_outlines::drawn(shipped(), clips, "spear_throw", MoveId::SpearThrow, after, items::ItemKind::Spear),
+              bare(after));
+}
+
+TEST(ClipOutlines, TheChucksFreeStickSwingsThroughTheMove) {
+    // Swung as the arena swings it, the free stick leaves the straight-down hang in every chucks move,
+    // and is drawn where it swung to; in the spin and the sweep it whirls on by 48 degrees a frame
+    // through the active frames.
+    struct Case {
+        MoveId move;
+        bool whirls;
+    };
+    const Case cases[] = {{MoveId::NunWhip, false}, {MoveId::NunSpin, true}, {MoveId::NunSweep, true},
+                          {MoveId::NunSmash, false}};
+    const anim::Clips& clips = shipped().clips;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(moves::name(c.move));
+        const std::vector<float> swung = clip_outlines::swings(shipped(), clips, c.move);
+        ASSERT_EQ(swung.size(), static_cast<std::size_t>(clips.get(moves::clip(c.move))->length) + 1);
+        const auto most = std::max_element(swung.begin(), swung.end(),
+                                           [](float a, float b) { return std::abs(a) < std::abs(b); });
+        EXPECT_GT(std::abs(*most), 45.0f);
+        const float t = static_cast<float>(most - swung.begin());
+        const std::string_view clip = moves::clip(c.move);
+        EXPECT_NE(clip_outlines::drawn(shipped(), clips, clip, c.move, t, std::nullopt, clip_outlines::BODY, *most),
+                  clip_outlines::drawn(shipped(), clips, clip, c.move, t));
+        if (!c.whirls) continue;
+        const moves::MoveDef d = rig::move_def(c.move);
+        for (std::int32_t f = d.startup; f < d.startup + d.active; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_NEAR(atlas::wrap_degrees(swung[static_cast<std::size_t>(f)] - swung[static_cast<std::size_t>(f - 1)]),
+                        48.0f, 1e-3f);
+        }
     }
 }
 

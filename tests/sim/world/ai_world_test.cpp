@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0xb9a683630c0b06b6ull);
+    EXPECT_EQ(a.fingerprint, 0xb1d18f2f2f7521fdull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
