@@ -89,8 +89,8 @@ measure() {
 }
 
 # The left button held over the atlas, the mouse going back and forth, for the scene's time: one xdotool
-# reads the whole stroke from its standard input ("-"), a command a line, and keeps its own pace
-# (its "sleep" command), so that no other program starts while the stroke is drawn.
+# reads the whole stroke from a script file, a command a line, and keeps its own pace (its "sleep"
+# command), so that no other program starts while the stroke is drawn.
 stroke_moves() {
   local rounds=$(((seconds * 100 + 50) / 51))  # a round: 51 moves 10 ms apart
   echo "mousemove --window $win 100 200"
@@ -109,7 +109,7 @@ xdotool mousemove --window "$win" 710 14 click 1  # the fourth tab button: Packa
 sleep 1
 xdotool mousemove 1900 1180  # off the window
 measure packages sleep "$seconds"
-xdotool mousemove --window "$win" 140 7 click 1  # the first tab button: characters
+xdotool mousemove --window "$win" 280 14 click 1  # the first tab button: characters (canvas x 104 to 174)
 sleep 1
 xdotool mousemove 1900 1180
 measure chars sleep "$seconds"

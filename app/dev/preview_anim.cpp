@@ -332,7 +332,7 @@ Result<Pixels> pose_sheet_pixels(paint::View& view, std::string_view clip, std::
         const std::int32_t cx = CELL_W * static_cast<std::int32_t>(j % 4);
         const std::int32_t cy = CELL_H * static_cast<std::int32_t>(j / 4);
         const anim::Pose pose = anim::sample(view.assets.clips, clip, times[j]);
-        const std::optional<std::string> only = disk::env_value("TAVVIK_ONLY");
+        const std::optional<std::string> only = disk::env_set("TAVVIK_ONLY");  // set, even empty: that part alone
         const figure::Figure fig = TRY(figures::figure_holding(
             view, "player_male", pose, 1, std::nullopt,
             only ? std::optional<std::string_view>(*only) : std::nullopt, figure::NOTHING));

@@ -725,7 +725,9 @@ private:
     // window's shape, copied by the server, less what left the outline; or the whole outline, where
     // that is fewer bytes. (A copy is one request of 20 bytes; rectangles are 8 bytes each.)
     void frame_takes(const arena_window::OutlineChange& change, const std::vector<arena_window::Rect>& whole) {
-        if (change.whole || whole.size() <= change.removed.size() + 3) {
+        const std::size_t r = change.removed.size();
+        const std::size_t copy_bytes = 20 + (r > 0 ? 16 + 8 * r : 0), whole_bytes = 16 + 8 * whole.size();
+        if (change.whole || whole_bytes <= copy_bytes) {
             send_shape(frame_, ShapeBounding, ShapeSet, whole);
             return;
         }

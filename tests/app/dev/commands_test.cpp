@@ -104,6 +104,24 @@ TEST_F(Commands, PoseSheetsOfOneClipAtChosenTimes) {
     EXPECT_TRUE(test_support::names_in(none).empty());
 }
 
+TEST_F(Commands, APoseSheetOfOnePartDrawsThatPartAloneAndAnEmptyNameNone) {
+    env.set("TAVVIK_CLIP", "jab");
+    const auto sheet = [&](const char* name, std::optional<std::string> only) {
+        env.set("TAVVIK_ONLY", only);
+        const fs::path out = dir.path() / name;
+        const test_support::Run run = test_support::run_tavvik({"--anim-sheets", path_arg(out)});
+        EXPECT_EQ(run.code, 0) << run.err;
+        return test_support::read_all(out / "clip_jab.png");
+    };
+    const std::string whole = sheet("whole", std::nullopt);
+    const std::string head = sheet("head", std::string("head"));
+    const std::string empty = sheet("empty", std::string());
+    const std::string no_part = sheet("no_part", std::string("no_such_part"));
+    EXPECT_NE(head, whole);
+    EXPECT_NE(empty, whole) << "set, even to the empty name, the figure is drawn with that part alone";
+    EXPECT_EQ(empty, no_part);
+}
+
 TEST_F(Commands, EveryTimeOfTheFramesListGetsItsCellOrTheListIsRefused) {
     const auto times = [](std::size_t n) {
         std::string text;
