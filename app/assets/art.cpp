@@ -1,5 +1,6 @@
 #include "app/assets/art.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,11 @@ std::unique_ptr<std::FILE, CloseFile> open_for_reading(const std::filesystem::pa
 }
 
 }  // namespace
+
+std::uint64_t Serial::next() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 Result<Image> read_rgba(const std::filesystem::path& path) {
     if (disk::is_special_file(path)) return fail(path_text(path) + ": not a regular file");

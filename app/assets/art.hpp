@@ -264,7 +264,31 @@ Result<std::map<std::string, ItemArt, std::less<>>> load_items(const std::filesy
 // ---------------------------------------------------------------------------------------------------
 // The whole tree
 
+// A number of its own for each Assets object, made anew when the object is copied or moved into: what
+// a painter keeps from one frame to the next along with pointers into the art is keyed by it, so that
+// art made anew, even at the same address, is never taken for the art that was there.
+class Serial {
+public:
+    Serial() : value_(next()) {}
+    Serial(const Serial&) : value_(next()) {}
+    Serial(Serial&&) noexcept : value_(next()) {}
+    Serial& operator=(const Serial&) {
+        value_ = next();
+        return *this;
+    }
+    Serial& operator=(Serial&&) noexcept {
+        value_ = next();
+        return *this;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    static std::uint64_t next();
+    std::uint64_t value_;
+};
+
 struct Assets {
+    Serial serial;
     std::map<std::string, Character, std::less<>> characters;
     Skeleton skeleton;
     anim::Clips clips;

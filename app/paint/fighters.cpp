@@ -79,6 +79,7 @@ struct Nose {
 // profile's body and worn outfit.
 struct Named {
     const art::Assets* assets = nullptr;
+    std::uint64_t serial = 0;  // of the assets
     const world::World* world = nullptr;
     const campaign::EnemyDef* defs = nullptr;
     std::size_t def_count = 0;
@@ -91,13 +92,14 @@ struct Named {
     const art::Character* named = nullptr;      // the atlas's own, if any
 
     bool names(const art::Assets& a, const world::World& w, const fighter::Fighter& f) const {
-        if (assets != &a || world != &w || defs != w.catalog.defs.data() || def_count != w.catalog.defs.size() ||
-            player != (f.side == 0))
+        if (assets != &a || serial != a.serial.value() || world != &w || defs != w.catalog.defs.data() ||
+            def_count != w.catalog.defs.size() || player != (f.side == 0))
             return false;
         return player ? body == w.profile.body && outfit == w.profile.outfit : own == f.atlas;
     }
     void look_up(const art::Assets& a, const world::World& w, const fighter::Fighter& f) {
         assets = &a;
+        serial = a.serial.value();
         world = &w;
         defs = w.catalog.defs.data();
         def_count = w.catalog.defs.size();
@@ -117,6 +119,7 @@ struct Named {
 struct Slot {
     bool valid = false;
     const art::Assets* assets = nullptr;  // the art it was composed from
+    std::uint64_t serial = 0;             // and its serial
     const art::Character* character = nullptr;
     anim::Pose pose;
     std::int8_t facing = 1;
@@ -834,19 +837,21 @@ void fighters_at(Pass& pass, std::span<std::uint8_t> canvas, const world::World&
         }
         const std::int32_t idle_offset = atlas::offset_of(pass.place, atlas);
         const art::Character* character = slot.named.character;
-        const bool kept = !fresh && slot.posed_for(world, f) && slot.character == character &&
+        const bool same_art = slot.assets == &pass.place.assets && slot.serial == pass.place.assets.serial.value();
+        const bool kept = !fresh && same_art && slot.posed_for(world, f) && slot.character == character &&
                           slot.facing == f.facing && slot.switches.squish == pass.place.switches.squish &&
                           slot.switches.reach == pass.place.switches.reach;
         if (!kept) {
             atlas::Posed& posed = b.posed;
             atlas::posed_of(pass.place, world, slot.named.named, f, i, posed);
-            if (!reuse || slot.assets != &pass.place.assets ||
+            if (!reuse || !same_art ||
                 !slot.made_from(character, posed, f.facing, pass.place.switches)) {
-                if (slot.assets != &pass.place.assets) slot.parts.forget();
+                if (!same_art) slot.parts.forget();
                 atlas::compose_character(pass.place, slot.figure, character, posed.pose, f.facing, posed.impact,
                                          std::nullopt, posed.look, pass.across_frames ? &slot.parts : nullptr);
                 slot.remake(character, posed, f.facing, pass.place.switches);
                 slot.assets = &pass.place.assets;
+                slot.serial = pass.place.assets.serial.value();
             }
             slot.posed_at(world, f);
         }

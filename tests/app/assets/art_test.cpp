@@ -176,3 +176,15 @@ TEST(Crop, AnImageShorterThanItsSizeIsRefused) {
 }
 
 }  // namespace
+
+TEST(Serial, EveryAssetsObjectHasItsOwnAndAnObjectGivenNewArtANewOne) {
+    art::Assets a;
+    const art::Assets copy = a;
+    EXPECT_NE(copy.serial.value(), a.serial.value());
+    const std::uint64_t before = a.serial.value();
+    a = copy;  // new art at the same address
+    EXPECT_NE(a.serial.value(), before);
+    EXPECT_NE(a.serial.value(), copy.serial.value());
+    art::Assets moved = std::move(a);
+    EXPECT_NE(moved.serial.value(), a.serial.value());
+}
