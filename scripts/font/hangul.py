@@ -30,9 +30,9 @@ CONSONANTS_3X3); vowels are made of bars and stubs. A consonant and its aspirate
 that tells them apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column
 narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the
 5x3 ㄲ's strokes hook left; ㄸ is drawn in three rows of the 4x4 cell, as two ㄷ side by side. ㅋ is open
-on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat stands
-over a box, apart from ㅇ's ring. In three columns, ㄴ starts a row lower than ㄷ, ㅁ takes fewer rows
-than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
+on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat and bar
+stand over its ring (over a box in three columns), apart from ㅇ's ring. In three columns, ㄴ starts a
+row lower than ㄷ, ㅁ takes fewer rows than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
@@ -59,7 +59,7 @@ CONSONANTS_4X4 = {
     "ㅂ": ["#.#.", "###.", "#.#.", "###."],
     "ㅃ": ["#.##", "####", "#.##", "####"],
     "ㅅ": [".#..", ".#..", "#.#.", "#..#"],
-    "ㅆ": ["#.#.", "#.#.", "#.#.", "##.#"],
+    "ㅆ": [".#.#", ".#.#", "#.##", "#.#."],  # two stems, each on its legs: not two bars (쌍, 썼)
     "ㅇ": [".##.", "#..#", "#..#", ".##."],
     "ㅈ": ["####", "..#.", ".#.#", "#..#"],
     "ㅉ": ["####", ".#.#", ".#.#", "#.#."],
@@ -67,7 +67,7 @@ CONSONANTS_4X4 = {
     "ㅋ": ["####", "...#", ".###", "..#."],  # open on the left: not ㅁ
     "ㅌ": ["####", "###.", "#...", "####"],
     "ㅍ": ["####", ".##.", ".##.", "####"],
-    "ㅎ": [".##.", "####", "#..#", "####"],  # its hat over a box: not ㅇ
+    "ㅎ": [".#..", "####", "#..#", ".##."],  # its hat over the bar over a ring: not ㅇ, not a box (회)
 }
 
 CONSONANTS_5X3 = {
