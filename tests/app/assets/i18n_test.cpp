@@ -15,6 +15,7 @@
 #include "app/assets/i18n.hpp"
 #include "app/assets/text_keys.hpp"
 #include "sim/base/utf8.hpp"
+#include "tests/support/capitals.hpp"
 #include "tests/support/files.hpp"
 
 namespace {
@@ -344,15 +345,11 @@ TEST(I18nShipped, CatalogsAreLaidOutForTheLinePatcher) {
 }
 
 TEST(I18nShipped, NoLetterWhoseCapitalIsTwoLetters) {
-    // The game draws every letter as its capital, one glyph per character; a letter whose capital is
-    // written with two (ß: SS, so "Größe" is "GRÖSSE"; the ligatures) would show a glyph that reads as
-    // another letter.
-    const std::set<char32_t> two_letter_capitals = {U'\u00DF', U'\u0149', U'\uFB00', U'\uFB01', U'\uFB02',
-                                                    U'\uFB03', U'\uFB04', U'\uFB05', U'\uFB06'};
     for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
         for (const auto& [key, text] : shipped()[i])
             for (char32_t c : chars_of(text))
-                EXPECT_FALSE(two_letter_capitals.contains(c)) << code_at(i) << " " << key << ": \"" << text << "\"";
+                EXPECT_FALSE(test_support::capital_is_two_letters(c))
+                    << code_at(i) << " " << key << ": \"" << text << "\"";
 }
 
 TEST(I18nShipped, EveryCharacterIsNarrowOrInTheGlyphFile) {

@@ -58,6 +58,15 @@ struct ScriptWindow : window::EditorWindow {
     }
 };
 
+// One pass of the loop over `ed` with these events in the window; a failed pass is reported and stops.
+PassEnd pass_over(editor::Editor& ed, ScriptWindow& win, window::WindowBuffer& buffer,
+                  std::vector<EditorEvent> events) {
+    win.batches.push_back(std::move(events));
+    const Result<PassEnd> end = editor::pass(ed, win, buffer);
+    EXPECT_TRUE(end);
+    return end ? *end : PassEnd::Stop;
+}
+
 std::uint32_t pixel(const std::vector<std::uint8_t>& rgba, std::int32_t w, std::int32_t x, std::int32_t y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -323,12 +332,7 @@ TEST(EditorRunLoop, AnEditorLeftAloneAsksForNoPassWhileNothingOnScreenMoves) {
         c.setup(ed);
         ScriptWindow win;
         window::WindowBuffer buffer;
-        auto pass = [&](std::vector<EditorEvent> events = {}) {
-            win.batches.push_back(std::move(events));
-            const Result<PassEnd> end = editor::pass(ed, win, buffer);
-            EXPECT_TRUE(end);
-            return end ? *end : PassEnd::Stop;
-        };
+        auto pass = [&](std::vector<EditorEvent> events = {}) { return pass_over(ed, win, buffer, std::move(events)); };
         if (c.moves) {
             for (int i = 0; i < 12; ++i) ASSERT_EQ(pass(), PassEnd::Go) << "pass " << i;
             continue;
@@ -389,12 +393,7 @@ TEST(EditorRunLoop, ThePackagesTabSleepsOnTheWatchesAndReadsTheDiskOnlyWhenTheyT
     ed.screen = editor::Screen::Packages;
     ScriptWindow win;
     window::WindowBuffer buffer;
-    auto pass = [&](std::vector<EditorEvent> events = {}) {
-        win.batches.push_back(std::move(events));
-        const Result<PassEnd> end = editor::pass(ed, win, buffer);
-        EXPECT_TRUE(end);
-        return end ? *end : PassEnd::Stop;
-    };
+    auto pass = [&](std::vector<EditorEvent> events = {}) { return pass_over(ed, win, buffer, std::move(events)); };
     for (int i = 0; i < 3 && pass() != PassEnd::Idle; ++i) {
     }
     ASSERT_TRUE(ed.on_disk.told()) << "this system tells of every change";

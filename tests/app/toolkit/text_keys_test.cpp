@@ -17,6 +17,7 @@
 #include "app/toolkit/panel.hpp"
 #include "app/toolkit/text_keys.hpp"
 #include "sim/base/utf8.hpp"
+#include "tests/support/capitals.hpp"
 
 namespace {
 
@@ -210,14 +211,11 @@ TEST(EditorCatalogs, EveryCharacterIsPrintableAsciiOrInTheGlyphFile) {
 }
 
 TEST(EditorCatalogs, NoLetterWhoseCapitalIsTwoLetters) {
-    // The editor draws every letter as its capital, one glyph per character; a letter whose capital is
-    // written with two (ß: SS, the ligatures) would show a glyph that reads as another letter.
-    const std::set<char32_t> two_letter_capitals = {U'\u00DF', U'\u0149', U'\uFB00', U'\uFB01', U'\uFB02',
-                                                    U'\uFB03', U'\uFB04', U'\uFB05', U'\uFB06'};
     for (std::size_t i = 0; i < profile::LANG_COUNT; ++i)
         for (const auto& [key, text] : shipped()[i])
             for (char32_t c : chars_of(text))
-                EXPECT_FALSE(two_letter_capitals.contains(c)) << code_at(i) << " " << key << ": \"" << text << "\"";
+                EXPECT_FALSE(test_support::capital_is_two_letters(c))
+                    << code_at(i) << " " << key << ": \"" << text << "\"";
 }
 
 TEST(EditorCatalogs, EveryTextFitsEachOfItsPlaces) {
