@@ -196,18 +196,21 @@ std::vector<Template> templates() {
         "W@d...wW",
         "wd.....d",
     });
+    // A bat: a knob at the butt, a thin taped handle and a barrel that swells toward a rounded end.
     add("bat", {
-        ".......WWWWWW.",
-        "d@wwwwwwwwwwww",
-        ".....dddddddd.",
+        "d......wWWWWW.",
+        "d@kkwwwwwwwwwW",
+        "d.....dddddd..",
     });
     // Short one-handed weapons are held a row off their top edge and a pixel in: in the sword guard the
     // forearm points up past the chin, and an item on the forearm's line would cross the face.
+    // The crowbar: a round bar, lit on top and shaded below, a bare steel chisel at the butt and a claw
+    // that bends up and back over a notch at the far end.
     add("crowbar", {
-        "..$........rr",
-        "rrrrrrrrrrr.r",
-        "rrrrrrrrrrr..",
-    }, {{'r', rgb(196, 40, 40)}});
+        "..$.......r1r",
+        "n1111111111.r",
+        ".2222222222r.",
+    }, {{'1', rgb(236, 86, 74)}, {'r', rgb(196, 40, 40)}, {'2', rgb(122, 24, 28)}});
     const Palette glass{{'G', rgb(70, 180, 100)}, {'H', rgb(200, 250, 210)}, {'g', rgb(30, 110, 60)},
                         {'1', rgb(110, 200, 130)}, {'c', rgb(170, 120, 70)}, {'L', rgb(240, 226, 180)}};
     add("bottle", {
@@ -235,14 +238,16 @@ std::vector<Template> templates() {
     });
     t.back().art.set(14, 1, '!');
     // The fist holds the haft from above, so that in the guard the haft passes in front of the face.
+    // A double-bitted head: two blades that fan out from a narrow neck to broad lit edges, on a dark
+    // socket that the haft's end pokes through.
     add("iron_waraxe", {
-        "............nn..",
-        "...........nMMm.",
-        ".$.........nMmm.",
-        "WWW{W&W}WWWWWWmn",
-        "dwwwwwwwwwwnMmm.",
-        "...........nMMm.",
-        "............nn..",
+        "..........MMMMMM",
+        "...........Mmmn.",
+        ".$..........mn..",
+        "WWW{W&W}WWWnMmnW",
+        "dwwwwwwwwwwnmmnd",
+        "...........mnnn.",
+        "..........MMMMMM",
     });
     // Spear and halberd points are leaf-shaped and the same above and below the haft, lit steel on
     // both sides (the dark steel drops out against the desktop and left the heads lopsided).
@@ -259,22 +264,24 @@ std::vector<Template> templates() {
         "......................mm..",
     });
     t.back().art.set(9, 1, '!');
+    // The halberd: an axe blade above the socket with its lower horn toward the hand, a leaf point ahead
+    // and a hooked fluke below curving back.
     add("halberd", {
-        ".....................nMM....",
-        ".....................nMMM...",
-        ".....................nmMM.M.",
-        "WWWWW@WWW{W&WW}WWWWWWnmmmMMM",
-        "......................m...m.",
+        "....................MMMM....",
+        "...................Mmmmn....",
+        ".....................nmmnM..",
+        "WWWWW@WWW{W&WW}WWWWWWnmmnmMM",
+        ".....................nnnnn..",
         "......................m.....",
         ".....................m......",
     });
     t.back().art.set(12, 3, '!');
     add("halberd_down", {
-        ".....................nMM....",
-        ".....................nMMM...",
-        ".....................nmMM.M.",
-        "WWWWWWWWWW@WWWWWWWWWWnmmmMMM",
-        "......................m...m.",
+        "....................MMMM....",
+        "...................Mmmmn....",
+        ".....................nmmnM..",
+        "WWWWWWWWWW@WWWWWWWWWWnmmnmMM",
+        ".....................nnnnn..",
         "......................m.....",
         ".....................m......",
     });
