@@ -149,7 +149,7 @@ TEST(EditorCatalogs, TextsLeftInEnglishAreWordsTheLanguageShares) {
     };
     using profile::Lang;
     const Case cases[] = {
-        {Lang::Nl, {"ID", "{n} bytes", "Platform", "Skins"}},
+        {Lang::Nl, {"ID", "{n} bytes", "Platform"}},
         {Lang::De, {"ID", "Combos", "Combos: {n}", "Pause", "Aggression", "Name"}},
         {Lang::Fr, {"ID", "Combos", "Pause", "Terrain", "Terrains", "Total"}},
         {Lang::Ja, {"ID"}},
