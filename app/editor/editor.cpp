@@ -136,6 +136,7 @@ void start_packages(Editor& ed, const packages::Folders& folders) {
     ed.packages.skins = packages::list_enemies(ed.project.root);
     ed.packages.envs = store::env_ids_on_disk(ed.project.root);
     ed.packages.combos.clear();
+    // As `packages::refill`: a broken combos file offers none; the check and the export name its fault.
     if (auto list = pack::load_creation_combos(ed.project.root))
         for (const pack::ModCombo& c : *list) ed.packages.combos.push_back(c.id);
 }

@@ -215,6 +215,8 @@ void refill(PackageEditor& st, const fs::path& work, const fs::path& packages_fo
     st.skins = list_enemies(work);
     st.envs = store::env_ids_on_disk(work);
     st.combos.clear();
+    // A combos file that cannot be read or is broken offers no combos to pick; its fault is not lost:
+    // the check and the export read it again and name it.
     if (auto combos = pack::load_creation_combos(work))
         for (const pack::ModCombo& c : *combos) st.combos.push_back(c.id);
     st.package_ids = list_slugs(packages_folder);

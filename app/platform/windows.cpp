@@ -18,6 +18,8 @@ std::optional<std::string> convert(const wchar_t* w, DWORD flags) {
 
 }  // namespace
 
+// Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD instead of failing the conversion; what
+// is left to fail (a string longer than an int counts) gives the empty text.
 std::string utf8_of(const wchar_t* w) { return convert(w, 0).value_or(std::string()); }
 
 std::optional<std::string> utf8_strict(const wchar_t* w) { return convert(w, WC_ERR_INVALID_CHARS); }

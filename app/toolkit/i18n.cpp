@@ -40,6 +40,9 @@ std::string fill(std::string_view text, std::span<const Pair> pairs) {
 }
 
 EditorText EditorText::load(const std::filesystem::path& folder, std::uint8_t lang) {
+    // Never fails: the editor opens even when a catalog cannot be read. A missing or broken language
+    // shows English, and a missing English catalog the keys themselves; the shipped catalogs are read
+    // whole by the tests, which name any fault.
     TextMap english = load_map(folder, 0).value_or(TextMap{});
     TextMap selected = lang == 0 ? english : load_map(folder, lang).value_or(english);
     return EditorText(std::move(selected), std::move(english), lang);
