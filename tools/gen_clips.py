@@ -821,12 +821,12 @@ def _(m):
 
 
 # Lying on the back, head away from the foe, one knee up.
-DEAD = dict(t=92, hl=-6, ra=(268, 268), la=(84, 88), rl=(84, 86), ll=(125, 58), hf=75)
+DEAD = dict(t=92, hl=-6, ra=(268, 268), la=(90, 93), rl=(84, 86), ll=(125, 58), hf=75)
 
 
 @clip("dead", "dead: flat on the back, one knee up; the chest rises a little")
 def _(m):
-    return [k(0, DEAD), k(4, P(DEAD, t=91, la=(83, 87), ll=(123, 58)))]
+    return [k(0, DEAD), k(4, P(DEAD, t=91, la=(89, 92), ll=(123, 58)))]
 
 
 @clip("tumble", "tumble: flung head over heels backward through the air, curled up, and comes down flat on the back")
@@ -844,7 +844,7 @@ def _(m):
         k(9, curled(255), ease="Linear"),
         k(12, curled(330), ease="Linear"),
         k(13.5, curled(368, 0.3), ease="Linear"),
-        k(15.5, shifted(P(DEAD, t=55, hl=-8, ra=(195, 210), la=(105, 115), rl=(90, 80), ll=(120, 70)), 360),
+        k(16, shifted(P(DEAD, t=55, hl=-8, ra=(195, 210), la=(105, 115), rl=(90, 80), ll=(120, 70)), 360),
           ease="Linear"),
         k(17.5, shifted(DEAD, 360), ease="Hold"),  # a whole turn on from lying: the same pose
         k(18, DEAD, fresh=True),
@@ -2362,6 +2362,37 @@ def with_settle(keys, length, recovery=0):
 LONG_RECOVERY = 14
 
 
+# Clips that turn the body over in the air: each key is lifted (`hip_dy`) so that, stood by its legs,
+# no part of the body dips below the floor, with AIR_CLEARANCE to spare for the frames between keys.
+ALOFT = {"double_jump", "tumble"}
+AIR_CLEARANCE = 4.0
+AIR_RISE = 1.0
+AIR_FALL = 3.0
+
+
+def aloft(keys):
+    """The keys lifted so that the body clears the floor: each key at least as high as the body needs at
+    it and on the way to the next key (sampled as the pose turns between them), and the lift rising and
+    falling at most AIR_RISE and AIR_FALL a frame toward the frames that need it, so that the body is carried up and
+    set down rather than dropped."""
+    def need(angles, squish):
+        segs = segments(dict(zip(BONES, angles)), squish)
+        legs = max(max(a[1], b[1]) for n, (a, b) in segs.items() if n.startswith("leg_"))
+        low = max(max(a[1], b[1]) for a, b in segs.values())
+        return low - legs + AIR_CLEARANCE if low - legs > 0.25 else 0.0
+    samples = []
+    for a, b in zip(keys, keys[1:] + keys[-1:]):
+        for i in range(4 if b is not a and a["ease"] != "Hold" else 1):
+            s = i / 4
+            angles = [x + (y - x) * s for x, y in zip(a["angles"], b["angles"])]
+            samples.append((a["frame"] + (b["frame"] - a["frame"]) * s, need(angles, dict(a["squish"]))))
+    out = []
+    for kk in keys:
+        lift = max(n - (AIR_RISE if kk["frame"] < f else AIR_FALL) * abs(kk["frame"] - f) for f, n in samples)
+        out.append(dict(kk, hip_dy=max(kk["hip_dy"], round(max(lift, 0.0), 2))))
+    return out
+
+
 def keys_of(name):
     fn, _note = AUTHORED[name]
     move = MOVE_OF_CLIP.get(name)
@@ -2369,7 +2400,8 @@ def keys_of(name):
         if move:
             frames = Frames(*move)
             return realise(with_settle(fn(frames), frames.L, frames.r))
-        return realise(fn(None))
+        keys = realise(fn(None))
+        return aloft(keys) if name in ALOFT else keys
     except ValueError as e:
         raise ValueError(f"clip {name!r}: {e}") from None
 
