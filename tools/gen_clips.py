@@ -1347,36 +1347,40 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in, low at the belly) and rear (upright, at the chest), four times, each drawn back to the hip between, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
-    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest; between
-    # two pushes both hands are pulled back to the rear hip, so that every push travels its whole length.
-    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(78, 80), ra=(-70, 30), hf=70,
+    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest at
+    # chest height; it stays out for a frame and a half, and between two pushes both hands are pulled
+    # back before the chest (not down to the hip), so that over the whole volley a palm is out at the foe.
+    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(85, 87), ra=(-70, 30), hf=70,
              sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
-    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(72, 76), la=(-65, 35), hf=85)
-    mid = P(base, t=-4, rh=(0.5, 15.5), lh=(1.5, 16.5))
+    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(90, 93), la=(-65, 35), hf=85)
+    mid = P(base, t=-10, rh=(6.0, 20.5), lh=(7.0, 21.0))
+    held = lambda s, d: P(s, t=s["t"] + 1, **{kk: (v[0] - d, v[1] - d) for kk, v in s.items() if kk in ("la", "ra") and v[0] > 0})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=2, hip=13.4, rh=(-2.0, 15.0), lh=(-1.0, 16.0)), ease="In"),
-        k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
-        k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
+        k(7, lead, ease="Out"), k(8.5, held(lead, 3), ease="In"), k(9.5, mid, ease="In"),
+        k(11, rear, ease="Out"), k(12.5, held(rear, 3), ease="In"), k(13.5, mid, ease="In"),
+        k(15, lead, ease="Out"), k(16.5, held(lead, 3), ease="In"), k(17.5, mid, ease="In"),
+        k(19, rear, ease="Out"), k(m.e, held(rear, 2)),
         settle(m, P(GUARD, t=-8)),
         k(m.L, GUARD),
     ]
 
 
-@clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms holding the beam out low")
+@clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms thrust out together at chest height and held there")
 def _(m):
     horse = dict(hip=11.2, lf=(7.5, 0.0), rf=(-7.5, 0.0))
-    fire = P(GUARD, t=-6, ra=(70, 74), la=(72, 76), **horse)
+    fire = P(GUARD, t=-8, ra=(89, 92), la=(91, 94), **horse)
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-1.0, 32.0), lh=(0.0, 32.5))),
         k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-2.0, 32.5), lh=(-1.0, 33.0),
                 sq={"torso": 1.04}), ease="In"),
         k(m.s, fire, ease="Out"),
-        k(25, P(fire, t=-8, ra=(68, 72), la=(70, 74))),
+        k(25, P(fire, t=-10, ra=(87, 90), la=(89, 92))),
         k(m.e, fire),
         settle(m, P(GUARD, t=-10, hip=12.8)),
         k(m.L, GUARD),
