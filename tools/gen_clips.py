@@ -1055,7 +1055,9 @@ def _(m):
         f = m.s + i
         bob = 7 if i % 2 else -5
         la = (80 + bob, 80 + bob + (8 if i % 2 else 0))
-        ra = (84 - bob, 84 - bob) if i % 2 == 0 else (60, 130)
+        # Straight, the rear fist drives out ahead of the face; drawn back, it stops at the chin rather
+        # than at the shoulder, so that each straightening travels a short way and reads as a punch.
+        ra = (96 - bob, 96 - bob) if i % 2 == 0 else (70, 125)
         out.append(k(f, P(lean, la=la, ra=ra), ease="Linear"))
     out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
     return out
