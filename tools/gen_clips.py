@@ -821,12 +821,12 @@ def _(m):
 
 
 # Lying on the back, head away from the foe, one knee up.
-DEAD = dict(t=92, hl=-6, ra=(268, 268), la=(84, 88), rl=(84, 86), ll=(125, 58), hf=75)
+DEAD = dict(t=92, hl=-6, ra=(268, 268), la=(90, 93), rl=(84, 86), ll=(125, 58), hf=75)
 
 
 @clip("dead", "dead: flat on the back, one knee up; the chest rises a little")
 def _(m):
-    return [k(0, DEAD), k(4, P(DEAD, t=91, la=(83, 87), ll=(123, 58)))]
+    return [k(0, DEAD), k(4, P(DEAD, t=91, la=(89, 92), ll=(123, 58)))]
 
 
 @clip("tumble", "tumble: flung head over heels backward through the air, curled up, and comes down flat on the back")
@@ -844,7 +844,7 @@ def _(m):
         k(9, curled(255), ease="Linear"),
         k(12, curled(330), ease="Linear"),
         k(13.5, curled(368, 0.3), ease="Linear"),
-        k(15.5, shifted(P(DEAD, t=55, hl=-8, ra=(195, 210), la=(105, 115), rl=(90, 80), ll=(120, 70)), 360),
+        k(16, shifted(P(DEAD, t=55, hl=-8, ra=(195, 210), la=(105, 115), rl=(90, 80), ll=(120, 70)), 360),
           ease="Linear"),
         k(17.5, shifted(DEAD, 360), ease="Hold"),  # a whole turn on from lying: the same pose
         k(18, DEAD, fresh=True),
@@ -1055,7 +1055,9 @@ def _(m):
         f = m.s + i
         bob = 7 if i % 2 else -5
         la = (80 + bob, 80 + bob + (8 if i % 2 else 0))
-        ra = (84 - bob, 84 - bob) if i % 2 == 0 else (60, 130)
+        # Straight, the rear fist drives out ahead of the face; drawn back, it stops at the chin rather
+        # than at the shoulder, so that each straightening travels a short way and reads as a punch.
+        ra = (96 - bob, 96 - bob) if i % 2 == 0 else (70, 125)
         out.append(k(f, P(lean, la=la, ra=ra), ease="Linear"))
     out += [settle(m, P(GUARD, t=-14)), k(m.L, GUARD)]
     return out
@@ -1347,36 +1349,40 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in, low at the belly) and rear (upright, at the chest), four times, each drawn back to the hip between, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
-    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest; between
-    # two pushes both hands are pulled back to the rear hip, so that every push travels its whole length.
-    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(78, 80), ra=(-70, 30), hf=70,
+    # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest at
+    # chest height; it stays out for a frame and a half, and between two pushes both hands are pulled
+    # back before the chest (not down to the hip), so that over the whole volley a palm is out at the foe.
+    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(85, 87), ra=(-70, 30), hf=70,
              sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
-    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(72, 76), la=(-65, 35), hf=85)
-    mid = P(base, t=-4, rh=(0.5, 15.5), lh=(1.5, 16.5))
+    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(90, 93), la=(-65, 35), hf=85)
+    mid = P(base, t=-10, rh=(6.0, 20.5), lh=(7.0, 21.0))
+    held = lambda s, d: P(s, t=s["t"] + 1, **{kk: (v[0] - d, v[1] - d) for kk, v in s.items() if kk in ("la", "ra") and v[0] > 0})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(GUARD, t=2, hip=13.4, rh=(-2.0, 15.0), lh=(-1.0, 16.0)), ease="In"),
-        k(7, lead, ease="Out"), k(9, mid, ease="In"), k(11, rear, ease="Out"), k(13, mid, ease="In"),
-        k(15, lead, ease="Out"), k(17, mid, ease="In"), k(19, rear, ease="Out"), k(m.e, rear),
+        k(7, lead, ease="Out"), k(8.5, held(lead, 3), ease="In"), k(9.5, mid, ease="In"),
+        k(11, rear, ease="Out"), k(12.5, held(rear, 3), ease="In"), k(13.5, mid, ease="In"),
+        k(15, lead, ease="Out"), k(16.5, held(lead, 3), ease="In"), k(17.5, mid, ease="In"),
+        k(19, rear, ease="Out"), k(m.e, held(rear, 2)),
         settle(m, P(GUARD, t=-8)),
         k(m.L, GUARD),
     ]
 
 
-@clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms holding the beam out low")
+@clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms thrust out together at chest height and held there")
 def _(m):
     horse = dict(hip=11.2, lf=(7.5, 0.0), rf=(-7.5, 0.0))
-    fire = P(GUARD, t=-6, ra=(70, 74), la=(72, 76), **horse)
+    fire = P(GUARD, t=-8, ra=(89, 92), la=(91, 94), **horse)
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-1.0, 32.0), lh=(0.0, 32.5))),
         k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-2.0, 32.5), lh=(-1.0, 33.0),
                 sq={"torso": 1.04}), ease="In"),
         k(m.s, fire, ease="Out"),
-        k(25, P(fire, t=-8, ra=(68, 72), la=(70, 74))),
+        k(25, P(fire, t=-10, ra=(87, 90), la=(89, 92))),
         k(m.e, fire),
         settle(m, P(GUARD, t=-10, hip=12.8)),
         k(m.L, GUARD),
@@ -2362,6 +2368,37 @@ def with_settle(keys, length, recovery=0):
 LONG_RECOVERY = 14
 
 
+# Clips that turn the body over in the air: each key is lifted (`hip_dy`) so that, stood by its legs,
+# no part of the body dips below the floor, with AIR_CLEARANCE to spare for the frames between keys.
+ALOFT = {"double_jump", "tumble"}
+AIR_CLEARANCE = 3.0
+AIR_RISE = 1.0
+AIR_FALL = 3.0
+
+
+def aloft(keys):
+    """The keys lifted so that the body clears the floor: each key at least as high as the body needs at
+    it and on the way to the next key (sampled as the pose turns between them), and the lift rising and
+    falling at most AIR_RISE and AIR_FALL a frame toward the frames that need it, so that the body is carried up and
+    set down rather than dropped."""
+    def need(angles, squish):
+        segs = segments(dict(zip(BONES, angles)), squish)
+        legs = max(max(a[1], b[1]) for n, (a, b) in segs.items() if n.startswith("leg_"))
+        low = max(max(a[1], b[1]) for a, b in segs.values())
+        return low - legs + AIR_CLEARANCE if low - legs > 0.25 else 0.0
+    samples = []
+    for a, b in zip(keys, keys[1:] + keys[-1:]):
+        for i in range(4 if b is not a and a["ease"] != "Hold" else 1):
+            s = i / 4
+            angles = [x + (y - x) * s for x, y in zip(a["angles"], b["angles"])]
+            samples.append((a["frame"] + (b["frame"] - a["frame"]) * s, need(angles, dict(a["squish"]))))
+    out = []
+    for kk in keys:
+        lift = max(n - (AIR_RISE if kk["frame"] < f else AIR_FALL) * abs(kk["frame"] - f) for f, n in samples)
+        out.append(dict(kk, hip_dy=max(kk["hip_dy"], round(max(lift, 0.0), 2))))
+    return out
+
+
 def keys_of(name):
     fn, _note = AUTHORED[name]
     move = MOVE_OF_CLIP.get(name)
@@ -2369,7 +2406,8 @@ def keys_of(name):
         if move:
             frames = Frames(*move)
             return realise(with_settle(fn(frames), frames.L, frames.r))
-        return realise(fn(None))
+        keys = realise(fn(None))
+        return aloft(keys) if name in ALOFT else keys
     except ValueError as e:
         raise ValueError(f"clip {name!r}: {e}") from None
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include "sim/anim/rig.hpp"
 
 namespace clip_check {
@@ -265,6 +266,32 @@ std::vector<Fault> check_clip(const anim::Clips& clips, const anim::Clip& clip) 
     if (knee.first >= 0) fault("bend", "knee bends the wrong way or folds through: worst " + knee.what);
     if (floor.first >= 0) fault("floor", "below the floor from frame " + std::to_string(floor.first) +
                                              ": worst " + floor.what);
+
+    // The body as the sheets draw it and as a fighter on the ground stands: its lowest leg point on the
+    // floor, lifted by `hip_dy`. No part of it dips below the floor then: a roll or a somersault that does
+    // passes through the ground.
+    // Lying clips are stood by every part on the ground instead (a fighter that is down is), so a hand
+    // pushing on the floor may reach below the legs.
+    Worst body;
+    const bool lying = clip.name == "dead" || clip.name == "getup";
+    for (int f = 0; f <= frames && !lying; ++f) {
+        const Placed& p = placed[static_cast<std::size_t>(f)];
+        float legs = std::numeric_limits<float>::infinity();
+        for (const rig::Segment& s : p.segs)
+            if (s.bone.starts_with("leg_")) legs = std::min({legs, s.start.y, s.end.y});
+        if (!std::isfinite(legs)) continue;
+        const float down = legs - p.pose.hip_dy;  // how far the legs' placement lifts this one
+        for (const rig::Segment& s : p.segs) {
+            const float y = std::min(s.start.y, s.end.y) - down;
+            if (y < -FLOOR_SLACK && (body.first < 0 || -y > body.value)) {
+                if (body.first < 0) body.first = f;
+                body.value = -y;
+                body.what = s.bone + fmt(" %.1f below the floor in frame %.0f", -y, f);
+            }
+        }
+    }
+    if (body.first >= 0) fault("body", "a body part below the floor from frame " + std::to_string(body.first) +
+                                           ": worst " + body.what);
 
     // The frames that can land a hit of a melee move.
     std::vector<int> hit_frames;

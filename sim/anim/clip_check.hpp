@@ -10,6 +10,9 @@
 //   * bend: elbows and knees bend only the way they can, on every frame;
 //   * floor: on every frame that stands on the ground, no boot and no end of a held weapon lies below
 //     the floor;
+//   * body: on every frame, stood by its legs (as the sheets draw it and a fighter on the ground stands)
+//     and lifted by `hip_dy`, no part of the body lies below the floor ("dead" and "getup", lying, are
+//     stood by every part instead);
 //   * hitbox: on every active frame of a melee move that can land a hit (every active frame of a
 //     single hit, each hit's frame of a multi-hit move), the striking bone's end, or the held
 //     weapon's tip (either end of a double-ended one), lies inside the move's hitbox;
@@ -103,7 +106,8 @@ struct Placed {
 std::optional<float> screen_angle(const Placed& p);
 Placed place(const anim::Clips& clips, const anim::Clip& clip, float t);
 
-// One fault: the clip, the check ("bend", "floor", "hitbox", "step", "keys", "spin", "face", "apart") and
+// One fault: the clip, the check ("bend", "floor", "body", "hitbox", "step", "keys", "spin", "face",
+// "apart") and
 // what is wrong.
 struct Fault {
     std::string clip;

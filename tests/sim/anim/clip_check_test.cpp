@@ -60,6 +60,14 @@ TEST(ClipCheck, ABrokenCopyFailsTheCheckItBreaksNamingTheClip) {
                  set_bone(k, "hand_f", -arm);
              }
          }},
+        {"a roll through the air kept at the floor, its head going through the ground", "tumble", "body",
+         [](anim::Clips& c) {
+             for (anim::Key& k : c.clips.at("tumble").keys) k.hip_dy = 0.0f;
+         }},
+        {"a somersault kept at the floor", "double_jump", "body",
+         [](anim::Clips& c) {
+             for (anim::Key& k : c.clips.at("double_jump").keys) k.hip_dy = 0.0f;
+         }},
         {"a fist that stops short of the box", "cross", "hitbox",
          [](anim::Clips& c) {
              for (float f : {6.0f, 9.0f}) set_bone(key_at(c, "cross", f), "arm_u_f", 10.0f);

@@ -148,11 +148,11 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     RunEnd golden;
     golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0x64dc3c037df7aa98ull;
+    golden.fingerprint = 0x69706c710ce8c9b9ull;
     golden.player_hits = 274;
-    golden.enemy_hits = 258;
-    golden.cleared = 23;
-    golden.defeated = 11;
+    golden.enemy_hits = 226;
+    golden.cleared = 20;
+    golden.defeated = 9;
     EXPECT_EQ(a, golden);
 }
 
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0xb1d18f2f2f7521fdull);
+    EXPECT_EQ(a.fingerprint, 0x12f9e4bbd358394cull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
