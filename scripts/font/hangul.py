@@ -301,7 +301,9 @@ def syllable(c):
             else:
                 put(g, 0, 0, slim if narrow and slim else CONSONANTS_4X4[ini])
                 if vow in "ㅔㅖ" and slim:
-                    vertical_vowel(g, vow, 3, 0, 3, 2, open_e=True)
+                    # ㅔ's stub one row tall, on the row where ㄹ's middle step leaves its right column
+                    # free: two rows would run into the initial (렛 as a blot)
+                    vertical_vowel(g, vow, 3, 0, 3, 1, open_e=True)
                 else:
                     vertical_vowel(g, vow, 4, 0, 3, 2 if ticked else 1)
     elif vow in HORIZONTAL:
@@ -338,6 +340,10 @@ def syllable(c):
             put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 4, 3)
+            elif vow == "ㅟ":
+                # the bar stops a column short of ㅣ, so that the stacked vowel reads as two strokes (휠)
+                horizontal_vowel(g, h, 0, 4, 3, 4)
+                g[3][4] = 0
             else:
                 horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3)
             vertical_vowel(g, v, 4, 0, 4)
