@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "sim/base/disk.hpp"
 #include "app/project/store.hpp"
@@ -380,6 +381,17 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
     return frame(st, ui, c, project, texts, Folders::workshop());
 }
 
+namespace {
+
+// An empty list says so in grey where its first row would be, so that a heading never stands over nothing;
+// the text starts where the list's heading starts.
+void none_row(ui::Canvas& c, const ui::Rect& first_row, std::int32_t heading_x, std::string_view text) {
+    const std::int32_t room = first_row.x + first_row.w - 2 - heading_x;
+    c.text(heading_x, first_row.y + (first_row.h - 8) / 2, ui::fit_end(text, room), LABEL_GREY);
+}
+
+}  // namespace
+
 std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, const project::Project& project,
                                  const i18n::EditorText& texts, const Folders& folders) {
     std::optional<std::string> exported;
@@ -393,6 +405,7 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
         if (ui.button_ex(c, r, ui::fit_end(st.package_ids[i], r.w - 2), i == st.selected, true) && i != st.selected)
             to_open = st.package_ids[i];
     }
+    if (st.package_ids.empty()) none_row(c, {6, 56, 146, BUTTON_H}, 8, texts.t("pkg_none"));
     if (to_open) st.open(*to_open, folders);
     if (ui.button_ex(c, {4, 388, 150, BUTTON_H}, texts.t("pkg_new"), false, true)) st.make_new();
 
@@ -417,6 +430,8 @@ std::optional<std::string> frame(PackageEditor& st, ui::Ui& ui, ui::Canvas& c, c
     tick_list(ui, c, st.envs, st.spec.tiles, 320);
     c.text(470, 76, texts.t("label_combos"), LIGHT_TEXT);
     tick_list(ui, c, st.combos, st.spec.combos, 470);
+    for (const auto& [ids, x] : {std::pair{&st.skins, 170}, std::pair{&st.envs, 320}, std::pair{&st.combos, 470}})
+        if (ids->empty()) none_row(c, {x, TICK_TOP, TICK_W, BUTTON_H}, x, texts.t("pkg_none"));
 
     // The icon.
     using Kind = pack::IconSrc::Kind;

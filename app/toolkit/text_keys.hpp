@@ -281,6 +281,7 @@ inline constexpr Place PLACES[] = {
     // Packages tab
     {"tab_packages", "packages tab: heading before the fields at x 170", 160},
     {"pkg_new", "packages tab: new button", 148},
+    {"pkg_none", "packages tab: first row of an empty list or column", 136},
     {"label_id", "packages tab: id label (field at x 210)", 38},
     {"label_title", "packages tab: title label (field at x 210)", 38},
     {"label_skins", "packages tab: column heading (columns 150 apart)", 148},

@@ -394,14 +394,15 @@ struct Picture {
 std::vector<Picture> pictures() {
     return {
         {"new-char-dev", false, [](Editor& e, const fs::path&) { e.show(editor::NewCharDialog{"enemy12", {}, {}}); }},
+        // The errors as the dialogs' own checks word them.
         {"new-char-workshop", true,
          [](Editor& e, const fs::path&) {
-             e.show(editor::NewCharDialog{"Bad Id!", editor::chars::Start::Copy, "The id must be a local id, a_z 0_9"});
+             e.show(editor::NewCharDialog{"Bad Id!", editor::chars::Start::Copy, "'Bad Id!': a-z, 0-9, _ (max 24)"});
          }},
         {"new-set-dev", false, [](Editor& e, const fs::path&) { e.run_pending(Action::NewSet); }},
         {"new-set-workshop", true,
          [](Editor& e, const fs::path&) {
-             e.show(editor::NewSetDialog{"forest", 3, false, "An environment forest exists already"});
+             e.show(editor::NewSetDialog{"forest", 3, false, "The ID forest is already taken"});
          }},
         {"save-dev", false,
          [](Editor& e, const fs::path& root) {

@@ -320,7 +320,9 @@ TEST_P(TabPictures, MatchTheCommittedPictures) {
     TempDir scratch("tavvik_frame_");
     Editor ed = open_editor(p.workshop, p.lang, scratch);
     ed.screen = p.screen;
-    ed.status = "Status";  // the start's status names the asset folder, which differs from tree to tree
+    // The start's status names the asset folder, which differs from tree to tree: a status of a later
+    // save stands in for it, in the shell's words of that mode.
+    ed.status = p.workshop ? std::string(ed.texts.t("status_nothing")) : "Niets gewijzigd";
     for (int i = 0; i < 3; ++i) frame(ed, {EditorEvent::mouse_canvas(-50, -50)});
     const std::string name = p.name + ".png";
     test_support::expect_golden_canvas(ed.canvas, GOLDEN / name, "golden-" + name, "test_app_editor_frame");

@@ -40,6 +40,7 @@ using Rgb = std::array<std::uint8_t, 3>;
 constexpr Rgb OK_GREEN = {106, 208, 122};
 constexpr Rgb REPORT_RED = {255, 90, 90};
 constexpr Rgb LIGHT = {230, 232, 238};
+constexpr Rgb GREY = {140, 146, 160};
 
 // A workshop in a scratch folder with the tab on it, one frame at a time.
 struct Tab {
@@ -118,6 +119,15 @@ struct Tab {
     bool shows(Rgb c, std::int32_t y0 = 0, std::int32_t y1 = 420) const {
         for (std::int32_t y = std::max(y0, 0); y < std::min(y1, canvas.height); ++y)
             for (std::int32_t x = 0; x < canvas.width; ++x) {
+                const std::uint8_t* p = &canvas.pixels[(static_cast<std::size_t>(y) * canvas.width + x) * 4];
+                if (p[0] == c[0] && p[1] == c[1] && p[2] == c[2]) return true;
+            }
+        return false;
+    }
+    // Whether a colour shows inside the rectangle.
+    bool shows_in(Rgb c, ui::Rect r) const {
+        for (std::int32_t y = r.y; y < r.y + r.h; ++y)
+            for (std::int32_t x = r.x; x < r.x + r.w; ++x) {
                 const std::uint8_t* p = &canvas.pixels[(static_cast<std::size_t>(y) * canvas.width + x) * 4];
                 if (p[0] == c[0] && p[1] == c[1] && p[2] == c[2]) return true;
             }
@@ -335,6 +345,37 @@ TEST(PackagesTab, TicksKeepTheirOrderAndTheIconFollowsTheButtons) {
     EXPECT_EQ(t.st.spec.icon, pack::IconSrc::env("beach"));
     t.default_icon();
     EXPECT_EQ(t.st.spec.icon, pack::IconSrc{});
+}
+
+// An empty list or column says so in grey in its first row; one with an entry shows only its buttons.
+TEST(PackagesTab, AnEmptyListSaysSoInItsFirstRow) {
+    struct Case {
+        const char* name;
+        bool package, skin, env, combo;
+    };
+    const Case cases[] = {
+        {"nothing at all", false, false, false, false},
+        {"a package only", true, false, false, false},
+        {"a character only", false, true, false, false},
+        {"a terrain and a combo", false, false, true, true},
+        {"everything", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tab t;
+        if (c.package) save_spec(t, "pack_a", fresh_spec("A"));
+        if (c.skin) test_support::add_enemy(t.work, "brawler");
+        if (c.env) test_support::add_env(t.work, "beach");
+        if (c.combo)
+            put(t.work, "combos/combos.nota", "(combos: [(id: \"one\", name: \"First\", moves: [Jab, Cross], unlock: Buy)])");
+        t.start();
+        t.run();
+        EXPECT_EQ(t.shows_in(GREY, {6, 56, 146, 13}), !c.package);
+        EXPECT_EQ(t.shows_in(GREY, {170, 88, 140, 13}), !c.skin);
+        EXPECT_EQ(t.shows_in(GREY, {320, 88, 140, 13}), !c.env);
+        EXPECT_EQ(t.shows_in(GREY, {470, 88, 140, 13}), !c.combo);
+        EXPECT_FALSE(t.shows_in(GREY, {6, 70, 146, 13}));  // never more than the one row
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
