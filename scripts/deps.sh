@@ -5,7 +5,8 @@ set -euo pipefail
 
 want=(cmake ninja-build g++ zlib1g-dev googletest libgtest-dev libbenchmark-dev
       libx11-dev libxext-dev libxrandr-dev libxfixes-dev libxrender-dev libxtst-dev libasound2-dev
-      xvfb xauth libpng-dev giflib-tools libgif-dev unzip imagemagick xcompmgr openbox xdotool python3)
+      xvfb xauth libpng-dev giflib-tools libgif-dev unzip imagemagick xcompmgr openbox xdotool python3
+      fonts-misaki unifont)
 if [ "${1:-all}" = all ]; then
   want+=(g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 fonts-wine x11-utils)
 fi
