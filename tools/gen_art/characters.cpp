@@ -346,6 +346,8 @@ struct Look {
     // None (0) for the blank bodies, which are no outfit.
     char top = 'T';
     char legs = 'P';
+    // The near-black garments (materials) that take a sheen along their lit front edge.
+    std::string sheen;
 };
 
 // Heads of the players: a red headband with its knot at the back of the head.
@@ -374,13 +376,20 @@ void headband(Grid& head, bool female) {
 std::vector<Look> looks() {
     std::vector<Look> all;
     auto add = [&](std::string folder, bool female, Colors c, std::function<void(Body&, Palette&)> edit) {
-        all.push_back({std::move(folder), female, c, std::move(edit)});
+        Look look;
+        look.folder = std::move(folder);
+        look.female = female;
+        look.colors = c;
+        look.edit = std::move(edit);
+        all.push_back(std::move(look));
     };
     // The swatch materials of the last look added.
     auto swatches = [&](char top, char legs) {
         all.back().top = top;
         all.back().legs = legs;
     };
+    // The near-black garments of the last look added, lit along their front edge.
+    auto sheen = [&](std::string materials) { all.back().sheen = std::move(materials); };
 
     // Players: green tee, red headband, blue jeans, white trainers; the female wears a high ponytail.
     const Colors player_m{SKIN_LIGHT, rgb(104, 62, 34), rgb(52, 178, 88), rgb(52, 78, 150), rgb(236, 236, 232)};
@@ -522,6 +531,7 @@ std::vector<Look> looks() {
             "..hHHHHHHH.",
         });
     });
+    sheen("TPKB");
     add("enemy4_female", true, suit_c, [suit](Body& b, Palette& p) {
         suit(b, p, true);
         // Hair up in a bun.
@@ -539,6 +549,7 @@ std::vector<Look> looks() {
             "._._.......",
         });
     });
+    sheen("TPKB");
 
     // enemy5: the knight: a closed helmet with a plume, plate armour over mail.
     auto knight = [](Body& b, Palette& p, bool female) {
@@ -635,6 +646,7 @@ std::vector<Look> looks() {
                 "..HHHHHHH..",
             });
         });
+    sheen("PKB");
     add("enemy6_female", true, {SKIN_MIDDLE, rgb(30, 28, 32), rgb(206, 34, 40), rgb(44, 46, 70), rgb(236, 236, 232)},
         [jacket](Body& b, Palette& p) {
             pix::overlay(b.head, Grid{
@@ -647,6 +659,7 @@ std::vector<Look> looks() {
             });
             jacket(b, p);
         });
+    sheen("PK");
 
     // enemy7: beachwear. The swimwear is pure red with white trim: the blank-body fallback turns
     // exactly such reds and whites into skin.
@@ -893,8 +906,10 @@ std::vector<Look> looks() {
     };
     add("enemy11_male", false, {SKIN_LIGHT, rgb(24, 24, 28), rgb(244, 244, 244), rgb(28, 28, 32), rgb(20, 20, 24)},
         [mime](Body& b, Palette& p) { mime(b, p, false); });
+    sheen("PKB");
     add("enemy11_female", true, {SKIN_LIGHT, rgb(24, 24, 28), rgb(244, 244, 244), rgb(28, 28, 32), rgb(20, 20, 24)},
         [mime](Body& b, Palette& p) { mime(b, p, true); });
+    sheen("PKB");
 
     // chicken1: a chicken suit: a feathered hood with comb, beak and wattle, wing sleeves, a tail, and
     // yellow chicken legs. The rooster is white with a big red comb, the hen brown with a small one.
@@ -1041,11 +1056,54 @@ void light_edges(Body& b) {
     light(b.lleg, 0, 7);
 }
 
+// Near-black cloth (the suit, the mime's trousers) is lost over a dark desktop, outline and all: the
+// listed materials, with their shades, take a cool sheen on the frontmost pixel of each row and a fainter
+// one on the backmost, one pixel inside the outline, which stays the darkest line of the part. The fist
+// keeps its own drawing.
+void sheen_edges(Body& b, Palette& p, const std::string& materials) {
+    const std::map<char, char> shade_of{{'T', 't'}, {'P', 'p'}, {'B', 'b'}, {'K', 'K'}};
+    const std::map<char, char> sheen_of{{'T', 'U'}, {'P', 'Q'}, {'B', 'V'}, {'K', 'W'}};
+    const Rgba cool = rgb(150, 162, 196);
+    for (char m : materials) {
+        if (!shade_of.contains(m)) pix::die(std::string("no sheen for the material '") + m + "'");
+        p[sheen_of.at(m)] = pix::mix(p.at(m), cool, 112);
+    }
+    const std::map<char, char> back_of{{'T', 'u'}, {'P', 'q'}, {'B', 'v'}, {'K', 'w'}};
+    for (char m : materials) p[back_of.at(m)] = pix::mix(p.at(m), cool, 60);
+    // The frontmost pixel of each row takes the sheen, the backmost (of a row three or more wide) a
+    // fainter one, so that the back of the figure keeps its line too.
+    auto lit = [&](Grid& g, int from, int to, bool back = true) {
+        auto take = [&](int x, int y, const std::map<char, char>& to_sheen) {
+            const char c = g.at(x, y);
+            for (char m : materials)
+                if (c == m || c == shade_of.at(m)) g.set(x, y, to_sheen.at(m));
+        };
+        for (int y = from; y < to; ++y) {
+            int first = -1, last = -1;
+            for (int x = 0; x < g.w; ++x)
+                if (g.at(x, y) != '.') {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+            if (last < 0) continue;
+            take(last, y, sheen_of);
+            if (back && last - first >= 2) take(first, y, back_of);
+        }
+    };
+    lit(b.torso, 0, b.torso.h);
+    lit(b.uarm, 0, b.uarm.h);
+    lit(b.farm, 0, 5);
+    // The thigh is three pixels wide: its back stays in shade, so that the trousers still lead it.
+    lit(b.uleg, 0, b.uleg.h, false);
+    lit(b.lleg, 0, b.lleg.h);
+}
+
 pix::Image draw_atlas(const Look& look) {
     Body body = look.female ? female_body() : male_body();
     Palette pal = palette(look.colors, look.female);
     look.edit(body, pal);
     light_edges(body);
+    if (!look.sheen.empty()) sheen_edges(body, pal, look.sheen);
     // Bare skin, the fist's knuckle line with it.
     const std::vector<Rgba> skin{pal.at('S'), pal.at('s'), pal.at('L'), pal.at('k')};
     const SkinRamp ramp = skin_ramp(look.colors.skin);

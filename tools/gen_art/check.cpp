@@ -144,7 +144,8 @@ std::vector<std::string> check(const fs::path& root) {
             const int gx = d.grip.x, gy = d.grip.y;
             if (!painted(gx, gy) && !painted(gx - 1, gy) && !painted(gx + 1, gy) && !painted(gx, gy - 1) && !painted(gx, gy + 1))
                 faults.push_back(d.id + ": the grip is off the item");
-            if (img->w - d.icon_cut > 17 || img->h > 9) faults.push_back(d.id + ": the shop icon is wider than 17 or taller than 9");
+            if (img->w - d.icon_cut > ICON_W || img->h > 9)
+                faults.push_back(d.id + ": the shop icon is wider than " + std::to_string(ICON_W) + " or taller than 9");
         }
         for (std::string_view id : art::ITEM_IDS)
             if (!ids.contains(std::string(id))) faults.push_back("items.nota has no " + std::string(id));

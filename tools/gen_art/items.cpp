@@ -8,6 +8,7 @@
 // slide, '!' the first column the shop icon keeps. '$' is a grip on an empty pixel beside the item's
 // edge, which stays empty: the fist, three pixels across, still closes over the edge, and the item hangs
 // a pixel off the line of the forearm.
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -93,10 +94,12 @@ std::vector<Template> templates() {
         "....3............",
     }, {{'1', rgb(236, 200, 255)}, {'2', rgb(180, 110, 250)}, {'3', rgb(110, 50, 180)}, {'4', rgb(90, 255, 200)}});
 
-    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The hilt is long enough to show
-    // four columns past the fist that holds it, a lit steel body with a gold emitter ring, so that an
-    // unlit saber in the hand reads as a hilt and not as an empty fist.
-    const std::string hilt0 = "nm!KMgn", hilt1 = "k@kKMgM", hilt2 = "nmmKmgn";
+    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The hilt shows four columns past
+    // the fist that holds it (as many as the first step of the blade's ignition leaves whole): lit steel
+    // next to the fist, a black grip band, lit steel again and a gold emitter ring, so that an unlit saber
+    // in the hand reads as a hilt and not as an empty fist (a dark column next to the fist ran into the
+    // fist's own outline).
+    const std::string hilt0 = "nmm!KMG", hilt1 = "k@kMKMg", hilt2 = "nmmmkmg";
     auto saber_art = [&](bool lit) {
         Grid g{hilt0 + (lit ? blade_row(12, 0, true) : std::string(12, '.')),
                hilt1 + (lit ? blade_row(12, 1, true) : std::string(12, '.')),
@@ -340,6 +343,9 @@ ItemDef read_marks(Template& t) {
                 default: break;
             }
         }
+    // The shop draws the icon centred on column 15 and the name from column 24: an icon wider than
+    // ICON_W would touch the name, so a longer one loses more of its handle.
+    d.icon_cut = std::max(d.icon_cut, g.w - ICON_W);
     if (!grip) pix::die(t.id + ": no grip marked");
     d.grip = *grip;
     if (s0.has_value() != s1.has_value()) pix::die(t.id + ": a slide needs both ends");

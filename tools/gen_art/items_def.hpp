@@ -20,6 +20,10 @@ struct Span {
     int x1 = 0;
 };
 
+// The widest shop icon: the items page centres an icon on column 15 and starts the name at column 24,
+// so that one of 16 columns keeps a clear column before the name.
+constexpr int ICON_W = 16;
+
 // One entry of items.nota.
 struct ItemDef {
     std::string id;

@@ -228,3 +228,57 @@ TEST(ShippedArt, LimbsAreLinedDarkerThanTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// The items page draws an icon unscaled, centred on column 15 (its left column 15 - w/2), and the item's
+// name from column 24: an icon of 17 columns or more ends on column 23 and runs into the name's first
+// letter. Every shipped icon keeps at least one clear column before the name.
+TEST(ShippedArt, ShopIconsKeepAClearColumnBeforeTheName) {
+    const auto items = art::load_items(fs::path(TAVVIK_SOURCE_DIR) / "assets");
+    ASSERT_TRUE(items) << items.error();
+    ASSERT_GE(items->size(), art::ITEM_IDS.size());
+    for (const auto& [id, item] : *items) {
+        SCOPED_TRACE(id);
+        const int left = 15 - item.icon.width / 2;
+        EXPECT_LE(left + item.icon.width - 1, 22) << "an icon " << item.icon.width << " wide";
+    }
+}
+
+// Over a dark desktop the outline of a figure is as dark as the desktop, so a garment shows its shape
+// only by its own pixels inside that line. Near-black cloth (the boss suit, the mime's trousers) keeps a
+// lit pixel one inside the outline at the front of most rows of the torso and the legs.
+TEST(ShippedArt, DarkClothKeepsALitEdgeOverADarkDesktop) {
+    struct Case {
+        const char* folder;
+        Rect part;
+    };
+    constexpr Rect TORSO{12, 2, 10, 13}, UPPER_LEG{29, 2, 5, 7}, LOWER_LEG{29, 9, 6, 11};
+    const Case cases[] = {
+        {"enemy4_male", TORSO},     {"enemy4_male", UPPER_LEG},     {"enemy4_male", LOWER_LEG},
+        {"enemy4_female", TORSO},   {"enemy4_female", UPPER_LEG},   {"enemy4_female", LOWER_LEG},
+        {"enemy6_male", UPPER_LEG}, {"enemy6_male", LOWER_LEG},     {"enemy11_male", UPPER_LEG},
+        {"enemy11_male", LOWER_LEG}, {"enemy11_female", UPPER_LEG}, {"enemy11_female", LOWER_LEG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " at " + std::to_string(c.part.x) + "," + std::to_string(c.part.y));
+        const auto atlas = art::read_rgba(fs::path(TAVVIK_SOURCE_DIR) / "assets/characters" / c.folder / "atlas.png");
+        ASSERT_TRUE(atlas) << atlas.error();
+        auto at = [&](int x, int y) { return &atlas->pixels[(static_cast<std::size_t>(y) * atlas->width + x) * 4]; };
+        int rows = 0, lit = 0;
+        for (int y = c.part.y; y < c.part.y + c.part.h; ++y) {
+            int last = -1;
+            for (int x = c.part.x; x < c.part.x + c.part.w; ++x)
+                if (at(x, y)[3] != 0) last = x;
+            // The outline, then the garment's frontmost pixel inside it.
+            if (last - 1 <= c.part.x || at(last - 1, y)[3] == 0) continue;
+            const std::uint8_t* p = at(last - 1, y);
+            ++rows;
+            lit += (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000 >= 70;
+        }
+        ASSERT_GT(rows, 0);
+        EXPECT_GE(lit * 3, rows * 2) << lit << " of " << rows << " rows lit at the front";
+    }
+}
+
+}  // namespace
