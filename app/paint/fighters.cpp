@@ -452,7 +452,9 @@ void tint_figure(Ctx& c, std::int32_t dx, std::int32_t dy, std::int32_t R, std::
     tint(c.canvas, c.fig, opaque(c), c.dx + dx, c.dy + dy, c.pass.clip, R, G, B, f);
 }
 
-void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
+// The effects of a few moves and states, drawn on few frames, are kept out of the pass's own code, so
+// that a frame runs denser code.
+[[gnu::noinline]] void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
     const std::int32_t fr = c.f.frame;
     const bool active = s <= fr && fr < s + a;
     const std::int32_t face = c.f.facing;
@@ -499,7 +501,7 @@ void afterimages(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
     }
 }
 
-void charge_glow(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
+[[gnu::noinline]] void charge_glow(Ctx& c, MoveId m, std::int32_t s, std::int32_t a) {
     const std::int32_t fr = c.f.frame;
     bool on = false;
     if (m == MoveId::KiBeam || m == MoveId::KiBomb) on = fr < s;
@@ -620,7 +622,7 @@ const std::vector<std::int32_t>& halo(Ctx& c) {
 }
 
 // The mastered-link glow, spreading from the striking limb along the skeleton.
-void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
+[[gnu::cold]] void spreading_glow(Ctx& c, MoveId m, float strength, bool active) {
     const anim::Pose pose = anim::pose_of(c.pass.place.assets.clips, c.f.track);
     const float impact_scale = c.pass.place.impact && active ? 1.08f : 1.0f;
     const Spread& sp = c.slot.spread;
@@ -671,7 +673,7 @@ void glows(Ctx& c, float pulse) {
 }
 
 // Where the whip leaves the head: the head's foremost column and the middle of its opaque rows there.
-void find_nose(Ctx& c, const anim::Pose& pose) {
+[[gnu::cold]] void find_nose(Ctx& c, const anim::Pose& pose) {
     Nose& n = c.slot.nose;
     n.valid = true;
     n.pose = pose;
@@ -696,7 +698,7 @@ void find_nose(Ctx& c, const anim::Pose& pose) {
     n.row = rows[rows.size() / 2];
 }
 
-void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
+[[gnu::cold]] void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
     const std::int32_t fr = c.f.frame;
     if (fr < s) return;
     const anim::Pose pose = anim::pose_of(c.pass.place.assets.clips, c.f.track);
@@ -731,7 +733,7 @@ void nose_whip(Ctx& c, std::int32_t s, std::int32_t a) {
     }
 }
 
-void aura_ring(Ctx& c, std::int32_t k, std::int32_t shift, std::int32_t root_row) {
+[[gnu::cold]] void aura_ring(Ctx& c, std::int32_t k, std::int32_t shift, std::int32_t root_row) {
     const float cx = static_cast<float>(paint::nearest(c.f.x) + shift) + 0.5f;
     const float cy = static_cast<float>(root_row) + 0.5f;
     const auto alpha = static_cast<std::uint8_t>(230 - 26 * k);
@@ -785,7 +787,7 @@ bool is_saber(ItemKind k) {
 namespace {
 
 // The outline of the attack's hit box in the F3 overlay, written over whatever lies there.
-void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
+[[gnu::cold]] void debug_box(std::span<std::uint8_t> canvas, const fighter::Fighter& f) {
     const std::optional<combat::WorldBox> box = combat::hitbox_of(f);
     if (!box) return;
     const auto col = paint::nearest;

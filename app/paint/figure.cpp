@@ -264,7 +264,7 @@ void restamp_fist(Figure& out, const Pass& p, std::vector<std::uint8_t>& fist, p
 }
 
 // The front arm drawn alone into `arm`, and the shadow it casts darkening the torso's pixels (`mask`,
-// clear outside `mask_box`).
+// which holds `mask_box` alone, row by row).
 void shade_torso(Figure& out, const Pass& p, std::vector<std::uint8_t>& arm, paint::Box& arm_box,
                  const std::vector<std::uint8_t>& mask, const paint::Box& mask_box, float strength) {
     if (p.whole_canvas) arm_box = WHOLE;
@@ -292,10 +292,12 @@ void shade_torso(Figure& out, const Pass& p, std::vector<std::uint8_t>& arm, pai
     // edges, where each read is checked; elsewhere the three rows are read straight.
     const bool inside = x0 - dx - 1 >= 0 && x1 - dx + 1 < paint::ARENA_W && y0 - 2 >= 0 && y1 < paint::ARENA_H;
     constexpr std::ptrdiff_t ROW = 4 * paint::ARENA_W;
-    for (std::int32_t y = y0; y <= y1; ++y)
+    const std::size_t mask_w = mask_box.empty() ? 0 : static_cast<std::size_t>(mask_box.x1 - mask_box.x0 + 1);
+    for (std::int32_t y = y0; y <= y1; ++y) {
+        const std::uint8_t* torso = mask.data() + mask_w * static_cast<std::size_t>(y - mask_box.y0);
         for (std::int32_t x = x0; x <= x1; ++x) {
             const std::size_t cell = static_cast<std::size_t>(x + paint::ARENA_W * y);
-            if (mask[cell] == 0) continue;
+            if (torso[x - mask_box.x0] == 0) continue;
             const std::int32_t px = x - dx, py = y - 1;
             std::uint32_t v = 0;
             if (inside) {
@@ -317,6 +319,7 @@ void shade_torso(Figure& out, const Pass& p, std::vector<std::uint8_t>& arm, pai
                 v8 = static_cast<std::uint8_t>(std::clamp(fmath::round(v8 * f), 0.0f, 255.0f));
             }
         }
+    }
 }
 
 // Keeps the figure's canvas inside what was painted so far in `before`; gives that box.
@@ -332,15 +335,17 @@ paint::Box keep_before(const Figure& out, std::vector<std::uint8_t>& before, boo
     return box;
 }
 
-// The torso's pixels are those its drawing changed: marked 1 in `mask` (one byte a pixel), compared with
-// what `keep_before` kept in `before` (its box `before_box`) inside the box the torso drew in.
+// The torso's pixels are those its drawing changed: marked 1 in `mask` (one byte a pixel, of the box the
+// torso drew in alone, which becomes `mask_box`), compared with what `keep_before` kept in `before` (its
+// box `before_box`).
 void mark_torso(const Figure& out, const std::vector<std::uint8_t>& before, const paint::Box& before_box,
                 const paint::Box& torso_box, std::vector<std::uint8_t>& mask, paint::Box& mask_box,
                 bool whole_canvas) {
     const std::size_t before_w = before_box.empty() ? 0 : static_cast<std::size_t>(before_box.x1 - before_box.x0 + 1);
-    if (whole_canvas) mask_box = WHOLE;
-    clear(mask, mask_box, 1);
     const paint::Box changed = whole_canvas ? WHOLE : torso_box;
+    // Every byte of the box is written below: nothing to clear first.
+    const std::size_t mask_w = changed.empty() ? 0 : static_cast<std::size_t>(changed.x1 - changed.x0 + 1);
+    mask.resize(changed.empty() ? 0 : mask_w * static_cast<std::size_t>(changed.y1 - changed.y0 + 1));
     const auto pixel = [](const std::uint8_t* p) {
         std::uint32_t v = 0;
         std::memcpy(&v, p, 4);
@@ -348,7 +353,7 @@ void mark_torso(const Figure& out, const std::vector<std::uint8_t>& before, cons
     };
     for (std::int32_t y = changed.y0; y <= changed.y1; ++y) {
         const std::uint8_t* now = &out.pixels[4u * static_cast<std::size_t>(paint::ARENA_W * y)];
-        std::uint8_t* into = &mask[static_cast<std::size_t>(paint::ARENA_W * y)];
+        std::uint8_t* into = mask.data() + mask_w * static_cast<std::size_t>(y - changed.y0);
         // The columns of the row kept in `before` (none outside its rows) hold what was there; the
         // others were clear.
         std::int32_t k0 = changed.x1 + 1, k1 = changed.x1;
@@ -360,7 +365,7 @@ void mark_torso(const Figure& out, const std::vector<std::uint8_t>& before, cons
         for (std::int32_t x = changed.x0; x <= changed.x1; ++x) {
             const bool kept = x >= k0 && x <= k1;
             const std::uint32_t was = kept ? pixel(then + 4u * static_cast<std::size_t>(x - before_box.x0)) : 0u;
-            into[x] = was != pixel(now + 4u * static_cast<std::size_t>(x)) ? 1 : 0;
+            into[x - changed.x0] = was != pixel(now + 4u * static_cast<std::size_t>(x)) ? 1 : 0;
         }
     }
     mask_box = changed;

@@ -123,12 +123,13 @@ private:
     // its shadow (one buffer, so that a figure touches the memory of one).
     std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> before_;  // the canvas before the torso, inside what was painted before it
-    std::vector<std::uint8_t> mask_;    // torso pixels
+    std::vector<std::uint8_t> mask_;    // torso pixels, one byte each, of mask_box_ alone
     std::vector<std::uint8_t> spare_weapon_;  // a clear weapon canvas kept for the next figure
     std::vector<Joint> joints_;               // the joints of the figure being composed, by rig step
     anim::BoneMap scales_;                    // its limb scales and shoulder shifts (`scales_of`)
     anim::ShiftMap shifts_;
-    paint::Box scratch_box_, mask_box_;  // where scratch_ and mask_ are not clear
+    paint::Box scratch_box_;  // where scratch_ is not clear
+    paint::Box mask_box_;     // what mask_ holds
 };
 
 // Draws one bone of a composition into `canvas` from its joint (none: nothing is drawn), as `draw_bone`.
