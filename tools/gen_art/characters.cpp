@@ -1066,10 +1066,10 @@ void sheen_edges(Body& b, Palette& p, const std::string& materials) {
     const Rgba cool = rgb(150, 162, 196);
     for (char m : materials) {
         if (!shade_of.contains(m)) pix::die(std::string("no sheen for the material '") + m + "'");
-        p[sheen_of.at(m)] = pix::mix(p.at(m), cool, 112);
+        p[sheen_of.at(m)] = pix::mix(p.at(m), cool, 180);
     }
     const std::map<char, char> back_of{{'T', 'u'}, {'P', 'q'}, {'B', 'v'}, {'K', 'w'}};
-    for (char m : materials) p[back_of.at(m)] = pix::mix(p.at(m), cool, 60);
+    for (char m : materials) p[back_of.at(m)] = pix::mix(p.at(m), cool, 130);
     // The frontmost pixel of each row takes the sheen, the backmost (of a row three or more wide) a
     // fainter one, so that the back of the figure keeps its line too.
     auto lit = [&](Grid& g, int from, int to, bool back = true) {

@@ -94,12 +94,11 @@ std::vector<Template> templates() {
         "....3............",
     }, {{'1', rgb(236, 200, 255)}, {'2', rgb(180, 110, 250)}, {'3', rgb(110, 50, 180)}, {'4', rgb(90, 255, 200)}});
 
-    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The hilt shows four columns past
-    // the fist that holds it (as many as the first step of the blade's ignition leaves whole): lit steel
-    // next to the fist, a black grip band, lit steel again and a gold emitter ring, so that an unlit saber
-    // in the hand reads as a hilt and not as an empty fist (a dark column next to the fist ran into the
-    // fist's own outline).
-    const std::string hilt0 = "nmm!KMG", hilt1 = "k@kMKMg", hilt2 = "nmmmkmg";
+    // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The fist closes round the
+    // middle of the hilt: a steel pommel cap shows below it and a black grip with a bright emitter ring
+    // above it (as many columns as the first step of the blade's ignition leaves whole), so that an unlit
+    // saber held upright under the chin reads as a hilt in the hand and not as a collar.
+    const std::string hilt0 = "Mkkkk!KKM", hilt1 = "Mkk@kKkkM", hilt2 = "nkkkkkkkm";
     auto saber_art = [&](bool lit) {
         Grid g{hilt0 + (lit ? blade_row(12, 0, true) : std::string(12, '.')),
                hilt1 + (lit ? blade_row(12, 1, true) : std::string(12, '.')),

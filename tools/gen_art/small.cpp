@@ -183,7 +183,8 @@ Result<void> small(const fs::path& root) {
          {{'B', rgb(20, 50, 160)}, {'W', WHITE}, {'R', RED}}},
         {"ja", {"WWWWWWWWW", "WWWRRRWWW", "WWRRRRRWW", "WWRRRRRWW", "WWWRRRWWW", "WWWWWWWWW"},
          {{'W', WHITE}, {'R', rgb(200, 20, 50)}}},
-        {"zh", {"RYRRRRRRR", "YYYRYRRRR", "RYRRRRRRR", "RRRYRRRRR", "RRRRRRRRR", "RRRRRRRRR"},
+        // The great star, and the four small ones in an arc facing it, one pixel each and none touching.
+        {"zh", {"RYRYRRRRR", "YYYRRYRRR", "RYRRRRRRR", "RRRRRYRRR", "RRRYRRRRR", "RRRRRRRRR"},
          {{'R', rgb(222, 40, 16)}, {'Y', rgb(255, 222, 0)}}},
         // The red and blue disc with its S-shaped parting, and the four black bars laid across the
         // corners' diagonals.
