@@ -167,6 +167,7 @@ TALL_3X5 = {
 CONSONANTS_3X3 = {
     "ㄱ": ["###", "..#", "..#"],
     "ㄴ": ["#..", "#..", "###"],
+    "ㄷ": ["###", "#..", "###"],
     "ㄹ": ["###", ".##", "###"],
     "ㅁ": ["###", "#.#", "###"],
     "ㅂ": ["#.#", "###", "###"],
@@ -176,6 +177,20 @@ CONSONANTS_3X3 = {
     "ㅍ": ["###", ".#.", "###"],  # one middle stroke: "#.#" would be ㅁ
     "ㅎ": [".#.", "###", ".#."],
 }
+# The tense consonants over a horizontal vowel, and the finals ㄲ and ㅆ: the plain consonant twice, 3 wide
+# in columns 0-2 and 4-6 with a column of ground between them (쪽, 쓰, 뜨, 있); drawn 4 or 5 wide in one
+# piece, the two letters ran into a blot.
+DOUBLED = {"ㄲ": "ㄱ", "ㄸ": "ㄷ", "ㅃ": "ㅂ", "ㅆ": "ㅅ", "ㅉ": "ㅈ"}
+
+# Initials before ㅔ ㅖ whose right column has ink on the rows where the vowel's stub stands: ㄱ 2 wide, so
+# that a column of ground stays between the initial and the stub (게, 겠); ㅊ with its right leg short, so
+# that the stub has two free rows beside the stem (체 apart from 채 and from a blot).
+BEFORE_E = {
+    4: {"ㄱ": ["##", ".#", ".#", ".#"]},
+    5: {"ㄱ": ["##", ".#", ".#", ".#", ".#"]},
+    6: {"ㅊ": ["##.", "...", "###", ".#.", ".#.", "#.#"]},
+}
+
 CLUSTERS = {"ㄳ": "ㄱㅅ", "ㄵ": "ㄴㅈ", "ㄶ": "ㄴㅎ", "ㄺ": "ㄹㄱ", "ㄻ": "ㄹㅁ", "ㄼ": "ㄹㅂ", "ㄽ": "ㄹㅅ",
             "ㄾ": "ㄹㅌ", "ㄿ": "ㄹㅍ", "ㅀ": "ㄹㅎ", "ㅄ": "ㅂㅅ"}
 
@@ -201,7 +216,7 @@ def hline(g, y, x0, x1):
         g[y][x] = 1
 
 
-def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False):
+def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False, rows=None):
     """A vertical vowel in columns x..x+2 from row y0 to y1: its bars and the stubs at the middle, each
     stub `tick` rows tall (the middle's row and the one above); with `open_e`, ㅔ and ㅖ take columns
     x..x+3, a column of ground between their bars."""
@@ -210,6 +225,8 @@ def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False):
     stubs = two if v in "ㅑㅒㅕㅖ" else list(range(mid - tick + 1, mid + 1))
     if open_e and v == "ㅖ":
         stubs = [mid - 2, mid + 1]  # around ㅔ's two-row stub
+    if rows is not None:
+        stubs = rows
     if v == "ㅣ":
         vline(g, x + 1, y0, y1)
     elif v in "ㅏㅑ":
@@ -256,8 +273,36 @@ def horizontal_vowel(g, v, x0, x1, bar, stub):
         g[stub][mid - 2] = g[stub][mid + 1] = 1
 
 
+def doubled(g, y, c, narrow):
+    """A tense consonant as its plain one twice, in columns 0-2 and 4-6 from row y: four rows tall
+    (NARROW_3X4) or three (CONSONANTS_3X3)."""
+    half = (CONSONANTS_3X3 if narrow else NARROW_3X4)[DOUBLED[c]]
+    put(g, 0, y, half)
+    put(g, 4, y, half)
+
+
+def e_stub_rows(g, y0, y1, tick, default):
+    """The rows for the stub of ㅔ in column 3, right of an initial drawn in columns 0-2 within rows y0
+    to y1: `tick` rows next to each other (one, where no two are free), where the initial leaves column 2
+    blank, the rows beside them too where it can, nearest the initial's middle; a stub against the
+    initial's side reads as one blot with it (겠, 체). Where every row has ink there, the rows `default`."""
+    mid = (y0 + y1 + 1) // 2
+    best = None
+    for n in range(tick, 0, -1):
+        for top in range(y0, y1 - n + 2):
+            rows = list(range(top, top + n))
+            touch = sum(g[r][2] for r in rows)
+            near = sum(g[r][2] for r in (top - 1, top + n) if y0 <= r <= y1)
+            cost = (touch * 100 + near * 2 + abs(top + n - 1 - mid) * 3 + (tick - n) * 3, top)
+            if not touch and (best is None or cost < best[0]):
+                best = (cost, rows)
+    return best[1] if best else default
+
+
 def final(g, f):
-    if f in CLUSTERS:
+    if f in DOUBLED:
+        doubled(g, 5, f, True)
+    elif f in CLUSTERS:
         a, b = CLUSTERS[f]
         put(g, 0, 5, CONSONANTS_3X3[a])
         put(g, 4, 5, CONSONANTS_3X3[b])
@@ -282,8 +327,15 @@ def syllable(c):
                 ticked_vowel(g, vow, 0, 7)
             else:
                 form = (slim if narrow else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
-                put(g, 0, 1 if len(form) == 6 else 2, form)
                 if vow in "ㅔㅖ" and slim:
+                    form = BEFORE_E[len(form)].get(ini, form)
+                put(g, 0, 1 if len(form) == 6 else 2, form)
+                if vow == "ㅔ" and slim:
+                    # not on the initial's first or last row: a stub there reads as part of another letter
+                    top = 1 if len(form) == 6 else 2
+                    rows = e_stub_rows(g, top + 1, top + len(form) - 2, 2, [3, 4])
+                    vertical_vowel(g, vow, 3, 0, 7, 2, open_e=True, rows=rows)
+                elif vow == "ㅖ" and slim:
                     vertical_vowel(g, vow, 3, 0, 7, 2, open_e=True)
                 else:
                     vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
@@ -299,16 +351,23 @@ def syllable(c):
                 put(g, 0, 0, slim)
                 ticked_vowel(g, vow, 0, 3)
             else:
-                put(g, 0, 0, slim if narrow and slim else CONSONANTS_4X4[ini])
+                form = slim if narrow and slim else CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
-                    # ㅔ's stub one row tall, on the row where ㄹ's middle step leaves its right column
-                    # free: two rows would run into the initial (렛 as a blot)
-                    vertical_vowel(g, vow, 3, 0, 3, 1, open_e=True)
+                    form = BEFORE_E[4].get(ini, form)
+                put(g, 0, 0, form)
+                if vow in "ㅔㅖ" and slim:
+                    # ㅔ's stub one row tall, on a row where the initial leaves its right column free
+                    # (ㄹ's middle step): two rows would run into the initial (렛 as a blot)
+                    rows = e_stub_rows(g, 0, 3, 1, [2]) if vow == "ㅔ" else None
+                    vertical_vowel(g, vow, 3, 0, 3, 1, open_e=True, rows=rows)
                 else:
                     vertical_vowel(g, vow, 4, 0, 3, 2 if ticked else 1)
     elif vow in HORIZONTAL:
         if not has_final:
-            put(g, 1, 0, CONSONANTS_4X4[ini])
+            if ini in DOUBLED:
+                doubled(g, 0, ini, False)
+            else:
+                put(g, 1, 0, CONSONANTS_4X4[ini])
             if vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 6, 5)
             elif vow == "ㅡ":
@@ -317,7 +376,10 @@ def syllable(c):
                 horizontal_vowel(g, vow, 0, 6, 5, 6)
                 horizontal_vowel(g, vow, 0, 6, 5, 7)
         else:
-            put(g, 1, 0, CONSONANTS_5X3[ini])
+            if ini in DOUBLED:
+                doubled(g, 0, ini, True)
+            else:
+                put(g, 1, 0, CONSONANTS_5X3[ini])
             if vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 4, 3)
             elif vow == "ㅡ":
@@ -335,7 +397,9 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 5, 7)
             else:
                 horizontal_vowel(g, h, 0, 4, 5, 5)  # a row above ㅗ's bar, as in 그: 의 apart from 외
-            vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1)
+            # ㅝ's tick two rows tall beside the initial, well above ㅜ's bar, whose end it would
+            # otherwise touch (워 as 위)
+            vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1, rows=[2, 3] if vow == "ㅝ" else None)
         else:
             put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
@@ -346,7 +410,7 @@ def syllable(c):
                 g[3][4] = 0
             else:
                 horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3)
-            vertical_vowel(g, v, 4, 0, 4)
+            vertical_vowel(g, v, 4, 0, 4, rows=[1] if vow == "ㅝ" else None)
     if has_final:
         final(g, fin)
     return g
