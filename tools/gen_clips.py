@@ -955,14 +955,14 @@ def _(m):
     # carries the shoulder up level with the neck and ahead of the hips, so that the level upper arm
     # leads the elbow out under the chin; the forearm folds back along it, the fist at the shoulder,
     # below the jaw; the head ducks down and forward behind the elbow, the brow over it.
-    hit = P(GUARD, t=-44, hw=8, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(76, 238), la=(-20, 40),
+    hit = P(GUARD, t=-30, hw=10, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(96, 259), la=(-20, 40),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-80, 68), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-42, ra=(78, 240))),
-        k(m.e + 3, P(hit, t=-36, hw=-30, ra=(80, 230), la=(0, 70), sq={})),
+        k(m.e, P(hit, t=-28, ra=(97, 260))),
+        k(m.e + 3, P(hit, t=-22, hw=0, ra=(90, 250), la=(0, 70), sq={})),
         settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
@@ -1355,9 +1355,10 @@ def _(m):
     # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest at
     # chest height; it stays out for a frame and a half, and between two pushes both hands are pulled
     # back before the chest (not down to the hip), so that over the whole volley a palm is out at the foe.
-    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(85, 87), ra=(-70, 30), hf=70,
+    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(87, 88), ra=(-70, 30), hf=70,
              sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
-    rear = P(base, t=-14, hl=6, hip=13.4, lf=(5.0, 0.0), ra=(90, 93), la=(-65, 35), hf=85)
+    rear = P(base, t=-22, hl=12, hip=13.2, lf=(5.5, 0.0), ra=(88, 89), la=(-65, 35), hf=85,
+             sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     mid = P(base, t=-10, rh=(6.0, 20.5), lh=(7.0, 21.0))
     held = lambda s, d: P(s, t=s["t"] + 1, **{kk: (v[0] - d, v[1] - d) for kk, v in s.items() if kk in ("la", "ra") and v[0] > 0})
     return [
@@ -1375,14 +1376,15 @@ def _(m):
 @clip("ki_beam", "ki_beam: a long charge with both hands raised overhead and the body arched back, then a wide horse stance, both palms thrust out together at chest height and held there")
 def _(m):
     horse = dict(hip=11.2, lf=(7.5, 0.0), rf=(-7.5, 0.0))
-    fire = P(GUARD, t=-8, ra=(89, 92), la=(91, 94), **horse)
+    fire = P(GUARD, t=-18, hl=14, ra=(89, 90), la=(91, 92), **horse,
+             sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-1.0, 32.0), lh=(0.0, 32.5))),
         k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-2.0, 32.5), lh=(-1.0, 33.0),
                 sq={"torso": 1.04}), ease="In"),
         k(m.s, fire, ease="Out"),
-        k(25, P(fire, t=-10, ra=(87, 90), la=(89, 92))),
+        k(25, P(fire, t=-19, ra=(88, 89), la=(90, 91))),
         k(m.e, fire),
         settle(m, P(GUARD, t=-10, hip=12.8)),
         k(m.L, GUARD),
@@ -1767,9 +1769,9 @@ def _(m):
         k(m.s, grip(low, (10.0, 20.5), 110), ease="Linear"),
         k(m.s + 2, grip(low, (10.5, 17.5), 60, t=-16), ease="Linear"),
         k(m.s + 4, grip(low, (10.0, 20.0), 100), ease="Linear"),
-        k(m.e + 1, front_on((1.5, 20.0), 180, lead=(2.5, 15.0)), turn=True, ease="Linear"),
+        k(m.e + 1, front_on((1.5, 20.0), 180, lead=(-5.0, 16.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
-        k(m.e + 5, front_on((1.5, 18.5), 0, lead=(2.5, 15.0))),
+        k(m.e + 5, front_on((1.5, 18.5), 0, lead=(-2.5, 15.5))),
         k(m.L, CHUCKS),
     ]
 
@@ -2166,10 +2168,10 @@ def _(m):
         k(0, SPEAR, ease="In"),
         k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
         k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (8.0, 25.0), 150, 2.5, t=-8, **step), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (9.5, 22.5), 115, 2.5, t=-10, **step), ease="Linear"),
-        k(m.e, grip2(SPEAR, (10.0, 22.0), 95, 2.5, t=-8, **step), ease="Out"),
-        k(m.e + 4, grip2(SPEAR, (9.0, 21.5), 88, 2.5, t=-6, **step)),
+        k(m.s, grip2(SPEAR, (8.5, 24.0), 125, 2.5, t=-10, **step), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (10.0, 21.5), 95, 2.5, t=-12, **step), ease="Linear"),
+        k(m.e, grip2(SPEAR, (10.0, 20.0), 72, 2.5, t=-12, **step), ease="Out"),
+        k(m.e + 4, grip2(SPEAR, (9.0, 20.5), 82, 2.5, t=-8, **step)),
         settle(m, grip2(SPEAR, (6.0, 19.0), 92, 2.5, t=-6, hip=13.2)),
         k(m.L, SPEAR),
     ]
@@ -2183,8 +2185,9 @@ def _(m):
         k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
         k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
         k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
-        k(m.s, grip2(SPEAR, (8.0, 20.0), 100, 2.5, t=-6, hip=12.8), ease="Linear"),
-        k(m.e, grip2(SPEAR, (5.0, 28.0), 185, 2.5, t=8, hip=13.3), ease="Out"),
+        k(m.s, grip2(SPEAR, (8.0, 19.0), 82, 2.5, t=-8, hip=12.6), ease="Linear"),
+        k(m.e, grip2(SPEAR, (7.0, 26.0), 150, 2.5, t=2, hip=13.2), ease="Out"),
+        k(m.e + 3, grip2(SPEAR, (5.0, 28.0), 180, 2.5, t=6, hip=13.3)),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),
     ]
