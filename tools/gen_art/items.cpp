@@ -100,9 +100,9 @@ std::vector<Template> templates() {
     // whole), so that an unlit saber held upright under the chin reads as a hilt in the hand.
     const std::string hilt0 = "MkkK!MMM", hilt1 = "Mk@kKMMm", hilt2 = "nkkkKmmn";
     auto saber_art = [&](bool lit) {
-        Grid g{hilt0 + (lit ? blade_row(13, 0, true) : std::string(13, '.')),
-               hilt1 + (lit ? blade_row(13, 1, true) : std::string(13, '.')),
-               hilt2 + (lit ? blade_row(13, 2, true) : std::string(13, '.'))};
+        Grid g{hilt0 + (lit ? blade_row(12, 0, true) : std::string(12, '.')),
+               hilt1 + (lit ? blade_row(12, 1, true) : std::string(12, '.')),
+               hilt2 + (lit ? blade_row(12, 2, true) : std::string(12, '.'))};
         return g;
     };
     add("brightsaber", saber_art(true), saber(rgb(70, 150, 255)));
@@ -243,13 +243,13 @@ std::vector<Template> templates() {
     // A double-bitted head: two blades that fan out from a narrow neck to broad lit edges, on a dark
     // socket that the haft's end pokes through.
     add("iron_waraxe", {
-        "..............MMMMMM",
-        "...............Mmmn.",
-        ".$..............mn..",
-        "WWW{W&W}WWWWWWWnMmnW",
-        "dwwwwwwwwwwwwwwnmmnd",
-        "...............mnnn.",
-        "..............MMMMMM",
+        "..........MMMMMM",
+        "...........Mmmn.",
+        ".$..........mn..",
+        "WWW{W&W}WWWnMmnW",
+        "dwwwwwwwwwwnmmnd",
+        "...........mnnn.",
+        "..........MMMMMM",
     });
     // Spear and halberd points are leaf-shaped and the same above and below the haft, lit steel on
     // both sides (the dark steel drops out against the desktop and left the heads lopsided).
