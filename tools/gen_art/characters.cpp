@@ -973,7 +973,9 @@ std::vector<Look> looks() {
         };
         p['1'] = rgb(226, 30, 36);
         p['2'] = rgb(246, 180, 30);
-        p['3'] = female ? rgb(96, 56, 30) : rgb(40, 120, 70);
+        // The tail takes a shade of the suit's own feathers: a colour of its own read as a stain on
+        // the chest wherever a pose turns the hips.
+        p['3'] = female ? rgb(96, 56, 30) : rgb(176, 172, 164);
     };
     add("chicken1_male", false, {SKIN_LIGHT, rgb(0, 0, 0), rgb(248, 246, 240), rgb(248, 246, 240), rgb(246, 180, 30)},
         [chicken](Body& b, Palette& p) {
@@ -1094,8 +1096,9 @@ void sheen_edges(Body& b, Palette& p, const std::string& materials) {
     lit(b.uarm, 0, b.uarm.h);
     lit(b.farm, 0, 5);
     // The thigh is three pixels wide: its back stays in shade, so that the trousers still lead it.
+    // The shin likewise: two lit lines a pixel apart down each leg turn to stripes at game size.
     lit(b.uleg, 0, b.uleg.h, false);
-    lit(b.lleg, 0, b.lleg.h);
+    lit(b.lleg, 0, b.lleg.h, false);
 }
 
 pix::Image draw_atlas(const Look& look) {

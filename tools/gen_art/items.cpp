@@ -95,10 +95,10 @@ std::vector<Template> templates() {
     }, {{'1', rgb(236, 200, 255)}, {'2', rgb(180, 110, 250)}, {'3', rgb(110, 50, 180)}, {'4', rgb(90, 255, 200)}});
 
     // Sabers: the hilt with a lit blade; the "off" art is the hilt alone. The fist closes round the
-    // middle of the hilt: a steel pommel cap shows below it and a black grip with a bright emitter ring
-    // above it (as many columns as the first step of the blade's ignition leaves whole), so that an unlit
-    // saber held upright under the chin reads as a hilt in the hand and not as a collar.
-    const std::string hilt0 = "Mkkkk!KKM", hilt1 = "Mkk@kKkkM", hilt2 = "nkkkkkkkm";
+    // grip end of the hilt, leaving the steel pommel cap below it; past the fist a grey ring and a bright
+    // steel emitter shroud stand out (as many columns as the first step of the blade's ignition leaves
+    // whole), so that an unlit saber held upright under the chin reads as a hilt in the hand.
+    const std::string hilt0 = "MkkK!MMM", hilt1 = "Mk@kKMMm", hilt2 = "nkkkKmmn";
     auto saber_art = [&](bool lit) {
         Grid g{hilt0 + (lit ? blade_row(12, 0, true) : std::string(12, '.')),
                hilt1 + (lit ? blade_row(12, 1, true) : std::string(12, '.')),

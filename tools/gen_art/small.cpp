@@ -173,16 +173,19 @@ Result<void> small(const fs::path& root) {
     }, gold, rgb(255, 250, 200)));
 
     const Flag flags[] = {
-        {"en", {"1W2WRW2W1", "W12WRW21W", "RRRRRRRRR", "RRRRRRRRR", "W21WRW12W", "1W2WRW2W1"},
-         {{'1', BLUE}, {'2', BLUE}, {'W', WHITE}, {'R', RED}}},
+        // The red cross on its white border, and the white diagonals through the blue, each red where
+        // it meets the cross.
+        {"en", {"WBBWRWBBW", "BWrWRWrWB", "RRRRRRRRR", "RRRRRRRRR", "BWrWRWrWB", "WBBWRWBBW"},
+         {{'B', BLUE}, {'W', WHITE}, {'R', RED}, {'r', RED}}},
         {"nl", {"RRRRRRRRR", "RRRRRRRRR", "WWWWWWWWW", "WWWWWWWWW", "BBBBBBBBB", "BBBBBBBBB"},
          {{'R', rgb(200, 30, 46)}, {'W', WHITE}, {'B', rgb(30, 70, 150)}}},
         {"de", {"KKKKKKKKK", "KKKKKKKKK", "RRRRRRRRR", "RRRRRRRRR", "GGGGGGGGG", "GGGGGGGGG"},
          {{'K', rgb(24, 24, 24)}, {'R', rgb(220, 20, 30)}, {'G', rgb(255, 206, 0)}}},
         {"fr", {"BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR", "BBBWWWRRR"},
          {{'B', rgb(20, 50, 160)}, {'W', WHITE}, {'R', RED}}},
-        {"ja", {"WWWWWWWWW", "WWWRRRWWW", "WWRRRRRWW", "WWRRRRRWW", "WWWRRRWWW", "WWWWWWWWW"},
-         {{'W', WHITE}, {'R', rgb(200, 20, 50)}}},
+        // The disc: its corners in a half red, so that it reads round and not as a cross.
+        {"ja", {"WWWWWWWWW", "WWpRRRpWW", "WWRRRRRWW", "WWRRRRRWW", "WWpRRRpWW", "WWWWWWWWW"},
+         {{'W', WHITE}, {'R', rgb(200, 20, 50)}, {'p', pix::mix(rgb(200, 20, 50), WHITE, 110)}}},
         // The great star, and the four small ones in an arc facing it, one pixel each and none touching.
         {"zh", {"RYRYRRRRR", "YYYRRYRRR", "RYRRRRRRR", "RRRRRYRRR", "RRRYRRRRR", "RRRRRRRRR"},
          {{'R', rgb(222, 40, 16)}, {'Y', rgb(255, 222, 0)}}},
