@@ -2082,7 +2082,7 @@ def spear_poke(reach_x, z, t, hip, lunge):
 @clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the guard at the chest, the arms still bent, pulled straight back")
 def _(m):
     # No step and no lean: only the arms go out, a hand's breadth, the spear level at the chest.
-    jab = grip2(SPEAR, (5.5, 18.0), 92, 6.0, t=-12, hl=5, hip=13.2)
+    jab = grip2(SPEAR, (7.0, 18.5), 92, 5.5, t=-12, hl=5, hip=13.2)
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-1.0, 17.0), 94, 7.0, t=-6, hl=4, hip=13.2), ease="Linear"),
