@@ -1676,34 +1676,37 @@ def _(m):
 
 # --- Knives (and the broken bottle) ---
 
-@clip("knife_jab", "knife_jab: the knife pulled back by the chest, then a long straight stab at head height with a step in on the lead foot, the body leaning in behind the arm, and straight back")
+@clip("knife_jab", "knife_jab: a quick straight poke at the chest from the guard, the arm shooting out level and straight back, the body barely moving")
 def _(m):
-    # The arm runs out straight along the blade's line, level, at the chin; the free fist pulls back to
-    # the hip as the knife goes out.
-    stab = grip(KNIFE, (11.0, 22.0), 90, t=-28, hl=10, hip=12.4, lf=(8.5, 0.0), rf=(-7.0, 1.8), la=(-50, 10),
-                sq={"arm_l_f": 1.1})
+    # No step and hardly a lean: the fist tucks in by the ribs, then the arm runs out straight along the
+    # blade's line at chest height; the free fist stays up on guard.
+    poke = grip(KNIFE, (12.0, 21.0), 90, t=-6, hip=12.8, rf=(-9.0, 0.3), hl=4, la=(-40, 20), sq={"arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.0, 18.5), 92, t=-6, la=(-10, 70)), ease="Linear"),
-        k(m.s, stab, ease="Hold"),
-        k(m.e, P(stab, t=-26), ease="Out"),
-        settle(m, grip(KNIFE, (5.5, 18.5), 96, t=-16, hip=12.9)),
+        k(2, grip(KNIFE, (2.5, 19.0), 90, t=-8, la=(10, 60)), ease="Linear"),
+        k(m.s, poke, ease="Hold"),
+        k(m.e, P(poke, t=-14), ease="Out"),
+        settle(m, grip(KNIFE, (5.5, 18.0), 96, t=-12)),
         k(m.L, KNIFE),
     ]
 
 
-@clip("knife_slash", "knife_slash: the blade is drawn far back behind the shoulder, then slashes round in a wide arc out in front at the chest, the point tipped up as it comes through, and on across the body, the point trailing back")
+@clip("knife_slash", "knife_slash: the body turns away with the blade swung far round behind the back at the shoulder, then the arm sweeps it round level in a wide arc, out straight in front at the chest and on across the body, the body turning with it and the point trailing back")
 def _(m):
-    # A level cut seen from the side: the hand swings from behind the back, out to the front on a straight
-    # arm with the blade pointing ahead, and on round across the body, the blade turning to point back.
+    # A level cut seen from the side: wound up, the knife hand is out behind the back at shoulder height
+    # with the point aimed back and the body leant back away; the straight arm sweeps round through the
+    # front, the blade pointing ahead, and on across the chest, the body turned in over the lead foot,
+    # the point trailing back. The free arm swings the other way.
     return [
-        k(0, KNIFE, ease="In"),
-        k(1.5, grip(KNIFE, (-3.5, 16.5), 245, t=6, hl=0, hip=13.4, lh=(7.0, 22.0)), ease="Linear"),
-        k(3, grip(KNIFE, (6.0, 21.0), 145, t=-11, hl=4, hip=13.1, lh=(6.0, 21.0)), ease="Linear"),
-        k(m.s, grip(KNIFE, (10.0, 17.0), 125, t=-16, hl=8, hip=12.8, lf=(6.5, 0.0), la=(-30, 30)), ease="Linear"),
-        k(m.e, grip(KNIFE, (8.0, 18.5), 45, t=-24, hl=8, hip=12.6, lf=(6.5, 0.0), la=(-40, 20)), ease="Out"),
-        k(m.e + 2, grip(KNIFE, (3.5, 16.0), -40, t=-22, hl=6, hip=12.7, lf=(6.0, 0.0), la=(-30, 30))),
-        settle(m, grip(KNIFE, (5.0, 17.0), 70, t=-16, hip=12.9)),
+        k(0, KNIFE, ease="Linear"),
+        k(1, grip(KNIFE, (0.5, 18.5), 175, t=-2, hl=2, la=(80, 100)), ease="Linear"),
+        k(2, grip(KNIFE, (-5.5, 20.0), 255, t=4, hl=0, hip=13.4, la=(110, 120)), ease="Linear"),
+        k(3, grip(KNIFE, (4.0, 20.0), 170, t=-6, hl=2, hip=13.2, la=(40, 70)), ease="Linear"),
+        k(m.s, grip(KNIFE, (9.0, 20.5), 105, t=-15, hl=6, hip=13.0, lf=(5.5, 0.0), la=(-20, 20)),
+          ease="Linear"),
+        k(m.e, grip(KNIFE, (7.5, 21.0), 40, t=-26, hl=8, hip=13.0, lf=(6.5, 0.0), la=(-50, 0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (5.5, 22.0), -50, t=-24, hl=6, hip=13.2, lf=(6.5, 0.0), la=(-40, 10))),
+        settle(m, grip(KNIFE, (5.0, 17.5), 70, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
 
@@ -1724,15 +1727,18 @@ def _(m):
     ]
 
 
-@clip("knife_stab", "knife_stab: drawn back in a crouch, then a lunging stab low into the body")
+@clip("knife_stab", "knife_stab: the knife raised high over the head, point forward, on the toes; then driven down overhand into the body as the lead foot steps in and the body bends over it")
 def _(m):
-    stab = grip(KNIFE, (10.5, 15.5), 85, t=-32, hip=11.2, lf=(8.5, 0.0), rf=(-9.0, 0.5), la=(-20, 40))
+    # Overhand: the fist climbs above the head, the blade standing up and forward; on the hit the arm has
+    # come down in front, the point driven forward and down into the body, the body bent in behind it.
+    stab = grip(KNIFE, (11.0, 18.0), 70, t=-30, hl=10, hip=12.2, lf=(8.0, 0.0), rf=(-7.5, 1.0), la=(-30, 20))
     return [
         k(0, KNIFE, ease="In"),
-        k(2.5, grip(KNIFE, (-1.0, 16.0), 92, t=-10, hip=12.4), ease="Linear"),
+        k(2.5, grip(KNIFE, (1.0, 31.0), 160, t=6, hl=0, hip=13.6, lh=(6.0, 22.0)), ease="In"),
+        k(m.s - 1, grip(KNIFE, (8.5, 23.5), 105, t=-14, hl=4, hip=13.0, lf=(6.5, 0.0), la=(40, 80)), ease="Linear"),
         k(m.s, stab, ease="Hold"),
-        k(m.e, P(stab, t=-24), ease="Out"),
-        settle(m, grip(KNIFE, (6.0, 15.5), 95, t=-24, hip=12.0, lf=(7.0, 0.0))),
+        k(m.e, P(stab, rh=(10.5, 16.5), w=55, t=-32), ease="Out"),
+        settle(m, grip(KNIFE, (6.0, 16.0), 90, t=-22, hip=12.4, lf=(7.0, 0.0))),
         k(m.L, KNIFE),
     ]
 
@@ -2073,16 +2079,16 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the chest, the arms still bent, the point tipped up at the head")
+@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the guard at the chest, the arms still bent, pulled straight back")
 def _(m):
-    # No step and no lean: only the arms go out, half way, the point rising to the head.
-    jab = grip2(SPEAR, (7.5, 19.5), 100, 5.0, t=-12, hl=6, hip=13.3)
+    # No step and no lean: only the arms go out, a hand's breadth, the spear level at the chest.
+    jab = grip2(SPEAR, (7.0, 18.5), 92, 5.5, t=-12, hl=5, hip=13.2)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (2.0, 17.0), 100, 5.5, t=-2, hl=2, hip=13.3), ease="Linear"),
+        k(3, grip2(SPEAR, (-1.0, 17.0), 94, 7.0, t=-6, hl=4, hip=13.2), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-8, w=102)),
-        settle(m, grip2(SPEAR, (1.5, 18.0), 98, 7.0, t=-6)),
+        k(m.e, P(jab, t=-11)),
+        settle(m, grip2(SPEAR, (1.0, 17.0), 94, 7.0, t=-8)),
         k(m.L, SPEAR),
     ]
 
@@ -2101,16 +2107,17 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: leaning far back with the spear drawn, then thrust out level at the chest on both straight arms over a short step, the body upright behind it, held")
+@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then a long lunge, the front foot thrown far forward and the body dropped low behind it, the spear driven out level at the chest on both arms at full stretch, held")
 def _(m):
-    thrust = P(spear_poke(10.0, 19.0, -14, 13.0, 2.0), rf=(-7.5, 1.5))
+    lunge = dict(hip=10.8, lf=(10.5, 0.0), rf=(-9.5, 0.3))
+    thrust = grip2(SPEAR, (10.0, 18.5), 91, 4.0, t=-22, hl=8, sq={"arm_u_f": 1.1, "arm_l_f": 1.1}, **lunge)
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
-        k(5, grip2(SPEAR, (-5.5, 15.5), 93, 7.0, t=14, hl=0, hip=13.0), ease="Linear"),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(6.0, 0.0)), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-13)),
-        settle(m, grip2(SPEAR, (2.0, 17.5), 94, 7.0, t=-10)),
+        k(m.e + 2, P(thrust, t=-20)),
+        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-12, hip=12.2, lf=(7.0, 0.0))),
         k(m.L, SPEAR),
     ]
 
