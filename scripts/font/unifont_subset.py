@@ -470,6 +470,21 @@ def build(strict=True):
             table[ord(ch)] = kana.glyph(ch, table)
     for c, g in ours(whole, small, six, marks, builtin).items():
         table[c] = g
+    # The 8x8 font sets Ё's dots on the row above Е's top bar, where at game size they read as a notch
+    # in it: Е drawn in six rows under them, a free row between, as Ë stands over E.
+    if 0x0415 in table:
+        yo = blank()
+        yo[0] = [0, 0, 1, 0, 0, 1, 0, 0]
+        body = table[0x0415][1:]
+        for i in sorted(range(1, 6), key=lambda i: abs(i - 3)):
+            if body[i] == body[i + 1]:
+                body = body[:i] + body[i + 1:]
+                break
+        else:
+            body = body[:2] + body[3:]
+        for r, row in enumerate(body[:6]):
+            yo[2 + r] = list(row)
+        table[0x0401] = yo
     # Greek and Cyrillic are drawn in capitals too, like the Latin letters.
     for c in range(0x0370, 0x0500):
         cap = capital_of(c)
