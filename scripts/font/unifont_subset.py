@@ -475,14 +475,7 @@ def build(strict=True):
     if 0x0415 in table:
         yo = blank()
         yo[0] = [0, 0, 1, 0, 0, 1, 0, 0]
-        body = table[0x0415][1:]
-        for i in sorted(range(1, 6), key=lambda i: abs(i - 3)):
-            if body[i] == body[i + 1]:
-                body = body[:i] + body[i + 1:]
-                break
-        else:
-            body = body[:2] + body[3:]
-        for r, row in enumerate(body[:6]):
+        for r, row in enumerate(six_rows(table[0x0415][1:])):
             yo[2 + r] = list(row)
         table[0x0401] = yo
     # Greek and Cyrillic are drawn in capitals too, like the Latin letters.
