@@ -17,6 +17,7 @@
 #include "sim/base/utf8.hpp"
 #include "tests/support/capitals.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/latin_words.hpp"
 
 namespace {
 
@@ -299,18 +300,9 @@ TEST(I18nShipped, TextsLeftInEnglishAreWordsTheLanguageShares) {
                 EXPECT_TRUE(c.shared.contains(v)) << k << " is left in English: \"" << v << "\"";
             }
             if (latin) continue;
-            std::string word;
-            bool placeholder = false;  // "{n}" is filled with digits
-            for (char32_t ch : chars_of(v + " ")) {
-                if (ch == '{' || ch == '}') placeholder = ch == '{';
-                if (!placeholder && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) {
-                    word += static_cast<char>(ch);
-                    continue;
-                }
-                EXPECT_TRUE(word.empty() || kept_in_every_script.contains(word))
+            for (const std::string& word : test_support::latin_words(v))
+                EXPECT_TRUE(kept_in_every_script.contains(word))
                     << k << " holds the Latin word \"" << word << "\": \"" << v << "\"";
-                word.clear();
-            }
         }
         for (const std::string& w : c.shared) EXPECT_TRUE(used.contains(w)) << "listed, but no text reads so: " << w;
     }

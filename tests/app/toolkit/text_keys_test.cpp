@@ -18,6 +18,7 @@
 #include "app/toolkit/text_keys.hpp"
 #include "sim/base/utf8.hpp"
 #include "tests/support/capitals.hpp"
+#include "tests/support/latin_words.hpp"
 
 namespace {
 
@@ -172,18 +173,9 @@ TEST(EditorCatalogs, TextsLeftInEnglishAreWordsTheLanguageShares) {
                 EXPECT_TRUE(c.shared.contains(v)) << k << " is left in English: \"" << v << "\"";
             }
             if (latin) continue;
-            std::string word;
-            bool placeholder = false;  // "{id}" is filled with the user's own id
-            for (char32_t ch : chars_of(v + " ")) {
-                if (ch == '{' || ch == '}') placeholder = ch == '{';
-                if (!placeholder && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) {
-                    word += static_cast<char>(ch);
-                    continue;
-                }
+            for (const std::string& word : test_support::latin_words(v))
                 EXPECT_TRUE(word.size() < 2 || kept_in_every_script.contains(word))
                     << k << " holds the Latin word \"" << word << "\": \"" << v << "\"";
-                word.clear();
-            }
         }
         for (const std::string& w : c.shared) EXPECT_TRUE(used.contains(w)) << "listed, but no text reads so: " << w;
     }
