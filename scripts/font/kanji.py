@@ -29,22 +29,22 @@ GLYPHS = {
            "###.#.#",
            "#.#.#.#",
            "###.###"],
-    # sword: the roof over a bar and the stem on its feet, the knife's short and long strokes apart
+    # sword: a light roof, a free row, the stem between two bars on its feet; the knife (刂) apart
     "剣": [".#....#",
            "#.#.#.#",
+           "....#.#",
            "###.#.#",
            ".#..#.#",
-           "###.#.#",
-           ".#..#.#",
-           "#.#...#",
+           "###...#",
+           ".#....#",
            "#.#..##"],
-    # strike: the cart (車) and the weapon (殳) side by side over the hand (手)
+    # strike: the cart (車) and the weapon (殳) side by side, a free row over the hand (手)
     "撃": ["###.##.",
            ".#..#.#",
            "###.###",
-           ".#..#.#",
-           "..####.",
-           "...#...",
+           ".#...#.",
+           ".......",
+           "..###..",
            "#######",
            "..##..."],
     # shell (貝): the box over its spread legs; the crossed bars over a frame (冓) beside it
@@ -83,15 +83,15 @@ GLYPHS = {
            ".#..#.#",
            ".#..###",
            ".#.#..#"],
-    # silk (糸) on the left, a hand over earth on the right
+    # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又) over earth (土) on the right
     "経": [".#..###",
            "#....#.",
            ".#..#.#",
-           "#.#....",
+           "###....",
            ".#...#.",
-           "###.###",
-           ".#...#.",
-           "#.#.###"],
+           ".#..###",
+           "#.#..#.",
+           "....###"],
     # silk (糸) beside the seller (売): the zigzag over the small stem and dots
     "続": [".#...#.",
            "#..####",
