@@ -182,6 +182,23 @@ GLYPHS = {
            ".#...#.",
            ".#.#..#",
            "#.#####"],
+    # the parting (离): a lid over a cross, a free row, the frame; the bird (隹) as a comb beside it
+    "離": [".#..#.#",
+           "###.###",
+           ".#..#..",
+           "#.#.###",
+           "....#..",
+           "###.###",
+           "#.#.#..",
+           "#.#.###"],
+    # the foot (足): a mouth over its stem and feet, beside the carpenter's square (巨); 边距 in Chinese too
+    "距": ["###.###",
+           "#.#.#..",
+           "###.##.",
+           ".#..#.#",
+           ".##.##.",
+           ".#..#..",
+           "#.#.###"],
 }
 
 
