@@ -2168,17 +2168,20 @@ def _(m):
 
 # --- Zweihander (guards like a spear; the half-sword moves grip the blade) ---
 
-@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts on a long diagonal to level, the body upright")
+@clip("zwei_slash", "zwei_slash: the great sword goes up behind the head and cuts on a long diagonal down through level, then runs on past it drawn back by the hip, the body upright")
 def _(m):
     step = dict(hip=13.2, lf=(7.5, 0.0), rf=(-7.0, 2.0))
     return [
         k(0, SPEAR, ease="In"),
         k(7, grip2(SPEAR, (-1.0, 29.0), 205, 2.5, t=8, hl=2)),
         k(11, grip2(SPEAR, (-1.5, 29.5), 212, 2.5, t=10, hl=2), ease="In"),
-        k(m.s, grip2(SPEAR, (8.5, 24.0), 125, 2.5, t=-10, **step), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (10.0, 21.5), 95, 2.5, t=-12, **step), ease="Linear"),
-        k(m.e, grip2(SPEAR, (10.0, 20.0), 72, 2.5, t=-12, **step), ease="Out"),
-        k(m.e + 4, grip2(SPEAR, (9.0, 20.5), 82, 2.5, t=-8, **step)),
+        k(12.5, grip2(SPEAR, (4.0, 28.0), 165, 2.5, t=0, hl=2), ease="Linear"),
+        # The blade comes down through level in the hitting frames, pointing at the foe's chest in the
+        # middle of them, and runs on through and past below level before it is drawn back.
+        k(m.s, grip2(SPEAR, (9.0, 23.0), 108, 2.5, t=-10, **step), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (10.0, 21.0), 86, 2.5, t=-12, **step), ease="Linear"),
+        k(m.e, grip2(SPEAR, (9.8, 19.8), 68, 2.5, t=-13, **step), ease="Out"),
+        k(m.e + 4, grip2(SPEAR, (4.5, 16.5), 66, 2.5, t=-2, **step)),
         settle(m, grip2(SPEAR, (6.0, 19.0), 92, 2.5, t=-6, hip=13.2)),
         k(m.L, SPEAR),
     ]
@@ -2200,16 +2203,20 @@ def _(m):
     ]
 
 
-@clip("zwei_cleave", "zwei_cleave: the great sword is hoisted high, held quivering, then cleaves straight down")
+@clip("zwei_cleave", "zwei_cleave: the great sword is hoisted high, held quivering, then cleaves straight down through level to below it")
 def _(m):
     high = grip2(SPEAR, (-2.0, 32.0), 215, 2.5, t=12, hl=2, sq={"torso": 1.05})
     return [
         k(0, SPEAR, ease="In"),
         k(10, high),
         k(17, P(high, t=13, rh=(-1.0, 33.0)), ease="In"),
-        k(m.s, grip2(SPEAR, (8.5, 24.0), 125, 2.5, t=-24, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
+        k(18.5, grip2(SPEAR, (4.0, 29.0), 165, 2.5, t=-8, hip=12.8, lf=(4.0, 0.0)), ease="Linear"),
+        # Down through level in the hitting frames (at the foe's chest in the middle of them), then on
+        # down below it.
+        k(m.s, grip2(SPEAR, (9.0, 23.0), 110, 2.5, t=-24, hip=12.2, lf=(7.0, 0.0), sq={"torso": 0.95}),
           ease="Linear"),
-        k(m.e, grip2(SPEAR, (9.5, 18.5), 80, 2.5, t=-30, hip=11.9, lf=(7.0, 0.0)), ease="Out"),
+        k(m.s + 2, grip2(SPEAR, (9.5, 20.5), 88, 2.5, t=-28, hip=12.0, lf=(7.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (9.5, 18.0), 68, 2.5, t=-30, hip=11.9, lf=(7.0, 0.0)), ease="Out"),
         settle(m, grip2(SPEAR, (7.0, 14.0), 70, 2.5, t=-26, hip=12.0, lf=(7.0, 0.0))),
         k(m.L, SPEAR),
     ]
