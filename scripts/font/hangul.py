@@ -255,7 +255,7 @@ def ticked_vowel(g, v, y0, y1):
     """ㅏ ㅑ ㅓ ㅕ after a 3-wide initial: the bar in column 4 (ㅏ ㅑ) or 6 (ㅓ ㅕ) from row y0 to y1 and
     ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ)."""
     mid = (y0 + y1 + 1) // 2
-    rows = ([mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
+    rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
     bar, ticks = (4, (5, 6)) if v in "ㅏㅑ" else (6, (4, 5))
     vline(g, bar, y0, y1)
     for r in rows:
