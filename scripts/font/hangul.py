@@ -10,8 +10,9 @@ a final consonant:
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
-  horizontal, final      initial 5x3 at (1, 0), vowel in rows 3-4 (ㅡ as wide as the consonants);
-                         final at row 5 (no gap)
+  horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
+                         ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
+                         consonants on row 4, a blank row between it and the initial; final at row 5
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
@@ -254,7 +255,7 @@ def ticked_vowel(g, v, y0, y1):
     """ㅏ ㅑ ㅓ ㅕ after a 3-wide initial: the bar in column 4 (ㅏ ㅑ) or 6 (ㅓ ㅕ) from row y0 to y1 and
     ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ)."""
     mid = (y0 + y1 + 1) // 2
-    rows = ([mid - 1, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
+    rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
     bar, ticks = (4, (5, 6)) if v in "ㅏㅑ" else (6, (4, 5))
     vline(g, bar, y0, y1)
     for r in rows:
@@ -262,12 +263,14 @@ def ticked_vowel(g, v, y0, y1):
             g[r][x] = 1
 
 
-def horizontal_vowel(g, v, x0, x1, bar, stub):
+def horizontal_vowel(g, v, x0, x1, bar, stub, centred=False):
     """A horizontal vowel: its bar on row `bar` from x0 to x1 and its stubs on row `stub`: two pixels
     wide under or over the initial's middle (ㅗ ㅜ), or one pixel under each of its sides (ㅛ ㅠ)."""
     hline(g, bar, x0, x1)
     mid = (x0 + x1) // 2
-    if v in "ㅗㅜ":
+    if v in "ㅗㅜ" and centred:
+        g[stub][mid] = 1
+    elif v in "ㅗㅜ":
         g[stub][mid - 1] = g[stub][mid] = 1
     elif v in "ㅛㅠ":
         g[stub][mid - 2] = g[stub][mid + 1] = 1
@@ -378,14 +381,18 @@ def syllable(c):
         else:
             if ini in DOUBLED:
                 doubled(g, 0, ini, True)
+            elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
+                # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
+                # on both sides: 5 wide on a bar of seven, the two read as one thick stroke (물, 불)
+                put(g, 1, 0, CONSONANTS_4X3[ini])
             else:
                 put(g, 1, 0, CONSONANTS_5X3[ini])
             if vow in "ㅗㅛ":
-                horizontal_vowel(g, vow, 0, 6, 4, 3)
+                horizontal_vowel(g, vow, 0, 6, 4, 3, centred=True)
             elif vow == "ㅡ":
-                horizontal_vowel(g, vow, 1, 5, 3, 3)  # as wide as the consonants: apart from ㅜ ㅠ
+                horizontal_vowel(g, vow, 1, 5, 4, 4)  # as wide as the consonants: apart from ㅗ ㅛ
             else:
-                horizontal_vowel(g, vow, 0, 6, 3, 4)
+                horizontal_vowel(g, vow, 0, 6, 3, 4, centred=True)
     else:
         h, v = MIXED[vow]
         if not has_final:
