@@ -132,16 +132,17 @@ std::vector<Template> templates() {
         "..oooo..",
     }, {{'M', rgb(214, 210, 202)}, {'m', rgb(164, 160, 152)}, {'n', rgb(112, 108, 104)}, {'o', rgb(64, 62, 60)}});
     // A dark pistol whose slide rides above the fist: the fist covers the grip and the three columns
-    // ahead of it, so the slide stands two rows over it and reaches five columns past it, its top lit,
-    // with the trigger guard just before the fist and the butt showing below it.
+    // ahead of it, so the slide stands two rows over it and reaches five columns past it, its top lit.
+    // The grip rakes back toward the butt, its back edge lit, and the trigger guard closes a loop of
+    // the frame's colour around an open pixel just ahead of it.
     add("pistol", {
         "1222222222*",
         "13333333333",
         "44444444444",
-        "..kK@k5....",
-        "..kKkk55...",
-        "..kKkk.....",
-        "..kkkk.....",
+        "..kK@k.5...",
+        ".kKkk555...",
+        ".kKkk......",
+        "kKkk.......",
     }, {{'1', rgb(150, 156, 172)}, {'2', rgb(214, 220, 232)}, {'3', rgb(92, 98, 114)}, {'4', rgb(44, 46, 56)},
         {'5', rgb(60, 62, 74)}});
     // A long gun: the stock behind the hand, the barrel well ahead of it.

@@ -189,10 +189,14 @@ Result<void> small(const fs::path& root) {
         // The great star, and the four small ones in an arc facing it, one pixel each and none touching.
         {"zh", {"RYRYRRRRR", "YYYRRYRRR", "RYRRRRRRR", "RRRRRYRRR", "RRRYRRRRR", "RRRRRRRRR"},
          {{'R', rgb(222, 40, 16)}, {'Y', rgb(255, 222, 0)}}},
-        // The red and blue disc with its S-shaped parting, and the four black bars laid across the
-        // corners' diagonals.
-        {"ko", {"WKWWWWWKW", "KWWRRRWWK", "WWBRRRRWW", "WWBBBBRWW", "KWWBBBWWK", "WKWWWWWKW"},
-         {{'W', WHITE}, {'R', rgb(200, 20, 50)}, {'B', rgb(0, 60, 150)}, {'K', rgb(24, 24, 24)}}},
+        // The red and blue disc with its S-shaped parting, and in each corner a trigram in two bars
+        // laid across the corner's diagonal: its outer bar a dot in the corner, its middle bar two
+        // pixels beyond a white gap, each black when whole and grey when broken. So the upper left is
+        // all whole, the lower right all broken, and the other two each broken where the flag has it;
+        // the side edges stay white between the upper and lower trigrams.
+        {"ko", {"KWKWWWKWk", "WKWRRRWKW", "WWBRRRRWW", "WWBBBBRWW", "WkWBBBWkW", "KWkWWWkWk"},
+         {{'W', WHITE}, {'R', rgb(200, 20, 50)}, {'B', rgb(0, 60, 150)}, {'K', rgb(24, 24, 24)},
+          {'k', rgb(120, 120, 128)}}},
         {"pl", {"WWWWWWWWW", "WWWWWWWWW", "WWWWWWWWW", "RRRRRRRRR", "RRRRRRRRR", "RRRRRRRRR"},
          {{'W', WHITE}, {'R', rgb(220, 20, 60)}}},
         {"ru", {"WWWWWWWWW", "WWWWWWWWW", "BBBBBBBBB", "BBBBBBBBB", "RRRRRRRRR", "RRRRRRRRR"},
