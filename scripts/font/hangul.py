@@ -77,7 +77,7 @@ CONSONANTS_5X3 = {
     "ㄴ": ["#....", "#....", "#####"],
     "ㄷ": ["####.", "#....", "####."],
     "ㄸ": ["##.##", "#..#.", "##.##"],
-    "ㄹ": ["####.", "..##.", ".####"],
+    "ㄹ": ["###..", "..##.", ".###."],  # four wide: a bar of five over a bar of five read as one block (물, 알)
     "ㅁ": ["#####", "#...#", "#####"],
     "ㅂ": ["#..#.", "####.", "####."],
     "ㅃ": ["#.#.#", "#####", "#####"],
@@ -413,10 +413,10 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 4, 3)
             elif vow == "ㅟ":
                 # the bar stops a column short of ㅣ, so that the stacked vowel reads as two strokes (휠)
-                horizontal_vowel(g, h, 0, 4, 3, 4)
+                horizontal_vowel(g, h, 0, 4, 3, 4, centred=True)
                 g[3][4] = 0
             else:
-                horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3)
+                horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3, centred=h == "ㅜ")
             vertical_vowel(g, v, 4, 0, 4, rows=[1] if vow == "ㅝ" else None)
     if has_final:
         final(g, fin)
