@@ -56,15 +56,15 @@ GLYPHS = {
            ".#..###",
            "#.#.#.#",
            "....#.#"],
-    # silk (糸) on the left, the east (東): a stem through the sun over its legs
+    # silk (糸) as a light zigzag beside the east (東): a stem through one box over its legs
     "練": [".#...#.",
            "#...###",
            ".#..#.#",
-           "#.#.###",
-           ".#..#.#",
            "###.###",
            ".#...#.",
-           "#.#.#.#"],
+           ".#..###",
+           "#.#.#.#",
+           "....#.#"],
     # horn (角) on the left, knife over cow on the right
     "解": [".#..###",
            "###.#.#",
@@ -119,13 +119,13 @@ GLYPHS = {
           "##...#.",
           "#.#.#.#",
           ".#.#..#"],
-    # enjoy and round side by side, the four dots of fire under a free row
+    # enjoy (享: the lid over a mouth, the child below) beside round (丸), a free row over the four dots of fire
     "熟": [".#...#.",
            "###.###",
-           "###..#.",
-           ".##.#.#",
+           "#.#..#.",
            "###.#.#",
-           ".#.#..#",
+           ".#..#.#",
+           "###...#",
            ".......",
            "#.#.#.#"],
     # long hair: the long part and its three strokes over the friend (友)
@@ -199,6 +199,42 @@ GLYPHS = {
            ".##.##.",
            ".#..#..",
            "#.#.###"],
+    # the road (辶) under the entering strokes (入), its two legs apart
+    "込": [".......",
+           "#..##..",
+           ".#..#..",
+           "....#..",
+           "##.#.#.",
+           ".#.#..#",
+           ".#.....",
+           "#.#####"],
+    # echo: the village (郷) in three small parts, a free row, the sound (音) as its ticks over the base and a mouth
+    "響": ["#.###.#",
+           ".#.#..#",
+           "#.###.#",
+           ".......",
+           "..#.#..",
+           "#######",
+           ".#...#.",
+           ".#####."],
+    # subject: this (是: a mouth, a free row, a bar over the foot) beside the head (頁)
+    "題": ["###.###",
+           "#.#..#.",
+           "###.###",
+           "....#.#",
+           "###.###",
+           ".##.#.#",
+           ".#..###",
+           "###.#.#"],
+    # place: the net (罒) over the straight (直): a stem over the box, the corner round it
+    "置": ["#######",
+           "#.#.#.#",
+           "#######",
+           "...#...",
+           "#.####.",
+           "#.#..#.",
+           "#.####.",
+           "#######"],
 }
 
 
