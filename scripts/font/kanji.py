@@ -235,6 +235,33 @@ GLYPHS = {
            "#.#..#.",
            "#.####.",
            "#######"],
+    # undress: the moon (月) beside the two dots over a mouth on its legs (兑), a free row under the dots
+    "脱": ["###.#.#",
+           "#.#....",
+           "###.###",
+           "#.#.#.#",
+           "###.###",
+           "#.#.#.#",
+           "#.#.#.#",
+           "#.#.#.#"],
+    # rule: the man (夫) beside seeing (見): an eye over its legs, a free column between them
+    "規": [".#..###",
+           "###.#.#",
+           ".#..###",
+           "###.#.#",
+           ".#..###",
+           ".#..#.#",
+           "#.#.#.#",
+           "#.#.#.#"],
+    # open: the gate (門), its two leaves hollow, over the frame (开) inside it
+    "開": ["###.###",
+           "#.#.#.#",
+           "###.###",
+           "#.....#",
+           "#.###.#",
+           "#.#.#.#",
+           "#.###.#",
+           "#.#.#.#"],
 }
 
 
