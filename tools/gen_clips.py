@@ -906,15 +906,19 @@ def _(m):
     ]
 
 
-@clip("overhand", "overhand: leaning back, the lead arm loops up and back, then comes over the top and down with the body dropping")
+@clip("overhand", "overhand: leaning back, the lead arm loops up and back behind the head, then comes over the top, the elbow high, and the fist is driven down onto the jaw from above as the shoulder rolls over and the body drops")
 def _(m):
-    hit = P(GUARD, t=-28, hip=12.6, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(84, 92), rh=(6.0, 22.0))
+    # Through the hitting frames the straight arm keeps falling, from above the jaw to below it, the
+    # shoulder rolling over and the body dropping with it: a blow from above, not the level line of the
+    # cross.
+    hit = P(GUARD, t=-18, hl=0, hip=13.2, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(110, 113), rh=(6.5, 20.0))
+    down = P(hit, t=-30, hl=-2, hip=12.6, la=(78, 81), rh=(7.0, 18.0))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=6, hl=-2, hip=13.6, la=(175, 250), rh=(4.5, 24.0)), ease="In"),
-        k(8, P(GUARD, t=-10, hip=13.2, la=(150, 158), rh=(4.5, 23.0))),
-        k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-32, la=(72, 82)), ease="Out"),
+        k(8, P(GUARD, t=-6, hip=13.4, la=(146, 156), rh=(4.5, 23.0))),
+        k(m.s, hit, ease="Linear"),
+        k(m.e, down, ease="Out"),
         settle(m, P(GUARD, t=-20, hip=12.9, lh=(8.0, 19.5))),
         k(m.L, GUARD),
     ]
