@@ -1749,36 +1749,40 @@ def _(m):
 
 # --- Nunchucks (the free stick swings on its own as the hand moves) ---
 
-@clip("nun_whip", "nun_whip: the hand lashes from high down to the front, up again, and down, twice")
+@clip("nun_whip", "nun_whip: bent low over the lead foot, the hand drawn back by the rear hip flicks the chucks out low and level at the waist, snaps them up and lashes them low again")
 def _(m):
-    high = grip(CHUCKS, (4.0, 28.0), 170, t=-4)
-    low = grip(CHUCKS, (10.0, 18.0), 60, t=-20, hip=12.8, lf=(6.0, 0.0))
+    # Low and to the side all through: the fist stays at the belt, only the stick flicks up and down.
+    body = dict(t=-24, hl=8, hip=12.0, lf=(7.0, 0.0), rf=(-6.5, 0.3), la=(-40, 10))
+    low = grip(CHUCKS, (10.0, 15.0), 70, **body)
     return [
         k(0, CHUCKS, ease="In"),
-        k(m.s, grip(CHUCKS, (9.5, 22.0), 95, t=-14), ease="Linear"),
-        k(m.s + 1, low, ease="Linear"),
-        k(m.s + 2, grip(high, (8.5, 23.5), 120), ease="Linear"),
-        k(m.e, low, ease="Out"),
-        settle(m, grip(CHUCKS, (5.0, 23.0), 130, t=-10)),
+        k(1, grip(CHUCKS, (1.5, 14.5), -10, **body), ease="Linear"),
+        k(m.s, low, ease="Linear"),
+        k(m.s + 1, grip(low, (10.5, 15.5), 105), ease="Linear"),
+        k(m.s + 2, grip(low, (9.0, 16.5), 135), ease="Linear"),
+        k(m.e, grip(low, (10.0, 14.5), 60), ease="Out"),
+        settle(m, grip(CHUCKS, (6.0, 17.0), 100, t=-14, hip=12.6)),
         k(m.L, CHUCKS),
     ]
 
 
-@clip("nun_spin", "nun_spin: squared up and low, the chucks lash out in front high, low and high, then the body spins right round on the lead foot with the chucks carried round it, and back to guard")
+@clip("nun_spin", "nun_spin: the chucks swung in one wide circle in front, up from under the belt, out at arm's length and over the head, the free arm flung back, then the body spins right round on the lead foot with the chucks carried round it, and back to guard")
 def _(m):
     body = dict(t=-12, hl=6, hip=12.4, rf=(-5.0, 0.3), lf=(4.5, 0.0), lh=(4.0, 26.0))
     low = P(CHUCKS, **body)
-    # Three lashes in front, a key every two frames; then one whole turn, the stick running on one way
+    # The circle in front, a key every two frames; then one whole turn, the stick running on one way
     # round the body: up before the chest as the body turns front-on (shown turned from there), out
     # behind it in the back view, hanging as it comes front-on again, and out in front into the guard.
     # While turned, the picture is mirrored (a growing angle turns the same way as a shrinking one).
     turned = P(CHUCKS, **BACK_LEGS, t=-4, la=(-20, 40))
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(low, (5.5, 23.0), 150, t=-6), ease="Linear"),
-        k(m.s, grip(low, (10.0, 20.5), 110), ease="Linear"),
-        k(m.s + 2, grip(low, (10.5, 17.5), 60, t=-16), ease="Linear"),
-        k(m.s + 4, grip(low, (10.0, 20.0), 100), ease="Linear"),
+        k(1, grip(low, (1.5, 14.5), -10, t=-4, la=(-30, 0)), ease="Linear"),
+        # One wide circle in front through the hitting frames: swung up from under the belt, out at
+        # arm's length before the chest, over the top above the head.
+        k(m.s, grip(low, (10.0, 14.5), 45, t=-26, hip=11.8, la=(-45, -5)), ease="Linear"),
+        k(m.s + 2, grip(low, (10.5, 20.5), 150, t=-18, la=(-50, -10)), ease="Linear"),
+        k(m.s + 4, grip(low, (7.0, 27.0), 100, t=0, hip=13.2), ease="Linear"),
         k(m.e + 1, front_on((1.5, 20.0), 180, lead=(-5.0, 16.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
         k(m.e + 5, front_on((1.5, 18.5), 0, lead=(-2.5, 15.5))),
@@ -1801,13 +1805,13 @@ def _(m):
     ]
 
 
-@clip("nun_smash", "nun_smash: the hand goes high and smashes straight down in front")
+@clip("nun_smash", "nun_smash: up on the toes, the hand raised high over the head, then the chucks are driven straight down through the foe as the body folds over the lead knee")
 def _(m):
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (4.0, 28.0), 170, t=0), ease="Linear"),
-        k(m.s, grip(CHUCKS, (9.0, 21.0), 80, t=-18, hip=12.8), ease="Linear"),
-        k(m.e, grip(CHUCKS, (8.0, 13.0), 30, t=-32, hip=11.4, lf=(6.5, 0.0)), ease="Out"),
+        k(1, grip(CHUCKS, (6.0, 28.0), 175, t=4, hl=0, hip=13.6, lh=(5.5, 24.0)), ease="Linear"),
+        k(m.s, grip(CHUCKS, (8.0, 26.5), 95, t=-8, hip=13.4, lh=(6.0, 22.0)), ease="Linear"),
+        k(m.e, grip(CHUCKS, (9.0, 13.5), 25, t=-36, hl=0, hip=11.2, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
         settle(m, grip(CHUCKS, (6.0, 16.0), 80, t=-26, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),
     ]
