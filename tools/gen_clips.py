@@ -1339,16 +1339,19 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: sinks into a long low stance with both hands cupped at the rear hip, then lunges and pushes them straight out together")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead elbow whipped back")
 def _(m):
-    low = dict(hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3))
-    push = P(GUARD, t=-22, ra=(84, 86), la=(86, 88), **low)
+    # One hand throws: the rear arm out straight at the chest, palm open, the lead fist pulled in to
+    # the ribs, the body turned in behind the throw; the other ki moves push with both hands.
+    cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
+    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-30, 100),
+              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=10, hl=-4, rh=(-5.0, 12.5), lh=(-4.0, 13.5), **low), ease="In"),
-        k(m.s, push, ease="Out"),
-        k(m.e, P(push, t=-21, ra=(82, 85))),
-        settle(m, P(GUARD, t=-14, hip=12.4, rh=(7.0, 20.0), lh=(8.0, 21.0))),
+        k(5, cock, ease="Linear"),
+        k(m.s, throw, ease="Out"),
+        k(m.e, P(throw, t=-23, ra=(83, 85))),
+        settle(m, P(GUARD, t=-14, hip=12.9, rh=(7.0, 20.0))),
         k(m.L, GUARD),
     ]
 
