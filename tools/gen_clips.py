@@ -2104,31 +2104,33 @@ def _(m):
     ]
 
 
-@clip("spear_stab", "spear_stab: the spear is lifted over the shoulder on the toes, then stabbed down into the chest in a deep lunge, the free hand forward")
+@clip("spear_stab", "spear_stab: the spear is lifted high over the head on the toes, point down, then stabbed down into the chest from above, the body bending over a short step, the free hand forward")
 def _(m):
-    lunge = dict(hip=11.2, lf=(8.5, 0.0), rf=(-10.0, 0.3))
-    stab = grip(SPEAR, (7.0, 24.0), 75, t=-26, la=(70, 110), **lunge)
+    # Downward from above: the rear fist stays up by the brow and the point comes down at the chest, on
+    # a short step; the long level drives are the thrust and the lunge.
+    stab = grip(SPEAR, (4.5, 28.5), 60, t=-10, hl=-4, hip=13.4, lf=(6.0, 0.0), rf=(-6.5, 1.6), la=(60, 95))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip(SPEAR, (-1.5, 28.5), 100, t=6, hl=2, hip=13.8, rf=(-5.0, 1.0), lh=(6.0, 24.0)), ease="Linear"),
+        k(3, grip(SPEAR, (0.0, 30.0), 100, t=6, hl=2, hip=13.8, rf=(-5.0, 1.0), lh=(6.0, 24.0)), ease="Linear"),
         k(m.s, stab, ease="Out"),
-        k(m.e, P(stab, t=-28, w=70)),
-        settle(m, grip(SPEAR, (3.0, 21.0), 90, t=-14, hip=12.2, lh=(6.0, 19.0))),
+        k(m.e, P(stab, t=-16, rh=(6.0, 26.5), w=58)),
+        settle(m, grip(SPEAR, (3.0, 21.0), 90, t=-14, hip=12.6, lh=(6.0, 19.0))),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then a long lunge, the front foot thrown far forward and the body dropped low behind it, the spear driven out level at the chest on both arms at full stretch, held")
+@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then standing tall on a short step, the rear heel up, both arms drive the spear out level at the chest at full stretch, held")
 def _(m):
-    lunge = dict(hip=10.8, lf=(10.5, 0.0), rf=(-9.5, 0.3))
-    thrust = grip2(SPEAR, (10.0, 18.5), 91, 4.0, t=-22, hl=8, sq={"arm_u_f": 1.1, "arm_l_f": 1.1}, **lunge)
+    # Upright on a short step, the whole drive in the arms and the hips: the deep low step is the lunge's.
+    thrust = grip2(SPEAR, (9.5, 19.5), 90, 4.0, t=-12, hl=6, hip=13.3, lf=(6.0, 0.0), rf=(-6.5, 1.8),
+                   sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(6.0, 0.0)), ease="Linear"),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-20)),
-        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-12, hip=12.2, lf=(7.0, 0.0))),
+        k(m.e + 2, P(thrust, t=-11)),
+        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-10, hip=12.9)),
         k(m.L, SPEAR),
     ]
 
