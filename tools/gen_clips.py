@@ -2200,16 +2200,20 @@ def _(m):
     ]
 
 
-@clip("zwei_backhand", "zwei_backhand: the great sword drops low behind, then rises up through the foe")
+@clip("zwei_backhand", "zwei_backhand: the great sword drops low behind, then, the hands kept low by the hip, the blade rises from level up through the foe as the body comes up out of its crouch")
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip2(SPEAR, (3.0, 24.0), 42, 2.5, t=-8, hip=12.4)),
         k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
         k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
+        # Up from under: the hands stay low by the lead hip through the hitting frames, the blade
+        # rising from level to well above it, the body coming up out of its crouch behind it;
+        # the slash comes the other way, down from hands held high.
         k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
-        k(m.s, grip2(SPEAR, (8.0, 19.0), 82, 2.5, t=-8, hip=12.6), ease="Linear"),
-        k(m.e, grip2(SPEAR, (7.0, 26.0), 150, 2.5, t=2, hip=13.2), ease="Out"),
+        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-16, hip=12.0, lf=(7.0, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-8, hip=12.6, lf=(7.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=2, hip=13.2), ease="Out"),
         k(m.e + 3, grip2(SPEAR, (5.0, 28.0), 180, 2.5, t=6, hip=13.3)),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),
