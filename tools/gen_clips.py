@@ -906,15 +906,19 @@ def _(m):
     ]
 
 
-@clip("overhand", "overhand: leaning back, the lead arm loops up and back, then comes over the top and down with the body dropping")
+@clip("overhand", "overhand: leaning back, the lead arm loops up and back behind the head, then comes over the top, the elbow high, and the fist is driven down onto the jaw from above as the shoulder rolls over and the body drops")
 def _(m):
-    hit = P(GUARD, t=-28, hip=12.6, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(84, 92), rh=(6.0, 22.0))
+    # Through the hitting frames the straight arm keeps falling, from above the jaw to below it, the
+    # shoulder rolling over and the body dropping with it: a blow from above, not the level line of the
+    # cross.
+    hit = P(GUARD, t=-18, hl=0, hip=13.2, rf=(-7.0, 2.9), lf=(5.5, 0.0), la=(110, 113), rh=(6.5, 20.0))
+    down = P(hit, t=-30, hl=-2, hip=12.6, la=(78, 81), rh=(7.0, 18.0))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(GUARD, t=6, hl=-2, hip=13.6, la=(175, 250), rh=(4.5, 24.0)), ease="In"),
-        k(8, P(GUARD, t=-10, hip=13.2, la=(150, 158), rh=(4.5, 23.0))),
-        k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-32, la=(72, 82)), ease="Out"),
+        k(8, P(GUARD, t=-6, hip=13.4, la=(146, 156), rh=(4.5, 23.0))),
+        k(m.s, hit, ease="Linear"),
+        k(m.e, down, ease="Out"),
         settle(m, P(GUARD, t=-20, hip=12.9, lh=(8.0, 19.5))),
         k(m.L, GUARD),
     ]
@@ -1335,16 +1339,19 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: sinks into a long low stance with both hands cupped at the rear hip, then lunges and pushes them straight out together")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead elbow whipped back")
 def _(m):
-    low = dict(hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3))
-    push = P(GUARD, t=-22, ra=(84, 86), la=(86, 88), **low)
+    # One hand throws: the rear arm out straight at the chest, palm open, the lead fist pulled in to
+    # the ribs, the body turned in behind the throw; the other ki moves push with both hands.
+    cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
+    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-30, 100),
+              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=10, hl=-4, rh=(-5.0, 12.5), lh=(-4.0, 13.5), **low), ease="In"),
-        k(m.s, push, ease="Out"),
-        k(m.e, P(push, t=-21, ra=(82, 85))),
-        settle(m, P(GUARD, t=-14, hip=12.4, rh=(7.0, 20.0), lh=(8.0, 21.0))),
+        k(5, cock, ease="Linear"),
+        k(m.s, throw, ease="Out"),
+        k(m.e, P(throw, t=-23, ra=(83, 85))),
+        settle(m, P(GUARD, t=-14, hip=12.9, rh=(7.0, 20.0))),
         k(m.L, GUARD),
     ]
 
@@ -1745,36 +1752,40 @@ def _(m):
 
 # --- Nunchucks (the free stick swings on its own as the hand moves) ---
 
-@clip("nun_whip", "nun_whip: the hand lashes from high down to the front, up again, and down, twice")
+@clip("nun_whip", "nun_whip: bent low over the lead foot, the hand drawn back by the rear hip flicks the chucks out low and level at the waist, snaps them up and lashes them low again")
 def _(m):
-    high = grip(CHUCKS, (4.0, 28.0), 170, t=-4)
-    low = grip(CHUCKS, (10.0, 18.0), 60, t=-20, hip=12.8, lf=(6.0, 0.0))
+    # Low and to the side all through: the fist stays at the belt, only the stick flicks up and down.
+    body = dict(t=-24, hl=8, hip=12.0, lf=(7.0, 0.0), rf=(-6.5, 0.3), la=(-40, 10))
+    low = grip(CHUCKS, (10.0, 15.0), 70, **body)
     return [
         k(0, CHUCKS, ease="In"),
-        k(m.s, grip(CHUCKS, (9.5, 22.0), 95, t=-14), ease="Linear"),
-        k(m.s + 1, low, ease="Linear"),
-        k(m.s + 2, grip(high, (8.5, 23.5), 120), ease="Linear"),
-        k(m.e, low, ease="Out"),
-        settle(m, grip(CHUCKS, (5.0, 23.0), 130, t=-10)),
+        k(1, grip(CHUCKS, (1.5, 14.5), -10, **body), ease="Linear"),
+        k(m.s, low, ease="Linear"),
+        k(m.s + 1, grip(low, (10.5, 15.5), 105), ease="Linear"),
+        k(m.s + 2, grip(low, (9.0, 16.5), 135), ease="Linear"),
+        k(m.e, grip(low, (10.0, 14.5), 60), ease="Out"),
+        settle(m, grip(CHUCKS, (6.0, 17.0), 100, t=-14, hip=12.6)),
         k(m.L, CHUCKS),
     ]
 
 
-@clip("nun_spin", "nun_spin: squared up and low, the chucks lash out in front high, low and high, then the body spins right round on the lead foot with the chucks carried round it, and back to guard")
+@clip("nun_spin", "nun_spin: the chucks swung in one wide circle in front, up from under the belt, out at arm's length and over the head, the free arm flung back, then the body spins right round on the lead foot with the chucks carried round it, and back to guard")
 def _(m):
     body = dict(t=-12, hl=6, hip=12.4, rf=(-5.0, 0.3), lf=(4.5, 0.0), lh=(4.0, 26.0))
     low = P(CHUCKS, **body)
-    # Three lashes in front, a key every two frames; then one whole turn, the stick running on one way
+    # The circle in front, a key every two frames; then one whole turn, the stick running on one way
     # round the body: up before the chest as the body turns front-on (shown turned from there), out
     # behind it in the back view, hanging as it comes front-on again, and out in front into the guard.
     # While turned, the picture is mirrored (a growing angle turns the same way as a shrinking one).
     turned = P(CHUCKS, **BACK_LEGS, t=-4, la=(-20, 40))
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(low, (5.5, 23.0), 150, t=-6), ease="Linear"),
-        k(m.s, grip(low, (10.0, 20.5), 110), ease="Linear"),
-        k(m.s + 2, grip(low, (10.5, 17.5), 60, t=-16), ease="Linear"),
-        k(m.s + 4, grip(low, (10.0, 20.0), 100), ease="Linear"),
+        k(1, grip(low, (1.5, 14.5), -10, t=-4, la=(-30, 0)), ease="Linear"),
+        # One wide circle in front through the hitting frames: swung up from under the belt, out at
+        # arm's length before the chest, over the top above the head.
+        k(m.s, grip(low, (10.0, 14.5), 45, t=-26, hip=11.8, la=(-45, -5)), ease="Linear"),
+        k(m.s + 2, grip(low, (10.5, 20.5), 150, t=-18, la=(-50, -10)), ease="Linear"),
+        k(m.s + 4, grip(low, (7.0, 27.0), 100, t=0, hip=13.2), ease="Linear"),
         k(m.e + 1, front_on((1.5, 20.0), 180, lead=(-5.0, 16.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
         k(m.e + 5, front_on((1.5, 18.5), 0, lead=(-2.5, 15.5))),
@@ -1797,13 +1808,13 @@ def _(m):
     ]
 
 
-@clip("nun_smash", "nun_smash: the hand goes high and smashes straight down in front")
+@clip("nun_smash", "nun_smash: up on the toes, the hand raised high over the head, then the chucks are driven straight down through the foe as the body folds over the lead knee")
 def _(m):
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (4.0, 28.0), 170, t=0), ease="Linear"),
-        k(m.s, grip(CHUCKS, (9.0, 21.0), 80, t=-18, hip=12.8), ease="Linear"),
-        k(m.e, grip(CHUCKS, (8.0, 13.0), 30, t=-32, hip=11.4, lf=(6.5, 0.0)), ease="Out"),
+        k(1, grip(CHUCKS, (6.0, 28.0), 175, t=4, hl=0, hip=13.6, lh=(5.5, 24.0)), ease="Linear"),
+        k(m.s, grip(CHUCKS, (8.0, 26.5), 95, t=-8, hip=13.4, lh=(6.0, 22.0)), ease="Linear"),
+        k(m.e, grip(CHUCKS, (9.0, 13.5), 25, t=-36, hl=0, hip=11.2, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
         settle(m, grip(CHUCKS, (6.0, 16.0), 80, t=-26, hip=11.8, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),
     ]
@@ -2093,31 +2104,33 @@ def _(m):
     ]
 
 
-@clip("spear_stab", "spear_stab: the spear is lifted over the shoulder on the toes, then stabbed down into the chest in a deep lunge, the free hand forward")
+@clip("spear_stab", "spear_stab: the spear is lifted high over the head on the toes, point down, then stabbed down into the chest from above, the body bending over a short step, the free hand forward")
 def _(m):
-    lunge = dict(hip=11.2, lf=(8.5, 0.0), rf=(-10.0, 0.3))
-    stab = grip(SPEAR, (7.0, 24.0), 75, t=-26, la=(70, 110), **lunge)
+    # Downward from above: the rear fist stays up by the brow and the point comes down at the chest, on
+    # a short step; the long level drives are the thrust and the lunge.
+    stab = grip(SPEAR, (4.5, 28.5), 60, t=-10, hl=-4, hip=13.4, lf=(6.0, 0.0), rf=(-6.5, 1.6), la=(60, 95))
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip(SPEAR, (-1.5, 28.5), 100, t=6, hl=2, hip=13.8, rf=(-5.0, 1.0), lh=(6.0, 24.0)), ease="Linear"),
+        k(3, grip(SPEAR, (0.0, 30.0), 100, t=6, hl=2, hip=13.8, rf=(-5.0, 1.0), lh=(6.0, 24.0)), ease="Linear"),
         k(m.s, stab, ease="Out"),
-        k(m.e, P(stab, t=-28, w=70)),
-        settle(m, grip(SPEAR, (3.0, 21.0), 90, t=-14, hip=12.2, lh=(6.0, 19.0))),
+        k(m.e, P(stab, t=-16, rh=(6.0, 26.5), w=58)),
+        settle(m, grip(SPEAR, (3.0, 21.0), 90, t=-14, hip=12.6, lh=(6.0, 19.0))),
         k(m.L, SPEAR),
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then a long lunge, the front foot thrown far forward and the body dropped low behind it, the spear driven out level at the chest on both arms at full stretch, held")
+@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then standing tall on a short step, the rear heel up, both arms drive the spear out level at the chest at full stretch, held")
 def _(m):
-    lunge = dict(hip=10.8, lf=(10.5, 0.0), rf=(-9.5, 0.3))
-    thrust = grip2(SPEAR, (10.0, 18.5), 91, 4.0, t=-22, hl=8, sq={"arm_u_f": 1.1, "arm_l_f": 1.1}, **lunge)
+    # Upright on a short step, the whole drive in the arms and the hips: the deep low step is the lunge's.
+    thrust = grip2(SPEAR, (9.5, 19.5), 90, 4.0, t=-12, hl=6, hip=13.3, lf=(6.0, 0.0), rf=(-6.5, 1.8),
+                   sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(6.0, 0.0)), ease="Linear"),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(5.0, 0.0)), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-20)),
-        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-12, hip=12.2, lf=(7.0, 0.0))),
+        k(m.e + 2, P(thrust, t=-11)),
+        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-10, hip=12.9)),
         k(m.L, SPEAR),
     ]
 
@@ -2187,16 +2200,20 @@ def _(m):
     ]
 
 
-@clip("zwei_backhand", "zwei_backhand: the great sword drops low behind, then rises up through the foe")
+@clip("zwei_backhand", "zwei_backhand: the great sword drops low behind, then, the hands kept low by the hip, the blade rises from level up through the foe as the body comes up out of its crouch")
 def _(m):
     return [
         k(0, SPEAR, ease="In"),
         k(5, grip2(SPEAR, (3.0, 24.0), 42, 2.5, t=-8, hip=12.4)),
         k(8, grip2(SPEAR, (-6.0, 22.0), -60, 2.5, t=-14, hip=11.8)),
         k(9.5, grip2(SPEAR, (-6.5, 22.5), -65, 2.5, t=-16, hip=11.6), ease="Linear"),
+        # Up from under: the hands stay low by the lead hip through the hitting frames, the blade
+        # rising from level to well above it, the body coming up out of its crouch behind it;
+        # the slash comes the other way, down from hands held high.
         k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
-        k(m.s, grip2(SPEAR, (8.0, 19.0), 82, 2.5, t=-8, hip=12.6), ease="Linear"),
-        k(m.e, grip2(SPEAR, (7.0, 26.0), 150, 2.5, t=2, hip=13.2), ease="Out"),
+        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-16, hip=12.0, lf=(7.0, 0.0)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-8, hip=12.6, lf=(7.0, 0.0)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=2, hip=13.2), ease="Out"),
         k(m.e + 3, grip2(SPEAR, (5.0, 28.0), 180, 2.5, t=6, hip=13.3)),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),

@@ -146,13 +146,13 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 1;
+    golden.stage = 2;
     golden.best_stage = 2;
-    golden.fingerprint = 0x69706c710ce8c9b9ull;
-    golden.player_hits = 274;
-    golden.enemy_hits = 226;
-    golden.cleared = 20;
-    golden.defeated = 9;
+    golden.fingerprint = 0x227dcb0711d6b4d6ull;
+    golden.player_hits = 300;
+    golden.enemy_hits = 254;
+    golden.cleared = 25;
+    golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
 
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x12f9e4bbd358394cull);
+    EXPECT_EQ(a.fingerprint, 0xde2ef20999518a5bull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
