@@ -937,13 +937,13 @@ GLYPHS = {
     # join (并) in its two dots, two bars and two legs beside the tile (瓦): its bar, the stem turning
     # out at the foot, the hook and its dot
     "瓶": ["#.#####",
-           "###..#.",
-           "#.#.#..",
-           "###.###",
+           "###.#..",
+           "#.#.###",
+           "###.#.#",
            "#.#.#.#",
            "#.#.##.",
            "#.#.#.#",
-           "#..###."],
+           "#.#.###"],
     "默": ["###..##",
            "#.#..#.",
            "###.###",
