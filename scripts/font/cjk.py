@@ -936,11 +936,11 @@ GLYPHS = {
            ".#..#.#"],
     # join (并) in its two dots, two bars and two legs beside the tile (瓦): its bar, the stem turning
     # out at the foot, the hook and its dot
-    "瓶": ["#.#####",
-           "###.#..",
-           "#.#.###",
-           "###.#.#",
+    "瓶": ["#.#.###",
+           "....#..",
+           "###.###",
            "#.#.#.#",
+           "###.#.#",
            "#.#.##.",
            "#.#.#.#",
            "#.#.###"],
@@ -1031,7 +1031,7 @@ GLYPHS = {
            ".#.#..#",
            ".#.###.",
            ".#.....",
-           "#.#####"],
+           ".######"],
     "退": ["#..###.",
            ".#.#.#.",
            "...###.",
@@ -1202,6 +1202,33 @@ GLYPHS = {
            "##...#.",
            ".#.#.#.",
            ".#..##."],
+    # --- kanji that the 8x8 font draws with a stepped stroke or its lower part as a blot, shared by both catalogs
+    # hand: the slant drawn as the shortest of three bars, the stem hooking left at its foot
+    "手": ["..####.",
+           "...#...",
+           ".#####.",
+           "...#...",
+           "#######",
+           "...#...",
+           "..##..."],
+    # fragrance: grain (禾) as its slant, bar and spread sweeps over the sun (日) with its middle bar
+    "香": ["...###.",
+           "#######",
+           "#..#..#",
+           ".#####.",
+           ".#...#.",
+           ".#####.",
+           ".#...#.",
+           ".#####."],
+    # face: the bar and its stroke over the frame, the eye's two stems and middle bar inside it
+    "面": ["#######",
+           "...#...",
+           "#######",
+           "#.#.#.#",
+           "#.###.#",
+           "#.#.#.#",
+           "#.#.#.#",
+           "#######"],
 }
 
 

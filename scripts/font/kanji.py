@@ -71,7 +71,7 @@ GLYPHS = {
            "#.#...#",
            "###..#.",
            "#.#.###",
-           "###..#.",
+           "#.#..#.",
            "#.#.###",
            "#.#..#."],
     # grain (禾) on the left, duty (責) on the right: its bars over a shell
