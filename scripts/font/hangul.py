@@ -169,7 +169,7 @@ CONSONANTS_3X3 = {
     "ㄱ": ["###", "..#", "..#"],
     "ㄴ": ["#..", "#..", "###"],
     "ㄷ": ["###", "#..", "###"],
-    "ㄹ": ["###", ".##", "###"],
+    "ㄹ": ["##.", ".#.", ".##"],  # a step, as light as ㄱ beside it: three bars read as a blot (닭, 읽)
     "ㅁ": ["###", "#.#", "###"],
     "ㅂ": ["#.#", "###", "###"],
     "ㅅ": [".#.", ".#.", "#.#"],
@@ -309,6 +309,10 @@ def final(g, f):
         a, b = CLUSTERS[f]
         put(g, 0, 5, CONSONANTS_3X3[a])
         put(g, 4, 5, CONSONANTS_3X3[b])
+    elif f == "ㄶ":
+        # ㄴ two columns wide, so that ㅎ has four (않): in three it is a cross
+        put(g, 0, 5, ["#.", "#.", "##"])
+        put(g, 3, 5, [".##.", "####", ".##."])  # its hat as wide as its ring: a hat of one over them is a cross
     else:
         put(g, 1, 5, CONSONANTS_5X3[f])
 
