@@ -26,7 +26,7 @@ final stands a row above ㅗ's bar (on ㅜ's).
 
 Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before the vertical
 vowels, NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side,
-CONSONANTS_3X3); vowels are made of bars and stubs. A consonant and its aspirated or tense partners
+CONSONANTS_3X3, but for ㄶ: ㄴ two columns wide beside a four-wide ㅎ); vowels are made of bars and stubs. A consonant and its aspirated or tense partners
 (ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ, ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke
 that tells them apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column
 narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the
