@@ -174,7 +174,7 @@ TEST(DialogNewCharacter, EnterCommitsTheTypedIdAndCreatesInTheSameFrameEscFirstE
     ASSERT_TRUE(ed.chars.def);
     EXPECT_EQ(ed.chars.def->id, "ogre");
     EXPECT_EQ(ed.chars.view, 1);
-    EXPECT_EQ(ed.status, "Created ogre, not saved yet");
+    EXPECT_EQ(ed.status, "Created, not saved yet: ogre");
 }
 
 TEST(DialogNewCharacter, AFailedCreationOpensTheDialogAgainWithItsErrorFromTheNextFrame) {
@@ -402,7 +402,7 @@ std::vector<Picture> pictures() {
         {"new-set-dev", false, [](Editor& e, const fs::path&) { e.run_pending(Action::NewSet); }},
         {"new-set-workshop", true,
          [](Editor& e, const fs::path&) {
-             e.show(editor::NewSetDialog{"forest", 3, false, "The ID forest is already taken"});
+             e.show(editor::NewSetDialog{"forest", 3, false, "That ID is already taken: forest"});
          }},
         {"save-dev", false,
          [](Editor& e, const fs::path& root) {

@@ -86,7 +86,7 @@ TEST(EditorSave, AFreshWorkshopSavesEachTabExactlyAsPlannedWithoutBackups) {
     EXPECT_EQ(std::get<editor::NewCharDialog>(*ed.modal).id, "enemy1");
     press_key(ed, editor::key::ENTER);
     ASSERT_FALSE(ed.modal);
-    EXPECT_EQ(ed.status, "Created enemy1, not saved yet");  // not the text that says something was saved
+    EXPECT_EQ(ed.status, "Created, not saved yet: enemy1");  // not the text that says something was saved
     EXPECT_TRUE(files_below(root).empty());
     ed.save(Screen::Chars);
     Plan chars_plan = open_plan(ed);
@@ -111,7 +111,7 @@ TEST(EditorSave, AFreshWorkshopSavesEachTabExactlyAsPlannedWithoutBackups) {
     ASSERT_TRUE(ed.modal);
     click(ed, 210, 130 + 122 + 3);  // the confirm button
     ASSERT_FALSE(ed.modal);
-    EXPECT_EQ(ed.status, "Created forest, not saved yet");
+    EXPECT_EQ(ed.status, "Created, not saved yet: forest");
     ed.save(Screen::Terrain);
     Plan terrain_plan = open_plan(ed);
     std::vector<std::string> paths;
