@@ -12,6 +12,33 @@ never in both.
 import cjk
 
 GLYPHS = {
+    # --- told apart from common characters: each of these stands at least three pixels from every
+    #     common character that no catalog uses (技 from 枝, 筆 from 竿)
+    # 技: the hand (扌) with its tick and hook beside 支 (枝 has the tree)
+    "技": [".#..#..",
+           "###.###",
+           ".#..#..",
+           ".#.####",
+           "###.#.#",
+           ".#..#..",
+           "##.#.#."],
+    # 筆: bamboo over the brush (聿: its hand with the stem through it, the bars, the stem at the foot)
+    "筆": [".#..#..",
+           "#.##.#.",
+           ".#####.",
+           ".....#.",
+           "#######",
+           ".#####.",
+           "#######",
+           "...#..."],
+    # 棄: the lid and the child upside down over the frame and the tree (案 has the roof and 女)
+    "棄": ["...#...",
+           "#######",
+           "..#....",
+           ".#####.",
+           "#######",
+           "..###..",
+           "##.#.##"],
     # speech (言): the dot, the long bar, one short bar and the mouth, each apart
     "言": ["...#...",
            "#######",

@@ -15,7 +15,7 @@ Index of this file:
   [SECTION] Our own glyphs (latin.txt): whole cells, marks, compositions
   [SECTION] The 8x8 bitmap font (embedded bitmaps of its TrueType file)
   [SECTION] The 16x16 font, reduced to 8x8
-  [SECTION] Assembly, checks and writing
+  [SECTION] Assembly, checks and writing (pairs that read alike: `alike_faults`, `common_pairs`)
 
 Where a glyph comes from, first source first:
   1. latin.txt beside this script: the printable ASCII that the built-in font lacks, punctuation drawn
@@ -46,8 +46,10 @@ its plain or its other marked partner (カ, は; ぱ, ば): their marks, the ink
 right of the cell, must differ in KANA_MARK_PIXELS pixels or more; no two letters of one script that the
 catalogs use (Latin with Cyrillic, kana with the Japanese kanji, Hangul, the Chinese ideographs) differ in
 fewer than ALIKE_PIXELS pixels unless alike_pairs.txt beside this script lists them with the reason (see
-`alike_faults`). Narrow characters of the built-in font are left out of the file (they are never looked
-up).
+`alike_faults`); and no ideograph of a catalog differs in fewer than ALIKE_PIXELS pixels from a common
+character of its language that the catalogs do not use (the first level of GB2312 for Chinese, of JIS X 0208
+for Japanese), unless alike_pairs.txt lists that pair too (see `common_pairs`). Narrow characters of the
+built-in font are left out of the file (they are never looked up).
 
 Cell layout, shared with the game's drawing: 8 rows, row 0 at the top; the built-in capitals use rows
 1 to 7 and columns 0 to 4 of a 6-pixel advance; 8x8 glyphs advance 8 pixels and keep column 7 (and
@@ -633,11 +635,53 @@ def alike_pairs(table):
     return out
 
 
+# A reader who meets a catalog's ideograph also knows the common characters that no catalog uses, and
+# takes 上 for 土 as readily as for another word's glyph. Each catalog ideograph is compared with the
+# characters of the first level of its language's national set (GB2312 for Chinese, JIS X 0208 for
+# Japanese; the lists come from Python's own codecs) that the catalogs do not use, by the same measure and
+# with the same list as `alike_faults`.
+
+COMMON_LEVELS = {"Chinese": ("gb2312", 0xB0, 0xD7), "kana and kanji": ("euc_jp", 0xB0, 0xCF)}
+
+
+def common_chars(codec, first, last):
+    """The ideographs of the rows first..last of a two-byte national set, read through its codec."""
+    out = set()
+    for row in range(first, last + 1):
+        for col in range(0xA1, 0xFF):
+            try:
+                ch = bytes((row, col)).decode(codec)
+            except UnicodeDecodeError:
+                continue  # a gap in the row: no character there
+            if 0x4E00 <= ord(ch) <= 0x9FFF:
+                out.add(ord(ch))
+    return out
+
+
+def common_pairs(table):
+    """Every catalog ideograph closer than ALIKE_PIXELS to a common character of its language that the
+    catalogs do not use: (set name, catalog character, common character, pixels apart)."""
+    builtin = builtin_capitals()
+    sets = alike_sets()
+    out = []
+    for name, (codec, first, last) in COMMON_LEVELS.items():
+        ours = sorted(c for c in sets[name] if 0x4E00 <= c <= 0x9FFF and c in table)
+        others = sorted(c for c in common_chars(codec, first, last) if c in table and c not in sets[name])
+        cells = {c: cell(c, table, builtin) for c in ours + others}
+        for a in ours:
+            for b in others:
+                d = apart(cells[a], cells[b])
+                if d < ALIKE_PIXELS:
+                    out.append((name + " beside a common character", a, b, d))
+    return out
+
+
 def alike_faults(table):
-    """Pairs that read alike and are not listed, and listed pairs that no longer do."""
+    """Pairs that read alike and are not listed (two catalog glyphs of one set, or a catalog ideograph and a
+    common character of its language, see `common_pairs`), and listed pairs that no longer do."""
     listed, faults = read_alike(ALIKE_PAIRS)
     found = set()
-    for name, a, b, d in alike_pairs(table):
+    for name, a, b, d in alike_pairs(table) + common_pairs(table):
         found.add(frozenset((a, b)))
         if frozenset((a, b)) not in listed:
             faults.append("%s: %s and %s differ in %d pixels (at least %d, or list them in alike_pairs.txt)" %

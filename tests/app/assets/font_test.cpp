@@ -533,8 +533,18 @@ TEST(ShippedGlyphFile, LettersOfOneScriptInTheCatalogsStandApartUnlessListedWith
                                      std::to_string(d) + " pixels");
             }
     }
+    // The list also names catalog ideographs that read like a common character of their language that no
+    // catalog uses (大 and 犬); the glyph script measures those against the national set that its Python
+    // codecs read, which this test has no table of, and the script's run over the committed file
+    // (app_assets_glyph_file_made_by_its_script) holds them. Only pairs of one set's catalog letters are
+    // held here.
+    const auto of_one_set = [&](const std::pair<char32_t, char32_t>& pair) {
+        for (const auto& [name, chars] : sets)
+            if (chars.contains(pair.first) && chars.contains(pair.second)) return true;
+        return false;
+    };
     for (const auto& pair : listed)
-        if (!found.contains(pair))
+        if (of_one_set(pair) && !found.contains(pair))
             faults.push_back("listed, but no longer alike: " + shown(pair.first) + " " + shown(pair.second));
     for (const auto& f : faults) ADD_FAILURE() << f;
 }
