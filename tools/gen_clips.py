@@ -1105,14 +1105,17 @@ def _(m):
     ]
 
 
-@clip("knee", "knee: both hands pull the foe down as the lead knee drives up into it")
+@clip("knee", "knee: both hands clinch high behind the foe's neck and pull it down as the lead knee drives up into the chest")
 def _(m):
-    knee = P(GUARD, t=8, hip=13.6, rf=(-5.5, 0.0), ll=(100, -40), rh=(7.0, 19.0), lh=(8.0, 19.5))
+    # The clinch: both forearms up at the foe's head, the hands hooked over; they pull down through the
+    # hitting frames while the body rises onto the rear toes and the knee comes up to the chest.
+    reach = P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(11.0, 27.0), lh=(12.0, 27.5))
+    knee = P(GUARD, t=4, hl=0, hip=14.0, rf=(-4.5, 0.6), ll=(128, 0), rh=(10.0, 24.0), lh=(11.0, 24.5))
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(9.0, 25.0), lh=(10.0, 26.0)), ease="In"),
+        k(3, reach, ease="In"),
         k(m.s, knee, ease="Out"),
-        k(m.e, P(knee, t=6, ll=(102, -30))),
+        k(m.e, P(knee, t=2, ll=(124, -5), rh=(9.5, 22.0), lh=(10.5, 22.5))),
         settle(m, P(GUARD, t=-6, lf=(5.0, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1398,16 +1401,22 @@ def _(m):
     ]
 
 
-@clip("vanish", "vanish: drops into a deep crouch and is gone, reappears with both fists raised and hammers them down")
+@clip("vanish", "vanish: drops into a deep crouch and is gone, reappears low beside the foe and springs up out of the crouch, the straight lead arm swinging up from the knee to the chin, the rear arm flung back")
 def _(m):
-    strike = P(GUARD, t=-36, hl=-6, hip=12.0, rf=(-7.0, 1.5), lf=(6.0, 0.0), la=(112, 116), ra=(95, 110))
+    # The strike rises from the floor: coiled low with the lead fist at the knee, then the body uncoils
+    # onto the straight rear leg and the straight lead arm swings up from the knee, well out before the
+    # face, to the chin; the rear arm is thrown down behind for balance (unlike the uppercut's bent arm
+    # close in).
+    coil = P(GUARD, t=-30, hl=8, hip=9.6, rf=(-7.0, 0.5), lf=(5.5, 0.0), la=(40, 60), ra=(20, 150))
+    strike = P(GUARD, t=-18, hl=18, hip=13.0, rf=(-8.5, 1.8), lf=(5.5, 0.0), la=(98, 98),
+               ra=(-50, -35))
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=-26, hl=-4, hip=9.8, rf=(-6.0, 0.5), rh=(3.0, 12.0), lh=(5.0, 12.5)), ease="Hold"),
-        k(6, P(GUARD, t=10, hl=8, hip=13.8, la=(175, 220), ra=(165, 200)), ease="In"),
+        k(7, coil, ease="In"),
         k(m.s, strike, ease="Out"),
-        k(m.e, P(strike, t=-34, la=(100, 104), ra=(85, 100))),
-        settle(m, P(GUARD, t=-20, hip=12.6)),
+        k(m.e, P(strike, t=-14, hip=13.4, la=(114, 114), ra=(-60, -45))),
+        settle(m, P(GUARD, t=-6, hip=13.4)),
         k(m.L, GUARD),
     ]
 
@@ -1429,14 +1438,16 @@ def _(m):
 
 @clip("ki_bomb", "ki_bomb: both hands raise a growing ball overhead, lean back, then hurl it forward")
 def _(m):
-    up = P(GUARD, t=6, hl=8, rf=(-6.9, 0.3), rh=(0.5, 34.0), lh=(1.5, 34.5))
-    throw = P(GUARD, t=-14, hip=13.2, rf=(-6.6, 2.0), ra=(125, 125), la=(122, 122))
+    # Overhead the hands stand behind the crown, clear of the face; at the release both arms shoot out
+    # straight and level at the chest, well below the chin, the body thrown forward over a long step.
+    up = P(GUARD, t=6, hl=8, rf=(-6.9, 0.3), rh=(-6.0, 30.5), lh=(-4.0, 31.5))
+    throw = P(GUARD, t=-20, hl=12, hip=12.8, rf=(-8.0, 1.5), lf=(6.0, 0.0), rh=(13.0, 21.0), lh=(13.5, 21.8))
     return [
         k(0, GUARD, ease="In"),
         k(6, up),
-        k(15, P(up, t=12, hl=12, rh=(-1.5, 34.0), lh=(-0.5, 34.5), sq={"torso": 1.05}), ease="In"),
+        k(15, P(up, t=14, hl=12, rh=(-8.0, 28.5), lh=(-6.5, 29.5), sq={"torso": 1.05}), ease="In"),
         k(m.s, throw, ease="Out"),
-        k(m.e, P(throw, t=-18, ra=(110, 110), la=(108, 108))),
+        k(m.e, P(throw, t=-22, rh=(13.5, 19.5), lh=(14.0, 20.3))),
         settle(m, P(GUARD, t=-12)),
         k(m.L, GUARD),
     ]
