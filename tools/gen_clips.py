@@ -797,13 +797,15 @@ def _(m):
     ]
 
 
-@clip("hit_low", "hit_low: the lead leg is knocked from under, the body drops and the arms spread")
+@clip("hit_low", "hit_low: the lead leg is knocked from under and its knee gives way, the body folds at the waist, the head drops and the arms fly loose")
 def _(m):
-    buckle = P(GUARD, t=-14, hl=-4, hip=12.0, rf=(-6.9, 0.0), lf=(0.5, 3.5), la=(100, 120), ra=(-60, -40))
+    # The lead foot is swept up off the floor; the body then drops onto the bent lead knee and folds
+    # deep at the waist with the head hanging, before it comes back up into the guard.
+    buckle = P(GUARD, t=-24, hl=-8, hip=11.6, rf=(-6.9, 0.0), lf=(1.0, 3.0), la=(100, 120), ra=(-60, -40))
     return [
         k(0, buckle, ease="Out"),
-        k(5, P(buckle, t=-18, hip=10.8, lf=(3.5, 0.0), la=(85, 115), ra=(-45, -25))),
-        k(13, P(buckle, t=-12, hip=12.4, lf=(4.2, 0.0), rh=(4.0, 20.0), lh=(6.0, 21.0))),
+        k(5, P(buckle, t=-44, hl=-18, hip=9.4, rf=(-6.5, 0.0), lf=(4.5, 0.0), la=(55, 80), ra=(-25, -5))),
+        k(13, P(buckle, t=-26, hl=-6, hip=11.8, lf=(4.2, 0.0), rh=(7.0, 21.5), lh=(8.5, 22.0))),
         k(22, GUARD),
     ]
 
@@ -1970,14 +1972,14 @@ def _(m):
     ]
 
 
-@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe, the rear leg kicking up behind")
+@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe, both feet planted, the rear heel rising as the hips turn in")
 def _(m):
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-18, hip=11.6, lf=(6.5, 0.0)), ease="Linear"),
         k(5.5, grip2(AXE, (6.0, 20.0), 36, 3.5, t=-14, hip=12.2, lf=(5.5, 0.0)), ease="Linear"),  # under, the head clear of the floor
-        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rl=(-40, -110)), ease="Linear"),
-        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rl=(-50, -120)), ease="Out"),
+        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rf=(-7.0, 1.2)), ease="Linear"),
+        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rf=(-6.0, 2.0)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-4, rf=(-5.0, 1.0))),
         k(m.L, AXE),
     ]
