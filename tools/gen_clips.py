@@ -853,19 +853,20 @@ def _(m):
     ]
 
 
-@clip("getup", "getup: from lying, sits up, draws the feet in, rises over them, steps the rear foot back into the idle stance")
+@clip("getup", "getup: from lying, sits up on the rear hand planted behind, draws the knees in under the body, rises over the feet with the head up, steps the rear foot back into the idle stance")
 def _(m):
+    # The rear hand stays planted on the floor beside the hip until the weight is over the feet; the
+    # lead hand reaches for the knee; the head stays up over the chest; the knees stay in front of the
+    # body and the rear foot only steps back once the body stands.
     return [
         k(0, DEAD),
-        k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
-        # From here the feet stand where they were drawn in: the body rises over them, then the rear foot
-        # steps back and the lead foot a little after it.
-        k(12, dict(t=0, hl=-6, hip=3.2, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(3.5, 0.0), lf=(5.5, 0.0), hf=75)),
-        k(18, dict(t=-32, hl=2, hip=6.8, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(7.0, 7.5), lh=(8.0, 8.0), hf=75)),
-        k(22, P(RELAXED, t=-18, hip=10.5, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(5.0, 12.0), lh=(6.5, 12.5))),
-        k(25, P(RELAXED, t=-10, hip=12.6, rf=(0.0, 2.2), lf=(5.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
-        k(28, P(RELAXED, t=-6, hip=13.6, rf=(-3.96, 0.35), lf=(5.5, 0.0))),
-        k(30, P(RELAXED, t=-4, hip=13.8, lf=(4.3, 1.2))),
+        k(6, dict(t=38, hl=-30, hip=2.2, ra=(-10, 60), lh=(6.0, 7.5), rf=(6.0, 0.3), lf=(8.0, 0.5), hf=75)),
+        k(12, dict(t=-6, hl=2, hip=4.2, rh=(-2.0, 0.5), lh=(5.5, 8.0), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75)),
+        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75)),
+        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), rh=(4.5, 12.0), lh=(6.5, 12.5))),
+        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
+        k(28, P(RELAXED, t=-5, hip=13.6, rf=(-3.96, 0.35), lf=(4.5, 0.0))),
+        k(30, P(RELAXED, t=-4, hip=13.8, lf=(3.8, 0.8))),
         k(32, P(RELAXED)),
     ]
 
