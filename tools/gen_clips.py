@@ -1345,12 +1345,13 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead elbow whipped back")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead arm flung out behind")
 def _(m):
-    # One hand throws: the rear arm out straight at the chest, palm open, the lead fist pulled in to
-    # the ribs, the body turned in behind the throw; the other ki moves push with both hands.
+    # One hand throws: the rear arm out straight at the chest, palm open, the lead arm flung out straight
+    # behind the back (folded to the ribs it hid behind the body, and the figure read as the beam's
+    # two-hand push), the body turned in behind the throw; the other ki moves push with both hands.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-30, 100),
+    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-80, -65),
               hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
@@ -1516,15 +1517,15 @@ def _(m):
     ]
 
 
-@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height on a long step in, and follows through down and out in front as the body sinks")
+@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps under and cuts up on a rising diagonal from the hip on a long step in, and follows through high as the body comes up")
 def _(m):
     step = dict(hip=12.5, lf=(7.5, 0.0), rf=(-7.0, 1.2))
     return [
         k(0, SWORD, ease="Linear"),
         k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
-        k(m.e, grip(SWORD, (9.5, 18.0), 75, t=-20, lh=(1.5, 16.5), **step), ease="Out"),
-        settle(m, grip(SWORD, (7.0, 16.5), 80, t=-12, hip=12.9)),
+        k(m.s, grip(SWORD, (9.5, 16.5), 125, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
+        k(m.e, grip(SWORD, (10.0, 17.0), 136, t=-12, lh=(1.5, 16.5), **step), ease="Out"),
+        settle(m, grip(SWORD, (6.0, 21.0), 165, t=-4, hip=13.0)),
         k(m.L, SWORD),
     ]
 
