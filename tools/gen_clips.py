@@ -1113,12 +1113,12 @@ def _(m):
     # The clinch: both forearms up at the foe's head, the hands hooked over; they pull down through the
     # hitting frames while the body rises onto the rear toes and the knee comes up to the chest.
     reach = P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(11.0, 27.0), lh=(12.0, 27.5))
-    knee = P(GUARD, t=4, hl=0, hip=14.0, rf=(-4.5, 0.6), ll=(128, 0), rh=(10.0, 24.0), lh=(11.0, 24.5))
+    knee = P(GUARD, t=4, hl=0, hip=14.0, rf=(-4.5, 0.6), ll=(106, -10), rh=(10.0, 24.0), lh=(11.0, 24.5))
     return [
         k(0, GUARD, ease="In"),
         k(3, reach, ease="In"),
         k(m.s, knee, ease="Out"),
-        k(m.e, P(knee, t=2, ll=(124, -5), rh=(9.5, 22.0), lh=(10.5, 22.5))),
+        k(m.e, P(knee, t=2, ll=(104, -12), rh=(9.5, 22.0), lh=(10.5, 22.5))),
         settle(m, P(GUARD, t=-6, lf=(5.0, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1409,17 +1409,17 @@ def _(m):
 def _(m):
     # The strike rises from the floor: coiled low with the lead fist at the knee, then the body uncoils
     # onto the straight rear leg and the straight lead arm swings up from the knee, well out before the
-    # face, to the chin; the rear arm is thrown down behind for balance (unlike the uppercut's bent arm
-    # close in).
-    coil = P(GUARD, t=-30, hl=8, hip=9.6, rf=(-7.0, 0.5), lf=(5.5, 0.0), la=(40, 60), ra=(20, 150))
-    strike = P(GUARD, t=-18, hl=18, hip=13.0, rf=(-8.5, 1.8), lf=(5.5, 0.0), la=(98, 98),
+    # face, to the chin and stays level there, reaching furthest in the hitting frames; the rear arm is
+    # thrown down behind for balance (unlike the uppercut's bent arm close in).
+    coil = P(GUARD, t=-30, hl=8, hip=9.6, rf=(-7.0, 0.5), lf=(5.5, 0.0), la=(0, 50), ra=(20, 150))
+    strike = P(GUARD, t=-20, hl=20, hip=13.0, rf=(-8.5, 1.8), lf=(5.5, 0.0), la=(98, 98),
                ra=(-50, -35))
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=-26, hl=-4, hip=9.8, rf=(-6.0, 0.5), rh=(3.0, 12.0), lh=(5.0, 12.5)), ease="Hold"),
         k(7, coil, ease="In"),
         k(m.s, strike, ease="Out"),
-        k(m.e, P(strike, t=-14, hip=13.4, la=(114, 114), ra=(-60, -45))),
+        k(m.e, P(strike, t=-20, hip=13.2, la=(96, 96), ra=(-60, -45))),
         settle(m, P(GUARD, t=-6, hip=13.4)),
         k(m.L, GUARD),
     ]
