@@ -797,13 +797,15 @@ def _(m):
     ]
 
 
-@clip("hit_low", "hit_low: the lead leg is knocked from under, the body drops and the arms spread")
+@clip("hit_low", "hit_low: the lead leg is knocked from under and its knee gives way, the body folds at the waist, the head drops and the arms fly loose")
 def _(m):
-    buckle = P(GUARD, t=-14, hl=-4, hip=12.0, rf=(-6.9, 0.0), lf=(0.5, 3.5), la=(100, 120), ra=(-60, -40))
+    # The lead foot is swept up off the floor; the body then drops onto the bent lead knee and folds
+    # deep at the waist with the head hanging, before it comes back up into the guard.
+    buckle = P(GUARD, t=-24, hl=-8, hip=11.6, rf=(-6.9, 0.0), lf=(1.0, 3.0), la=(100, 120), ra=(-60, -40))
     return [
         k(0, buckle, ease="Out"),
-        k(5, P(buckle, t=-18, hip=10.8, lf=(3.5, 0.0), la=(85, 115), ra=(-45, -25))),
-        k(13, P(buckle, t=-12, hip=12.4, lf=(4.2, 0.0), rh=(4.0, 20.0), lh=(6.0, 21.0))),
+        k(5, P(buckle, t=-44, hl=-18, hip=9.4, rf=(-6.5, 0.0), lf=(4.5, 0.0), la=(55, 80), ra=(-25, -5))),
+        k(13, P(buckle, t=-26, hl=-6, hip=11.8, lf=(4.2, 0.0), rh=(7.0, 21.5), lh=(8.5, 22.0))),
         k(22, GUARD),
     ]
 
@@ -851,19 +853,20 @@ def _(m):
     ]
 
 
-@clip("getup", "getup: from lying, sits up, draws the feet in, rises over them, steps the rear foot back into the idle stance")
+@clip("getup", "getup: from lying, sits up on the rear hand planted behind, draws the knees in under the body, rises over the feet with the head up, steps the rear foot back into the idle stance")
 def _(m):
+    # The rear hand stays planted on the floor beside the hip until the weight is over the feet; the
+    # lead hand reaches for the knee; the head stays up over the chest; the knees stay in front of the
+    # body and the rear foot only steps back once the body stands.
     return [
         k(0, DEAD),
-        k(6, dict(t=40, hl=-16, hip=2.0, ra=(150, 170), lh=(-7.0, 0.5), rf=(5.0, 0.5), lf=(7.0, 1.5), hf=75)),
-        # From here the feet stand where they were drawn in: the body rises over them, then the rear foot
-        # steps back and the lead foot a little after it.
-        k(12, dict(t=0, hl=-6, hip=3.2, rh=(-4.5, 0.8), lh=(-3.5, 1.0), rf=(3.5, 0.0), lf=(5.5, 0.0), hf=75)),
-        k(18, dict(t=-32, hl=2, hip=6.8, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(7.0, 7.5), lh=(8.0, 8.0), hf=75)),
-        k(22, P(RELAXED, t=-18, hip=10.5, rf=(3.5, 0.0), lf=(5.5, 0.0), rh=(5.0, 12.0), lh=(6.5, 12.5))),
-        k(25, P(RELAXED, t=-10, hip=12.6, rf=(0.0, 2.2), lf=(5.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
-        k(28, P(RELAXED, t=-6, hip=13.6, rf=(-3.96, 0.35), lf=(5.5, 0.0))),
-        k(30, P(RELAXED, t=-4, hip=13.8, lf=(4.3, 1.2))),
+        k(6, dict(t=38, hl=-30, hip=2.2, ra=(-10, 60), lh=(6.0, 7.5), rf=(6.0, 0.3), lf=(8.0, 0.5), hf=75)),
+        k(12, dict(t=-6, hl=2, hip=4.2, rh=(-2.0, 0.5), lh=(5.5, 8.0), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75)),
+        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75)),
+        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), rh=(4.5, 12.0), lh=(6.5, 12.5))),
+        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
+        k(28, P(RELAXED, t=-5, hip=13.6, rf=(-3.96, 0.35), lf=(4.5, 0.0))),
+        k(30, P(RELAXED, t=-4, hip=13.8, lf=(3.8, 0.8))),
         k(32, P(RELAXED)),
     ]
 
@@ -1105,14 +1108,17 @@ def _(m):
     ]
 
 
-@clip("knee", "knee: both hands pull the foe down as the lead knee drives up into it")
+@clip("knee", "knee: both hands clinch high behind the foe's neck and pull it down as the lead knee drives up into the chest")
 def _(m):
-    knee = P(GUARD, t=8, hip=13.6, rf=(-5.5, 0.0), ll=(100, -40), rh=(7.0, 19.0), lh=(8.0, 19.5))
+    # The clinch: both forearms up at the foe's head, the hands hooked over; they pull down through the
+    # hitting frames while the body rises onto the rear toes and the knee comes up to the chest.
+    reach = P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(11.0, 27.0), lh=(12.0, 27.5))
+    knee = P(GUARD, t=4, hl=0, hip=14.0, rf=(-4.5, 0.6), ll=(106, -10), rh=(10.0, 24.0), lh=(11.0, 24.5))
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(9.0, 25.0), lh=(10.0, 26.0)), ease="In"),
+        k(3, reach, ease="In"),
         k(m.s, knee, ease="Out"),
-        k(m.e, P(knee, t=6, ll=(102, -30))),
+        k(m.e, P(knee, t=2, ll=(104, -12), rh=(9.5, 22.0), lh=(10.5, 22.5))),
         settle(m, P(GUARD, t=-6, lf=(5.0, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1339,12 +1345,13 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead elbow whipped back")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead arm flung out behind")
 def _(m):
-    # One hand throws: the rear arm out straight at the chest, palm open, the lead fist pulled in to
-    # the ribs, the body turned in behind the throw; the other ki moves push with both hands.
+    # One hand throws: the rear arm out straight at the chest, palm open, the lead arm flung out straight
+    # behind the back (folded to the ribs it hid behind the body, and the figure read as the beam's
+    # two-hand push), the body turned in behind the throw; the other ki moves push with both hands.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-30, 100),
+    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-80, -65),
               hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
@@ -1398,16 +1405,22 @@ def _(m):
     ]
 
 
-@clip("vanish", "vanish: drops into a deep crouch and is gone, reappears with both fists raised and hammers them down")
+@clip("vanish", "vanish: drops into a deep crouch and is gone, reappears low beside the foe and springs up out of the crouch, the straight lead arm swinging up from the knee to the chin, the rear arm flung back")
 def _(m):
-    strike = P(GUARD, t=-36, hl=-6, hip=12.0, rf=(-7.0, 1.5), lf=(6.0, 0.0), la=(112, 116), ra=(95, 110))
+    # The strike rises from the floor: coiled low with the lead fist at the knee, then the body uncoils
+    # onto the straight rear leg and the straight lead arm swings up from the knee, well out before the
+    # face, to the chin and stays level there, reaching furthest in the hitting frames; the rear arm is
+    # thrown down behind for balance (unlike the uppercut's bent arm close in).
+    coil = P(GUARD, t=-30, hl=8, hip=9.6, rf=(-7.0, 0.5), lf=(5.5, 0.0), la=(0, 50), ra=(20, 150))
+    strike = P(GUARD, t=-20, hl=20, hip=13.0, rf=(-8.5, 1.8), lf=(5.5, 0.0), la=(98, 98),
+               ra=(-50, -35))
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=-26, hl=-4, hip=9.8, rf=(-6.0, 0.5), rh=(3.0, 12.0), lh=(5.0, 12.5)), ease="Hold"),
-        k(6, P(GUARD, t=10, hl=8, hip=13.8, la=(175, 220), ra=(165, 200)), ease="In"),
+        k(7, coil, ease="In"),
         k(m.s, strike, ease="Out"),
-        k(m.e, P(strike, t=-34, la=(100, 104), ra=(85, 100))),
-        settle(m, P(GUARD, t=-20, hip=12.6)),
+        k(m.e, P(strike, t=-20, hip=13.2, la=(96, 96), ra=(-60, -45))),
+        settle(m, P(GUARD, t=-6, hip=13.4)),
         k(m.L, GUARD),
     ]
 
@@ -1429,14 +1442,16 @@ def _(m):
 
 @clip("ki_bomb", "ki_bomb: both hands raise a growing ball overhead, lean back, then hurl it forward")
 def _(m):
-    up = P(GUARD, t=6, hl=8, rf=(-6.9, 0.3), rh=(0.5, 34.0), lh=(1.5, 34.5))
-    throw = P(GUARD, t=-14, hip=13.2, rf=(-6.6, 2.0), ra=(125, 125), la=(122, 122))
+    # Overhead the hands stand behind the crown, clear of the face; at the release both arms shoot out
+    # straight and level at the chest, well below the chin, the body thrown forward over a long step.
+    up = P(GUARD, t=6, hl=8, rf=(-6.9, 0.3), rh=(-6.0, 30.5), lh=(-4.0, 31.5))
+    throw = P(GUARD, t=-20, hl=12, hip=12.8, rf=(-8.0, 1.5), lf=(6.0, 0.0), rh=(13.0, 21.0), lh=(13.5, 21.8))
     return [
         k(0, GUARD, ease="In"),
         k(6, up),
-        k(15, P(up, t=12, hl=12, rh=(-1.5, 34.0), lh=(-0.5, 34.5), sq={"torso": 1.05}), ease="In"),
+        k(15, P(up, t=14, hl=12, rh=(-8.0, 28.5), lh=(-6.5, 29.5), sq={"torso": 1.05}), ease="In"),
         k(m.s, throw, ease="Out"),
-        k(m.e, P(throw, t=-18, ra=(110, 110), la=(108, 108))),
+        k(m.e, P(throw, t=-22, rh=(13.5, 19.5), lh=(14.0, 20.3))),
         settle(m, P(GUARD, t=-12)),
         k(m.L, GUARD),
     ]
@@ -1502,15 +1517,15 @@ def _(m):
     ]
 
 
-@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps up and out at chest height on a long step in, and follows through down and out in front as the body sinks")
+@clip("sword_backhand", "sword_backhand: the blade drops back behind, then sweeps under and cuts up on a rising diagonal from the hip on a long step in, and follows through high as the body comes up")
 def _(m):
     step = dict(hip=12.5, lf=(7.5, 0.0), rf=(-7.0, 1.2))
     return [
         k(0, SWORD, ease="Linear"),
         k(3, grip(SWORD, (-3.5, 16.5), -95, t=6, lh=(8.0, 21.0)), ease="Linear"),
-        k(m.s, grip(SWORD, (9.5, 20.0), 100, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
-        k(m.e, grip(SWORD, (9.5, 18.0), 75, t=-20, lh=(1.5, 16.5), **step), ease="Out"),
-        settle(m, grip(SWORD, (7.0, 16.5), 80, t=-12, hip=12.9)),
+        k(m.s, grip(SWORD, (9.5, 16.5), 125, t=-16, lh=(2.0, 17.0), **step), ease="Linear"),
+        k(m.e, grip(SWORD, (10.0, 17.0), 136, t=-12, lh=(1.5, 16.5), **step), ease="Out"),
+        settle(m, grip(SWORD, (6.0, 21.0), 165, t=-4, hip=13.0)),
         k(m.L, SWORD),
     ]
 
@@ -1959,14 +1974,14 @@ def _(m):
     ]
 
 
-@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe, the rear leg kicking up behind")
+@clip("axe_hook", "axe_hook: the axe drops low behind, then hooks up from below and lifts the foe, both feet planted, the rear heel rising as the hips turn in")
 def _(m):
     return [
         k(0, AXE, ease="In"),
         k(4, grip2(AXE, (-3.0, 17.5), -60, 3.5, t=-18, hip=11.6, lf=(6.5, 0.0)), ease="Linear"),
         k(5.5, grip2(AXE, (6.0, 20.0), 36, 3.5, t=-14, hip=12.2, lf=(5.5, 0.0)), ease="Linear"),  # under, the head clear of the floor
-        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rl=(-40, -110)), ease="Linear"),
-        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rl=(-50, -120)), ease="Out"),
+        k(m.s, grip2(AXE, (8.0, 18.0), 120, 3.5, t=-10, hip=13.0, lf=(4.0, 0.0), rf=(-7.0, 1.2)), ease="Linear"),
+        k(m.e, grip2(AXE, (6.0, 27.0), 170, 3.5, t=2, hip=13.6, lf=(3.0, 0.0), rf=(-6.0, 2.0)), ease="Out"),
         settle(m, grip2(AXE, (3.0, 19.0), 155, 4.0, t=-4, rf=(-5.0, 1.0))),
         k(m.L, AXE),
     ]

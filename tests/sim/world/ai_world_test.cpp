@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0xde2ef20999518a5bull);
+    EXPECT_EQ(a.fingerprint, 0xcdf3201237a94b72ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
