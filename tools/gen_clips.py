@@ -1394,9 +1394,11 @@ def _(m):
              sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-1.0, 32.0), lh=(0.0, 32.5))),
-        k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-2.0, 32.5), lh=(-1.0, 33.0),
+        k(5, P(GUARD, t=6, hl=-8, hip=13.4, rh=(-6.5, 31.0), lh=(-5.0, 32.0))),
+        k(12, P(GUARD, t=12, hl=-10, hip=13.6, rf=(-6.0, 0.6), rh=(-9.0, 30.0), lh=(-7.5, 31.0),
                 sq={"torso": 1.04}), ease="In"),
+        k(m.s - 2, P(GUARD, t=2, hl=-4, hip=12.6, rf=(-6.8, 0.4), rh=(-2.0, 33.5), lh=(-0.5, 34.0)),
+          ease="Linear"),
         k(m.s, fire, ease="Out"),
         k(25, P(fire, t=-19, ra=(88, 89), la=(90, 91))),
         k(m.e, fire),
@@ -1799,8 +1801,8 @@ def _(m):
         # One wide circle in front through the hitting frames: swung up from under the belt, out at
         # arm's length before the chest, over the top above the head.
         k(m.s, grip(low, (10.0, 14.5), 45, t=-26, hip=11.8, la=(-45, -5)), ease="Linear"),
-        k(m.s + 2, grip(low, (10.5, 20.5), 150, t=-18, la=(-50, -10)), ease="Linear"),
-        k(m.s + 4, grip(low, (7.0, 27.0), 100, t=0, hip=13.2), ease="Linear"),
+        k(m.s + 2, grip(low, (11.0, 18.5), 150, t=-18, la=(-50, -10)), ease="Linear"),
+        k(m.s + 4, grip(low, (10.5, 19.0), 165, t=-6, hip=13.2), ease="Linear"),
         k(m.e + 1, front_on((1.5, 20.0), 180, lead=(-5.0, 16.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
         k(m.e + 5, front_on((1.5, 18.5), 0, lead=(-2.5, 15.5))),
