@@ -12,7 +12,8 @@ a final consonant:
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
-                         consonants on row 4, a blank row between it and the initial; final at row 5
+                         consonants on row 4, a blank row between it and the initial; final at row 5,
+                         a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
@@ -302,6 +303,17 @@ def e_stub_rows(g, y0, y1, tick, default):
     return best[1] if best else default
 
 
+# ㄹ under the stem of ㅜ in column 3 (물, 불): its top bar two wide, left of the stem, which otherwise
+# runs into it.
+LIGHT_RIEUL = ["##...", "..##.", ".###."]
+
+
+def stem_column(g):
+    """The column of ㅜ's stem on row 4 under its bar on row 3, or None where there is none."""
+    ink = [x for x in range(5) if g[4][x]]  # columns 5 and 6 hold the vertical part of ㅝ ㅞ ㅟ
+    return ink[0] if len(ink) == 1 and 0 < ink[0] and all(g[3][ink[0] - 1:ink[0] + 2]) else None
+
+
 def final(g, f):
     if f in DOUBLED:
         doubled(g, 5, f, True)
@@ -314,7 +326,17 @@ def final(g, f):
         put(g, 0, 5, ["#.", "#.", "##"])
         put(g, 3, 5, [".##.", "####", ".##."])  # its hat as wide as its ring: a hat of one over them is a cross
     else:
-        put(g, 1, 5, CONSONANTS_5X3[f])
+        rows, x = CONSONANTS_5X3[f], 1
+        stem = stem_column(g)
+        if stem is not None:
+            # a final whose top would touch ㅜ's stem, even at a corner, moves a column aside where that
+            # leaves it clear (원, 윗)
+            if f == "ㄹ" and stem == 3:
+                rows, x = LIGHT_RIEUL, 0
+            else:
+                near = lambda x: sum(1 for j, ch in enumerate(rows[0]) if ch == "#" and abs(x + j - stem) <= 1)
+                x = next((o for o in (1, 0, 2) if not near(o)), 1)
+        put(g, x, 5, rows)
 
 
 def syllable(c):
