@@ -241,16 +241,17 @@ std::vector<Template> templates() {
     });
     t.back().art.set(14, 1, '!');
     // The fist holds the haft from above, so that in the guard the haft passes in front of the face.
-    // A double-bitted head: two blades that fan out from a narrow neck to broad lit edges, on a dark
-    // socket that the haft's end pokes through.
+    // A bearded head on a dark socket that the haft's end pokes through: one blade below the haft,
+    // the side that faces the foe in the guard and leads the chop, its lit edge curving up at the
+    // far horn and hooking back toward the hand in a beard over a notch; above it a short spike.
     add("iron_waraxe", {
-        "..........MMMMMM",
-        "...........Mmmn.",
-        ".$..........mn..",
+        "............M...",
+        "...........Mm...",
+        ".$.........nMmn.",
         "WWW{W&W}WWWnMmnW",
         "dwwwwwwwwwwnmmnd",
-        "...........mnnn.",
-        "..........MMMMMM",
+        ".........nmmmmmM",
+        ".......MMMMMMMM.",
     });
     // Spear and halberd points are leaf-shaped and the same above and below the haft, lit steel on
     // both sides (the dark steel drops out against the desktop and left the heads lopsided).

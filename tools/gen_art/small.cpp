@@ -173,9 +173,10 @@ Result<void> small(const fs::path& root) {
     }, gold, rgb(255, 250, 200)));
 
     const Flag flags[] = {
-        // The red cross on its white border, and the white diagonals through the blue, each red where
-        // it meets the cross.
-        {"en", {"WBBWRWBBW", "BWrWRWrWB", "RRRRRRRRR", "RRRRRRRRR", "BWrWRWrWB", "WBBWRWBBW"},
+        // The red cross, and the white diagonals through the blue, two pixels a row so that they read
+        // as diagonals; each carries one red pixel, on the side the red stripes are offset to, turning
+        // about the centre.
+        {"en", {"WrBBRBBWW", "BBWWRWrBB", "RRRRRRRRR", "RRRRRRRRR", "BBrWRWWBB", "WWBBRBBrW"},
          {{'B', BLUE}, {'W', WHITE}, {'R', RED}, {'r', RED}}},
         {"nl", {"RRRRRRRRR", "RRRRRRRRR", "WWWWWWWWW", "WWWWWWWWW", "BBBBBBBBB", "BBBBBBBBB"},
          {{'R', rgb(200, 30, 46)}, {'W', WHITE}, {'B', rgb(30, 70, 150)}}},
