@@ -303,6 +303,11 @@ def e_stub_rows(g, y0, y1, tick, default):
     return best[1] if best else default
 
 
+# The final ㄹ as a zigzag: its top bar to the right, a step down through the middle and its bottom bar
+# from the left, five wide (일, 을, 절). Three rows of bars read as a block, and a top bar over a short
+# right stroke as ㅋ (일 as 잌).
+FINAL_RIEUL = ["####.", "..#..", ".####"]
+
 # ㄹ under the stem of ㅜ in column 3 (물, 불): its top bar two wide, left of the stem, which otherwise
 # runs into it.
 LIGHT_RIEUL = ["##...", "..##.", ".###."]
@@ -326,7 +331,7 @@ def final(g, f):
         put(g, 0, 5, ["#.", "#.", "##"])
         put(g, 3, 5, [".##.", "####", ".##."])  # its hat as wide as its ring: a hat of one over them is a cross
     else:
-        rows, x = CONSONANTS_5X3[f], 1
+        rows, x = (FINAL_RIEUL if f == "ㄹ" else CONSONANTS_5X3[f]), 1
         stem = stem_column(g)
         if stem is not None:
             # a final whose top would touch ㅜ's stem, even at a corner, moves a column aside where that
