@@ -26,15 +26,15 @@ one column beside the bar and is two rows tall; ㅗ and ㅜ have stubs two colum
 final stands a row above ㅗ's bar (on ㅜ's).
 
 Consonants are drawn by hand in two sizes (CONSONANTS_4X4, CONSONANTS_5X3; narrower before the vertical
-vowels, NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side,
-CONSONANTS_3X3, but for ㄶ: ㄴ two columns wide beside a four-wide ㅎ); vowels are made of bars and stubs. A consonant and its aspirated or tense partners
-(ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ, ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each size. Where the stroke
-that tells them apart is shorter than that, they differ in a second place too: ㄷ and ㅂ are a column
-narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the shorter; the
-5x3 ㄲ's strokes hook left; ㄸ is drawn in three rows of the 4x4 cell, as two ㄷ side by side. ㅋ is open
-on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat and bar
-stand over its ring (over a box in three columns), apart from ㅇ's ring. In three columns, ㄴ starts a
-row lower than ㄷ, ㅁ takes fewer rows than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
+vowels, NARROW_3X5 and NARROW_3X4; final clusters as two consonants of 3x3 side by side, CONSONANTS_3X3,
+but for ㄶ: ㄴ two columns wide beside a four-wide ㅎ); vowels are made of bars and stubs. A consonant and
+its aspirated or tense partners (ㄱ ㅋ ㄲ, ㄷ ㅌ ㄸ, ㅂ ㅍ ㅃ, ㅈ ㅊ ㅉ, ㅅ ㅆ) differ in four pixels or more in each
+size. Where the stroke that tells them apart is shorter than that, they differ in a second place too: ㄷ
+and ㅂ are a column narrower than ㅌ, ㄸ, ㅍ and ㅃ; the 4x4 ㅋ's tail turns left and ㄲ's second stroke is the
+shorter; the 5x3 ㄲ's strokes hook left; ㄸ is drawn in three rows of the 4x4 cell, as two ㄷ side by side. ㅋ
+is open on the left in every size but the 3-wide ones, so that it never closes into ㅁ, and ㅎ's hat and bar
+stand over its ring (over a box in three columns), apart from ㅇ's ring. In three columns, ㄴ starts a row
+lower than ㄷ, ㅁ takes fewer rows than ㅂ, ㄹ's middle is a step and ㅅ a stem on two legs.
 
 ㅊ is ㅈ under a tick. The tick never stands on the column of ㅈ's stem with only the bar between them:
 those three strokes read as an asterisk. Where a vertical vowel without a final leaves the row above
@@ -303,8 +303,8 @@ def e_stub_rows(g, y0, y1, tick, default):
     return best[1] if best else default
 
 
-# The final ㄹ as a zigzag: its top bar to the right, a step down through the middle and its bottom bar
-# from the left, five wide (일, 을, 절). Three rows of bars read as a block, and a top bar over a short
+# The final ㄹ as a zigzag: its top bar from the left, a step down through the middle and its bottom bar
+# to the right, five wide (일, 을, 절). Three rows of bars read as a block, and a top bar over a short
 # right stroke as ㅋ (일 as 잌).
 FINAL_RIEUL = ["####.", "..#..", ".####"]
 

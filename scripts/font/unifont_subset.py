@@ -665,10 +665,10 @@ def common_pairs(table):
     sets = alike_sets()
     out = []
     for name, (codec, first, last) in COMMON_LEVELS.items():
-        ours = sorted(c for c in sets[name] if 0x4E00 <= c <= 0x9FFF and c in table)
+        used = sorted(c for c in sets[name] if 0x4E00 <= c <= 0x9FFF and c in table)
         others = sorted(c for c in common_chars(codec, first, last) if c in table and c not in sets[name])
-        cells = {c: cell(c, table, builtin) for c in ours + others}
-        for a in ours:
+        cells = {c: cell(c, table, builtin) for c in used + others}
+        for a in used:
             for b in others:
                 d = apart(cells[a], cells[b])
                 if d < ALIKE_PIXELS:
