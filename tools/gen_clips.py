@@ -1798,11 +1798,12 @@ def _(m):
     return [
         k(0, CHUCKS, ease="In"),
         k(1, grip(low, (1.5, 14.5), -10, t=-4, la=(-30, 0)), ease="Linear"),
-        # One wide circle in front through the hitting frames: swung up from under the belt, out at
-        # arm's length before the chest, over the top above the head.
-        k(m.s, grip(low, (10.0, 14.5), 45, t=-26, hip=11.8, la=(-45, -5)), ease="Linear"),
-        k(m.s + 2, grip(low, (11.0, 18.5), 150, t=-18, la=(-50, -10)), ease="Linear"),
-        k(m.s + 4, grip(low, (10.5, 19.0), 165, t=-6, hip=13.2), ease="Linear"),
+        # One wide circle in front through the hitting frames: the body leaning in behind the front arm
+        # held out low at full length, so that the whirling chucks circle out beyond the chest below
+        # the chin rather than over the torso.
+        k(m.s, grip(low, (12.5, 14.0), 50, t=-26, hip=11.8, la=(-45, -5)), ease="Linear"),
+        k(m.s + 2, grip(low, (14.0, 14.5), 95, t=-30, hip=11.8, la=(-50, -10), sq={"arm_u_f": 1.1}), ease="Linear"),
+        k(m.s + 4, grip(low, (13.5, 15.0), 112, t=-28, hip=12.2, la=(-40, 0), sq={"arm_u_f": 1.1}), ease="Linear"),
         k(m.e + 1, front_on((1.5, 20.0), 180, lead=(-5.0, 16.0)), turn=True, ease="Linear"),
         k(m.e + 3, grip(turned, (7.5, 21.0), 90), turn=True, ease="Linear"),
         k(m.e + 5, front_on((1.5, 18.5), 0, lead=(-2.5, 15.5))),
