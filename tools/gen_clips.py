@@ -799,13 +799,14 @@ def _(m):
 
 @clip("hit_low", "hit_low: the lead leg is knocked from under and its knee gives way, the body folds at the waist, the head drops and the arms fly loose")
 def _(m):
-    # The lead foot is swept up off the floor; the body then drops onto the bent lead knee and folds
-    # deep at the waist with the head hanging, before it comes back up into the guard.
-    buckle = P(GUARD, t=-24, hl=-8, hip=11.6, rf=(-6.9, 0.0), lf=(1.0, 3.0), la=(100, 120), ra=(-60, -40))
+    # The lead foot is knocked up from under; the hips are driven back behind the feet and the body
+    # drops onto the bent knees, folding at the waist with the head hanging down over the lead knee,
+    # no step toward the foe, before it comes back up into the guard.
+    buckle = P(GUARD, t=-8, hl=-14, hip=12.4, rf=(-2.8, 0.0), lf=(4.8, 2.5), la=(20, 50), ra=(-40, -20))
     return [
         k(0, buckle, ease="Out"),
-        k(5, P(buckle, t=-44, hl=-18, hip=9.4, rf=(-6.5, 0.0), lf=(4.5, 0.0), la=(55, 80), ra=(-25, -5))),
-        k(13, P(buckle, t=-26, hl=-6, hip=11.8, lf=(4.2, 0.0), rh=(7.0, 21.5), lh=(8.5, 22.0))),
+        k(5, P(buckle, t=-30, hl=-24, hip=10.4, rf=(-2.4, 0.0), lf=(6.2, 0.0), la=(5, 25), ra=(-15, 0))),
+        k(13, P(buckle, t=-20, hl=-8, hip=11.8, rf=(-5.0, 0.0), lf=(5.2, 0.0), rh=(6.0, 20.5), lh=(7.5, 21.0))),
         k(22, GUARD),
     ]
 
