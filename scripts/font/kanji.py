@@ -239,8 +239,8 @@ GLYPHS = {
            ".#.#.#.",
            "##.#.##",
            ".......",
-           "..#.#..",
-           "#######",
+           "...#...",
+           ".#####.",
            ".#...#.",
            ".#####."],
     # subject: this (是: a mouth, a free row, a bar over the foot) beside the head (頁)
