@@ -12,7 +12,8 @@ a final consonant:
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
-                         consonants on row 4, a blank row between it and the initial; final at row 5,
+                         consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
+                         ㅡ on row 3, a blank row on either side: 능); final at row 5,
                          a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
@@ -109,7 +110,7 @@ NARROW_3X5 = {
     "ㄱ": ["###", "..#", "..#", "..#", "..#"],
     "ㄴ": ["...", "#..", "#..", "#..", "###"],  # a row lower than ㄷ's top
     "ㄷ": ["##.", "#..", "#..", "#..", "##."],  # short bars: four pixels apart from ㅌ
-    "ㄹ": ["###", "..#", ".#.", "#..", "###"],  # its middle a step: not ㅌ
+    "ㄹ": ["###", "..#", "##.", "#..", "###"],  # bars a row apart, the middle one short: a step reads as Z (러)
     "ㅁ": ["...", "###", "#.#", "#.#", "###"],  # four rows: not ㅂ
     "ㅂ": ["#.#", "#.#", "###", "#.#", "###"],
     "ㅅ": [".#.", ".#.", "#.#", "#.#", "#.#"],
@@ -165,6 +166,14 @@ TALL_3X5 = {
     "ㅌ": ["###", "#..", "###", "#..", "###"],
 }
 
+# ㄱ and ㄴ over ㅡ and a final, in two rows: ㅡ then stands a row above the final, a row of ground on
+# either side of it; between a three-row initial and a final, with no row free under it, it runs into
+# the final's top (능, 는 as a blot of bars over a ring).
+LOW_5X2 = {
+    "ㄱ": ["#####", "....#"],
+    "ㄴ": ["#....", "#####"],
+}
+
 # Halves of the final clusters.
 CONSONANTS_3X3 = {
     "ㄱ": ["###", "..#", "..#"],
@@ -189,7 +198,8 @@ DOUBLED = {"ㄲ": "ㄱ", "ㄸ": "ㄷ", "ㅃ": "ㅂ", "ㅆ": "ㅅ", "ㅉ": "ㅈ"}
 # that the stub has two free rows beside the stem (체 apart from 채 and from a blot).
 BEFORE_E = {
     4: {"ㄱ": ["##", ".#", ".#", ".#"]},
-    5: {"ㄱ": ["##", ".#", ".#", ".#", ".#"]},
+    5: {"ㄱ": ["##", ".#", ".#", ".#", ".#"],
+        "ㄹ": ["###", "..#", ".#.", "#..", "###"]},  # its middle a step, so that ㅔ's stub has two rows (레)
     6: {"ㅊ": ["##.", "...", "###", ".#.", ".#.", "#.#"]},
 }
 
@@ -360,7 +370,7 @@ def syllable(c):
                 put(g, 0, 1 if len(slim) == 6 else 2, slim)
                 ticked_vowel(g, vow, 0, 7)
             else:
-                form = (slim if narrow else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
+                form = (slim if narrow or (vow == "ㅣ" and ini == "ㄹ") else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
                     form = BEFORE_E[len(form)].get(ini, form)
                 put(g, 0, 1 if len(form) == 6 else 2, form)
@@ -412,6 +422,8 @@ def syllable(c):
         else:
             if ini in DOUBLED:
                 doubled(g, 0, ini, True)
+            elif vow == "ㅡ" and ini in LOW_5X2:
+                put(g, 1, 0, LOW_5X2[ini])
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
                 # on both sides: 5 wide on a bar of seven, the two read as one thick stroke (물, 불)
@@ -421,7 +433,10 @@ def syllable(c):
             if vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 4, 3, centred=True)
             elif vow == "ㅡ":
-                horizontal_vowel(g, vow, 1, 5, 4, 4)  # as wide as the consonants: apart from ㅗ ㅛ
+                # as wide as the consonants: apart from ㅗ ㅛ; a row higher under a two-row initial, with
+                # ground on both sides
+                bar = 3 if ini in LOW_5X2 else 4
+                horizontal_vowel(g, vow, 1, 5, bar, bar)
             else:
                 horizontal_vowel(g, vow, 0, 6, 3, 4, centred=True)
     else:
