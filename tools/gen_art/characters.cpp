@@ -105,6 +105,8 @@ Grid bald(Grid g) {
 
 // ---------------------------------------------------------------------------------------------------
 // Torsos (10 x 13, chest to the right; neck (4,2), shoulder (2,3), hips on row 11)
+// The front line runs down without a notch at the waist where the far fist hangs in the rest pose: a
+// notch there showed the fist as a one-pixel line beside the belt.
 
 const Grid TORSO_MALE{
     "..........",
@@ -114,10 +116,10 @@ const Grid TORSO_MALE{
     ".tTTTTTTT.",
     ".tTTTTTTT.",
     ".tTTTTTTT.",
-    ".tTTTTTT..",
-    ".tTTTTTT..",
-    ".tTTTTTT..",
-    ".KKKKKKK..",
+    ".tTTTTTTT.",
+    ".tTTTTTTT.",
+    ".tTTTTTTT.",
+    ".KKKKKKKK.",
     ".PPPPPPPP.",
     ".pPPPPPPP.",
 };
@@ -134,7 +136,7 @@ const Grid TORSO_FEMALE{
     "..tTTTTTT.",
     "...tTTTT..",
     "...tTTT...",
-    "..tTTTTT..",
+    "..tTTTTTT.",
     ".tKKKKKKK.",
     ".PPPPPPPP.",
     ".pPPPPPPP.",
@@ -595,10 +597,12 @@ std::vector<Look> looks() {
             female ? "...3.3.3.." : ".3.3.3.3..",
         });
         long_sleeves(b, '1', '2');
+        // The pauldron flares forward only: a flare behind peeked out at the back of the shoulder as
+        // a dark fleck when the far arm swings forward.
         b.uarm = Grid{
             ".....",
-            "11111",
-            "12221",
+            ".1111",
+            ".1221",
             ".111.",
             ".211.",
             ".211.",
@@ -694,7 +698,7 @@ std::vector<Look> looks() {
             "..sSSSTTT.",
             "...sSSSS..",
             "...sSSS...",
-            "..sSSSSS..",
+            "..sSSSSSS.",
             ".sCCCCCCC.",
             ".PPPPPPPP.",
             ".SpPPPPPS.",
@@ -924,7 +928,7 @@ std::vector<Look> looks() {
             "..TTsSSSS22",
             "..tTSSSS22.",
             "..tTTSS1...",
-            "...TTTTT...",
+            "..tTTTTT...",
             "....tT.....",
             "....tT.....",
         } : Grid{

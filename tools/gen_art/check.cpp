@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/assets/art.hpp"
+#include "tools/gen_art/figure.hpp"
 #include "tools/gen_art/gen.hpp"
 #include "tools/gen_art/items_def.hpp"
 
@@ -49,6 +50,39 @@ std::string size_text(const pix::Image& img) { return std::to_string(img.w) + "x
 
 }  // namespace
 
+int far_arm_slivers(const pix::Image& whole, const pix::Image& without) {
+    const int w = whole.w, h = whole.h;
+    auto shows = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const pix::Rgba a = whole.get(x, y), b = without.get(x, y);
+        return a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+    };
+    std::vector<char> seen(static_cast<std::size_t>(w * h), 0);
+    int slivers = 0;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[static_cast<std::size_t>(y0 * w + x0)] || !shows(x0, y0)) continue;
+            // One piece of the arm that shows (eight-connected); it reads as a limb when it holds a
+            // 2 x 2 block somewhere, else it is a line or a fleck beside the body.
+            std::vector<std::pair<int, int>> todo{{x0, y0}};
+            seen[static_cast<std::size_t>(y0 * w + x0)] = 1;
+            bool block = false;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                block |= shows(x + 1, y) && shows(x, y + 1) && shows(x + 1, y + 1);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (shows(x + dx, y + dy) && !seen[static_cast<std::size_t>((y + dy) * w + x + dx)]) {
+                            seen[static_cast<std::size_t>((y + dy) * w + x + dx)] = 1;
+                            todo.emplace_back(x + dx, y + dy);
+                        }
+            }
+            slivers += !block;
+        }
+    return slivers;
+}
+
 std::vector<std::string> coin_faults(const std::vector<std::pair<std::string, pix::Image>>& looks) {
     std::vector<std::string> faults;
     for (std::size_t i = 0; i < looks.size(); ++i)
@@ -76,6 +110,8 @@ std::vector<std::string> check(const fs::path& root) {
         return *img;
     };
 
+    const auto rig = read_rig(root);
+    if (!rig) faults.push_back(rig.error());
     // Characters: 36 x 21, nothing outside the parts, skin on the fists, garments leading their parts.
     const int rects[6][4] = {{1, 0, 11, 12}, {12, 2, 10, 13}, {23, 2, 5, 7}, {23, 9, 5, 8}, {29, 2, 5, 7}, {29, 9, 6, 11}};
     for (const std::string& f : character_folders()) {
@@ -91,6 +127,13 @@ std::vector<std::string> check(const fs::path& root) {
             }
         // The editor reads the skin from the fist (the generator also holds the garments to their parts).
         if (pix::luma(pix::commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
+        // In the skeleton's rest pose the far arm sits behind the torso or shows as a limb.
+        if (rig) {
+            anim::Pose rest;
+            rest.angles = rig->clips.rest;
+            const int n = far_arm_slivers(compose(*rig, *atlas, rest), compose(*rig, *atlas, rest, {}, {"arm_u_b", "arm_l_b"}));
+            if (n) faults.push_back(f + ": the far arm shows beside the torso as " + std::to_string(n) + " sliver(s) in the rest pose");
+        }
     }
 
     // Tiles: nine sets of each kind, all of the base sizes.

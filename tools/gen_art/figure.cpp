@@ -47,7 +47,7 @@ void draw_item(Image& canvas, const Image& img, float px, float py, float cx, fl
 
 }  // namespace
 
-Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Held held) {
+Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Held held, const std::vector<std::string_view>& leave_out) {
     std::map<std::string, Joint> joints;
     std::map<std::string, const rig::Bone*> bones;
     for (const rig::Bone& b : r.bones) {
@@ -86,6 +86,7 @@ Image compose(const rig::Rig& r, const Image& atlas, const anim::Pose& pose, Hel
         const auto bi = bones.find(id);
         const auto ji = joints.find(id);
         if (bi == bones.end() || ji == joints.end()) continue;
+        if (std::ranges::find(leave_out, std::string_view(id)) != leave_out.end()) continue;
         const rig::Part& part = r.parts.at(bi->second->part);
         const Image sprite = pix::cut(atlas, part.rect.x, part.rect.y, part.rect.w, part.rect.h);
         const auto piv = rig::find_pivot(part, bi->second->pivot);

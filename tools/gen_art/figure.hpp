@@ -4,6 +4,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "sim/anim/anim.hpp"
 #include "sim/anim/rig.hpp"
@@ -25,8 +27,10 @@ struct Held {
 };
 
 // The figure of a pose: 175 x 90 with the root joint at (87, 45), facing right. A held item is drawn
-// at the front hand's grip, over the body and under the front arm.
-pix::Image compose(const rig::Rig& r, const pix::Image& atlas, const anim::Pose& pose, Held held = {});
+// at the front hand's grip, over the body and under the front arm. The bones named in `leave_out`
+// are not painted.
+pix::Image compose(const rig::Rig& r, const pix::Image& atlas, const anim::Pose& pose, Held held = {},
+                   const std::vector<std::string_view>& leave_out = {});
 
 // The lowest painted row of a figure.
 int lowest_row(const pix::Image& fig);

@@ -40,6 +40,10 @@ Result<void> review(const fs::path& root, const fs::path& out);
 // colours close together. One fault per pair.
 std::vector<std::string> coin_faults(const std::vector<std::pair<std::string, pix::Image>>& looks);
 
+// The pieces of the far arm that show in a figure (`whole`, and `without` it painted) only as a line or
+// a fleck: those holding no 2 x 2 block of the arm's pixels.
+int far_arm_slivers(const pix::Image& whole, const pix::Image& without);
+
 // Checks the written tree: sizes, names, points inside their images. Returns the faults found.
 std::vector<std::string> check(const fs::path& root);
 
