@@ -858,14 +858,18 @@ def _(m):
 def _(m):
     # The rear hand stays planted on the floor beside the hip until the weight is over the feet; the
     # lead hand reaches for the knee; the head stays up over the chest; the knees stay in front of the
-    # body and the rear foot only steps back once the body stands.
+    # body and the rear foot only steps back once the body stands. From the squat on, the rise runs on
+    # without a stop (accelerating out of the squat, then level), the knees in front of the chest so that
+    # the thighs never vanish behind the body, and the arms let go of the knees and hang by degrees.
     return [
         k(0, DEAD),
         k(6, dict(t=38, hl=-30, hip=2.2, ra=(-10, 60), lh=(6.0, 7.5), rf=(6.0, 0.3), lf=(8.0, 0.5), hf=75)),
-        k(12, dict(t=-6, hl=2, hip=4.2, rh=(-2.0, 0.5), lh=(5.5, 8.0), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75)),
-        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75)),
-        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), rh=(4.5, 12.0), lh=(6.5, 12.5))),
-        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
+        k(12, dict(t=-16, hl=6, hip=5.6, rh=(-2.0, 0.5), lh=(6.0, 8.5), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75),
+          ease="In"),
+        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75),
+          ease="Linear"),
+        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), ra=(2, 12), la=(6, 50)), ease="Linear"),
+        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), ra=(-7, 4), la=(7, 36))),
         k(28, P(RELAXED, t=-5, hip=13.6, rf=(-3.96, 0.35), lf=(4.5, 0.0))),
         k(30, P(RELAXED, t=-4, hip=13.8, lf=(3.8, 0.8))),
         k(32, P(RELAXED)),
