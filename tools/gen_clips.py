@@ -960,21 +960,21 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: the torso leans in over the lead foot as the hips turn on the rear heel, the rear upper arm rising to drive the elbow point out ahead of the face at head height, the forearm folded tight back along the brow to the far ear, the head upright beside it, the lead arm drawn back low")
+@clip("elbow", "elbow: the torso leans far in over the lead foot as the hips turn on the rear heel, the rear upper arm rising to drive the elbow point out ahead of the face at head height, the forearm folded tight back along the brow to the far ear, the head upright beside it, the lead arm drawn back low")
 def _(m):
     # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6, so the elbow
     # point comes out ahead of the face only raised high: the upper arm rises steeply up the front of the
     # chest to the elbow at eye height, and the forearm folds back over it along the brow, the fist by the
     # far ear above the face rather than across the mouth (at the chin the fist folded back against the
     # shoulder and the strike read as a barge). The head stays upright beside the arm, not ducked behind it.
-    hit = P(GUARD, t=-22, hw=4, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(134, 282), la=(-20, 40),
+    hit = P(GUARD, t=-34, hw=6, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(128, 278), la=(-20, 40),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-80, 68), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-21, ra=(132, 280))),
-        k(m.e + 3, P(hit, t=-20, hw=0, ra=(105, 255), la=(0, 70), sq={})),
+        k(m.e, P(hit, t=-33, ra=(126, 276))),
+        k(m.e + 3, P(hit, t=-20, hw=0, ra=(110, 250), la=(0, 70), sq={})),
         settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
