@@ -858,14 +858,18 @@ def _(m):
 def _(m):
     # The rear hand stays planted on the floor beside the hip until the weight is over the feet; the
     # lead hand reaches for the knee; the head stays up over the chest; the knees stay in front of the
-    # body and the rear foot only steps back once the body stands.
+    # body and the rear foot only steps back once the body stands. From the squat on, the rise runs on
+    # without a stop (accelerating out of the squat, then level), the knees in front of the chest so that
+    # the thighs never vanish behind the body, and the arms let go of the knees and hang by degrees.
     return [
         k(0, DEAD),
         k(6, dict(t=38, hl=-30, hip=2.2, ra=(-10, 60), lh=(6.0, 7.5), rf=(6.0, 0.3), lf=(8.0, 0.5), hf=75)),
-        k(12, dict(t=-6, hl=2, hip=4.2, rh=(-2.0, 0.5), lh=(5.5, 8.0), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75)),
-        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75)),
-        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), rh=(4.5, 12.0), lh=(6.5, 12.5))),
-        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), rh=(1.0, 13.5), lh=(3.5, 14.0))),
+        k(12, dict(t=-16, hl=6, hip=5.6, rh=(-2.0, 0.5), lh=(6.0, 8.5), rf=(2.0, 0.0), lf=(4.5, 0.0), hf=75),
+          ease="In"),
+        k(18, dict(t=-22, hl=12, hip=8.2, rf=(2.0, 0.0), lf=(4.5, 0.0), rh=(4.0, 6.0), lh=(7.0, 10.5), hf=75),
+          ease="Linear"),
+        k(22, P(RELAXED, t=-16, hl=8, hip=10.8, rf=(1.5, 0.0), lf=(4.5, 0.0), ra=(2, 12), la=(6, 50)), ease="Linear"),
+        k(25, P(RELAXED, t=-8, hip=12.8, rf=(-1.5, 1.2), lf=(4.5, 0.0), ra=(-7, 4), la=(7, 36))),
         k(28, P(RELAXED, t=-5, hip=13.6, rf=(-3.96, 0.35), lf=(4.5, 0.0))),
         k(30, P(RELAXED, t=-4, hip=13.8, lf=(3.8, 0.8))),
         k(32, P(RELAXED)),
@@ -956,21 +960,21 @@ def _(m):
     ]
 
 
-@clip("elbow", "elbow: the torso leans far in over the lead foot as the hips turn on the rear heel, the rear shoulder rising over the chin, the upper arm driving the elbow point out level at the chin with the forearm folded back flat along it to the shoulder, the head ducked down behind it, the lead arm drawn back low")
+@clip("elbow", "elbow: the torso leans far in over the lead foot as the hips turn on the rear heel, the rear upper arm rising to drive the elbow point out ahead of the face at head height, the forearm folded tight back along the brow to the far ear, the head upright beside it, the lead arm drawn back low")
 def _(m):
-    # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6: upright, no
-    # elbow gets past the face, and a forearm folded back at the mouth lies across it. Leaning far in
-    # carries the shoulder up level with the neck and ahead of the hips, so that the level upper arm
-    # leads the elbow out under the chin; the forearm folds back along it, the fist at the shoulder,
-    # below the jaw; the head ducks down and forward behind the elbow, the brow over it.
-    hit = P(GUARD, t=-30, hw=10, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(96, 259), la=(-20, 40),
+    # Drawn, the face reaches some 8 pixels ahead of the shoulder and the upper arm only 6, so the elbow
+    # point comes out ahead of the face only raised high: the upper arm rises steeply up the front of the
+    # chest to the elbow at eye height, and the forearm folds back over it along the brow, the fist by the
+    # far ear above the face rather than across the mouth (at the chin the fist folded back against the
+    # shoulder and the strike read as a barge). The head stays upright beside the arm, not ducked behind it.
+    hit = P(GUARD, t=-34, hw=6, hip=12.9, rf=(-8.0, 3.6), lf=(8.5, 0.0), ra=(128, 278), la=(-20, 40),
             sq={"arm_u_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=4, hw=10, hip=13.5, rf=(-6.9, 0.5), ra=(-80, 68), lh=(8.0, 22.0)), ease="Linear"),
         k(m.s, hit, ease="Out"),
-        k(m.e, P(hit, t=-28, ra=(97, 260))),
-        k(m.e + 3, P(hit, t=-22, hw=0, ra=(90, 250), la=(0, 70), sq={})),
+        k(m.e, P(hit, t=-33, ra=(126, 276))),
+        k(m.e + 3, P(hit, t=-20, hw=0, ra=(110, 250), la=(0, 70), sq={})),
         settle(m, P(GUARD, t=-16, hip=13.2)),
         k(m.L, GUARD),
     ]
