@@ -276,7 +276,7 @@ TEST(I18nShipped, TextsLeftInEnglishAreWordsTheLanguageShares) {
         std::set<std::string> shared;
     };
     const Case cases[] = {
-        {Lang::Nl, {"Menu", "Zoom", "FPS", "Auto", "MAX", "Disco", "Mime"}},
+        {Lang::Nl, {"Menu", "Zoom", "FPS", "Auto", "MAX", "Disco"}},
         {Lang::De, {"Shop", "Pause", "FPS", "Auto", "Combos", "MAX", "Blondie", "Disco", "Alien"}},
         {Lang::Fr, {"Menu", "Zoom", "Pause", "Auto", "Combos", "MAX", "Grenade", "Boomerang", "Disco", "Mime"}},
         {Lang::Ja, {"FPS", "MAX"}},
