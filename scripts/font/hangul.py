@@ -426,6 +426,10 @@ def syllable(c):
             if ticked and slim:
                 put(g, 0, 0, slim)
                 ticked_vowel(g, vow, 0, 3)
+                if ini == "ㄹ" and vow == "ㅕ":
+                    # ticks of one pixel, two columns off ㄹ, whose bars fill three of the four rows: ticks
+                    # two wide run into them as bars across the cell (력, 련)
+                    g[1][4] = g[3][4] = 0
             else:
                 form = slim if narrow and slim else CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
