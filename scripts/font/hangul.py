@@ -8,7 +8,9 @@ a final consonant:
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
-                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4)
+                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
+                         over ㄲ ㅆ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
+                         7x4 at row 4: see TALL_FINALS)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
