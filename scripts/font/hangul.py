@@ -8,7 +8,9 @@ a final consonant:
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
-                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4)
+                         (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
+                         over ㄲ ㅆ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
+                         7x4 at row 4: see TALL_FINALS)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
@@ -203,6 +205,21 @@ BEFORE_E = {
     6: {"ㅊ": ["##.", "...", "###", ".#.", ".#.", "#.#"]},
 }
 
+# The finals ㄲ ㅆ ㅄ under ㅏ ㅓ ㅐ ㅔ ㅣ: two letters of four rows (FOUR_ROW_HALVES) from row 4, under the
+# initial and the vowel lifted into rows 0-2 with a free row below them (TOP_3ROW; ㅣ takes CONSONANTS_4X3).
+# In three rows a ㅂ is nearly solid and the pair under a four-row top reads as a blot (값, 없, 있, 겠).
+# The initials without a light three-row form, or none far enough from their partners' (ㅎ's is a cross,
+# ㅌ's is ㄷ but a pixel, the tense ones are two letters), keep the four-row top over finals of three rows.
+TALL_FINALS = {"ㄲ": "ㄱㄱ", "ㅆ": "ㅅㅅ", "ㅄ": "ㅂㅅ"}
+FOUR_ROW_HALVES = {
+    "ㄱ": ["###", "..#", "..#", "..#"],
+    "ㅂ": ["#.#", "###", "#.#", "###"],
+    "ㅅ": [".#.", ".#.", "#.#", "#.#"],
+}
+TOP_3ROW = {c: f for c, f in CONSONANTS_3X3.items() if c not in "ㅎㅌ"}  # ㅌ in three rows is ㄷ but a pixel
+TOP_3ROW["ㅇ"] = [".#.", "#.#", ".#."]
+TOP_3ROW_BEFORE_E = {"ㄱ": ["##", ".#", ".#"]}  # a column of ground before ㅔ's stub (겠)
+
 CLUSTERS = {"ㄳ": "ㄱㅅ", "ㄵ": "ㄴㅈ", "ㄶ": "ㄴㅎ", "ㄺ": "ㄹㄱ", "ㄻ": "ㄹㅁ", "ㄼ": "ㄹㅂ", "ㄽ": "ㄹㅅ",
             "ㄾ": "ㄹㅌ", "ㄿ": "ㄹㅍ", "ㅀ": "ㄹㅎ", "ㅄ": "ㅂㅅ"}
 
@@ -330,7 +347,11 @@ def stem_column(g):
 
 
 def final(g, f):
-    if f in DOUBLED:
+    if f in TALL_FINALS and not any(g[3]):
+        a, b = TALL_FINALS[f]
+        put(g, 0, 4, FOUR_ROW_HALVES[a])
+        put(g, 4, 4, FOUR_ROW_HALVES[b])
+    elif f in DOUBLED:
         doubled(g, 5, f, True)
     elif f in CLUSTERS:
         a, b = CLUSTERS[f]
@@ -383,6 +404,19 @@ def syllable(c):
                     vertical_vowel(g, vow, 3, 0, 7, 2, open_e=True)
                 else:
                     vertical_vowel(g, vow, 4, 0, 7, 2 if ticked else 1)
+        elif fin in TALL_FINALS and vow in "ㅏㅓㅐㅔㅣ" and ini in TOP_3ROW:
+            if vow == "ㅣ":
+                put(g, 0, 0, CONSONANTS_4X3[ini])
+                vertical_vowel(g, vow, 4, 0, 2)
+            elif vow in "ㅏㅓ":
+                put(g, 0, 0, TOP_3ROW[ini])
+                ticked_vowel(g, vow, 0, 2)
+            else:
+                put(g, 0, 0, TOP_3ROW_BEFORE_E.get(ini, TOP_3ROW[ini]) if vow == "ㅔ" else TOP_3ROW[ini])
+                if vow == "ㅔ":
+                    vertical_vowel(g, vow, 3, 0, 2, 1, open_e=True, rows=e_stub_rows(g, 0, 2, 1, [1]))
+                else:
+                    vertical_vowel(g, vow, 4, 0, 2, 1)
         elif ini in TALL_3X5:
             put(g, 0, 0, TALL_3X5[ini])
             if ticked:
@@ -394,6 +428,10 @@ def syllable(c):
             if ticked and slim:
                 put(g, 0, 0, slim)
                 ticked_vowel(g, vow, 0, 3)
+                if ini == "ㄹ" and vow == "ㅕ":
+                    # ticks of one pixel, two columns off ㄹ, whose bars fill three of the four rows: ticks
+                    # two wide run into them as bars across the cell (력, 련)
+                    g[1][4] = g[3][4] = 0
             else:
                 form = slim if narrow and slim else CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
