@@ -219,6 +219,25 @@ GLYPHS = {
            "###.###",
            "#.#.#..",
            "#.#.###"],
+    # metal (金): the roof's tip and its two sides over three bars on a stem; beside it the full (充): the
+    #     dot and lid, the private (ム) closed by its bar, the legs (儿)
+    "銃": [".#...#.",
+           "#.#.###",
+           "....#..",
+           "###.#.#",
+           ".#..###",
+           "###.#.#",
+           ".#..#.#",
+           "###.#.#"],
+    # metal (金) beside the marsh (㕣): the eight (八) spread over the mouth (口), a free row between
+    "鉛": [".#.....",
+           "#.#.#.#",
+           "....#.#",
+           "###....",
+           ".#..###",
+           "###.#.#",
+           ".#..#.#",
+           "###.###"],
     # the foot (足): a mouth over its stem and feet, beside the carpenter's square (巨); 边距 in Chinese too
     "距": ["###.###",
            "#.#.#..",
