@@ -4,14 +4,15 @@ The 8x8 font marks them with a pixel or two fused onto the top of the plain kana
 カ and ぱ as は at game size. Here every such kana is its plain kana's body under a mark of its own in
 the top right of the cell, where row 0 (left free by the other glyphs) gives it room:
 
-  dakuten     ....#.#      handakuten  .....#.
+  dakuten     ....#.#      handakuten  ....###
               ....#.#                  ....#.#
-                                       .....#.
+                                       ....###
 
 two ticks of two pixels in columns 4 and 6 of rows 0 and 1, or a ring in columns 4 to 6 of rows 0 to 2
-(a dot of 2x2 is too small to read as a ring at game size). The body leaves the mark area (columns 3
+with its hole in the middle (a dot of 2x2 is too small to read as a ring at game size, and a ring without
+its corners reads as a small cross there). The body leaves the mark area (columns 3
 to 6 of rows 0 to 2) blank, so that the dakuten stands apart with a row of ground under it and a column
-beside it; under the ring, the body also leaves columns 4 to 6 of row 3 blank. A voiced and a semi-voiced kana of one plain
+beside it; under the ring, the body also leaves columns 3 to 6 of row 3 blank. A voiced and a semi-voiced kana of one plain
 kana (ば and ぱ) share the body and differ by the mark alone.
 
 `BODIES` maps a plain kana to its body: 8 rows of 7 ("#" ink, "." ground). A plain kana that is not
@@ -24,13 +25,13 @@ import unicodedata
 import cjk
 
 DAKUTEN = ((4, 0), (4, 1), (6, 0), (6, 1))
-HANDAKUTEN = ((5, 0), (4, 1), (6, 1), (5, 2))
+HANDAKUTEN = ((4, 0), (5, 0), (6, 0), (4, 1), (6, 1), (4, 2), (5, 2), (6, 2))
 MARKS = {"3099": DAKUTEN, "309A": HANDAKUTEN}
 
 # The cells a body leaves blank: the marks, the column left of them and the row under them; under the
-# ring, the row under it as well.
+# ring, the row under it as well, down to the corner that touches the ring's lower left.
 MARK_AREA = {(x, y) for x in range(3, 7) for y in range(3)}
-RING_AREA = MARK_AREA | {(x, 3) for x in range(4, 7)}
+RING_AREA = MARK_AREA | {(x, 3) for x in range(3, 7)}
 
 BODIES = {
     # --- hiragana
@@ -147,21 +148,29 @@ BODIES = {
           ".#...#.",
           "..###.."],
     "ふ": [".......",
+          ".#.....",
           "..#....",
           "..#....",
-          "...#...",
           "...#...",
           ".#..##.",
           ".#..#.#",
           "#.##..#"],
+    "へ": [".......",
+          ".......",
+          ".......",
+          "..#....",
+          ".#.#...",
+          "#...#..",
+          ".....##",
+          "......."],
     "ほ": [".......",
           "#......",
           "#......",
-          "#.##...",
+          "#......",
+          "#.####.",
           "#...#..",
           "#.####.",
-          "#..##..",
-          "#.#.###"],
+          "#.#.##."],
     "う": [".......",
           ".##....",
           ".......",
@@ -299,14 +308,22 @@ BODIES = {
           ".#.....",
           ".#.....",
           "..#####"],
+    "ヘ": [".......",
+          ".......",
+          ".......",
+          "..#....",
+          ".#.#...",
+          "#...#..",
+          ".....#.",
+          "......#"],
     "ホ": [".......",
+          ".......",
           ".......",
           ".......",
           "...#...",
           "#######",
           ".#.#.#.",
-          "#..#..#",
-          "..##..."],
+          "#.##..#"],
     "ウ": [".......",
           ".......",
           ".......",
@@ -397,5 +414,5 @@ def check(table):
             faults.append("kana.py: the body of %s reaches into the mark area (columns 3-6 of rows 0-2)%s" %
                           (plain, "" if plain in BODIES else "; draw it in BODIES"))
         elif plain in ringed and any(rows[y][x] for x, y in RING_AREA):
-            faults.append("kana.py: the body of %s touches the ring (columns 4-6 of row 3)" % plain)
+            faults.append("kana.py: the body of %s touches the ring (columns 3-6 of row 3)" % plain)
     return faults

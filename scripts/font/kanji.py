@@ -65,15 +65,16 @@ GLYPHS = {
            "###...#",
            ".#....#",
            "#.#..##"],
-    # strike: the cart (車) and the weapon (殳) side by side, a free row over the hand (手)
-    "撃": [".#..##.",
+    # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
+    #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
+    "撃": ["###.##.",
+           ".#..#.#",
            "###.#.#",
-           ".#.#..#",
-           "###.###",
            ".......",
-           ".#####.",
+           ".####..",
+           "...#...",
            "#######",
-           "...##.."],
+           "..##..."],
     # shell (貝): the sun (日) over its spread legs; beside it the crossed bars over a stem and a frame (冓)
     "購": ["###.#.#",
            "#.#.###",
@@ -208,15 +209,35 @@ GLYPHS = {
            ".#...#.",
            ".#.#..#",
            "#.#####"],
-    # the parting (离): a lid over a cross, a free row, the frame; the bird (隹) as a comb beside it
-    "離": [".#..#.#",
+    # the parting (离): a lid over a cross (乂), the frame under it; the bird (隹): the person's tip and
+    #     the dot over a stem with its comb of bars open to the right
+    "離": [".#.#.#.",
            "###.###",
-           ".#..#..",
-           "#.#.###",
-           "....#..",
+           "#.#.#..",
+           ".#..###",
+           "#.#.#..",
            "###.###",
            "#.#.#..",
            "#.#.###"],
+    # metal (金): the roof's tip and its two sides over three bars on a stem; beside it the full (充): the
+    #     dot and lid, the private (ム) closed by its bar, the legs (儿)
+    "銃": [".#...#.",
+           "#.#.###",
+           "....#..",
+           "###.#.#",
+           ".#..###",
+           "###.#.#",
+           ".#..#.#",
+           "###.#.#"],
+    # metal (金) beside the marsh (㕣): the eight (八) spread over the mouth (口), a free row between
+    "鉛": [".#.....",
+           "#.#.#.#",
+           "....#.#",
+           "###....",
+           ".#..###",
+           "###.#.#",
+           ".#..#.#",
+           "###.###"],
     # the foot (足): a mouth over its stem and feet, beside the carpenter's square (巨); 边距 in Chinese too
     "距": ["###.###",
            "#.#.#..",
