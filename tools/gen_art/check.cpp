@@ -196,9 +196,20 @@ std::vector<std::string> check(const fs::path& root) {
             if (!ids.contains(id)) faults.push_back(std::string("items.nota has no ") + id);
     }
 
-    // Potions (narrow enough for the corner row), buttons, flags, icon.
+    // Potions: narrow enough for the corner row, and each kind in a bottle of its own, so that no two
+    // tell apart by hue alone (outlines at least SHAPE_APART pixels apart).
+    std::vector<std::pair<std::string, pix::Image>> potions;
     for (const char* p : {"items/potion.png", "items/potion_energy.png", "items/potion_strength.png", "items/potion_speed.png"})
-        if (const auto img = image(p, 0, 0); img && (img->w > 4 || img->h > 9)) faults.push_back(std::string(p) + " is larger than 4x9");
+        if (const auto img = image(p, 0, 0)) {
+            if (img->w > 4 || img->h > 9) faults.push_back(std::string(p) + " is larger than 4x9");
+            potions.emplace_back(p, *img);
+        }
+    for (std::size_t i = 0; i < potions.size(); ++i)
+        for (std::size_t j = i + 1; j < potions.size(); ++j)
+            if (const int shape = outline_apart(potions[i].second, potions[j].second); shape < SHAPE_APART)
+                faults.push_back(potions[i].first + " and " + potions[j].first + " share a bottle: outlines " +
+                                 std::to_string(shape) + " px apart");
+    // Buttons, flags, icon.
     for (const char* b : {"ui/menu.png", "ui/upgrade.png", "ui/items.png", "ui/outfits.png", "ui/prestige.png"}) image(b, 9, 8);
     for (const char* code : {"en", "nl", "de", "fr", "ja", "zh", "ko", "pl", "ru", "es"})
         image(fs::path("i18n/flags") / (std::string(code) + ".png"), 9, 6);

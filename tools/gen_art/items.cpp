@@ -68,10 +68,11 @@ std::vector<Template> templates() {
         t.push_back({id, id + ".png", std::move(art), std::move(extra)});
     };
 
+    // A branch: a lit top edge over a dark underside, streaks of grain and a knot, the far end cut.
     add("stick", {
-        "W@WWWWWWWWW.",
-        "dwwwwwwwwwwd",
-    });
+        "W@WWWwWWoWWd",
+        "dwwdwwwwdwwd",
+    }, {{'o', rgb(62, 36, 18)}});
     add("iron_sword", {
         "....g............",
         "....gMMMMMMMMMMM.",
@@ -121,16 +122,18 @@ std::vector<Template> templates() {
     add("brightsaber+++", double_art(true), saber(rgb(190, 80, 255)));
     add("brightsaber+++_off", double_art(false));
 
-    // A rock a little bigger than the fist: lit grey on top, a crack, and a rim that is dark only below
-    // and behind, so that it keeps its whole size over the dark soil and the grass alike.
+    // A rock a little bigger than the fist, lit from above: a bright top with a glint, a mid-grey body
+    // with a crack, a dark base and a rim all round, mid-dark over the top so that it keeps its whole
+    // size over the dark soil and the grass alike.
     add("stone", {
-        "..nMMn..",
-        ".nMMMMn.",
+        "..nnnn..",
+        ".nHMMmn.",
         "nMMm@mmo",
-        "nMmnmmno",
-        ".ommmno.",
+        "nMmmnmno",
+        ".onmmno.",
         "..oooo..",
-    }, {{'M', rgb(214, 210, 202)}, {'m', rgb(164, 160, 152)}, {'n', rgb(112, 108, 104)}, {'o', rgb(64, 62, 60)}});
+    }, {{'H', rgb(240, 238, 230)}, {'M', rgb(206, 202, 194)}, {'m', rgb(156, 152, 144)}, {'n', rgb(104, 100, 96)},
+        {'o', rgb(56, 54, 52)}});
     // A dark pistol whose slide rides above the fist: the fist covers the grip and the three columns
     // ahead of it, so the slide stands two rows over it and reaches five columns past it, its top lit.
     // The grip rakes back toward the butt, its back edge lit, and the trigger guard closes a loop of
@@ -199,21 +202,24 @@ std::vector<Template> templates() {
         "W@d...wW",
         "wd.....d",
     });
-    // A bat: a knob at the butt, a thin taped handle and a barrel that swells toward a rounded end.
+    // A bat of pale ash: a knob at the butt, a thin handle in red grip tape, a neck that widens into a
+    // rounded barrel, lit along its top and shaded below, the light growing toward the end. Knob and
+    // tape are mid tones, so that the handle shows over the dark shop panel and the sky alike.
     add("bat", {
-        "d......wWWWWW.",
-        "d@kkwwwwwwwwwW",
-        "d.....dddddd..",
-    });
+        "b......bAAHHa.",
+        "b@ttTbbaaAAAAA",
+        "b......bbbbbb.",
+    }, {{'t', rgb(150, 50, 46)}, {'T', rgb(196, 84, 72)}, {'H', rgb(250, 228, 184)}, {'A', rgb(228, 190, 128)},
+        {'a', rgb(196, 150, 92)}, {'b', rgb(140, 96, 52)}});
     // Short one-handed weapons are held a row off their top edge and a pixel in: in the sword guard the
     // forearm points up past the chin, and an item on the forearm's line would cross the face.
-    // The crowbar: a round bar, lit on top and shaded below, a bare steel chisel at the butt and a claw
-    // that bends up and back over a notch at the far end.
+    // The crowbar: a dark steel bar lit along its top edge, a chisel at the butt and, at the far end,
+    // a goose-neck claw that bends up and back toward the hand round an open notch.
     add("crowbar", {
-        "..$.......r1r",
-        "n1111111111.r",
-        ".2222222222r.",
-    }, {{'1', rgb(236, 86, 74)}, {'r', rgb(196, 40, 40)}, {'2', rgb(122, 24, 28)}});
+        "..$......1221",
+        "1222222222..2",
+        ".33333333333o",
+    }, {{'1', rgb(206, 214, 228)}, {'2', rgb(112, 118, 136)}, {'3', rgb(72, 76, 90)}, {'o', rgb(48, 50, 60)}});
     const Palette glass{{'G', rgb(70, 180, 100)}, {'H', rgb(200, 250, 210)}, {'g', rgb(30, 110, 60)},
                         {'1', rgb(110, 200, 130)}, {'c', rgb(170, 120, 70)}, {'L', rgb(240, 226, 180)}};
     add("bottle", {

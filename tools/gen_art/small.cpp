@@ -16,8 +16,10 @@ using pix::Grid;
 using pix::Palette;
 using pix::rgb;
 
-// Potions, 4 x 7: cork, glass neck, a round flask of the potion's colour with a highlight.
-const Grid POTION{
+// Potions, 4 x 7, each in its own bottle as well as its own colour, so that the kinds tell apart by
+// shape alone: healing in a round flask, energy in a slim vial, strength in a square jar with a wide
+// lid, speed in a flask that widens to a flat base. Cork, glass, the liquid lit above and dark below.
+const Grid POTION_HEAL{
     ".cc.",
     ".gg.",
     "g22g",
@@ -25,6 +27,33 @@ const Grid POTION{
     "2W12",
     "3113",
     ".33.",
+};
+const Grid POTION_ENERGY{
+    ".cc.",
+    ".gg.",
+    ".22.",
+    ".W1.",
+    ".11.",
+    ".13.",
+    ".33.",
+};
+const Grid POTION_STRENGTH{
+    "cccc",
+    "gggg",
+    "2222",
+    "2W12",
+    "2112",
+    "3113",
+    "3333",
+};
+const Grid POTION_SPEED{
+    ".cc.",
+    ".gg.",
+    ".22.",
+    ".W1.",
+    "2112",
+    "1111",
+    "3333",
 };
 
 Palette potion_palette(pix::Rgba liquid) {
@@ -109,14 +138,18 @@ Result<void> write_text(const fs::path& path, const std::string& text) {
 
 Result<void> small(const fs::path& root) {
     // Healing red, energy green, strength orange, speed violet, as their trails in the arena.
-    const std::pair<const char*, pix::Rgba> potions[] = {
-        {"potion.png", rgb(230, 40, 60)},
-        {"potion_energy.png", rgb(60, 210, 80)},
-        {"potion_strength.png", rgb(250, 150, 30)},
-        {"potion_speed.png", rgb(160, 90, 240)},
+    const struct {
+        const char* file;
+        const Grid& bottle;
+        pix::Rgba colour;
+    } potions[] = {
+        {"potion.png", POTION_HEAL, rgb(230, 40, 60)},
+        {"potion_energy.png", POTION_ENERGY, rgb(60, 210, 80)},
+        {"potion_strength.png", POTION_STRENGTH, rgb(250, 150, 30)},
+        {"potion_speed.png", POTION_SPEED, rgb(160, 90, 240)},
     };
-    for (const auto& [file, colour] : potions)
-        TRY_VOID(pix::save(root / "items" / file, pix::paint(POTION, potion_palette(colour), file)));
+    for (const auto& p : potions)
+        TRY_VOID(pix::save(root / "items" / p.file, pix::paint(p.bottle, potion_palette(p.colour), p.file)));
 
     const pix::Rgba light = rgb(236, 232, 244), gold = rgb(250, 200, 60), green = rgb(110, 220, 100);
     TRY_VOID(button(root / "ui/menu.png", {
