@@ -2109,16 +2109,18 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the guard at the chest, the arms still bent, pulled straight back")
+@clip("spear_jab", "spear_jab: square on the spot from the guard, the body held still, the arms snap the spear out level at the chest and straight back")
 def _(m):
-    # No step and no lean: only the arms go out, a hand's breadth, the spear level at the chest.
-    jab = grip2(SPEAR, (7.0, 18.5), 92, 5.5, t=-12, hl=5, hip=13.2)
+    # Only the arms move: the torso, the head and the feet stay as on guard while the hands draw in a
+    # little and snap out along the haft's line; the lean and the drive of the legs are the thrust's.
+    still = dict(t=-8, hl=4, hip=13.2)
+    jab = grip2(SPEAR, (7.5, 18.0), 92, 5.0, **still)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-1.0, 17.0), 94, 7.0, t=-6, hl=4, hip=13.2), ease="Linear"),
+        k(3, grip2(SPEAR, (-1.5, 16.5), 94, 7.0, **still), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-11)),
-        settle(m, grip2(SPEAR, (1.0, 17.0), 94, 7.0, t=-8)),
+        k(m.e, P(jab, rh=(7.0, 18.0))),
+        settle(m, grip2(SPEAR, (0.5, 16.5), 94, 7.0, **still)),
         k(m.L, SPEAR),
     ]
 
@@ -2138,18 +2140,19 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then standing tall on a short step, the rear heel up, both arms drive the spear out level at the chest at full stretch, held")
+@clip("spear_thrust", "spear_thrust: drawn back upright on the rear leg, then the rear leg drives the body into a deep lean over the bent lead knee, the rear leg straight behind and its heel up, both arms driving the spear out level at the chest, held")
 def _(m):
-    # Upright on a short step, the whole drive in the arms and the hips: the deep low step is the lunge's.
-    thrust = grip2(SPEAR, (9.5, 19.5), 90, 4.0, t=-12, hl=6, hip=13.3, lf=(6.0, 0.0), rf=(-6.5, 1.8),
+    # A deep lean along the straight rear leg on a middling step, the hips kept up: the long low
+    # stretch with the spear at the waist is the lunge's, the still body the jab's.
+    thrust = grip2(SPEAR, (10.5, 19.5), 90, 4.0, t=-24, hl=8, hip=12.7, lf=(6.5, 0.0), rf=(-9.0, 2.8),
                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(5.0, 0.0)), ease="Linear"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=8, hl=2, hip=13.2)),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=10, hl=0, hip=12.9, lf=(5.5, 0.0)), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-11)),
-        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-10, hip=12.9)),
+        k(m.e + 2, P(thrust, t=-22)),
+        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-12, hip=12.9, lf=(6.0, 0.0))),
         k(m.L, SPEAR),
     ]
 
