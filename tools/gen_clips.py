@@ -786,13 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: doubled over, fists to the belly, then upright again")
+@clip("hit_body", "hit_body: struck in the chest, the torso rocks back upright with the head snapping back and the fists pulled in to the chest, the feet staying, then into the guard again")
 def _(m):
-    fold = P(GUARD, **HIT_FEET, t=-28, hl=-12, hip=12.3, rh=(3.0, 14.5), lh=(4.5, 14.0), sq={"torso": 0.94})
+    # A blow to the chest: the body is knocked up out of its forward lean to upright and a little past,
+    # the chin thrown up, the fists drawn in low before the chest, the knees giving a little over the
+    # feet that stay where they stood. The blow to the head throws the arms up and leans far back; the
+    # low blow folds the body down over the knees.
+    rock = P(GUARD, **HIT_FEET, t=4, hl=14, hip=13.3, rh=(4.0, 18.5), lh=(5.5, 18.0))
     return [
-        k(0, fold, ease="Out"),
-        k(4, P(fold, t=-38, hl=-16, hip=11.8, rh=(3.5, 13.0), lh=(5.0, 12.5))),
-        k(11, P(fold, t=-22, hl=-6, hip=12.6, rh=(4.5, 18.0), lh=(6.0, 18.5), sq={})),
+        k(0, rock, ease="Out"),
+        k(4, P(rock, t=8, hl=22, hip=13.1, rh=(3.0, 17.5), lh=(4.5, 17.0))),
+        k(11, P(rock, t=-4, hl=8, hip=13.4, rh=(5.5, 21.0), lh=(7.0, 20.5))),
         k(18, GUARD),
     ]
 
