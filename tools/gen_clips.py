@@ -1709,12 +1709,14 @@ def _(m):
 def _(m):
     # No step and hardly a lean: the fist tucks in by the ribs, then the arm runs out straight along the
     # blade's line at chest height; the free fist stays up on guard.
-    poke = grip(KNIFE, (12.0, 21.0), 90, t=-6, hip=12.8, rf=(-9.0, 0.3), hl=4, la=(-40, 20), sq={"arm_l_f": 1.1})
+    # The shoulder comes forward with a little lean so that the straight arm reaches its full length.
+    poke = grip(KNIFE, (11.5, 21.0), 90, t=-16, hip=12.8, rf=(-9.0, 0.3), hl=10, la=(-40, 20),
+                sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
         k(2, grip(KNIFE, (2.5, 19.0), 90, t=-8, la=(10, 60)), ease="Linear"),
         k(m.s, poke, ease="Hold"),
-        k(m.e, P(poke, t=-14), ease="Out"),
+        k(m.e, P(poke, t=-15), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 96, t=-12)),
         k(m.L, KNIFE),
     ]
