@@ -1695,9 +1695,14 @@ def _(m):
         # Turned, the blade runs on the same way round: hanging as the body turns front-on (shown turned
         # from there), out behind in the back view, upright as it comes front-on again, then over the
         # top into the second cut.
-        *whole_turn((12, 13.5, 15), front_on((1.5, 21.0), 0, 2.2, rl=(10, -20), ll=(15, -20)),
-                    grip2(P(SABER, **air), (5.0, 23.0), 90, 2.2, t=-2),
-                    front_on((1.5, 26.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
+        # Front-on the blade hangs from the fists held out toward the foe, and stands up from the
+        # fists raised over the head, both times clear of the body.
+        k(11, grip(up, (8.5, 21.0), 60), dy=9, ease="Linear"),
+        k(12, front_on((-8.3, 21.0), 0, 2.2, ra=(-150, -50), rl=(10, -20), ll=(15, -20)), turn=True, dy=10, ease="Linear"),
+        k(13, grip2(P(SABER, **air), (-4.5, 18.0), 70, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(14, grip2(P(SABER, **air), (2.0, 20.5), 95, 2.2, t=-2), turn=True, dy=10.5, ease="Linear"),
+        k(15, grip2(P(SABER, **air), (2.5, 22.5), 150, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(16, front_on((5.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=10, ease="Linear"),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
