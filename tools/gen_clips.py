@@ -2246,9 +2246,9 @@ def _(m):
         # rising from level to well above it, the body coming up out of its crouch behind it;
         # the slash comes the other way, down from hands held high.
         k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
-        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-16, hip=12.0, lf=(7.0, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-8, hip=12.6, lf=(7.0, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=2, hip=13.2), ease="Out"),
+        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-24, hip=12.0, lf=(7.0, 0.0), rf=(-6.5, 1.5)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-12, hip=12.6, lf=(7.0, 0.0), rf=(-6.5, 1.5)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=6, hip=13.2), ease="Out"),
         k(m.e + 3, grip2(SPEAR, (5.0, 28.0), 180, 2.5, t=6, hip=13.3)),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),
