@@ -786,13 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: doubled over, fists to the belly, then upright again")
+@clip("hit_body", "hit_body: struck in the chest, the torso rocks back upright with the head snapping back and the fists pulled in to the chest, the feet staying, then into the guard again")
 def _(m):
-    fold = P(GUARD, **HIT_FEET, t=-28, hl=-12, hip=12.3, rh=(3.0, 14.5), lh=(4.5, 14.0), sq={"torso": 0.94})
+    # A blow to the chest: the body is knocked up out of its forward lean to upright and a little past,
+    # the chin thrown up, the fists drawn in low before the chest, the knees giving a little over the
+    # feet that stay where they stood. The blow to the head throws the arms up and leans far back; the
+    # low blow folds the body down over the knees.
+    rock = P(GUARD, **HIT_FEET, t=4, hl=14, hip=13.3, rh=(4.0, 18.5), lh=(5.5, 18.0))
     return [
-        k(0, fold, ease="Out"),
-        k(4, P(fold, t=-38, hl=-16, hip=11.8, rh=(3.5, 13.0), lh=(5.0, 12.5))),
-        k(11, P(fold, t=-22, hl=-6, hip=12.6, rh=(4.5, 18.0), lh=(6.0, 18.5), sq={})),
+        k(0, rock, ease="Out"),
+        k(4, P(rock, t=8, hl=22, hip=13.1, rh=(3.0, 17.5), lh=(4.5, 17.0))),
+        k(11, P(rock, t=-4, hl=8, hip=13.4, rh=(5.5, 21.0), lh=(7.0, 20.5))),
         k(18, GUARD),
     ]
 
@@ -1662,11 +1666,13 @@ def _(m):
 def _(m):
     legs = dict(hip=12.0, lf=(7.0, 0.0), rf=(-7.0, 0.0))
     cut = grip(SABER, (10.0, 18.5), 92, t=-20, lh=(7.0, 18.0), **legs)
-    follow = grip(cut, (8.0, 15.0), 50)
-    down = front_on((1.5, 17.0), 0, 2.2, hip=12.4)
+    follow = grip(cut, (7.5, 20.0), 50)
+    # Front-on (drawn turned), the fists are out toward the foe at the waist, the blade hanging from
+    # them past the lead knee, clear of the body and both legs, its point clear of the floor.
+    down = front_on((-8.3, 20.1), 0, 2.2, hip=12.4, rf=(3.5, 0.0), lf=(-3.0, 0.0), ra=(-150, -50))
     up = front_on((1.5, 24.0), 180, 2.2, hip=12.4)
     turned = P(SABER, **BACK_LEGS, t=-12)
-    backs = [grip2(turned, (7.0, 15.0), 50, 2.2), grip2(turned, (7.5, 18.5), 95, 2.2),
+    backs = [grip2(turned, (-4.0, 17.0), 50, 2.2), grip2(turned, (4.5, 19.5), 95, 2.2),
              grip2(turned, (4.0, 24.0), 150, 2.2)]
     out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
     for hit in range(3):
@@ -1693,9 +1699,14 @@ def _(m):
         # Turned, the blade runs on the same way round: hanging as the body turns front-on (shown turned
         # from there), out behind in the back view, upright as it comes front-on again, then over the
         # top into the second cut.
-        *whole_turn((12, 13.5, 15), front_on((1.5, 21.0), 0, 2.2, rl=(10, -20), ll=(15, -20)),
-                    grip2(P(SABER, **air), (5.0, 23.0), 90, 2.2, t=-2),
-                    front_on((1.5, 26.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=(10, 10.5, 10)),
+        # Front-on the blade hangs from the fists held out toward the foe, and stands up from the
+        # fists raised over the head, both times clear of the body.
+        k(11, grip(up, (8.5, 21.0), 60), dy=9, ease="Linear"),
+        k(12, front_on((-8.3, 21.0), 0, 2.2, ra=(-150, -50), rl=(10, -20), ll=(15, -20)), turn=True, dy=10, ease="Linear"),
+        k(13, grip2(P(SABER, **air), (-4.5, 18.0), 70, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(14, grip2(P(SABER, **air), (2.0, 20.5), 95, 2.2, t=-2), turn=True, dy=10.5, ease="Linear"),
+        k(15, grip2(P(SABER, **air), (2.5, 22.5), 150, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(16, front_on((5.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=10, ease="Linear"),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
@@ -1709,12 +1720,14 @@ def _(m):
 def _(m):
     # No step and hardly a lean: the fist tucks in by the ribs, then the arm runs out straight along the
     # blade's line at chest height; the free fist stays up on guard.
-    poke = grip(KNIFE, (12.0, 21.0), 90, t=-6, hip=12.8, rf=(-9.0, 0.3), hl=4, la=(-40, 20), sq={"arm_l_f": 1.1})
+    # The shoulder comes forward with a little lean so that the straight arm reaches its full length.
+    poke = grip(KNIFE, (11.5, 21.0), 90, t=-16, hip=12.8, rf=(-9.0, 0.3), hl=10, la=(-40, 20),
+                sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
         k(2, grip(KNIFE, (2.5, 19.0), 90, t=-8, la=(10, 60)), ease="Linear"),
         k(m.s, poke, ease="Hold"),
-        k(m.e, P(poke, t=-14), ease="Out"),
+        k(m.e, P(poke, t=-15), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 96, t=-12)),
         k(m.L, KNIFE),
     ]
@@ -2113,16 +2126,18 @@ def spear_poke(reach_x, z, t, hip, lunge):
     return grip2(SPEAR, (reach_x, z), 92, 6.0, t=t, hip=hip, **legs)
 
 
-@clip("spear_jab", "spear_jab: upright and square on the spot, a short quick jab from the guard at the chest, the arms still bent, pulled straight back")
+@clip("spear_jab", "spear_jab: square on the spot from the guard, the body held still, the arms snap the spear out level at the chest and straight back")
 def _(m):
-    # No step and no lean: only the arms go out, a hand's breadth, the spear level at the chest.
-    jab = grip2(SPEAR, (7.0, 18.5), 92, 5.5, t=-12, hl=5, hip=13.2)
+    # Only the arms move: the torso, the head and the feet stay as on guard while the hands draw in a
+    # little and snap out along the haft's line; the lean and the drive of the legs are the thrust's.
+    still = dict(t=-8, hl=4, hip=13.2)
+    jab = grip2(SPEAR, (7.5, 18.0), 92, 5.0, **still)
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-1.0, 17.0), 94, 7.0, t=-6, hl=4, hip=13.2), ease="Linear"),
+        k(3, grip2(SPEAR, (-1.5, 16.5), 94, 7.0, **still), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, t=-11)),
-        settle(m, grip2(SPEAR, (1.0, 17.0), 94, 7.0, t=-8)),
+        k(m.e, P(jab, rh=(7.0, 18.0))),
+        settle(m, grip2(SPEAR, (0.5, 16.5), 94, 7.0, **still)),
         k(m.L, SPEAR),
     ]
 
@@ -2142,18 +2157,19 @@ def _(m):
     ]
 
 
-@clip("spear_thrust", "spear_thrust: drawn back on the rear leg, then standing tall on a short step, the rear heel up, both arms drive the spear out level at the chest at full stretch, held")
+@clip("spear_thrust", "spear_thrust: drawn back upright on the rear leg, then the rear leg drives the body into a deep lean over the bent lead knee, the rear leg straight behind and its heel up, both arms driving the spear out level at the chest, held")
 def _(m):
-    # Upright on a short step, the whole drive in the arms and the hips: the deep low step is the lunge's.
-    thrust = grip2(SPEAR, (9.5, 19.5), 90, 4.0, t=-12, hl=6, hip=13.3, lf=(6.0, 0.0), rf=(-6.5, 1.8),
+    # A deep lean along the straight rear leg on a middling step, the hips kept up: the long low
+    # stretch with the spear at the waist is the lunge's, the still body the jab's.
+    thrust = grip2(SPEAR, (10.5, 19.5), 90, 4.0, t=-24, hl=8, hip=12.7, lf=(6.5, 0.0), rf=(-9.0, 2.8),
                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, SPEAR, ease="In"),
-        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=10, hl=2, hip=13.2)),
-        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=12, hl=0, hip=12.8, lf=(5.0, 0.0)), ease="Linear"),
+        k(3, grip2(SPEAR, (-5.0, 16.5), 94, 7.0, t=8, hl=2, hip=13.2)),
+        k(5, grip2(SPEAR, (-5.5, 16.0), 93, 7.0, t=10, hl=0, hip=12.9, lf=(5.5, 0.0)), ease="Linear"),
         k(m.s, thrust, ease="Out"),
-        k(m.e + 2, P(thrust, t=-11)),
-        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-10, hip=12.9)),
+        k(m.e + 2, P(thrust, t=-22)),
+        settle(m, grip2(SPEAR, (2.0, 17.0), 94, 7.0, t=-12, hip=12.9, lf=(6.0, 0.0))),
         k(m.L, SPEAR),
     ]
 
@@ -2234,9 +2250,9 @@ def _(m):
         # rising from level to well above it, the body coming up out of its crouch behind it;
         # the slash comes the other way, down from hands held high.
         k(11.5, grip2(SPEAR, (3.5, 24.5), 10, 2.5, t=-8, hip=12.8), ease="Linear"),
-        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-16, hip=12.0, lf=(7.0, 0.0)), ease="Linear"),
-        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-8, hip=12.6, lf=(7.0, 0.0)), ease="Linear"),
-        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=2, hip=13.2), ease="Out"),
+        k(m.s, grip2(SPEAR, (6.5, 16.5), 92, 2.5, t=-24, hip=12.0, lf=(7.0, 0.0), rf=(-6.5, 1.5)), ease="Linear"),
+        k(m.s + 2, grip2(SPEAR, (7.0, 18.0), 125, 2.5, t=-12, hip=12.6, lf=(7.0, 0.0), rf=(-6.5, 1.5)), ease="Linear"),
+        k(m.e, grip2(SPEAR, (6.5, 25.0), 155, 2.5, t=6, hip=13.2), ease="Out"),
         k(m.e + 3, grip2(SPEAR, (5.0, 28.0), 180, 2.5, t=6, hip=13.3)),
         settle(m, grip2(SPEAR, (2.0, 19.0), 130, 4.0, t=-4)),
         k(m.L, SPEAR),

@@ -419,8 +419,11 @@ TEST(Clips, HitsRecoilByTheirClass) {
     const Case cases[] = {
         {"hit_high", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") + p.angle("head") >= 25; },
          "the head snaps back"},
-        {"hit_body", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") <= -25; },
-         "the body doubles over"},
+        {"hit_body",
+         [](const anim::Pose& p, const Laid&, float) {
+             return p.angle("torso") >= 4 && p.angle("torso") + p.angle("head") >= 20;
+         },
+         "the chest is knocked back upright and the head snaps back"},
         {"hit_low", [](const anim::Pose&, const Laid& l, float h) { return l.floor <= h - 2; },
          "the legs give way"},
         {"hit_launch", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") >= 30; },

@@ -146,13 +146,13 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 2;
+    golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0x227dcb0711d6b4d6ull;
-    golden.player_hits = 300;
-    golden.enemy_hits = 254;
-    golden.cleared = 25;
-    golden.defeated = 10;
+    golden.fingerprint = 0x20e47bc596571915ull;
+    golden.player_hits = 266;
+    golden.enemy_hits = 240;
+    golden.cleared = 21;
+    golden.defeated = 11;
     EXPECT_EQ(a, golden);
 }
 
