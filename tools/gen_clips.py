@@ -1775,15 +1775,15 @@ def _(m):
 
 # --- Nunchucks (the free stick swings on its own as the hand moves) ---
 
-@clip("nun_whip", "nun_whip: upright, the fist cocked back by the ear with the chucks over the shoulder flicks straight out at shoulder height, the arm snapping out level, the free fist pulled in to the chest")
+@clip("nun_whip", "nun_whip: leaning in, the fist cocked back at the shoulder with the chucks trailing behind flicks straight out at shoulder height, the arm snapping out level, the free arm flung back behind the hip")
 def _(m):
-    # High and straight out all through: the fist goes from the ear to arm's length level with the
+    # High and straight out all through: the fist goes from the shoulder to arm's length level with the
     # shoulder, so that the stick is flung out ahead of the face rather than swung low by the belt.
-    body = dict(t=-8, hl=6, hip=13.2, lf=(6.0, 0.0), rf=(-6.5, 0.3), lh=(4.5, 19.5))
+    body = dict(t=-16, hl=12, hip=12.8, lf=(7.0, 0.0), rf=(-6.5, 0.3), la=(-50, -20))
     out = grip(CHUCKS, (12.5, 22.0), 95, **body, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (0.8, 24.5), 200, **dict(body, t=-2, lf=(5.0, 0.0))), ease="Linear"),
+        k(1, grip(CHUCKS, (2.0, 21.5), 240, **dict(body, t=-6, lf=(5.0, 0.0), la=(-10, 30))), ease="Linear"),
         k(m.s, out, ease="Linear"),
         k(m.s + 1, grip(out, (12.8, 22.6), 110), ease="Linear"),
         k(m.e, grip(out, (12.0, 21.5), 80), ease="Out"),
