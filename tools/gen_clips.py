@@ -1122,12 +1122,12 @@ def _(m):
     # The clinch: both forearms up at the foe's head, the hands hooked over; they pull down through the
     # hitting frames while the body rises onto the rear toes and the knee comes up to the chest.
     reach = P(GUARD, t=-4, hip=13.4, rf=(-6.5, 0.5), rh=(11.0, 27.0), lh=(12.0, 27.5))
-    knee = P(GUARD, t=4, hl=0, hip=14.0, rf=(-4.5, 0.6), ll=(106, -10), rh=(10.0, 24.0), lh=(11.0, 24.5))
+    knee = P(GUARD, t=6, hl=-2, hip=14.3, rf=(-3.5, 1.2), ll=(100, -30), rh=(9.0, 19.0), lh=(10.0, 19.5))
     return [
         k(0, GUARD, ease="In"),
         k(3, reach, ease="In"),
         k(m.s, knee, ease="Out"),
-        k(m.e, P(knee, t=2, ll=(104, -12), rh=(9.5, 22.0), lh=(10.5, 22.5))),
+        k(m.e, P(knee, t=4, ll=(98, -34), rh=(8.0, 17.0), lh=(9.0, 17.5))),
         settle(m, P(GUARD, t=-6, lf=(5.0, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1470,12 +1470,13 @@ def _(m):
 
 @clip("hop_back", "hop_back: crouches and hops back, the upper body folded forward behind the guard")
 def _(m):
-    hop = P(GUARD, t=-22, rl=(20, -30), ll=(40, -20), rh=(5.0, 21.5), lh=(6.5, 22.0))
+    hop = P(GUARD, t=-22, rl=(45, -55), ll=(65, -45), rh=(5.0, 21.5), lh=(6.5, 22.0))
     return [
         k(0, GUARD, ease="In"),
         k(m.s, P(GUARD, t=-16, hip=12.0, rf=(-6.9, 0.3)), ease="In"),
         k(5, hop, dy=4, ease="Out"),
-        k(9, P(hop, t=-20, rl=(10, -25), ll=(30, -15)), dy=3, ease="In"),
+        k(8, P(hop, t=-20, rl=(35, -45), ll=(55, -35)), dy=4.5, ease="In"),
+        k(10, P(hop, t=-20, rl=(5, -20), ll=(25, -15)), dy=1.5, ease="In"),
         k(m.e, P(GUARD, t=-18, hip=12.0, rf=(-7.5, 0.0), lf=(3.5, 0.0))),
         k(m.L, GUARD),
     ]
@@ -1787,19 +1788,19 @@ def _(m):
 
 # --- Nunchucks (the free stick swings on its own as the hand moves) ---
 
-@clip("nun_whip", "nun_whip: bent low over the lead foot, the hand drawn back by the rear hip flicks the chucks out low and level at the waist, snaps them up and lashes them low again")
+@clip("nun_whip", "nun_whip: leaning in, the fist cocked back at the shoulder with the chucks trailing behind flicks straight out at shoulder height, the arm snapping out level, the free arm flung back behind the hip")
 def _(m):
-    # Low and to the side all through: the fist stays at the belt, only the stick flicks up and down.
-    body = dict(t=-24, hl=8, hip=12.0, lf=(7.0, 0.0), rf=(-6.5, 0.3), la=(-40, 10))
-    low = grip(CHUCKS, (10.0, 15.0), 70, **body)
+    # High and straight out all through: the fist goes from the shoulder to arm's length level with the
+    # shoulder, so that the stick is flung out ahead of the face rather than swung low by the belt.
+    body = dict(t=-16, hl=12, hip=12.8, lf=(7.0, 0.0), rf=(-6.5, 0.3), la=(-50, -20))
+    out = grip(CHUCKS, (12.5, 22.0), 95, **body, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (1.5, 14.5), -10, **body), ease="Linear"),
-        k(m.s, low, ease="Linear"),
-        k(m.s + 1, grip(low, (10.5, 15.5), 105), ease="Linear"),
-        k(m.s + 2, grip(low, (9.0, 16.5), 135), ease="Linear"),
-        k(m.e, grip(low, (10.0, 14.5), 60), ease="Out"),
-        settle(m, grip(CHUCKS, (6.0, 17.0), 100, t=-14, hip=12.6)),
+        k(1, grip(CHUCKS, (2.0, 21.5), 240, **dict(body, t=-6, lf=(5.0, 0.0), la=(-10, 30))), ease="Linear"),
+        k(m.s, out, ease="Linear"),
+        k(m.s + 1, grip(out, (12.8, 22.6), 110), ease="Linear"),
+        k(m.e, grip(out, (12.0, 21.5), 80), ease="Out"),
+        settle(m, grip(CHUCKS, (7.0, 19.0), 90, t=-10, hip=12.8)),
         k(m.L, CHUCKS),
     ]
 
@@ -1829,29 +1830,30 @@ def _(m):
     ]
 
 
-@clip("nun_sweep", "nun_sweep: drops into a crouch and whirls the chucks low along the floor")
+@clip("nun_sweep", "nun_sweep: drops into a deep crouch over the lead knee and whirls the chucks round low and level at the shins, the fist carried from behind the rear knee out past the lead foot")
 def _(m):
-    # The free arm swung back behind for balance, out of the whirling chucks' way.
-    low = dict(ARMED_LEGS, t=-26, hl=4, hip=9.0, rf=(-5.5, 0.0), lf=(6.5, 0.0), la=(-70, -40))
+    # The free arm swung back behind for balance, out of the whirling chucks' way; the fist stays at
+    # knee height through the hitting frames, moving forward along the floor with the stick level.
+    low = dict(ARMED_LEGS, t=-40, hl=16, hip=8.0, rf=(-5.5, 0.0), lf=(7.0, 0.0), la=(-80, -50))
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(low, (4.0, 17.0), 120, t=-14, hip=11.0, la=(-15, 25)), ease="Linear"),
-        k(m.s, grip(low, (9.0, 9.5), 80), ease="Linear"),
-        k(m.s + 2, grip(low, (10.0, 10.0), 60), ease="Linear"),
-        k(m.e, grip(low, (9.5, 10.5), 85), ease="Out"),
-        settle(m, grip(CHUCKS, (5.0, 18.0), 130, t=-14, hip=11.5)),
+        k(1, grip(low, (3.0, 10.5), -40, t=-30, hip=9.0, la=(-30, 0)), ease="Linear"),
+        k(m.s, grip(low, (7.5, 6.5), 80), ease="Linear"),
+        k(m.s + 2, grip(low, (9.5, 6.5), 95), ease="Linear"),
+        k(m.e, grip(low, (8.5, 7.0), 110), ease="Out"),
+        settle(m, grip(CHUCKS, (5.0, 16.0), 120, t=-16, hip=11.0)),
         k(m.L, CHUCKS),
     ]
 
 
-@clip("nun_smash", "nun_smash: up on the toes, the hand raised high over the head, then the chucks are driven straight down through the foe as the body folds over the lead knee")
+@clip("nun_smash", "nun_smash: up on the toes and arched back, the fist raised straight up over the head with the chucks hanging behind it, then driven down in front through the foe as the body folds over the lead knee")
 def _(m):
     return [
         k(0, CHUCKS, ease="In"),
-        k(1, grip(CHUCKS, (6.0, 28.0), 175, t=4, hl=0, hip=13.6, lh=(5.5, 24.0)), ease="Linear"),
-        k(m.s, grip(CHUCKS, (8.0, 26.5), 95, t=-8, hip=13.4, lh=(6.0, 22.0)), ease="Linear"),
-        k(m.e, grip(CHUCKS, (9.0, 13.5), 25, t=-36, hl=0, hip=11.2, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
-        settle(m, grip(CHUCKS, (6.0, 16.0), 80, t=-26, hip=11.8, lf=(6.5, 0.0))),
+        k(1, grip(CHUCKS, (5.0, 28.2), 195, t=8, hl=-4, hip=13.9, rf=(-5.5, 1.2), lh=(5.0, 20.0)), ease="Linear"),
+        k(m.s, grip(CHUCKS, (9.0, 25.5), 110, t=-4, hl=0, hip=13.6, lh=(5.5, 20.0)), ease="Linear"),
+        k(m.e, grip(CHUCKS, (9.5, 13.5), 15, t=-38, hl=4, hip=11.0, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
+        settle(m, grip(CHUCKS, (6.0, 15.0), 70, t=-26, hip=11.6, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),
     ]
 
@@ -1886,7 +1888,9 @@ def _(m):
         k(0, PISTOL, ease="In"),
         k(3, aim, ease="Hold"),
         k(m.s, aim, ease="Hold"),
-        k(m.e, grip(aim, (11.5, 22.7), 102, t=-12, lh=(9.0, 21.2)), ease="Out"),
+        k(m.e - 0.5, aim, ease="Out"),  # level through the shot; the kick comes after it
+        k(m.e + 1, grip(aim, (10.5, 24.6), 122, t=-4, hw=12, lh=(8.0, 21.0)), ease="Out"),
+        k(m.e + 3, grip(aim, (11.0, 23.6), 108, t=-8, hw=8, lh=(8.5, 21.0))),
         settle(m, grip(PISTOL, (9.5, 21.0), 96, t=-6)),
         k(m.L, PISTOL),
     ]
