@@ -16,7 +16,8 @@ a final consonant:
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
                          ㅡ on row 3, a blank row on either side: 능); final at row 5,
-                         a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물)
+                         a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물;
+                         ㅁ three wide under ㅡ after a three-row initial: 음)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
@@ -346,8 +347,16 @@ def stem_column(g):
     return ink[0] if len(ink) == 1 and 0 < ink[0] and all(g[3][ink[0] - 1:ink[0] + 2]) else None
 
 
-def final(g, f):
-    if f in TALL_FINALS and not any(g[3]):
+# The final ㅁ under ㅡ after a three-row initial, where no row is left between the bar and the final: three
+# columns wide under the bar's five, so that the bar stands out of it on both sides; as wide as the bar,
+# the two read as one box with a thick top (음, 름).
+UNDER_EU = {"ㅁ": ["###", "#.#", "###"]}
+
+
+def final(g, f, under_eu=False):
+    if under_eu and f in UNDER_EU:
+        put(g, 2, 5, UNDER_EU[f])
+    elif f in TALL_FINALS and not any(g[3]):
         a, b = TALL_FINALS[f]
         put(g, 0, 4, FOUR_ROW_HALVES[a])
         put(g, 4, 4, FOUR_ROW_HALVES[b])
@@ -503,7 +512,7 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3, centred=h == "ㅜ")
             vertical_vowel(g, v, 4, 0, 4, rows=[1] if vow == "ㅝ" else None)
     if has_final:
-        final(g, fin)
+        final(g, fin, under_eu=vow == "ㅡ" and ini not in LOW_5X2)
     return g
 
 
