@@ -1670,12 +1670,13 @@ def _(m):
     cut = grip(SABER, (10.0, 18.5), 92, t=-20, lh=(7.0, 18.0), **legs)
     follow = grip(cut, (7.5, 20.0), 50)
     # Front-on (drawn turned), the fists are out toward the foe at the waist, the blade hanging from
-    # them past the lead knee, clear of the body and both legs, its point clear of the floor.
+    # them past the lead knee, clear of the body and both legs, its point clear of the floor; coming
+    # front-on again the fists are out before the chin, the blade rising from them ahead of the face.
     down = front_on((-8.3, 20.1), 0, 2.2, hip=12.4, rf=(3.5, 0.0), lf=(-3.0, 0.0), ra=(-150, -50))
-    up = front_on((1.5, 24.0), 180, 2.2, hip=12.4)
+    up = front_on((6.0, 21.0), 165, 2.2, hip=12.4)
     turned = P(SABER, **BACK_LEGS, t=-12)
     backs = [grip2(turned, (-4.0, 17.0), 50, 2.2), grip2(turned, (4.5, 19.5), 95, 2.2),
-             grip2(turned, (4.0, 24.0), 150, 2.2)]
+             grip2(turned, (2.5, 23.5), 150, 2.2)]
     out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
     for hit in range(3):
         f = m.s + 8 * hit
