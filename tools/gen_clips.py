@@ -1354,19 +1354,20 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand throws it out flat at the chest, the lead arm flung out behind")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand pushes it out and a little down from the hip, the lead arm flung up high behind")
 def _(m):
-    # One hand throws: the rear arm out straight at the chest, palm open, the lead arm flung out straight
-    # behind the back (folded to the ribs it hid behind the body, and the figure read as the beam's
-    # two-hand push), the body turned in behind the throw; the other ki moves push with both hands.
+    # One hand throws: the rear arm pushed out from the hip, a little below level, palm open, the lead arm
+    # flung up high behind the back (folded to the ribs it hid behind the body, and the figure read as the
+    # beam's two-hand push; held out level or low behind it drew the sword's lunge), the body turned in
+    # behind the throw; the other ki moves push with both hands.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(87, 89), la=(-80, -65),
+    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), la=(-140, -120),
               hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(5, cock, ease="Linear"),
         k(m.s, throw, ease="Out"),
-        k(m.e, P(throw, t=-23, ra=(83, 85))),
+        k(m.e, P(throw, t=-23, ra=(72, 76))),
         settle(m, P(GUARD, t=-14, hip=12.9, rh=(7.0, 20.0))),
         k(m.L, GUARD),
     ]
@@ -1669,12 +1670,13 @@ def _(m):
     cut = grip(SABER, (10.0, 18.5), 92, t=-20, lh=(7.0, 18.0), **legs)
     follow = grip(cut, (7.5, 20.0), 50)
     # Front-on (drawn turned), the fists are out toward the foe at the waist, the blade hanging from
-    # them past the lead knee, clear of the body and both legs, its point clear of the floor.
+    # them past the lead knee, clear of the body and both legs, its point clear of the floor; coming
+    # front-on again the fists are out before the chin, the blade rising from them ahead of the face.
     down = front_on((-8.3, 20.1), 0, 2.2, hip=12.4, rf=(3.5, 0.0), lf=(-3.0, 0.0), ra=(-150, -50))
-    up = front_on((1.5, 24.0), 180, 2.2, hip=12.4)
+    up = front_on((6.0, 21.0), 165, 2.2, hip=12.4)
     turned = P(SABER, **BACK_LEGS, t=-12)
     backs = [grip2(turned, (-4.0, 17.0), 50, 2.2), grip2(turned, (4.5, 19.5), 95, 2.2),
-             grip2(turned, (4.0, 24.0), 150, 2.2)]
+             grip2(turned, (2.5, 23.5), 150, 2.2)]
     out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
     for hit in range(3):
         f = m.s + 8 * hit
