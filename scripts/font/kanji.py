@@ -92,15 +92,6 @@ GLYPHS = {
            ".#..###",
            "#.#.#.#",
            "....#.#"],
-    # horn (角) on the left, knife over cow on the right
-    "解": [".#..###",
-           "###.#.#",
-           "#.#...#",
-           "###..#.",
-           "#.#.###",
-           "#.#..#.",
-           "#.#.###",
-           "#.#..#."],
     # grain (禾) on the left, duty (責) on the right: its bars over a shell
     "積": [".##..#.",
            "###.###",
