@@ -1383,6 +1383,15 @@ GLYPHS = {
            ".#.#..#",
            ".#.#..#",
            "##.####"],
+    # horn (角) on the left, knife over cow on the right; the kanji and the Chinese alike
+    "解": [".#..###",
+           "###.#.#",
+           "#.#...#",
+           "###..#.",
+           "#.#.###",
+           "#.#..#.",
+           "#.#.###",
+           "#.#..#."],
 }
 
 

@@ -92,15 +92,6 @@ GLYPHS = {
            ".#..###",
            "#.#.#.#",
            "....#.#"],
-    # horn (角) on the left, knife over cow on the right
-    "解": [".#..###",
-           "###.#.#",
-           "#.#...#",
-           "###..#.",
-           "#.#.###",
-           "#.#..#.",
-           "#.#.###",
-           "#.#..#."],
     # grain (禾) on the left, duty (責) on the right: its bars over a shell
     "積": [".##..#.",
            "###.###",
@@ -210,15 +201,42 @@ GLYPHS = {
            ".#.#..#",
            "#.#####"],
     # the parting (离): a lid over a cross (乂), the frame under it; the bird (隹): the person's tip and
-    #     the dot over a stem with its comb of bars open to the right
+    #     the dot over a stem with its comb, the long top and bottom bars round two short ones (能's
+    #     right part is two hooks)
     "離": [".#.#.#.",
            "###.###",
            "#.#.#..",
-           ".#..###",
+           ".#..##.",
            "#.#.#..",
-           "###.###",
+           "###.##.",
            "#.#.#..",
            "#.#.###"],
+    # the river (川) as two long stems round a short one beside a narrow page (頁): its bar, the tip,
+    #     the eye and the legs
+    "順": ["....###",
+           "#.#..#.",
+           "#.#.###",
+           "###.#.#",
+           "#.#.###",
+           "#.#.#.#",
+           "#.#.###",
+           "..#.#.#"],
+    # the walk (辶) as dot, bend and sweep; the corpse (尸) as an open box over the sheep (羊)'s bars
+    "遅": ["#..####",
+           ".#.#..#",
+           "...####",
+           "##.#.#.",
+           ".#.####",
+           ".##..#.",
+           "#.#####"],
+    # the shell (貝): an eye over its legs; the tapping hand (攵): its tip over a bar, the cross below
+    "敗": ["###.#..",
+           "#.#.###",
+           "###.#..",
+           "#.#.#.#",
+           "###..#.",
+           "....#.#",
+           "#.#.#.#"],
     # metal (金): the roof's tip and its two sides over three bars on a stem; beside it the full (充): the
     #     dot and lid, the private (ム) closed by its bar, the legs (儿)
     "銃": [".#...#.",
