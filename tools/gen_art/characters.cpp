@@ -1127,9 +1127,16 @@ pix::Image draw_atlas(const Look& look) {
         if (g.w != r.w || g.h != r.h)
             pix::die(look.folder + " " + r.id + " template is not " + std::to_string(r.w) + "x" + std::to_string(r.h));
         const bool limb = i >= 2;
-        atlas.copy(outlined(pix::paint(g, pal, look.folder + " " + r.id), skin, limb ? std::optional(rim) : std::nullopt,
-                            i == 1),
-                   r.x, r.y);
+        pix::Image part = outlined(pix::paint(g, pal, look.folder + " " + r.id), skin, limb ? std::optional(rim) : std::nullopt, i == 1);
+        // The line over the shoulder cap comes down onto the sleeve's top row, its corners with it: a row
+        // higher, turned back in the idle and the guard, it stood alone behind the nape as a dark dot.
+        if (i == 2)
+            for (int x = 0; x < part.w; ++x) {
+                if (g.at(x, 1) == '.') part.set(x, 1, Rgba{});
+                else if (part.get(x, 0).a != 0) part.set(x, 1, part.get(x, 0));
+                part.set(x, 0, Rgba{});
+            }
+        atlas.copy(part, r.x, r.y);
     }
     // The editor takes the skin from the fist; the outfit swatches take the garments from their parts.
     auto expect = [&](const PartRect& r, int rows_from, char material, const char* what) {

@@ -127,12 +127,19 @@ std::vector<std::string> check(const fs::path& root) {
             }
         // The editor reads the skin from the fist (the generator also holds the garments to their parts).
         if (pix::luma(pix::commonest(*atlas, 23, 14, 5, 3)) < 60) faults.push_back(f + ": the fist is not skin-coloured");
-        // In the skeleton's rest pose the far arm sits behind the torso or shows as a limb.
+        // In the skeleton's rest pose and idle the far arm sits behind the torso or shows as a limb. (In the
+        // guard the shaded top of his far sleeve shows as one pixel of the shoulder, beside the torso's.)
         if (rig) {
             anim::Pose rest;
             rest.angles = rig->clips.rest;
-            const int n = far_arm_slivers(compose(*rig, *atlas, rest), compose(*rig, *atlas, rest, {}, {"arm_u_b", "arm_l_b"}));
-            if (n) faults.push_back(f + ": the far arm shows beside the torso as " + std::to_string(n) + " sliver(s) in the rest pose");
+            const std::pair<const char*, anim::Pose> poses[] = {{"rest pose", rest},
+                                                                {"idle", anim::sample(rig->clips, "idle", 0.0f)}};
+            for (const auto& [name, pose] : poses) {
+                const int n = far_arm_slivers(compose(*rig, *atlas, pose), compose(*rig, *atlas, pose, {}, {"arm_u_b", "arm_l_b"}));
+                if (n)
+                    faults.push_back(f + ": the far arm shows beside the torso as " + std::to_string(n) + " sliver(s) in the " +
+                                     name);
+            }
         }
     }
 

@@ -220,13 +220,17 @@ std::vector<Template> templates() {
         "1222222222..2",
         ".33333333333o",
     }, {{'1', rgb(206, 214, 228)}, {'2', rgb(112, 118, 136)}, {'3', rgb(72, 76, 90)}, {'o', rgb(48, 50, 60)}});
+    // Green glass in a dark rim, so that the bottle keeps its outline over a green shirt: a glint along
+    // the top of the body, a pale label band round it, the neck narrower than the body and a cork with a
+    // lit top at the end that shows past the fist.
     const Palette glass{{'G', rgb(70, 180, 100)}, {'H', rgb(200, 250, 210)}, {'g', rgb(30, 110, 60)},
-                        {'1', rgb(110, 200, 130)}, {'c', rgb(170, 120, 70)}, {'L', rgb(240, 226, 180)}};
+                        {'1', rgb(110, 200, 130)}, {'c', rgb(150, 100, 56)}, {'C', rgb(214, 166, 104)},
+                        {'L', rgb(240, 226, 180)}, {'o', rgb(16, 52, 30)}};
     add("bottle", {
-        "..$.HHHG.",
-        "c111GLLGg",
-        "c111GLLGg",
-        "....gggg.",
+        "..$.oooo.",
+        "C11gHHLHo",
+        "cgg1GGLGo",
+        "....oooo.",
     }, glass);
     add("bottle_broken", {
         "..$.HH.H.",
