@@ -1677,7 +1677,11 @@ def _(m):
     turned = P(SABER, **BACK_LEGS, t=-12)
     backs = [grip2(turned, (-4.0, 17.0), 50, 2.2), grip2(turned, (4.5, 19.5), 95, 2.2),
              grip2(turned, (2.5, 23.5), 150, 2.2)]
-    out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear")]
+    # The wind-up draws the blade back level and low behind the hips, the fists then coming through
+    # at the waist with it trailing; it rises only once the fists are ahead of the face, clear of the head.
+    out = [k(0, SABER, ease="In"), k(3, grip(SABER, (-6.5, 17.5), 250, t=8, hip=12.6, lh=(2.0, 19.0)), ease="Linear"),
+           k(6, grip(SABER, (4.0, 19.5), 248, t=2, hip=12.3, lh=(5.0, 19.5)), ease="Linear"),
+           k(7, grip(SABER, (5.5, 20.0), 155, t=-8, hip=12.1, lh=(6.5, 19.5)), ease="Linear")]
     for hit in range(3):
         f = m.s + 8 * hit
         out.append(k(f, cut, ease="Linear"))
@@ -1705,11 +1709,11 @@ def _(m):
         # Front-on the blade hangs from the fists held out toward the foe, and stands up from the
         # fists raised over the head, both times clear of the body.
         k(11, grip(up, (8.5, 21.0), 60), dy=9, ease="Linear"),
-        k(12, front_on((-8.3, 21.0), 0, 2.2, ra=(-150, -50), rl=(10, -20), ll=(15, -20)), turn=True, dy=10, ease="Linear"),
-        k(13, grip2(P(SABER, **air), (-4.5, 18.0), 70, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(12, front_on((-5.0, 21.0), 0, 2.2, ra=(-150, -50), rl=(10, -20), ll=(15, -20)), turn=True, dy=10, ease="Linear"),
+        k(13, grip2(P(SABER, **air), (0.5, 18.5), 72, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
         k(14, grip2(P(SABER, **air), (2.0, 20.5), 95, 2.2, t=-2), turn=True, dy=10.5, ease="Linear"),
-        k(15, grip2(P(SABER, **air), (2.5, 22.5), 150, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
-        k(16, front_on((5.5, 25.0), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=10, ease="Linear"),
+        k(15, grip2(P(SABER, **air), (2.0, 22.0), 140, 2.2, t=-2), turn=True, dy=10.3, ease="Linear"),
+        k(16, front_on((6.0, 23.5), 180, 2.2, rl=(10, -20), ll=(15, -20)), dy=10, ease="Linear"),
         k(18, grip(up, (9.5, 21.0), 100), dy=8, ease="Linear"),
         k(m.e, grip(up, (8.0, 17.0), 60), dy=7, ease="In"),
         k(24, grip(SABER, (6.0, 14.0), 80, t=-16, hip=11.2, rf=(-6.5, 0.0)), ease="Out"),
