@@ -17,7 +17,8 @@ a final consonant:
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
                          ㅡ on row 3, a blank row on either side: 능); final at row 5,
                          a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물;
-                         ㅁ three wide under ㅡ after a three-row initial: 음)
+                         the finals with a bar on top three wide under ㅡ after a three-row
+                         initial: 음, 을, 끝; see UNDER_EU)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
