@@ -17,7 +17,8 @@ a final consonant:
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
                          ㅡ on row 3, a blank row on either side: 능); final at row 5,
                          a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물;
-                         ㅁ three wide under ㅡ after a three-row initial: 음)
+                         the finals with a bar on top three wide under ㅡ after a three-row
+                         initial: 음, 을, 끝; see UNDER_EU)
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
                          vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
@@ -347,10 +348,19 @@ def stem_column(g):
     return ink[0] if len(ink) == 1 and 0 < ink[0] and all(g[3][ink[0] - 1:ink[0] + 2]) else None
 
 
-# The final ㅁ under ㅡ after a three-row initial, where no row is left between the bar and the final: three
-# columns wide under the bar's five, so that the bar stands out of it on both sides; as wide as the bar,
-# the two read as one box with a thick top (음, 름).
-UNDER_EU = {"ㅁ": ["###", "#.#", "###"]}
+# The finals whose top is a bar, under ㅡ after a three-row initial, where no row is left between the bar
+# and the final: three columns wide under the bar's five, so that the bar stands out of them on both
+# sides; as wide as the bar, the two read as one thick stroke, or as a box with a thick top (음, 름, 를,
+# 끝). ㄷ keeps its four columns, open on the right under the bar's end, four pixels or more from the
+# narrow ㅌ (듣, 듵); ㅋ and ㅊ keep theirs, far from ㄱ's and ㅈ's.
+UNDER_EU = {
+    "ㄱ": ["###", "..#", "..#"],
+    "ㄹ": ["##.", ".#.", ".##"],  # the zigzag in three columns: its top bar from the left, its bottom one to the right
+    "ㅁ": ["###", "#.#", "###"],
+    "ㅈ": ["###", ".#.", "#.#"],
+    "ㅌ": ["###", "##.", "###"],
+    "ㅍ": ["###", ".#.", "###"],
+}
 
 
 def final(g, f, under_eu=False):
