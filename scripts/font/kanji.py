@@ -355,6 +355,16 @@ GLYPHS = {
            "#.#.#.#",
            "###.###",
            "....#.#"],
+    # number: the grain (釆) as its slant, the long bar and the stem between two dots, over a field (田)
+    #     of four cells (the 8x8 font fills the field in)
+    "番": ["...###.",
+           "#######",
+           ".#.#.#.",
+           ".#####.",
+           ".#.#.#.",
+           ".#####.",
+           ".#.#.#.",
+           ".#####."],
     "戻": ["#######",
            ".......",
            ".#####.",
