@@ -1383,6 +1383,16 @@ GLYPHS = {
            ".#.#..#",
            ".#.#..#",
            "##.####"],
+    # undress: the moon (月) beside 兑: its two dots on top of the mouth, a free row, the legs
+    #     standing apart below it (no bar closing them, so that it does not read as 朋)
+    "脱": ["###.#.#",
+           "#.#.###",
+           "###.#.#",
+           "#.#.###",
+           "###....",
+           "#.#.#.#",
+           "#.#.#.#",
+           "#.#.#.#"],
     # horn (角) on the left, knife over cow on the right; the kanji and the Chinese alike
     "解": [".#..###",
            "###.#.#",

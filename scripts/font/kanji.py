@@ -300,15 +300,6 @@ GLYPHS = {
            "#.#..#.",
            "#.####.",
            "#######"],
-    # undress: the moon (月) beside the two dots over a mouth on its legs (兑), a free row under the dots
-    "脱": ["###.#.#",
-           "#.#....",
-           "###.###",
-           "#.#.#.#",
-           "###.###",
-           "#.#.#.#",
-           "#.#.#.#",
-           "#.#.#.#"],
     # rule: the man (夫) beside seeing (見): an eye over its legs, a free column between them
     "規": [".#..###",
            "###.#.#",
@@ -354,6 +345,26 @@ GLYPHS = {
            "..#.#.#",
            "#.#.###",
            "..#...#"],
+    # head: the bean (豆: its bar, a mouth, the two dots and the stand) beside the page (頁: its bar, the
+    #     eye and the legs), a free column between them
+    "頭": ["###.###",
+           ".....#.",
+           "###.###",
+           "#.#.#.#",
+           "###.###",
+           "#.#.#.#",
+           "###.###",
+           "....#.#"],
+    # number: the grain (釆) as its slant, the long bar and the stem between two dots, over a field (田)
+    #     of four cells (the 8x8 font fills the field in)
+    "番": ["...###.",
+           "#######",
+           ".#.#.#.",
+           ".#####.",
+           ".#.#.#.",
+           ".#####.",
+           ".#.#.#.",
+           ".#####."],
     "戻": ["#######",
            ".......",
            ".#####.",
