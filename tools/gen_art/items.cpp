@@ -213,12 +213,13 @@ std::vector<Template> templates() {
         {'a', rgb(196, 150, 92)}, {'b', rgb(140, 96, 52)}});
     // Short one-handed weapons are held a row off their top edge and a pixel in: in the sword guard the
     // forearm points up past the chin, and an item on the forearm's line would cross the face.
-    // The crowbar: a dark steel bar lit along its top edge, a chisel at the butt and, at the far end,
-    // a goose-neck claw that bends up and back toward the hand round an open notch.
+    // The crowbar: a dark steel bar whose butt bends up into a lit wedge behind the fist and whose far
+    // end thins into a neck that curls up and back over an open gap, the claw's lit tip pointing at
+    // the hand.
     add("crowbar", {
-        "..$......1221",
-        "1222222222..2",
-        ".33333333333o",
+        "1.$.....11112",
+        "2222222.....3",
+        ".33333322222o",
     }, {{'1', rgb(206, 214, 228)}, {'2', rgb(112, 118, 136)}, {'3', rgb(72, 76, 90)}, {'o', rgb(48, 50, 60)}});
     // Green glass in a dark rim, so that the bottle keeps its outline over a green shirt: a glint along
     // the top of the body, a pale label band round it, the neck narrower than the body and a cork with a

@@ -206,11 +206,11 @@ Result<void> small(const fs::path& root) {
     }, gold, rgb(255, 250, 200)));
 
     const Flag flags[] = {
-        // The red cross, and the white diagonals through the blue, two pixels a row so that they read
-        // as diagonals; each carries one red pixel, on the side the red stripes are offset to, turning
-        // about the centre.
-        {"en", {"WrBBRBBWW", "BBWWRWrBB", "RRRRRRRRR", "RRRRRRRRR", "BBrWRWWBB", "WWBBRBBrW"},
-         {{'B', BLUE}, {'W', WHITE}, {'R', RED}, {'r', RED}}},
+        // The red cross, its upright edged in white a pixel each side, and four blue fields that keep
+        // a block of two by two each, the white diagonals only their outer corner pixel, so that the
+        // blue carries at game size as the flag's main colour beside the red.
+        {"en", {"WBBWRWBBW", "BBBWRWBBB", "RRRRRRRRR", "RRRRRRRRR", "BBBWRWBBB", "WBBWRWBBW"},
+         {{'B', BLUE}, {'W', WHITE}, {'R', RED}}},
         {"nl", {"RRRRRRRRR", "RRRRRRRRR", "WWWWWWWWW", "WWWWWWWWW", "BBBBBBBBB", "BBBBBBBBB"},
          {{'R', rgb(200, 30, 46)}, {'W', WHITE}, {'B', rgb(30, 70, 150)}}},
         {"de", {"KKKKKKKKK", "KKKKKKKKK", "RRRRRRRRR", "RRRRRRRRR", "GGGGGGGGG", "GGGGGGGGG"},
