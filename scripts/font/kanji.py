@@ -282,6 +282,17 @@ GLYPHS = {
            ".#####.",
            ".#...#.",
            ".#####."],
+    # strong: the bow (弓) in two columns, its three bars and the hook, beside 厶 (a point and its dot)
+    #     over a small 虫 (the stem through a box, its dot over the foot); the 8x8 font runs their bars
+    #     together
+    "強": ["##..#..",
+           ".#.#..#",
+           "##..#..",
+           "#..####",
+           "##.##.#",
+           ".#.####",
+           ".#..#.#",
+           "##.####"],
     # subject: this (是: a mouth, a free row, a bar over the foot) beside the head (頁)
     "題": ["###.###",
            "#.#..#.",
@@ -291,15 +302,6 @@ GLYPHS = {
            ".##.#.#",
            ".#..###",
            "###.#.#"],
-    # place: the net (罒) over the straight (直): a stem over the box, the corner round it
-    "置": ["#######",
-           "#.#.#.#",
-           "#######",
-           "...#...",
-           "#.####.",
-           "#.#..#.",
-           "#.####.",
-           "#######"],
     # rule: the man (夫) beside seeing (見): an eye over its legs, a free column between them
     "規": [".#..###",
            "###.#.#",
