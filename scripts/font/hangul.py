@@ -477,9 +477,12 @@ def syllable(c):
                 horizontal_vowel(g, vow, 0, 6, 5, 6)
                 horizontal_vowel(g, vow, 0, 6, 5, 7)
         else:
+            # ㄱ ㄴ over ㅗ ㅛ in two rows lift the vowel a row: a row of ground between its bar and the
+            # final, which otherwise run into one thick stroke (공, 곤, 농)
+            lifted = vow in "ㅗㅛ" and ini in LOW_5X2
             if ini in DOUBLED:
                 doubled(g, 0, ini, True)
-            elif vow == "ㅡ" and ini in LOW_5X2:
+            elif (vow == "ㅡ" or lifted) and ini in LOW_5X2:
                 put(g, 1, 0, LOW_5X2[ini])
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
@@ -487,7 +490,9 @@ def syllable(c):
                 put(g, 1, 0, CONSONANTS_4X3[ini])
             else:
                 put(g, 1, 0, CONSONANTS_5X3[ini])
-            if vow in "ㅗㅛ":
+            if lifted:
+                horizontal_vowel(g, vow, 0, 6, 3, 2, centred=True)
+            elif vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 4, 3, centred=True)
             elif vow == "ㅡ":
                 # as wide as the consonants: apart from ㅗ ㅛ; a row higher under a two-row initial, with
@@ -500,7 +505,11 @@ def syllable(c):
         h, v = MIXED[vow]
         if not has_final:
             put(g, 0, 0, CONSONANTS_4X4[ini])
-            if h == "ㅗ":
+            if vow == "ㅚ":
+                # the bar stops a column short of ㅣ, so that the vowel reads as two strokes (쇠, 외)
+                horizontal_vowel(g, h, 0, 4, 6, 5)
+                g[6][4] = 0
+            elif h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 6, 5)
             elif h == "ㅜ":
                 horizontal_vowel(g, h, 0, 4, 5, 6)
