@@ -178,6 +178,10 @@ LOW_5X2 = {
     "ㄴ": ["#....", "#####"],
 }
 
+# Initials over ㅝ ㅞ ㅢ and a final whose last row is a bar, drawn 3x3 in columns 1-3 (ㄷ, ㅌ and ㅂ keep
+# their 4x3 forms: in three columns ㄷ is a pixel from ㅌ, and ㅂ two from ㅁ).
+BAR_BOTTOM_3X3 = "ㄴㄹㅁㅍ"
+
 # Halves of the final clusters.
 CONSONANTS_3X3 = {
     "ㄱ": ["###", "..#", "..#"],
@@ -520,7 +524,12 @@ def syllable(c):
             # otherwise touch (워 as 위)
             vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1, rows=[2, 3] if vow == "ㅝ" else None)
         else:
-            put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
+            if vow in "ㅝㅞㅢ" and ini in BAR_BOTTOM_3X3:
+                # the initials that end in a bar three wide over the bar of ㅜ or ㅡ, which stands out of
+                # them on both sides: four wide on a bar of five, the two read as one thick stroke (뭘, 원)
+                put(g, 1, 0, CONSONANTS_3X3[ini])
+            else:
+                put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 4, 3)
             elif vow == "ㅟ":
