@@ -15,14 +15,16 @@ a final consonant:
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
-                         ㅡ on row 3, a blank row on either side: 능); final at row 5,
+                         ㅡ on row 3, a blank row on either side: 능; so too over ㅗ ㅛ, the
+                         vowel a row higher: 공); final at row 5,
                          a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물;
                          the finals with a bar on top three wide under ㅡ after a three-row
                          initial: 음, 을, 끝; see UNDER_EU)
-  mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
-                         vertical part in columns 5-6
-  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
-                         vertical part in columns 5-6 of rows 0-4; final at row 5
+  mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4 (ㅚ's bar
+                         a column short of ㅣ: 쇠), vertical part in columns 5-6
+  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3; ㄴ ㄹ ㅁ ㅍ over ㅝ ㅞ ㅢ 3x3 at
+                         (1, 0): 뭘), horizontal part in rows 3-4, vertical part in columns 5-6 of
+                         rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
