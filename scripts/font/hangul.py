@@ -15,14 +15,16 @@ a final consonant:
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
-                         ㅡ on row 3, a blank row on either side: 능); final at row 5,
+                         ㅡ on row 3, a blank row on either side: 능; so too over ㅗ ㅛ, the
+                         vowel a row higher: 공); final at row 5,
                          a column aside where that keeps it off ㅜ's stem (ㄹ lighter under it: 물;
                          the finals with a bar on top three wide under ㅡ after a three-row
                          initial: 음, 을, 끝; see UNDER_EU)
-  mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4,
-                         vertical part in columns 5-6
-  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3), horizontal part in rows 3-4,
-                         vertical part in columns 5-6 of rows 0-4; final at row 5
+  mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4 (ㅚ's bar
+                         a column short of ㅣ: 쇠), vertical part in columns 5-6
+  mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3; ㄴ ㄹ ㅁ ㅍ over ㅝ ㅞ ㅢ 3x3 at
+                         (1, 0): 뭘), horizontal part in rows 3-4, vertical part in columns 5-6 of
+                         rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
@@ -177,6 +179,10 @@ LOW_5X2 = {
     "ㄱ": ["#####", "....#"],
     "ㄴ": ["#....", "#####"],
 }
+
+# Initials over ㅝ ㅞ ㅢ and a final whose last row is a bar, drawn 3x3 in columns 1-3 (ㄷ, ㅌ and ㅂ keep
+# their 4x3 forms: in three columns ㄷ is a pixel from ㅌ, and ㅂ two from ㅁ).
+BAR_BOTTOM_3X3 = "ㄴㄹㅁㅍ"
 
 # Halves of the final clusters.
 CONSONANTS_3X3 = {
@@ -477,9 +483,12 @@ def syllable(c):
                 horizontal_vowel(g, vow, 0, 6, 5, 6)
                 horizontal_vowel(g, vow, 0, 6, 5, 7)
         else:
+            # ㄱ ㄴ over ㅗ ㅛ in two rows lift the vowel a row: a row of ground between its bar and the
+            # final, which otherwise run into one thick stroke (공, 곤, 농)
+            lifted = vow in "ㅗㅛ" and ini in LOW_5X2
             if ini in DOUBLED:
                 doubled(g, 0, ini, True)
-            elif vow == "ㅡ" and ini in LOW_5X2:
+            elif (vow == "ㅡ" or lifted) and ini in LOW_5X2:
                 put(g, 1, 0, LOW_5X2[ini])
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
@@ -487,7 +496,9 @@ def syllable(c):
                 put(g, 1, 0, CONSONANTS_4X3[ini])
             else:
                 put(g, 1, 0, CONSONANTS_5X3[ini])
-            if vow in "ㅗㅛ":
+            if lifted:
+                horizontal_vowel(g, vow, 0, 6, 3, 2, centred=True)
+            elif vow in "ㅗㅛ":
                 horizontal_vowel(g, vow, 0, 6, 4, 3, centred=True)
             elif vow == "ㅡ":
                 # as wide as the consonants: apart from ㅗ ㅛ; a row higher under a two-row initial, with
@@ -500,7 +511,11 @@ def syllable(c):
         h, v = MIXED[vow]
         if not has_final:
             put(g, 0, 0, CONSONANTS_4X4[ini])
-            if h == "ㅗ":
+            if vow == "ㅚ":
+                # the bar stops a column short of ㅣ, so that the vowel reads as two strokes (쇠, 외)
+                horizontal_vowel(g, h, 0, 4, 6, 5)
+                g[6][4] = 0
+            elif h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 6, 5)
             elif h == "ㅜ":
                 horizontal_vowel(g, h, 0, 4, 5, 6)
@@ -511,7 +526,12 @@ def syllable(c):
             # otherwise touch (워 as 위)
             vertical_vowel(g, v, 4, 0, 7, 2 if v == "ㅏ" else 1, rows=[2, 3] if vow == "ㅝ" else None)
         else:
-            put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
+            if vow in "ㅝㅞㅢ" and ini in BAR_BOTTOM_3X3:
+                # the initials that end in a bar three wide over the bar of ㅜ or ㅡ, which stands out of
+                # them on both sides: four wide on a bar of five, the two read as one thick stroke (뭘, 원)
+                put(g, 1, 0, CONSONANTS_3X3[ini])
+            else:
+                put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
                 horizontal_vowel(g, h, 0, 4, 4, 3)
             elif vow == "ㅟ":
