@@ -1857,7 +1857,12 @@ def _(m):
     return [
         k(0, CHUCKS, ease="In"),
         k(1, grip(CHUCKS, (5.0, 28.2), 195, t=8, hl=-4, hip=13.9, rf=(-5.5, 1.2), lh=(5.0, 20.0)), ease="Linear"),
-        k(m.s, grip(CHUCKS, (9.0, 25.5), 110, t=-4, hl=0, hip=13.6, lh=(5.5, 20.0)), ease="Linear"),
+        # The blow comes down through the hitting frames: the fist high above the brow with the chucks
+        # flung on ahead of it and down, then the fist before the chest, and on down over the lead knee.
+        k(m.s, grip(CHUCKS, (9.2, 29.0), 65, t=-16, hl=-2, hip=13.6, lh=(5.5, 20.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.s + 1, grip(CHUCKS, (11.5, 19.2), 65, t=-26, hl=2, hip=12.2, lf=(6.5, 0.0), lh=(5.0, 16.0)),
+          ease="Linear"),
         k(m.e, grip(CHUCKS, (9.5, 13.5), 15, t=-38, hl=4, hip=11.0, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
         settle(m, grip(CHUCKS, (6.0, 15.0), 70, t=-26, hip=11.6, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),
