@@ -786,17 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: struck in the chest, the torso rocks back upright with the head snapping back and the fists pulled in to the chest, the feet staying, then into the guard again")
+@clip("hit_body", "hit_body: struck in the chest, the torso rocks far back with the head thrown back and the arms flung open low, the lead fist out before the belt and the rear one back past the hip, the feet staying, then into the guard again")
 def _(m):
-    # A blow to the chest: the body is knocked up out of its forward lean to upright and a little past,
-    # the chin thrown up, the fists drawn in low before the chest, the knees giving a little over the
-    # feet that stay where they stood. The blow to the head throws the arms up and leans far back; the
-    # low blow folds the body down over the knees.
-    rock = P(GUARD, **HIT_FEET, t=4, hl=14, hip=13.3, rh=(4.0, 18.5), lh=(5.5, 18.0))
+    # A blow to the chest: the body is knocked back out of its forward lean well past upright, the chin
+    # thrown up, the arms flung open at belt height, the knees giving a little over the feet that stay
+    # where they stood. The blow to the head throws the arms up over the shoulders; the low blow folds
+    # the body down over the knees.
+    rock = P(GUARD, **HIT_FEET, t=14, hl=10, hip=13.0, la=(40, 60), ra=(-40, -30))
     return [
         k(0, rock, ease="Out"),
-        k(4, P(rock, t=8, hl=22, hip=13.1, rh=(3.0, 17.5), lh=(4.5, 17.0))),
-        k(11, P(rock, t=-4, hl=8, hip=13.4, rh=(5.5, 21.0), lh=(7.0, 20.5))),
+        k(4, P(rock, t=22, hl=12, hip=12.8, la=(35, 55), ra=(-55, -45))),
+        k(11, P(rock, t=8, hl=4, hip=13.1, la=(45, 90), ra=(-20, 20))),
         k(18, GUARD),
     ]
 
