@@ -1354,14 +1354,14 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand pushes it out and a little down from the hip, the lead arm flung up high behind")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and the rear hand pushes it out and a little down from the hip, the lead palm open beside it just above")
 def _(m):
-    # One hand throws: the rear arm pushed out from the hip, a little below level, palm open, the lead arm
-    # flung up high behind the back (folded to the ribs it hid behind the body, and the figure read as the
-    # beam's two-hand push; held out level or low behind it drew the sword's lunge), the body turned in
-    # behind the throw; the other ki moves push with both hands.
+    # The rear arm pushes out from the hip, a little below level, palm open, with the lead palm brought
+    # in beside it just above, the body turned in behind the throw and sunk lower than the sword's lunge
+    # (the lead arm flung up behind stood out behind the head; swung low behind it drew the sword's
+    # lunge). The beam pushes both palms out level at the chest from a wide horse stance.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), la=(-140, -120),
+    throw = P(GUARD, t=-26, hl=10, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), lh=(10.5, 20.0),
               hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
