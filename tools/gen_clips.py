@@ -786,17 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: struck in the chest, the torso rocks back upright with the head snapping back and the fists pulled in to the chest, the feet staying, then into the guard again")
+@clip("hit_body", "hit_body: struck in the chest, the torso rocks far back with the head thrown back and the arms flung open low, the lead fist out before the belt and the rear one back past the hip, the feet staying, then into the guard again")
 def _(m):
-    # A blow to the chest: the body is knocked up out of its forward lean to upright and a little past,
-    # the chin thrown up, the fists drawn in low before the chest, the knees giving a little over the
-    # feet that stay where they stood. The blow to the head throws the arms up and leans far back; the
-    # low blow folds the body down over the knees.
-    rock = P(GUARD, **HIT_FEET, t=4, hl=14, hip=13.3, rh=(4.0, 18.5), lh=(5.5, 18.0))
+    # A blow to the chest: the body is knocked back out of its forward lean well past upright, the chin
+    # thrown up, the arms flung open at belt height, the knees giving a little over the feet that stay
+    # where they stood. The blow to the head throws the arms up over the shoulders; the low blow folds
+    # the body down over the knees.
+    rock = P(GUARD, **HIT_FEET, t=14, hl=10, hip=13.0, la=(40, 60), ra=(-40, -30))
     return [
         k(0, rock, ease="Out"),
-        k(4, P(rock, t=8, hl=22, hip=13.1, rh=(3.0, 17.5), lh=(4.5, 17.0))),
-        k(11, P(rock, t=-4, hl=8, hip=13.4, rh=(5.5, 21.0), lh=(7.0, 20.5))),
+        k(4, P(rock, t=22, hl=12, hip=12.8, la=(35, 55), ra=(-55, -45))),
+        k(11, P(rock, t=8, hl=4, hip=13.1, la=(45, 90), ra=(-20, 20))),
         k(18, GUARD),
     ]
 
@@ -1354,14 +1354,14 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and the rear hand pushes it out and a little down from the hip, the lead arm flung up high behind")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and the rear hand pushes it out and a little down from the hip, the lead palm open beside it just above")
 def _(m):
-    # One hand throws: the rear arm pushed out from the hip, a little below level, palm open, the lead arm
-    # flung up high behind the back (folded to the ribs it hid behind the body, and the figure read as the
-    # beam's two-hand push; held out level or low behind it drew the sword's lunge), the body turned in
-    # behind the throw; the other ki moves push with both hands.
+    # The rear arm pushes out from the hip, a little below level, palm open, with the lead palm brought
+    # in beside it just above, the body turned in behind the throw and sunk lower than the sword's lunge
+    # (the lead arm flung up behind stood out behind the head; swung low behind it drew the sword's
+    # lunge). The beam pushes both palms out level at the chest from a wide horse stance.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=11.4, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), la=(-140, -120),
+    throw = P(GUARD, t=-26, hl=10, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), lh=(10.5, 20.0),
               hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
@@ -1857,7 +1857,12 @@ def _(m):
     return [
         k(0, CHUCKS, ease="In"),
         k(1, grip(CHUCKS, (5.0, 28.2), 195, t=8, hl=-4, hip=13.9, rf=(-5.5, 1.2), lh=(5.0, 20.0)), ease="Linear"),
-        k(m.s, grip(CHUCKS, (9.0, 25.5), 110, t=-4, hl=0, hip=13.6, lh=(5.5, 20.0)), ease="Linear"),
+        # The blow comes down through the hitting frames: the fist high above the brow with the chucks
+        # flung on ahead of it and down, then the fist before the chest, and on down over the lead knee.
+        k(m.s, grip(CHUCKS, (9.2, 29.0), 65, t=-16, hl=-2, hip=13.6, lh=(5.5, 20.0),
+                    sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
+        k(m.s + 1, grip(CHUCKS, (11.5, 19.2), 65, t=-26, hl=2, hip=12.2, lf=(6.5, 0.0), lh=(5.0, 16.0)),
+          ease="Linear"),
         k(m.e, grip(CHUCKS, (9.5, 13.5), 15, t=-38, hl=4, hip=11.0, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
         settle(m, grip(CHUCKS, (6.0, 15.0), 70, t=-26, hip=11.6, lf=(6.5, 0.0))),
         k(m.L, CHUCKS),

@@ -420,10 +420,14 @@ TEST(Clips, HitsRecoilByTheirClass) {
         {"hit_high", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") + p.angle("head") >= 25; },
          "the head snaps back"},
         {"hit_body",
-         [](const anim::Pose& p, const Laid&, float) {
-             return p.angle("torso") >= 4 && p.angle("torso") + p.angle("head") >= 20;
+         [](const anim::Pose& p, const Laid& l, float) {
+             const auto flung = [&](std::string_view upper, std::string_view fore) {
+                 return l.ahead(l.end(fore)) <= l.ahead(find(l.segs, upper)->start) - 3;
+             };
+             return p.angle("torso") >= 14 && p.angle("torso") + p.angle("head") >= 24 &&
+                    (flung("arm_u_f", "arm_l_f") || flung("arm_u_b", "arm_l_b"));
          },
-         "the chest is knocked back upright and the head snaps back"},
+         "the chest is rocked far back, the head thrown back and an arm flung back past its shoulder"},
         {"hit_low", [](const anim::Pose&, const Laid& l, float h) { return l.floor <= h - 2; },
          "the legs give way"},
         {"hit_launch", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") >= 30; },

@@ -146,12 +146,12 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 1;
+    golden.stage = 2;
     golden.best_stage = 2;
-    golden.fingerprint = 0x20e47bc596571915ull;
-    golden.player_hits = 266;
-    golden.enemy_hits = 240;
-    golden.cleared = 21;
+    golden.fingerprint = 0xade7eaa8f7dfaac3ull;
+    golden.player_hits = 296;
+    golden.enemy_hits = 243;
+    golden.cleared = 23;
     golden.defeated = 11;
     EXPECT_EQ(a, golden);
 }
