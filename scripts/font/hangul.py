@@ -180,6 +180,11 @@ LOW_5X2 = {
     "ㄴ": ["#....", "#####"],
 }
 
+# ㅋ over ㅡ ㅗ ㅛ and a final, where ㄱ takes two rows: ㄱ's stroke to its third row with the middle bar
+# inside it, a row above its end, and a free row under it before the vowel; the tail turned left runs into
+# ㅡ's bar or ㅗ's stem at game size (클 read as 굴, 쿨).
+KIEUK_OVER_BAR = ["#####", "..###", "....#"]
+
 # Initials over ㅝ ㅞ ㅢ and a final whose last row is a bar, drawn 3x3 in columns 1-3 (ㄷ, ㅌ and ㅂ keep
 # their 4x3 forms: in three columns ㄷ is a pixel from ㅌ, and ㅂ two from ㅁ).
 BAR_BOTTOM_3X3 = "ㄴㄹㅁㅍ"
@@ -490,6 +495,8 @@ def syllable(c):
                 doubled(g, 0, ini, True)
             elif (vow == "ㅡ" or lifted) and ini in LOW_5X2:
                 put(g, 1, 0, LOW_5X2[ini])
+            elif vow in "ㅗㅛㅡ" and ini == "ㅋ":
+                put(g, 1, 0, KIEUK_OVER_BAR)
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
                 # on both sides: 5 wide on a bar of seven, the two read as one thick stroke (물, 불)
