@@ -22,14 +22,15 @@ GLYPHS = {
            "###.#.#",
            ".#..#..",
            "##.#.#."],
-    # 筆: bamboo over the brush (聿: its hand with the stem through it, the bars, the stem at the foot)
-    "筆": [".#..#..",
-           "#.##.#.",
+    # 筆: bamboo as two small ticks over the brush (聿: the hand with the stem through it, the long bar, a
+    #     short bar, the stem at the foot)
+    "筆": [".#...#.",
+           "#...#..",
            ".#####.",
-           ".....#.",
+           "...#...",
            "#######",
+           "...#...",
            ".#####.",
-           "#######",
            "...#..."],
     # 棄: the lid and the child upside down over the frame and the tree (案 has the roof and 女)
     "棄": ["...#...",
@@ -92,15 +93,35 @@ GLYPHS = {
            ".#..###",
            "#.#.#.#",
            "....#.#"],
-    # grain (禾) on the left, duty (責) on the right: its bars over a shell
-    "積": [".##..#.",
-           "###.###",
-           ".#...#.",
+    # grain (禾) in two columns (its tip, the bar, the stem, a tick) beside duty (責: a bar and stem over
+    #     an open shell on its legs)
+    "積": ["#....#.",
            "##.####",
-           "#.#.###",
-           ".#..#.#",
+           ".#...#.",
            ".#..###",
+           "##..#.#",
+           ".#..###",
+           ".#..#.#",
            ".#.#..#"],
+    # utmost: the tree (木) in two columns, a stem with its bar and tick, beside 亟 (a top bar, the hook's
+    #     tip, a mouth with 又's strokes beside it, the bottom bar)
+    "極": [".#.####",
+           "##..#..",
+           ".#.###.",
+           ".#.#.##",
+           "##.###.",
+           ".#....#",
+           ".#.####"],
+    # topple: the person (亻) as a stem with its tip in two columns, 至 (a bar, 厶, 土) and the knife (刂)
+    #     as one stem beside it, hooking at its foot
+    "倒": [".#....#",
+           "##.####",
+           ".#..#.#",
+           ".#.#.##",
+           ".#.####",
+           ".#..#.#",
+           ".#.####",
+           ".#...##"],
     # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又) over earth (土) on the right
     "経": [".#..###",
            "#....#.",
