@@ -296,9 +296,9 @@ BODIES = {
           ".......",
           ".......",
           ".......",
-          "#######",
-          "......#",
-          "....##.",
+          "#####..",
+          "....#..",
+          "....#..",
           "..##..."],
     "ヒ": [".......",
           ".#.....",
@@ -367,6 +367,131 @@ BODIES = {
 }
 
 
+# Plain kana drawn here in place of the 8x8 font's: 8 rows of 8. フ in the whole height of the cell, its bar
+# on top and its sweep down to the bottom row (the font's sits low and short and reads as a bar); the small
+# kana at most five wide and four high on the bottom row (five high for the three bars of ョ), so that they
+# stand clearly smaller than their full kana (ッ beside ツ in ショップ).
+PLAIN = {
+    "フ": ["........",
+          ".######.",
+          "......#.",
+          "......#.",
+          ".....#..",
+          "....#...",
+          "...#....",
+          ".##....."],
+    "ッ": ["........",
+          "........",
+          "........",
+          "........",
+          ".#.#.#..",
+          ".#.#.#..",
+          ".....#..",
+          "...##..."],
+    "ョ": ["........",
+          "........",
+          "........",
+          "..####..",
+          ".....#..",
+          "...###..",
+          ".....#..",
+          "..####.."],
+    "ャ": ["........",
+          "........",
+          "........",
+          "........",
+          "..#.....",
+          ".#####..",
+          "...#.#..",
+          "...#...."],
+    "ュ": ["........",
+          "........",
+          "........",
+          "........",
+          ".####...",
+          "....#...",
+          "....#...",
+          ".#####.."],
+    "ァ": ["........",
+          "........",
+          "........",
+          "........",
+          ".#####..",
+          "...#.#..",
+          "...#....",
+          "..#....."],
+    "ィ": ["........",
+          "........",
+          "........",
+          "........",
+          ".....#..",
+          "...##...",
+          "..#.#...",
+          "....#..."],
+    "ゥ": ["........",
+          "........",
+          "........",
+          "........",
+          "...#....",
+          ".#####..",
+          ".#...#..",
+          "...##..."],
+    "ェ": ["........",
+          "........",
+          "........",
+          "........",
+          "..###...",
+          "...#....",
+          "...#....",
+          ".#####.."],
+    "ォ": ["........",
+          "........",
+          "........",
+          "........",
+          "....#...",
+          ".#####..",
+          "...##...",
+          ".##.#..."],
+    "っ": ["........",
+          "........",
+          "........",
+          "........",
+          "..###...",
+          ".#...#..",
+          ".....#..",
+          "..##...."],
+    "ょ": ["........",
+          "........",
+          "........",
+          "...#....",
+          "...##...",
+          "..##....",
+          ".#.##...",
+          "..#..#.."],
+    "ゃ": ["........",
+          "........",
+          "........",
+          "........",
+          ".#.#....",
+          ".#.###..",
+          "...#.#..",
+          "....#..."],
+    "ゅ": ["........",
+          "........",
+          "........",
+          "........",
+          "...#....",
+          ".####...",
+          ".#.#.#..",
+          "..##...."],
+}
+
+
+def plain_glyphs():
+    """The plain kana drawn here: their code and 8x8 rows (lists of 0/1)."""
+    return {ord(c): [[1 if ch == "#" else 0 for ch in line] for line in rows] for c, rows in PLAIN.items()}
+
+
 def marked():
     """Every kana with a mark: (the kana, its plain kana, the mark's code) in code point order."""
     out = []
@@ -401,11 +526,14 @@ def glyph(c, table):
 def check(table):
     """Faults of the drawings: rows of the wrong size, bodies drawn twice, bodies that reach into the mark
     area."""
-    faults = cjk.twice_faults(__file__, "BODIES")
+    faults = cjk.twice_faults(__file__, "BODIES") + cjk.twice_faults(__file__, "PLAIN")
     ringed = {p for _, p, m in marked() if MARKS[m] is HANDAKUTEN}
     for c, rows in BODIES.items():
         if len(rows) != 8 or any(len(r) != 7 or set(r) - set("#.") for r in rows):
             faults.append("kana.py: %s wants 8 rows of 7 '#' or '.'" % c)
+    for c, rows in PLAIN.items():
+        if len(rows) != 8 or any(len(r) != 8 or set(r) - set("#.") for r in rows):
+            faults.append("kana.py: %s wants 8 rows of 8 '#' or '.'" % c)
     for plain in sorted({p for _, p, _ in marked()}):
         rows = body(plain, table)
         if rows is None:

@@ -466,6 +466,7 @@ def build(strict=True):
         table[ord(ch)] = cjk.glyph(ch)
     for ch in kanji.GLYPHS:
         table[ord(ch)] = kanji.glyph(ch)
+    table.update(kana.plain_glyphs())
     faults = kana.check(table)
     if not faults:
         for ch, _, _ in kana.marked():
