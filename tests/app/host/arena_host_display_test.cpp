@@ -274,10 +274,15 @@ public:
         if (posix_spawnp(&pid_, program, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
         running_ = pid_ > 0 && wait_for(ready, 30s);
     }
+    // A helper that does not end on SIGTERM within ten seconds (openbox now and then lingers in its
+    // own shutdown) is killed, so a stuck helper cannot hold the test until its time limit.
     ~Helper() {
         if (pid_ <= 0) return;
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        if (!wait_for([this] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, 10s)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
         wait_for(gone_, 10s);
     }
     bool running() const { return running_; }

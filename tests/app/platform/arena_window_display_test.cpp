@@ -272,8 +272,12 @@ public:
         }
         ~Compositor() {
             if (pid_ > 0) {
+                // killed when it lingers past ten seconds, so it cannot hold the test to its limit
                 kill(pid_, SIGTERM);
-                waitpid(pid_, nullptr, 0);
+                if (!wait_for([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; })) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                }
                 wait_for([&] { return !running(); });
             }
         }
