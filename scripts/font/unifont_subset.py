@@ -621,11 +621,11 @@ def read_alike(path):
     return pairs, faults
 
 
-def alike_pairs(table):
-    """Every pair of one set closer than ALIKE_PIXELS: (set name, a, b, pixels apart)."""
+def alike_pairs(table, sets):
+    """Every pair of one set (`alike_sets`) closer than ALIKE_PIXELS: (set name, a, b, pixels apart)."""
     builtin = builtin_capitals()
     out = []
-    for name, chars in alike_sets().items():
+    for name, chars in sets.items():
         chars = sorted(c for c in chars if is_narrow(c) or c in table)
         cells = {c: cell(c, table, builtin) for c in chars}
         for i, a in enumerate(chars):
@@ -659,11 +659,10 @@ def common_chars(codec, first, last):
     return out
 
 
-def common_pairs(table):
-    """Every catalog ideograph closer than ALIKE_PIXELS to a common character of its language that the
-    catalogs do not use: (set name, catalog character, common character, pixels apart)."""
+def common_pairs(table, sets):
+    """Every catalog ideograph (of `alike_sets`) closer than ALIKE_PIXELS to a common character of its
+    language that the catalogs do not use: (set name, catalog character, common character, pixels apart)."""
     builtin = builtin_capitals()
-    sets = alike_sets()
     out = []
     for name, (codec, first, last) in COMMON_LEVELS.items():
         used = sorted(c for c in sets[name] if 0x4E00 <= c <= 0x9FFF and c in table)
@@ -682,7 +681,8 @@ def alike_faults(table):
     common character of its language, see `common_pairs`), and listed pairs that no longer do."""
     listed, faults = read_alike(ALIKE_PAIRS)
     found = set()
-    for name, a, b, d in alike_pairs(table) + common_pairs(table):
+    sets = alike_sets()  # the catalogs, read once for both measures
+    for name, a, b, d in alike_pairs(table, sets) + common_pairs(table, sets):
         found.add(frozenset((a, b)))
         if frozenset((a, b)) not in listed:
             faults.append("%s: %s and %s differ in %d pixels (at least %d, or list them in alike_pairs.txt)" %
