@@ -1740,21 +1740,24 @@ def _(m):
     ]
 
 
-@clip("knife_slash", "knife_slash: the body turns away with the blade swung far round behind the back at the shoulder, then the arm sweeps it round level in a wide arc, out straight in front at the chest and on across the body, the body turning with it and the point trailing back")
+@clip("knife_slash", "knife_slash: the body turns away with the blade swung far round behind the back at the shoulder, then the arm sweeps it round in a wide arc slanting down through the foe, the point up ahead of the face and then down ahead of the belly, and on across the body, the body turning with it and the point trailing back")
 def _(m):
-    # A level cut seen from the side: wound up, the knife hand is out behind the back at shoulder height
-    # with the point aimed back and the body leant back away; the straight arm sweeps round through the
-    # front, the blade pointing ahead, and on across the chest, the body turned in over the lead foot,
-    # the point trailing back. The free arm swings the other way.
+    # A slanting cut seen from the side: wound up, the knife hand is out behind the back at shoulder
+    # height with the point aimed back and the body leant back away; the arm sweeps round through the
+    # front with the blade slanting up ahead of the face on the first hitting frame and down ahead of the
+    # belly on the second (apart from the jab's level point), and on across the body, turned in over the
+    # lead foot, the point trailing back. The free arm swings the other way.
     return [
         k(0, KNIFE, ease="Linear"),
         k(1, grip(KNIFE, (0.5, 18.5), 175, t=-2, hl=2, la=(80, 100)), ease="Linear"),
         k(2, grip(KNIFE, (-5.5, 20.0), 255, t=4, hl=0, hip=13.4, la=(110, 120)), ease="Linear"),
         k(3, grip(KNIFE, (4.0, 20.0), 170, t=-6, hl=2, hip=13.2, la=(40, 70)), ease="Linear"),
-        k(m.s, grip(KNIFE, (9.0, 20.5), 105, t=-15, hl=6, hip=13.0, lf=(5.5, 0.0), la=(-20, 20)),
+        k(m.s, grip(KNIFE, (9.0, 21.5), 130, t=-15, hl=6, hip=13.0, lf=(5.5, 0.0), la=(-20, 20)),
           ease="Linear"),
-        k(m.e, grip(KNIFE, (7.5, 21.0), 40, t=-26, hl=8, hip=13.0, lf=(6.5, 0.0), la=(-50, 0)), ease="Out"),
-        k(m.e + 2, grip(KNIFE, (5.5, 22.0), -50, t=-24, hl=6, hip=13.2, lf=(6.5, 0.0), la=(-40, 10))),
+        k(m.s + 1, grip(KNIFE, (9.5, 18.5), 55, t=-24, hl=8, hip=12.8, lf=(6.5, 0.0), la=(-40, 10)),
+          ease="Linear"),
+        k(m.e, grip(KNIFE, (7.0, 17.0), 10, t=-28, hl=8, hip=12.8, lf=(6.5, 0.0), la=(-50, 0)), ease="Out"),
+        k(m.e + 2, grip(KNIFE, (4.5, 17.5), -45, t=-24, hl=6, hip=13.0, lf=(6.5, 0.0), la=(-40, 10))),
         settle(m, grip(KNIFE, (5.0, 17.5), 70, t=-16, hip=12.9)),
         k(m.L, KNIFE),
     ]
@@ -1859,9 +1862,9 @@ def _(m):
         k(1, grip(CHUCKS, (5.0, 28.2), 195, t=8, hl=-4, hip=13.9, rf=(-5.5, 1.2), lh=(5.0, 20.0)), ease="Linear"),
         # The blow comes down through the hitting frames: the fist high above the brow with the chucks
         # flung on ahead of it and down, then the fist before the chest, and on down over the lead knee.
-        k(m.s, grip(CHUCKS, (9.2, 29.0), 65, t=-16, hl=-2, hip=13.6, lh=(5.5, 20.0),
+        k(m.s, grip(CHUCKS, (10.5, 25.0), 125, t=-12, hl=-2, hip=13.6, lh=(5.5, 20.0),
                     sq={"arm_u_f": 1.1, "arm_l_f": 1.1}), ease="Linear"),
-        k(m.s + 1, grip(CHUCKS, (11.5, 19.2), 65, t=-26, hl=2, hip=12.2, lf=(6.5, 0.0), lh=(5.0, 16.0)),
+        k(m.s + 1, grip(CHUCKS, (12.5, 17.0), 25, t=-28, hl=4, hip=11.8, lf=(6.5, 0.0), lh=(5.0, 15.0)),
           ease="Linear"),
         k(m.e, grip(CHUCKS, (9.5, 13.5), 15, t=-38, hl=4, hip=11.0, lf=(7.0, 0.0), lh=(4.0, 12.0)), ease="Out"),
         settle(m, grip(CHUCKS, (6.0, 15.0), 70, t=-26, hip=11.6, lf=(6.5, 0.0))),
