@@ -1133,15 +1133,15 @@ def _(m):
     ]
 
 
-@clip("sweep", "sweep: drops into a squat on the rear leg, one hand down, the lead leg sweeps along the floor")
+@clip("sweep", "sweep: drops into a squat on the rear leg bent low over it, one hand planted on the floor between the feet, the lead leg sweeps along the floor")
 def _(m):
-    sweep = dict(t=-28, hl=0, hip=6.5, rf=(-3.0, 0.0), lf=(15.5, 0.6), rh=(-1.5, 0.5), lh=(5.0, 12.0), hf=FIST,
-                 sq={"leg_l_b": 1.05})
+    sweep = dict(t=-52, hl=-2, hip=5.6, rf=(-3.0, 0.0), lf=(15.5, 0.6), rh=(5.0, 0.4), lh=(8.5, 8.0), hf=FIST,
+                 sq={"leg_l_b": 1.05, "arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(4, P(sweep, t=-20, hip=9.5, rf=(-4.5, 0.0), lf=(6.0, 1.0), rh=(-3.0, 1.5), lh=(6.0, 14.0)), ease="In"),
         k(m.s, sweep, ease="Out"),
-        k(m.e, P(sweep, t=-26, lf=(14.5, 1.2))),
+        k(m.e, P(sweep, t=-48, lf=(14.5, 1.2))),
         k(m.e + 8, P(sweep, t=-18, hip=10.0, rf=(-5.0, 0.0), lf=(6.0, 0.5), rh=(2.0, 14.0), lh=(6.0, 16.0))),
         k(m.L, GUARD),
     ]
@@ -1201,12 +1201,14 @@ def _(m):
 
 @clip("axe_kick", "axe_kick: the straight lead leg swings up over the head and chops down through it")
 def _(m):
+    # The heel comes into the hitting frames from above: high ahead of the brow on the first, down
+    # through the chest on the last, so that it reads as a chop and not as a front kick.
     up = P(GUARD, **TUCKED_FISTS, t=22, hip=13.0, rf=(-5.0, 0.0), ll=(172, 172), la=(70, 110))
     return [
         k(0, GUARD, ease="In"),
         k(5, P(up, t=8, hip=13.2, ll=(130, 130), **TUCKED_FISTS)),
         k(10, up, ease="In"),
-        k(m.s, P(up, t=6, ll=(128, 128)), ease="Linear"),
+        k(m.s, P(up, t=8, ll=(138, 138)), ease="Linear"),
         k(m.e, P(up, t=-4, ll=(98, 98)), ease="Out"),
         k(20, P(GUARD, t=-12, hip=12.4, lf=(8.5, 0.0), rf=(-5.5, 0.5))),
         k(27, P(GUARD, lf=(5.5, 0.0))),
