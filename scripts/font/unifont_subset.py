@@ -141,8 +141,8 @@ def rows_text(g):
 #   small X           5 rows of 5: the small capital X, under a mark of three rows
 #   above NAME        1 to 3 rows of 5: a mark above, from row 0; the letter takes rows 2-7 under a
 #                     mark of up to two rows (touching it), rows 3-7 under a taller one
-#   below NAME        1 or 2 rows of 5: a mark below, in row 7 under the built-in capital in rows 0-6,
-#                     or in rows 6-7 under the capital drawn in six rows (rows 0-5)
+#   below NAME        1 or 2 rows of 5: a mark below, in row 7 under the capital drawn in six rows from
+#                     the capitals' top row (rows 1-6), or in rows 6-7 under it in rows 0-5
 # A block's rows follow its header up to a blank line; lines starting with "#!" are comments. Marks
 # and small capitals sit in columns 1 to 5 of the cell. The mark names are those of the Unicode
 # combining marks the accented letters decompose into (see MARKS).
@@ -222,8 +222,8 @@ def capital_of(c):
 
 
 def compose(c, whole, small, six, marks, builtin):
-    """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: the built-in
-    capital raised a row over a mark of one row below, a six-row capital over a mark of two rows below;
+    """Our glyph of a code point, or None: a whole glyph, or a capital with its marks: a six-row capital
+    in rows 1-6 over a mark of one row below, a six-row capital over a mark of two rows below;
     a six-row capital under a mark of one or two rows above; a small capital (five rows) under a taller
     mark."""
     if c in whole:
@@ -243,8 +243,9 @@ def compose(c, whole, small, six, marks, builtin):
     tall = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "above"), default=0)
     deep = max((len(marks[n][1]) for n in mark_names if n in marks and marks[n][0] == "below"), default=0)
     if deep == 1:
-        # A mark of one row below: the full capital one row up, the mark on the bottom row.
-        letter, top = builtin.get(base), 0
+        # A mark of one row below: the capital in six rows from the capitals' top row, so that its top
+        # stays on the line of its neighbours' tops, the mark on the bottom row under it.
+        letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 1
     elif deep == 2:
         # A mark of two rows below: the capital in six rows at the top, the mark under it.
         letter, top = six.get(base) or (six_rows(builtin[base]) if base in builtin else None), 0

@@ -474,6 +474,24 @@ TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapital
         EXPECT_NE(table->at(c), font::Rows8{}) << std::hex << std::uint32_t(c);
 }
 
+TEST(ShippedGlyphFile, LettersWithAMarkBelowKeepTheTopOfTheCapitalsAndReachTheirBottomRow) {
+    // Raised a row to make room for its ogonek or cedilla, Ą jumps above its neighbours' tops in BĘDĄ and
+    // reads as Ā; the letter stands in rows 1-6 from the built-in capitals' top row, its mark in row 7.
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    for (char32_t c : std::u32string_view(U"\u0104\u0118\u012E\u0172\u00C7\u015E\u0162\u0122\u0136\u013B\u0145\u0156")) {
+        SCOPED_TRACE(shown(c));
+        ASSERT_TRUE(table->contains(c));
+        const font::Rows8& rows = table->at(c);
+        const auto inked = [&](int r) { return rows[std::size_t(r)] != 0; };
+        int top = 0, bottom = 7;
+        while (top < 8 && !inked(top)) ++top;
+        while (bottom >= 0 && !inked(bottom)) --bottom;
+        EXPECT_EQ(top, 1);
+        EXPECT_EQ(bottom, 7);
+    }
+}
+
 TEST(ShippedGlyphFile, VoicedKanaDifferFromTheirPartnersByAMarkOfSeveralPixels) {
     // A pixel or two apart, ガ reads as カ and バット as ハット at game size.
     const std::pair<char32_t, char32_t> pairs[] = {
