@@ -14,14 +14,16 @@ import cjk
 GLYPHS = {
     # --- told apart from common characters: each of these stands at least three pixels from every
     #     common character that no catalog uses (技 from 枝, 筆 from 竿)
-    # 技: the hand (扌) with its tick and hook beside 支 (枝 has the tree)
-    "技": [".#..#..",
+    # 技: the hand (扌) with its bar and rising tick beside 支, its cross standing clear over 又 (枝 has
+    #     the tree, 抜 the friend)
+    "技": [".#...#.",
            "###.###",
-           ".#..#..",
+           ".#...#.",
            ".#.####",
-           "###.#.#",
-           ".#..#..",
-           "##.#.#."],
+           ".##.#.#",
+           "##...#.",
+           ".#..#.#",
+           "##.#..#"],
     # 筆: bamboo as two small ticks over the brush (聿: the hand with the stem through it, the long bar, a
     #     short bar, the stem at the foot)
     "筆": [".#...#.",
@@ -40,6 +42,15 @@ GLYPHS = {
            "#######",
            "..###..",
            "##.#.##"],
+    # writing: the brush (聿: the hand with its stem, the long bar, a short bar), a free row, the sun (曰)
+    "書": [".####..",
+           "...#.#.",
+           "#######",
+           "..###..",
+           ".......",
+           ".#####.",
+           ".#...#.",
+           ".#####."],
     # speech (言): the dot, the long bar, one short bar and the mouth, each apart
     "言": ["...#...",
            "#######",
@@ -57,14 +68,14 @@ GLYPHS = {
            "###.#.#",
            "#.#.#.#",
            "###.###"],
-    # sword: a light roof, a free row, the stem between two bars on its feet; the knife (刂) apart
+    # sword: the roof over a bar, the mouth under it and the two legs, beside the knife (刂)
     "剣": [".#....#",
            "#.#.#.#",
-           "....#.#",
            "###.#.#",
-           ".#..#.#",
-           "###...#",
+           "#.#.#.#",
+           "###.#.#",
            ".#....#",
+           "#.#...#",
            "#.#..##"],
     # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
     #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
