@@ -151,15 +151,16 @@ GLYPHS = {
            "###.###",
            ".#..#.#",
            "#.#.#.#"],
-    # a lid over a mouth in a frame beside the striking hand (攵)
+    # the lid (亠), a free row, the frame open at its foot round a mouth beside the striking hand (攵), so
+    #     that it stands apart from the shell (貝) of 敗
     "敵": [".#...#.",
            "###.###",
-           "#.#.#..",
+           "...#...",
            "###.#.#",
            "#.#..#.",
            "###..#.",
            "#.#.#.#",
-           "###.#.#"],
+           "#.#.#.#"],
     # wood (木) beside the two threads (幺幺) over the halberd (戈) and the man under it
     "機": [".#..#.#",
            "###.#.#",
@@ -370,11 +371,12 @@ GLYPHS = {
            "#.#..#.",
            "#.#####",
            "#......"],
-    # horse (馬) beside the strange (奇): the big (大) over a mouth (口) on the hook of 可
+    # horse (馬: its stem and three bars, the hook and the dots) beside the strange (奇):
+    #     the big (大) over a mouth (口) on the hook of 可
     "騎": ["###..#.",
-           "##..###",
+           "#...###",
            "###.#.#",
-           "##.....",
+           "#......",
            "###.###",
            "..#.#.#",
            "#.#.###",
@@ -415,6 +417,52 @@ GLYPHS = {
            ".#.####",
            ".#.#..#",
            ".#.####"],
+    # to wait: the step (彳: two slants over a stem) beside the temple (寺: 土 over 寸), where 侍 has one
+    #     slant
+    "待": [".#...#.",
+           "#...###",
+           "..#..#.",
+           ".#.####",
+           "##...#.",
+           ".#.####",
+           ".#.#.#.",
+           ".#..##."],
+    # clothing: the lid (亠), then under its bar no stem (表 has one) but the slant bending into a hooked
+    #     stem, the sweep to the right and its short tick
+    "衣": ["...#...",
+           "#######",
+           "..#....",
+           ".#.#..#",
+           "##..##.",
+           ".#..#..",
+           ".##..#.",
+           ".#....#"],
+    # far: the road (辶) round the robe (袁: 土 as a stem through one long bar, a mouth, the two legs)
+    "遠": ["#...#..",
+           "..#####",
+           "#...#..",
+           "...###.",
+           "##.#.#.",
+           ".#.###.",
+           ".#.#.#.",
+           "#.#####"],
+    # barrier: the gate (門) round 关 (two dots, a bar, the stem and the legs), not the bars of 開
+    "関": ["###.###",
+           "###.###",
+           "#.#.#.#",
+           "#.###.#",
+           "#..#..#",
+           "#.#.#.#",
+           "##...##"],
+    # joint: bamboo as two small ticks over 即 (皀: a box and its foot, beside the seal 卩 open at its foot)
+    "節": [".#...#.",
+           "#...#..",
+           "###.###",
+           "#.#.#.#",
+           "###.#.#",
+           "#...##.",
+           "##..#..",
+           "#.#.#.."],
 }
 
 
