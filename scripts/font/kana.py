@@ -207,9 +207,9 @@ BODIES = {
     "ク": [".......",
           ".......",
           "..#....",
-          ".#####.",
+          "..#####",
+          ".#....#",
           "#....#.",
-          ".....#.",
           "....#..",
           "..##..."],
     "ケ": [".......",
@@ -373,6 +373,16 @@ BODIES = {
 # for the three bars of ョ), so that they stand clearly smaller than their full kana (ッ beside ツ in
 # ショップ).
 PLAIN = {
+    # the long mark a plain level bar in the middle of the cell (メニュー, ステージ), shorter than the
+    #     ideograph one (一), which runs the cell's whole width
+    "ー": [".......",
+          ".......",
+          ".......",
+          ".......",
+          ".#####.",
+          ".......",
+          ".......",
+          "......."],
     "フ": [".......",
           ".######",
           "......#",

@@ -14,14 +14,16 @@ import cjk
 GLYPHS = {
     # --- told apart from common characters: each of these stands at least three pixels from every
     #     common character that no catalog uses (技 from 枝, 筆 from 竿)
-    # 技: the hand (扌) with its tick and hook beside 支 (枝 has the tree)
-    "技": [".#..#..",
+    # 技: the hand (扌) with its bar and rising tick beside 支, its cross standing clear over 又 (枝 has
+    #     the tree, 抜 the friend)
+    "技": [".#...#.",
            "###.###",
-           ".#..#..",
+           ".#...#.",
            ".#.####",
-           "###.#.#",
-           ".#..#..",
-           "##.#.#."],
+           ".##.#.#",
+           "##...#.",
+           ".#..#.#",
+           "##.#..#"],
     # 筆: bamboo as two small ticks over the brush (聿: the hand with the stem through it, the long bar, a
     #     short bar, the stem at the foot)
     "筆": [".#...#.",
@@ -40,6 +42,15 @@ GLYPHS = {
            "#######",
            "..###..",
            "##.#.##"],
+    # writing: the brush (聿: the hand with its stem, the long bar, a short bar), a free row, the sun (曰)
+    "書": [".####..",
+           "...#.#.",
+           "#######",
+           "..###..",
+           ".......",
+           ".#####.",
+           ".#...#.",
+           ".#####."],
     # speech (言): the dot, the long bar, one short bar and the mouth, each apart
     "言": ["...#...",
            "#######",
@@ -57,14 +68,14 @@ GLYPHS = {
            "###.#.#",
            "#.#.#.#",
            "###.###"],
-    # sword: a light roof, a free row, the stem between two bars on its feet; the knife (刂) apart
+    # sword: the roof over a bar, the mouth under it and the two legs, beside the knife (刂)
     "剣": [".#....#",
            "#.#.#.#",
-           "....#.#",
            "###.#.#",
-           ".#..#.#",
-           "###...#",
+           "#.#.#.#",
+           "###.#.#",
            ".#....#",
+           "#.#...#",
            "#.#..##"],
     # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
     #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
@@ -140,15 +151,16 @@ GLYPHS = {
            "###.###",
            ".#..#.#",
            "#.#.#.#"],
-    # a lid over a mouth in a frame beside the striking hand (攵)
+    # the lid (亠), a free row, the frame open at its foot round a mouth beside the striking hand (攵), so
+    #     that it stands apart from the shell (貝) of 敗
     "敵": [".#...#.",
            "###.###",
-           "#.#.#..",
+           "...#...",
            "###.#.#",
            "#.#..#.",
            "###..#.",
            "#.#.#.#",
-           "###.#.#"],
+           "#.#.#.#"],
     # wood (木) beside the two threads (幺幺) over the halberd (戈) and the man under it
     "機": [".#..#.#",
            "###.#.#",
@@ -359,11 +371,12 @@ GLYPHS = {
            "#.#..#.",
            "#.#####",
            "#......"],
-    # horse (馬) beside the strange (奇): the big (大) over a mouth (口) on the hook of 可
+    # horse (馬: its stem and three bars, the hook and the dots) beside the strange (奇):
+    #     the big (大) over a mouth (口) on the hook of 可
     "騎": ["###..#.",
-           "##..###",
+           "#...###",
            "###.#.#",
-           "##.....",
+           "#......",
            "###.###",
            "..#.#.#",
            "#.#.###",
@@ -404,6 +417,52 @@ GLYPHS = {
            ".#.####",
            ".#.#..#",
            ".#.####"],
+    # to wait: the step (彳: two slants over a stem) beside the temple (寺: 土 over 寸), where 侍 has one
+    #     slant
+    "待": [".#...#.",
+           "#...###",
+           "..#..#.",
+           ".#.####",
+           "##...#.",
+           ".#.####",
+           ".#.#.#.",
+           ".#..##."],
+    # clothing: the lid (亠), then under its bar no stem (表 has one) but the slant bending into a hooked
+    #     stem, the sweep to the right and its short tick
+    "衣": ["...#...",
+           "#######",
+           "..#....",
+           ".#.#..#",
+           "##..##.",
+           ".#..#..",
+           ".##..#.",
+           ".#....#"],
+    # far: the road (辶) round the robe (袁: 土 as a stem through one long bar, a mouth, the two legs)
+    "遠": ["#...#..",
+           "..#####",
+           "#...#..",
+           "...###.",
+           "##.#.#.",
+           ".#.###.",
+           ".#.#.#.",
+           "#.#####"],
+    # barrier: the gate (門) round 关 (two dots, a bar, the stem and the legs), not the bars of 開
+    "関": ["###.###",
+           "###.###",
+           "#.#.#.#",
+           "#.###.#",
+           "#..#..#",
+           "#.#.#.#",
+           "##...##"],
+    # joint: bamboo as two small ticks over 即 (皀: a box and its foot, beside the seal 卩 open at its foot)
+    "節": [".#...#.",
+           "#...#..",
+           "###.###",
+           "#.#.#.#",
+           "###.#.#",
+           "#...##.",
+           "##..#..",
+           "#.#.#.."],
 }
 
 
