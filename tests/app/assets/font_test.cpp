@@ -499,6 +499,43 @@ TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersIn
     expect_shipped_glyphs_apart(pairs);
 }
 
+TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
+    // At game size ㅋ over a final with its middle bar right under the top one reads as a thick-cornered ㄱ
+    // (콤보 as 곰보, 클릭 as 굴릭), and ㄸ as two ㄷ run together reads as a box (띠 as 미).
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    struct Case {
+        char32_t syllable;
+        bool kieuk;  // else: the initial shows as two letters, a column of ground between them and the vowel
+    };
+    const Case cases[] = {{U'콤', true}, {U'콘', true}, {U'클', true}, {U'콩', true}, {U'띠', false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.syllable));
+        const Cell cell = cell_of(*table, c.syllable);
+        const auto ink = [&](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8 && (cell[y] >> (7 - x) & 1); };
+        if (c.kieuk) {
+            // the middle bar: two pixels left of the stroke that ends the top bar, ground above and below them
+            int end = 7;
+            while (end > 0 && !ink(end, 0)) --end;
+            bool apart = false;
+            for (int y = 2; y < 6; ++y)
+                apart = apart || (ink(end - 2, y) && ink(end - 1, y) && ink(end, y) && !ink(end - 2, y - 1) &&
+                                  !ink(end - 1, y - 1) && !ink(end - 2, y + 1) && !ink(end - 1, y + 1));
+            EXPECT_TRUE(apart);
+        } else {
+            int runs = 0;
+            for (int x = 0; x < 8; ++x) {
+                bool column = false;
+                for (int y = 0; y < 8; ++y) column = column || ink(x, y);
+                bool before = false;
+                for (int y = 0; x > 0 && y < 8; ++y) before = before || ink(x - 1, y);
+                runs += column && !before;
+            }
+            EXPECT_GE(runs, 3);
+        }
+    }
+}
+
 TEST(ShippedGlyphFile, LettersOfOneScriptInTheCatalogsStandApartUnlessListedWithAReason) {
     // One pixel apart, 가 reads as 기 and 콤보 as 몸보 at game size; the glyph script refuses such a pair of
     // the catalogs unless its list names it with a reason (Т and T are meant alike), and so does this test,
