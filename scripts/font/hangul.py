@@ -10,7 +10,7 @@ a final consonant:
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
-                         over ㄲ ㅆ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
+                         over ㄲ ㅆ ㄺ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
                          7x4 at row 4: see TALL_FINALS)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
   horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ; ㅋ over ㅗ ㅛ ㅡ 6x4, the
@@ -225,14 +225,15 @@ BEFORE_E = {
     6: {"ㅊ": ["##.", "...", "###", ".#.", ".#.", "#.#"]},
 }
 
-# The finals ㄲ ㅆ ㅄ under ㅏ ㅓ ㅐ ㅔ ㅣ: two letters of four rows (FOUR_ROW_HALVES) from row 4, under the
+# The finals ㄲ ㅆ ㄺ ㅄ under ㅏ ㅓ ㅐ ㅔ ㅣ: two letters of four rows (FOUR_ROW_HALVES) from row 4, under the
 # initial and the vowel lifted into rows 0-2 with a free row below them (TOP_3ROW; ㅣ takes CONSONANTS_4X3).
 # In three rows a ㅂ is nearly solid and the pair under a four-row top reads as a blot (값, 없, 있, 겠).
 # The initials without a light three-row form, or none far enough from their partners' (ㅎ's is a cross,
 # ㅌ's is ㄷ but a pixel, the tense ones are two letters), keep the four-row top over finals of three rows.
-TALL_FINALS = {"ㄲ": "ㄱㄱ", "ㅆ": "ㅅㅅ", "ㅄ": "ㅂㅅ"}
+TALL_FINALS = {"ㄲ": "ㄱㄱ", "ㅆ": "ㅅㅅ", "ㄺ": "ㄹㄱ", "ㅄ": "ㅂㅅ"}
 FOUR_ROW_HALVES = {
     "ㄱ": ["###", "..#", "..#", "..#"],
+    "ㄹ": ["###", "..#", "##.", "###"],  # its middle a step; in three rows a step beside ㄱ reads as a blot (닭)
     "ㅂ": ["#.#", "###", "#.#", "###"],
     "ㅅ": [".#.", ".#.", "#.#", "#.#"],
 }
@@ -384,7 +385,7 @@ UNDER_EU = {
 def final(g, f, under_eu=False):
     if under_eu and f in UNDER_EU:
         put(g, 2, 5, UNDER_EU[f])
-    elif f in TALL_FINALS and not any(g[3]):
+    elif f in TALL_FINALS and not any(g[3]) and not any(g[4]):  # under ㅡ on row 4 the final keeps three rows
         a, b = TALL_FINALS[f]
         put(g, 0, 4, FOUR_ROW_HALVES[a])
         put(g, 4, 4, FOUR_ROW_HALVES[b])
