@@ -300,11 +300,13 @@ def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False, rows=None):
             g[s][x] = 1
 
 
-def ticked_vowel(g, v, y0, y1):
+def ticked_vowel(g, v, y0, y1, rows=None):
     """ㅏ ㅑ ㅓ ㅕ after a 3-wide initial: the bar in column 4 (ㅏ ㅑ) or 6 (ㅓ ㅕ) from row y0 to y1 and
-    ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ)."""
+    ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ), or at
+    `rows`."""
     mid = (y0 + y1 + 1) // 2
-    rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
+    if rows is None:
+        rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
     bar, ticks = (4, (5, 6)) if v in "ㅏㅑ" else (6, (4, 5))
     vline(g, bar, y0, y1)
     for r in rows:
@@ -427,7 +429,9 @@ def syllable(c):
             if ticked and slim:
                 # A 3-wide initial leaves the vowel four columns: ticks two pixels wide.
                 put(g, 0, 1 if len(slim) == 6 else 2, slim)
-                ticked_vowel(g, vow, 0, 7)
+                # ㅕ's ticks beside ㅋ on the rows between its bars: on a row of a bar, the two run into one
+                # bar across the cell, and ㅋ reads as ㄱ (켜 as 겨)
+                ticked_vowel(g, vow, 0, 7, [3, 5] if ini == "ㅋ" and vow in "ㅑㅕ" else None)
             elif vow == "ㅣ" and ini == "ㄸ":
                 # two ㄷ side by side in five columns, ㅣ in the last: in four they close into a box (띠 as 미)
                 put(g, 0, 2, TENSE_D_BEFORE_I)

@@ -501,11 +501,12 @@ TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersIn
 
 TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
     // At game size ㅋ over a final with its middle bar right under the top one reads as a thick-cornered ㄱ
-    // (콤보 as 곰보, 클릭 as 굴릭), ㄸ as two ㄷ run together as a box (띠 as 미), and ㄹ in a final cluster
-    // as a step beside ㄱ as a blot (닭); a final drawn over ㅡ's bar hides half of itself (읎).
+    // (콤보 as 곰보, 클릭 as 굴릭), and so does ㅋ with ㅕ's ticks beside its bars (켜 as 겨); ㄸ as two ㄷ run
+    // together reads as a box (띠 as 미), and ㄹ in a final cluster as a step beside ㄱ as a blot (닭); a final
+    // drawn over ㅡ's bar hides half of itself (읎).
     const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
     ASSERT_TRUE(table.has_value()) << table.error();
-    enum class Kind { KieukMiddleBarApart, InitialAsTwoLetters, RieulOfTheClusterInBars, FinalUnderEu };
+    enum class Kind { KieukMiddleBarApart, BarsClearOfTicks, InitialAsTwoLetters, RieulOfTheClusterInBars, FinalUnderEu };
     struct Case {
         char32_t syllable;
         Kind kind;
@@ -513,7 +514,7 @@ TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
     const Case cases[] = {
         {U'콤', Kind::KieukMiddleBarApart},    {U'콘', Kind::KieukMiddleBarApart}, {U'클', Kind::KieukMiddleBarApart},
         {U'콩', Kind::KieukMiddleBarApart},    {U'띠', Kind::InitialAsTwoLetters}, {U'닭', Kind::RieulOfTheClusterInBars},
-        {U'읽', Kind::RieulOfTheClusterInBars}, {U'읎', Kind::FinalUnderEu},
+        {U'읽', Kind::RieulOfTheClusterInBars}, {U'읎', Kind::FinalUnderEu},        {U'켜', Kind::BarsClearOfTicks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.syllable));
@@ -531,6 +532,13 @@ TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
             EXPECT_TRUE(apart);
             break;
         }
+        case Kind::BarsClearOfTicks:
+            // the initial's bars in columns 0-2, with ground beside them up to the vowel's bar
+            for (int y = 0; y < 8; ++y)
+                if (ink(0, y) && ink(1, y) && ink(2, y)) {
+                    EXPECT_FALSE(ink(3, y) || ink(4, y) || ink(5, y)) << "row " << y;
+                }
+            break;
         case Kind::InitialAsTwoLetters: {
             // three pieces side by side, a column of ground between each: two letters and the vowel
             int runs = 0;
