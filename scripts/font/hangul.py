@@ -6,13 +6,15 @@ a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
+                         ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠;
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
-                         over ㄲ ㅆ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
+                         over ㄲ ㅆ ㄺ ㅄ, after ㅏ ㅓ ㅐ ㅔ ㅣ, initial and vowel in rows 0-2, the final
                          7x4 at row 4: see TALL_FINALS)
   horizontal, no final   initial 4x4 at (1, 0), vowel bar at row 5 (ㅡ ㅜ ㅠ) or 6 (ㅗ ㅛ) with its stubs
-  horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ), vowel in rows 3-4,
+  horizontal, final      initial 5x3 at (1, 0) (ㄴ ㄷ ㄹ ㅁ ㅂ ㅌ ㅍ 4x3 over ㅜ ㅠ; ㅋ over ㅗ ㅛ ㅡ 6x4, the
+                         vowel's bar on row 4 and ㅗ's stem beside ㅋ's end: 콤, 클), vowel in rows 3-4,
                          ㅗ ㅜ with a stem of one pixel under the initial's middle, ㅡ as wide as the
                          consonants on row 4, a blank row between it and the initial (ㄱ ㄴ in two rows,
                          ㅡ on row 3, a blank row on either side: 능; so too over ㅗ ㅛ, the
@@ -145,6 +147,9 @@ NARROW_3X4 = {
     "ㅎ": [".#.", "###", "#.#", "###"],  # its hat over a box: not ㅇ
 }
 
+# ㄸ before ㅣ without a final: two ㄷ of four rows, a column apart, in columns 0-4.
+TENSE_D_BEFORE_I = ["##.##", "#..#.", "#..#.", "##.##"]
+
 # Initials over a mixed vowel and a final (광, 환, 권): four columns, so that a column of ground stays
 # between the initial and the vowel's bar in column 5. The tense consonants keep their 5x3 forms; ㄷ is a
 # column narrower than ㅌ.
@@ -180,10 +185,12 @@ LOW_5X2 = {
     "ㄴ": ["#....", "#####"],
 }
 
-# ㅋ over ㅡ ㅗ ㅛ and a final, where ㄱ takes two rows: ㄱ's stroke to its third row with the middle bar
-# inside it, a row above its end, and a free row under it before the vowel; the tail turned left runs into
-# ㅡ's bar or ㅗ's stem at game size (클 read as 굴, 쿨).
-KIEUK_OVER_BAR = ["#####", "..###", "....#"]
+# ㅋ over ㅡ ㅗ ㅛ and a final: four rows, six wide, its middle bar two pixels left of the stroke with a
+# free row above and below it; squeezed into three rows, the middle bar sits under the top one and ㅋ reads
+# as ㄱ (콤 as 곰, 클 as 굴). The stroke ends on the row above the vowel's bar, ㅗ's stem beside it under the
+# top bar's left (KIEUK_STEM), ㅛ's two stems left of the middle bar.
+KIEUK_OVER_BAR = ["######", ".....#", "...###", ".....#"]
+KIEUK_STEM = {"ㅗ": (2,), "ㅛ": (1, 3)}
 
 # Initials over ㅝ ㅞ ㅢ and a final whose last row is a bar, drawn 3x3 in columns 1-3 (ㄷ, ㅌ and ㅂ keep
 # their 4x3 forms: in three columns ㄷ is a pixel from ㅌ, and ㅂ two from ㅁ).
@@ -218,14 +225,15 @@ BEFORE_E = {
     6: {"ㅊ": ["##.", "...", "###", ".#.", ".#.", "#.#"]},
 }
 
-# The finals ㄲ ㅆ ㅄ under ㅏ ㅓ ㅐ ㅔ ㅣ: two letters of four rows (FOUR_ROW_HALVES) from row 4, under the
+# The finals ㄲ ㅆ ㄺ ㅄ under ㅏ ㅓ ㅐ ㅔ ㅣ: two letters of four rows (FOUR_ROW_HALVES) from row 4, under the
 # initial and the vowel lifted into rows 0-2 with a free row below them (TOP_3ROW; ㅣ takes CONSONANTS_4X3).
 # In three rows a ㅂ is nearly solid and the pair under a four-row top reads as a blot (값, 없, 있, 겠).
 # The initials without a light three-row form, or none far enough from their partners' (ㅎ's is a cross,
 # ㅌ's is ㄷ but a pixel, the tense ones are two letters), keep the four-row top over finals of three rows.
-TALL_FINALS = {"ㄲ": "ㄱㄱ", "ㅆ": "ㅅㅅ", "ㅄ": "ㅂㅅ"}
+TALL_FINALS = {"ㄲ": "ㄱㄱ", "ㅆ": "ㅅㅅ", "ㄺ": "ㄹㄱ", "ㅄ": "ㅂㅅ"}
 FOUR_ROW_HALVES = {
     "ㄱ": ["###", "..#", "..#", "..#"],
+    "ㄹ": ["###", "..#", "##.", "###"],  # its middle a step; in three rows a step beside ㄱ reads as a blot (닭)
     "ㅂ": ["#.#", "###", "#.#", "###"],
     "ㅅ": [".#.", ".#.", "#.#", "#.#"],
 }
@@ -292,11 +300,13 @@ def vertical_vowel(g, v, x, y0, y1, tick=1, open_e=False, rows=None):
             g[s][x] = 1
 
 
-def ticked_vowel(g, v, y0, y1):
+def ticked_vowel(g, v, y0, y1, rows=None):
     """ㅏ ㅑ ㅓ ㅕ after a 3-wide initial: the bar in column 4 (ㅏ ㅑ) or 6 (ㅓ ㅕ) from row y0 to y1 and
-    ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ)."""
+    ticks two pixels wide in the other two columns, at the middle (ㅏ ㅓ) or at two rows (ㅑ ㅕ), or at
+    `rows`."""
     mid = (y0 + y1 + 1) // 2
-    rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
+    if rows is None:
+        rows = ([mid - 2, mid + 1] if y1 - y0 >= 5 else [y0 + 1, y1]) if v in "ㅑㅕ" else [mid]
     bar, ticks = (4, (5, 6)) if v in "ㅏㅑ" else (6, (4, 5))
     vline(g, bar, y0, y1)
     for r in rows:
@@ -377,7 +387,7 @@ UNDER_EU = {
 def final(g, f, under_eu=False):
     if under_eu and f in UNDER_EU:
         put(g, 2, 5, UNDER_EU[f])
-    elif f in TALL_FINALS and not any(g[3]):
+    elif f in TALL_FINALS and not any(g[3]) and not any(g[4]):  # under ㅡ on row 4 the final keeps three rows
         a, b = TALL_FINALS[f]
         put(g, 0, 4, FOUR_ROW_HALVES[a])
         put(g, 4, 4, FOUR_ROW_HALVES[b])
@@ -419,7 +429,13 @@ def syllable(c):
             if ticked and slim:
                 # A 3-wide initial leaves the vowel four columns: ticks two pixels wide.
                 put(g, 0, 1 if len(slim) == 6 else 2, slim)
-                ticked_vowel(g, vow, 0, 7)
+                # ㅕ's ticks beside ㅋ on the rows between its bars: on a row of a bar, the two run into one
+                # bar across the cell, and ㅋ reads as ㄱ (켜 as 겨)
+                ticked_vowel(g, vow, 0, 7, [3, 5] if ini == "ㅋ" and vow in "ㅑㅕ" else None)
+            elif vow == "ㅣ" and ini == "ㄸ":
+                # two ㄷ side by side in five columns, ㅣ in the last: in four they close into a box (띠 as 미)
+                put(g, 0, 2, TENSE_D_BEFORE_I)
+                vline(g, 6, 0, 7)
             else:
                 form = (slim if narrow or (vow == "ㅣ" and ini == "ㄹ") else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
@@ -497,6 +513,14 @@ def syllable(c):
                 put(g, 1, 0, LOW_5X2[ini])
             elif vow in "ㅗㅛㅡ" and ini == "ㅋ":
                 put(g, 1, 0, KIEUK_OVER_BAR)
+                if vow == "ㅡ":
+                    hline(g, 4, 1, 5)
+                else:
+                    hline(g, 4, 0, 6)
+                    for x in KIEUK_STEM[vow]:
+                        g[3][x] = 1
+                final(g, fin, under_eu=vow == "ㅡ")
+                return g
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
                 # on both sides: 5 wide on a bar of seven, the two read as one thick stroke (물, 불)

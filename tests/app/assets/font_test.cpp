@@ -517,6 +517,76 @@ TEST(ShippedGlyphFile, HangulSyllablesDifferFromTheirAspiratedAndTensePartnersIn
     expect_shipped_glyphs_apart(pairs);
 }
 
+TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
+    // At game size ㅋ over a final with its middle bar right under the top one reads as a thick-cornered ㄱ
+    // (콤보 as 곰보, 클릭 as 굴릭), and so does ㅋ with ㅕ's ticks beside its bars (켜 as 겨); ㄸ as two ㄷ run
+    // together reads as a box (띠 as 미), and ㄹ in a final cluster as a step beside ㄱ as a blot (닭); a final
+    // drawn over ㅡ's bar hides half of itself (읎).
+    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    ASSERT_TRUE(table.has_value()) << table.error();
+    enum class Kind { KieukMiddleBarApart, BarsClearOfTicks, InitialAsTwoLetters, RieulOfTheClusterInBars, FinalUnderEu };
+    struct Case {
+        char32_t syllable;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {U'콤', Kind::KieukMiddleBarApart},    {U'콘', Kind::KieukMiddleBarApart}, {U'클', Kind::KieukMiddleBarApart},
+        {U'콩', Kind::KieukMiddleBarApart},    {U'띠', Kind::InitialAsTwoLetters}, {U'닭', Kind::RieulOfTheClusterInBars},
+        {U'읽', Kind::RieulOfTheClusterInBars}, {U'읎', Kind::FinalUnderEu},        {U'켜', Kind::BarsClearOfTicks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.syllable));
+        const Cell cell = cell_of(*table, c.syllable);
+        const auto ink = [&](int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8 && (cell[y] >> (7 - x) & 1); };
+        switch (c.kind) {
+        case Kind::KieukMiddleBarApart: {
+            // two pixels left of the stroke that ends the top bar, with ground above and below them
+            int end = 7;
+            while (end > 0 && !ink(end, 0)) --end;
+            bool apart = false;
+            for (int y = 2; y < 6; ++y)
+                apart = apart || (ink(end - 2, y) && ink(end - 1, y) && ink(end, y) && !ink(end - 2, y - 1) &&
+                                  !ink(end - 1, y - 1) && !ink(end - 2, y + 1) && !ink(end - 1, y + 1));
+            EXPECT_TRUE(apart);
+            break;
+        }
+        case Kind::BarsClearOfTicks:
+            // the initial's bars in columns 0-2, with ground beside them up to the vowel's bar
+            for (int y = 0; y < 8; ++y)
+                if (ink(0, y) && ink(1, y) && ink(2, y)) {
+                    EXPECT_FALSE(ink(3, y) || ink(4, y) || ink(5, y)) << "row " << y;
+                }
+            break;
+        case Kind::InitialAsTwoLetters: {
+            // three pieces side by side, a column of ground between each: two letters and the vowel
+            int runs = 0;
+            bool before = false;
+            for (int x = 0; x < 8; ++x) {
+                bool column = false;
+                for (int y = 0; y < 8; ++y) column = column || ink(x, y);
+                runs += column && !before;
+                before = column;
+            }
+            EXPECT_GE(runs, 3);
+            break;
+        }
+        case Kind::RieulOfTheClusterInBars: {
+            // ㄹ in columns 0-2 of the bottom half: three rows of it two pixels wide or more
+            int bars = 0;
+            for (int y = 4; y < 8; ++y) bars += ink(0, y) + ink(1, y) + ink(2, y) >= 2;
+            EXPECT_GE(bars, 3);
+            break;
+        }
+        case Kind::FinalUnderEu: {
+            // the rows down to ㅡ's bar as in the syllable with a final of one letter under it (을)
+            const Cell plain = cell_of(*table, c.syllable - (c.syllable - 0xAC00) % 28 + 8);
+            for (int y = 0; y < 5; ++y) EXPECT_EQ(cell[y], plain[y]) << "row " << y;
+            break;
+        }
+        }
+    }
+}
+
 TEST(ShippedGlyphFile, LettersOfOneScriptInTheCatalogsStandApartUnlessListedWithAReason) {
     // One pixel apart, 가 reads as 기 and 콤보 as 몸보 at game size; the glyph script refuses such a pair of
     // the catalogs unless its list names it with a reason (Т and T are meant alike), and so does this test,
