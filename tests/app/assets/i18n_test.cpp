@@ -234,6 +234,27 @@ TEST(I18nShipped, EveryTextFitsItsPlace) {
     }
 }
 
+TEST(I18nShipped, WrappedLinesNeverBeginWithAMarkThatBelongsToThePreviousWord) {
+    // The wrapper breaks at plain blanks only: a blank before "%", ":", ";", "?", "!" or "»" (French
+    // sets one there) must be a no-break space, or a number can end one line and its "%" begin the next.
+    for (const text_keys::Place& p : text_keys::all_places()) {
+        if (p.lines <= 1) continue;
+        for (std::size_t i = 0; i < profile::LANG_COUNT; ++i) {
+            const Lang lang = lang_at(i);
+            for (const std::string& t : text_keys::place_texts(p, shipped(), lang)) {
+                const std::vector<std::string> lines = text_keys::wrap(t, text_keys::room(p, lang));
+                for (std::size_t l = 1; l < lines.size(); ++l) {
+                    SCOPED_TRACE(std::string(code_at(i)) + " " + std::string(p.where) + ": \"" + t + "\"");
+                    const char first = lines[l].empty() ? ' ' : lines[l][0];
+                    EXPECT_FALSE(std::string_view("%:;?!").find(first) != std::string_view::npos ||
+                                 lines[l].starts_with("»"))
+                        << "line " << l << " begins \"" << lines[l] << "\"";
+                }
+            }
+        }
+    }
+}
+
 TEST(I18nShipped, TextsThatStandSideBySideReadApart) {
     // Texts that the same page shows as different choices, or a button that leaves a page beside that
     // page's title: the player tells them apart only by their words.
