@@ -68,14 +68,15 @@ GLYPHS = {
            "###.#.#",
            "#.#.#.#",
            "###.###"],
-    # sword: the roof over a bar, the mouth under it and the two legs, beside the knife (刂)
+    # sword: the roof (亼) as a clear peak over a free row, the bar, the stem and the lower bar, the two
+    #     legs at the foot, beside the knife (刂)
     "剣": [".#....#",
            "#.#.#.#",
+           "....#.#",
            "###.#.#",
-           "#.#.#.#",
-           "###.#.#",
+           ".#..#.#",
+           "###...#",
            ".#....#",
-           "#.#...#",
            "#.#..##"],
     # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
     #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
@@ -142,25 +143,25 @@ GLYPHS = {
            ".#..###",
            "#.#..#.",
            "....###"],
-    # silk (糸) beside the seller (売): the zigzag over the small stem and dots
-    "続": [".#...#.",
-           "#..####",
-           ".#...#.",
-           "#.#.###",
-           ".#.....",
-           "###.###",
+    # silk (糸) beside the seller (売): the scholar (士: long bar, stem, short bar), a free row, then the
+    #     cover (冖) as a bar with the legs (儿) under it, open at the foot (結 closes a mouth there)
+    "続": [".#.####",
+           "#....#.",
+           ".#..###",
+           "#.#....",
+           ".#.####",
+           "###.#.#",
            ".#..#.#",
            "#.#.#.#"],
-    # the lid (亠), a free row, the frame open at its foot round a mouth beside the striking hand (攵), so
-    #     that it stands apart from the shell (貝) of 敗
+    # the lid (亠) over the old body of 啇 (a frame round a mouth) beside the striking hand (攵)
     "敵": [".#...#.",
            "###.###",
-           "...#...",
+           "#.#.#..",
            "###.#.#",
            "#.#..#.",
            "###..#.",
            "#.#.#.#",
-           "#.#.#.#"],
+           "###.#.#"],
     # wood (木) beside the two threads (幺幺) over the halberd (戈) and the man under it
     "機": [".#..#.#",
            "###.#.#",
@@ -391,11 +392,11 @@ GLYPHS = {
            "#.#.#.#",
            "###.###",
            "....#.#"],
-    # number: the grain (釆) as its slant, the long bar and the stem between two dots, over a field (田)
-    #     of four cells (the 8x8 font fills the field in)
-    "番": ["...###.",
+    # number: the grain (釆) as the rice cross (its two dots, the bar, the stem and the two sweeps reaching
+    #     past the field) over a field (田) of four cells
+    "番": [".#.#.#.",
            "#######",
-           ".#.#.#.",
+           "#..#..#",
            ".#####.",
            ".#.#.#.",
            ".#####.",
