@@ -78,14 +78,14 @@ GLYPHS = {
            "###...#",
            ".#....#",
            "#.#..##"],
-    # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
-    #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
+    # strike: the cart (車) as a box on its stem and the weapon (殳) as a small hook over its legs, a free
+    #     row, then the hand (手): a short bar over the long bar and the hook
     "撃": ["###.##.",
+           "#.#.#.#",
+           "###.###",
            ".#..#.#",
-           "###.#.#",
            ".......",
-           ".####..",
-           "...#...",
+           "..###..",
            "#######",
            "..##..."],
     # shell (貝): the sun (日) over its spread legs; beside it the crossed bars over a stem and a frame (冓)
@@ -134,15 +134,16 @@ GLYPHS = {
            ".#..#.#",
            ".#.####",
            ".#...##"],
-    # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又) over earth (土) on the right
-    "経": [".#..###",
-           "#....#.",
-           ".#..#.#",
-           "###....",
+    # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又: a bar and its cross) over earth
+    #     (土: a short bar, the stem, the long bar) on the right
+    "経": [".#.####",
+           "#...#.#",
            ".#...#.",
+           "###.#.#",
+           ".#.....",
            ".#..###",
            "#.#..#.",
-           "....###"],
+           "...####"],
     # silk (糸) beside the seller (売): the scholar (士: long bar, stem, short bar), a free row, then the
     #     cover (冖) as a bar with the legs (儿) under it, open at the foot (結 closes a mouth there)
     "続": [".#.####",
@@ -207,15 +208,16 @@ GLYPHS = {
           ".#..###",
           ".#..#.#",
           "##..###"],
-    # silk (糸) as a light zigzag beside the inn (宿): the roof, a free row, the bar over a box (百)
+    # silk (糸) as a light zigzag beside the inn (宿): the roof, the man (亻) as a slant over his stem and
+    #     the hundred (百) as a bar over a box beside it, so that the roof reads flat and not as 合
     "縮": [".#...#.",
            "#..####",
            ".#.#..#",
-           "###....",
-           ".#.####",
-           ".#..#.#",
-           "#.#.#.#",
-           "....###"],
+           "###.#..",
+           ".#..###",
+           ".#.##.#",
+           "#.#.###",
+           "...##.#"],
     # the sun (日) beside the temple (寺): earth over the inch, a free row between them
     "時": ["....#..",
            "....###",
