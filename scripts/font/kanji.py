@@ -42,12 +42,13 @@ GLYPHS = {
            "#######",
            "..###..",
            "##.#.##"],
-    # writing: the brush (聿: the hand with its stem, the long bar, a short bar), a free row, the sun (曰)
-    "書": [".####..",
+    # writing: the brush (聿: its stem running through the hand's bar and the long bar, the hand's side
+    #     beside the stem) over the sun, drawn as a mouth; the stem through the bars keeps it apart from 言
+    "書": ["...#...",
+           ".#####.",
            "...#.#.",
            "#######",
-           "..###..",
-           ".......",
+           "...#...",
            ".#####.",
            ".#...#.",
            ".#####."],
@@ -384,16 +385,16 @@ GLYPHS = {
            "..#.#.#",
            "#.#.###",
            "..#...#"],
-    # head: the bean (豆: its bar, a mouth, the two dots and the stand) beside the page (頁: its bar, the
-    #     eye and the legs), a free column between them
+    # head: the bean (豆: its bar, a mouth, a free row, the two dots on the stand) beside the page (頁: its
+    #     bar, the eye and the legs), a free column between them
     "頭": ["###.###",
            ".....#.",
            "###.###",
            "#.#.#.#",
            "###.###",
-           "#.#.#.#",
-           "###.###",
-           "....#.#"],
+           "....#.#",
+           "#.#.###",
+           "###.#.#"],
     # number: the grain (釆) as the rice cross (its two dots, the bar, the stem and the two sweeps reaching
     #     past the field) over a field (田) of four cells
     "番": [".#.#.#.",
