@@ -42,12 +42,13 @@ GLYPHS = {
            "#######",
            "..###..",
            "##.#.##"],
-    # writing: the brush (聿: the hand with its stem, the long bar, a short bar), a free row, the sun (曰)
-    "書": [".####..",
+    # writing: the brush (聿: its stem running through the hand's bar and the long bar, the hand's side
+    #     beside the stem) over the sun, drawn as a mouth; the stem through the bars keeps it apart from 言
+    "書": ["...#...",
+           ".#####.",
            "...#.#.",
            "#######",
-           "..###..",
-           ".......",
+           "...#...",
            ".#####.",
            ".#...#.",
            ".#####."],
@@ -68,23 +69,24 @@ GLYPHS = {
            "###.#.#",
            "#.#.#.#",
            "###.###"],
-    # sword: the roof over a bar, the mouth under it and the two legs, beside the knife (刂)
+    # sword: the roof (亼) as a clear peak over a free row, the bar, the stem and the lower bar, the two
+    #     legs at the foot, beside the knife (刂)
     "剣": [".#....#",
            "#.#.#.#",
+           "....#.#",
            "###.#.#",
-           "#.#.#.#",
-           "###.#.#",
-           ".#....#",
-           "#.#...#",
-           "#.#..##"],
-    # strike: the cart (車) as a narrow column of two bars on a stem and the weapon (殳) as a small hook
-    #     over two legs, a free row, then the hand (手): its short top bar, the stem, the long bar and the hook
-    "撃": ["###.##.",
            ".#..#.#",
-           "###.#.#",
+           "###...#",
+           ".#....#",
+           "#.#..##"],
+    # strike: the cart (車) as a box on its stem and the weapon (殳) as a small hook over its legs, a free
+    #     row, then the hand (手): a short bar over the long bar and the hook
+    "撃": ["###.##.",
+           "#.#.#.#",
+           "###.###",
+           ".#..#.#",
            ".......",
-           ".####..",
-           "...#...",
+           "..###..",
            "#######",
            "..##..."],
     # shell (貝): the sun (日) over its spread legs; beside it the crossed bars over a stem and a frame (冓)
@@ -133,34 +135,35 @@ GLYPHS = {
            ".#..#.#",
            ".#.####",
            ".#...##"],
-    # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又) over earth (土) on the right
-    "経": [".#..###",
-           "#....#.",
-           ".#..#.#",
-           "###....",
+    # silk (糸) as a light zigzag over its bar, stem and dots; a hand (又: a bar and its cross) over earth
+    #     (土: a short bar, the stem, the long bar) on the right
+    "経": [".#.####",
+           "#...#.#",
            ".#...#.",
+           "###.#.#",
+           ".#.....",
            ".#..###",
            "#.#..#.",
-           "....###"],
-    # silk (糸) beside the seller (売): the zigzag over the small stem and dots
-    "続": [".#...#.",
-           "#..####",
-           ".#...#.",
-           "#.#.###",
-           ".#.....",
-           "###.###",
+           "...####"],
+    # silk (糸) beside the seller (売): the scholar (士: long bar, stem, short bar), a free row, then the
+    #     cover (冖) as a bar with the legs (儿) under it, open at the foot (結 closes a mouth there)
+    "続": [".#.####",
+           "#....#.",
+           ".#..###",
+           "#.#....",
+           ".#.####",
+           "###.#.#",
            ".#..#.#",
            "#.#.#.#"],
-    # the lid (亠), a free row, the frame open at its foot round a mouth beside the striking hand (攵), so
-    #     that it stands apart from the shell (貝) of 敗
+    # the lid (亠) over the old body of 啇 (a frame round a mouth) beside the striking hand (攵)
     "敵": [".#...#.",
            "###.###",
-           "...#...",
+           "#.#.#..",
            "###.#.#",
            "#.#..#.",
            "###..#.",
            "#.#.#.#",
-           "#.#.#.#"],
+           "###.#.#"],
     # wood (木) beside the two threads (幺幺) over the halberd (戈) and the man under it
     "機": [".#..#.#",
            "###.#.#",
@@ -206,15 +209,16 @@ GLYPHS = {
           ".#..###",
           ".#..#.#",
           "##..###"],
-    # silk (糸) as a light zigzag beside the inn (宿): the roof, a free row, the bar over a box (百)
+    # silk (糸) as a light zigzag beside the inn (宿): the roof, the man (亻) as a slant over his stem and
+    #     the hundred (百) as a bar over a box beside it, so that the roof reads flat and not as 合
     "縮": [".#...#.",
            "#..####",
            ".#.#..#",
-           "###....",
-           ".#.####",
-           ".#..#.#",
-           "#.#.#.#",
-           "....###"],
+           "###.#..",
+           ".#..###",
+           ".#.##.#",
+           "#.#.###",
+           "...##.#"],
     # the sun (日) beside the temple (寺): earth over the inch, a free row between them
     "時": ["....#..",
            "....###",
@@ -381,21 +385,21 @@ GLYPHS = {
            "..#.#.#",
            "#.#.###",
            "..#...#"],
-    # head: the bean (豆: its bar, a mouth, the two dots and the stand) beside the page (頁: its bar, the
-    #     eye and the legs), a free column between them
+    # head: the bean (豆: its bar, a mouth, a free row, the two dots on the stand) beside the page (頁: its
+    #     bar, the eye and the legs), a free column between them
     "頭": ["###.###",
            ".....#.",
            "###.###",
            "#.#.#.#",
            "###.###",
-           "#.#.#.#",
-           "###.###",
-           "....#.#"],
-    # number: the grain (釆) as its slant, the long bar and the stem between two dots, over a field (田)
-    #     of four cells (the 8x8 font fills the field in)
-    "番": ["...###.",
+           "....#.#",
+           "#.#.###",
+           "###.#.#"],
+    # number: the grain (釆) as the rice cross (its two dots, the bar, the stem and the two sweeps reaching
+    #     past the field) over a field (田) of four cells
+    "番": [".#.#.#.",
            "#######",
-           ".#.#.#.",
+           "#..#..#",
            ".#####.",
            ".#.#.#.",
            ".#####.",
