@@ -952,14 +952,16 @@ def _(m):
 
 @clip("back_fist", "back_fist: the body turns away, the lead fist folds across to the rear shoulder, then whips out high")
 def _(m):
-    hit = P(GUARD, t=-18, hl=8, hip=13.6, lf=(6.5, 0.0), la=(112, 112), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
+    # The arm whips out near level at eye height, the back of the fist leading ahead of the face, and
+    # comes back in front of the chin: never raised up by the brow, which reads as a guard.
+    hit = P(GUARD, t=-8, hl=8, hip=13.4, lf=(6.5, 0.0), la=(96, 100), rh=(-1.5, 15.5), sq={"arm_l_b": 1.05})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(-1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
+        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-6, la=(110, 114)), ease="Out"),
-        k(m.e + 2, P(hit, t=-10, la=(108, 128))),
-        settle(m, P(GUARD, t=-4, rh=(4.0, 20.0), lh=(6.0, 26.0))),
+        k(m.e, P(hit, t=-6, la=(94, 104)), ease="Out"),
+        k(m.e + 2, P(GUARD, t=-12, hl=8, lh=(10.5, 23.5), rh=(2.5, 18.5))),
+        settle(m, P(GUARD, t=-8, rh=(4.0, 20.0), lh=(9.5, 23.0))),
         k(m.L, GUARD),
     ]
 
@@ -1730,13 +1732,15 @@ def _(m):
     # No step and hardly a lean: the fist tucks in by the ribs, then the arm runs out straight along the
     # blade's line at chest height; the free fist stays up on guard.
     # The shoulder comes forward with a little lean so that the straight arm reaches its full length.
-    poke = grip(KNIFE, (11.5, 21.0), 90, t=-16, hip=12.8, rf=(-9.0, 0.3), hl=10, la=(-40, 20),
+    # The guard already holds the blade out, so the jab draws the fist back by the hip first, the body
+    # upright, then leans well in over a stepped lead foot as the arm shoots out, the point far ahead.
+    poke = grip(KNIFE, (12.0, 20.5), 90, t=-28, hip=12.3, lf=(7.0, 0.0), rf=(-9.0, 1.5), hl=10, la=(-40, 20),
                 sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.5, 19.0), 90, t=-8, la=(10, 60)), ease="Linear"),
+        k(2, grip(KNIFE, (0.5, 18.5), 90, t=-2, hip=13.2, la=(10, 60)), ease="Linear"),
         k(m.s, poke, ease="Hold"),
-        k(m.e, P(poke, t=-15), ease="Out"),
+        k(m.e, P(poke, t=-26), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 96, t=-12)),
         k(m.L, KNIFE),
     ]
