@@ -2047,13 +2047,14 @@ def _(m):
     ]
 
 
-@clip("axe_whirl", "axe_whirl: the axe goes back behind the head, the body turns its back to the foe as the axe comes over and out at it at head height, turns on round as the axe runs down, behind at head height and up over the top, and it comes out in front again")
+@clip("axe_whirl", "axe_whirl: the axe goes back behind the head, the body turns its back to the foe as the axe comes over and out at it at head height, sweeping on down ahead of the body through the hits, then turns front-on again as the axe runs down, back and up over the top, and it comes out in front again")
 def _(m):
     # The axe turns one way all through, one and a half turns on screen: from behind the head over the
-    # top, out toward the foe, down in front, back, up over the head and out in front, two frames a
-    # key. The body turns right round on the lead foot meanwhile: front-on with the axe upright as it
-    # turns its back (shown turned from there), the back view on the first hit (the hands reaching out
-    # behind it toward the foe), front-on again with the axe hanging as it faces the foe once more.
+    # top, out toward the foe and sweeping on down ahead of the body, down in front, back, up over the
+    # head and out in front. The body turns right round on the lead foot meanwhile: front-on with the
+    # axe upright as it turns its back (shown turned from there), the back view through all the hits
+    # (the hands reaching out behind it toward the foe, the head always out ahead), front-on again with
+    # the axe hanging as it faces the foe once more, after the hits.
     # While turned, the picture is mirrored: a growing angle turns the same way round on screen as a
     # shrinking one while facing.
     turned = P(AXE, **BACK_LEGS)
@@ -2062,10 +2063,11 @@ def _(m):
         k(4, grip2(AXE, (-7.5, 21.0), 265, 3.5, t=8, lf=(3.0, 0.0)), ease="Linear"),
         k(7, front_on((2.5, 19.5), 180, 3.0), turn=True, ease="Linear"),
         k(m.s, grip2(turned, (-8.0, 18.5), 250, 3.0, t=-6), turn=True, ease="Linear"),
-        k(m.s + 2, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
-        k(m.s + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
-        k(m.e + 1, grip2(AXE, (7.5, 22.0), 90, 3.5, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
-        settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
+        k(m.s + 3, grip2(turned, (-8.5, 20.5), 268, 3.0, t=-8), turn=True, ease="Linear"),
+        k(m.e - 1, grip2(turned, (-8.0, 19.5), 300, 3.0, t=-8), turn=True, ease="Linear"),
+        k(m.e + 1, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
+        k(m.e + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
+        settle(m, grip2(AXE, (3.0, 21.0), 160, 3.5, t=-4)),
         k(m.L, AXE),
     ]
 
