@@ -2470,7 +2470,7 @@ LONG_RECOVERY = 14
 # Clips that turn the body over in the air: each key is lifted (`hip_dy`) so that, stood by its legs,
 # no part of the body dips below the floor, with AIR_CLEARANCE to spare for the frames between keys.
 ALOFT = {"double_jump", "tumble"}
-AIR_CLEARANCE = 3.0
+AIR_CLEARANCE = 3.1
 AIR_RISE = 1.0
 AIR_FALL = 3.0
 
