@@ -954,7 +954,7 @@ def _(m):
 def _(m):
     # The arm whips out near level at eye height, the back of the fist leading ahead of the face, and
     # comes back in front of the chin: never raised up by the brow, which reads as a guard.
-    hit = P(GUARD, t=-8, hl=8, hip=13.4, lf=(6.5, 0.0), la=(96, 100), rh=(-1.5, 15.5), sq={"arm_l_b": 1.05})
+    hit = P(GUARD, t=-14, hl=8, hip=13.2, lf=(7.0, 0.0), la=(100, 100), rh=(-4.0, 16.5), sq={"arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
