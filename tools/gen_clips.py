@@ -952,14 +952,16 @@ def _(m):
 
 @clip("back_fist", "back_fist: the body turns away, the lead fist folds across to the rear shoulder, then whips out high")
 def _(m):
-    hit = P(GUARD, t=-18, hl=8, hip=13.6, lf=(6.5, 0.0), la=(112, 112), rh=(1.5, 17.5), sq={"arm_l_b": 1.05})
+    # The arm whips out near level at eye height, the back of the fist leading ahead of the face, and
+    # comes back in front of the chin: never raised up by the brow, which reads as a guard.
+    hit = P(GUARD, t=-14, hl=8, hip=13.2, lf=(7.0, 0.0), la=(100, 100), rh=(-4.0, 16.5), sq={"arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
-        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(-1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
+        k(3, P(GUARD, t=10, hl=8, hip=13.2, lh=(1.0, 25.0), rh=(1.5, 18.0)), ease="Linear"),
         k(m.s, hit, ease="Hold"),
-        k(m.e, P(hit, t=-6, la=(110, 114)), ease="Out"),
-        k(m.e + 2, P(hit, t=-10, la=(108, 128))),
-        settle(m, P(GUARD, t=-4, rh=(4.0, 20.0), lh=(6.0, 26.0))),
+        k(m.e, P(hit, t=-6, la=(94, 104)), ease="Out"),
+        k(m.e + 2, P(GUARD, t=-12, hl=8, lh=(10.5, 23.5), rh=(2.5, 18.5))),
+        settle(m, P(GUARD, t=-8, rh=(4.0, 20.0), lh=(9.5, 23.0))),
         k(m.L, GUARD),
     ]
 
@@ -1730,13 +1732,15 @@ def _(m):
     # No step and hardly a lean: the fist tucks in by the ribs, then the arm runs out straight along the
     # blade's line at chest height; the free fist stays up on guard.
     # The shoulder comes forward with a little lean so that the straight arm reaches its full length.
-    poke = grip(KNIFE, (11.5, 21.0), 90, t=-16, hip=12.8, rf=(-9.0, 0.3), hl=10, la=(-40, 20),
+    # The guard already holds the blade out, so the jab draws the fist back by the hip first, the body
+    # upright, then leans well in over a stepped lead foot as the arm shoots out, the point far ahead.
+    poke = grip(KNIFE, (12.0, 20.5), 90, t=-28, hip=12.3, lf=(7.0, 0.0), rf=(-9.0, 1.5), hl=10, la=(-40, 20),
                 sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     return [
         k(0, KNIFE, ease="In"),
-        k(2, grip(KNIFE, (2.5, 19.0), 90, t=-8, la=(10, 60)), ease="Linear"),
+        k(2, grip(KNIFE, (0.5, 18.5), 90, t=-2, hip=13.2, la=(10, 60)), ease="Linear"),
         k(m.s, poke, ease="Hold"),
-        k(m.e, P(poke, t=-15), ease="Out"),
+        k(m.e, P(poke, t=-26), ease="Out"),
         settle(m, grip(KNIFE, (5.5, 18.0), 96, t=-12)),
         k(m.L, KNIFE),
     ]
@@ -2043,13 +2047,14 @@ def _(m):
     ]
 
 
-@clip("axe_whirl", "axe_whirl: the axe goes back behind the head, the body turns its back to the foe as the axe comes over and out at it at head height, turns on round as the axe runs down, behind at head height and up over the top, and it comes out in front again")
+@clip("axe_whirl", "axe_whirl: the axe goes back behind the head, the body turns its back to the foe as the axe comes over and out at it at head height, sweeping on down ahead of the body through the hits, then turns front-on again as the axe runs down, back and up over the top, and it comes out in front again")
 def _(m):
     # The axe turns one way all through, one and a half turns on screen: from behind the head over the
-    # top, out toward the foe, down in front, back, up over the head and out in front, two frames a
-    # key. The body turns right round on the lead foot meanwhile: front-on with the axe upright as it
-    # turns its back (shown turned from there), the back view on the first hit (the hands reaching out
-    # behind it toward the foe), front-on again with the axe hanging as it faces the foe once more.
+    # top, out toward the foe and sweeping on down ahead of the body, down in front, back, up over the
+    # head and out in front. The body turns right round on the lead foot meanwhile: front-on with the
+    # axe upright as it turns its back (shown turned from there), the back view through all the hits
+    # (the hands reaching out behind it toward the foe, the head always out ahead), front-on again with
+    # the axe hanging as it faces the foe once more, after the hits.
     # While turned, the picture is mirrored: a growing angle turns the same way round on screen as a
     # shrinking one while facing.
     turned = P(AXE, **BACK_LEGS)
@@ -2058,10 +2063,11 @@ def _(m):
         k(4, grip2(AXE, (-7.5, 21.0), 265, 3.5, t=8, lf=(3.0, 0.0)), ease="Linear"),
         k(7, front_on((2.5, 19.5), 180, 3.0), turn=True, ease="Linear"),
         k(m.s, grip2(turned, (-8.0, 18.5), 250, 3.0, t=-6), turn=True, ease="Linear"),
-        k(m.s + 2, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
-        k(m.s + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
-        k(m.e + 1, grip2(AXE, (7.5, 22.0), 90, 3.5, t=-12, hip=12.9, lf=(6.0, 0.0)), ease="Out"),
-        settle(m, grip2(AXE, (3.0, 18.0), 130, 4.0, t=-8)),
+        k(m.s + 3, grip2(turned, (-8.5, 20.5), 268, 3.0, t=-8), turn=True, ease="Linear"),
+        k(m.e - 1, grip2(turned, (-8.0, 19.5), 300, 3.0, t=-8), turn=True, ease="Linear"),
+        k(m.e + 1, front_on((2.0, 20.5), 350, 3.0), ease="Linear"),
+        k(m.e + 4, grip2(AXE, (0.5, 25.5), 180, 3.0, t=2, lf=(4.0, 0.0)), ease="Linear"),
+        settle(m, grip2(AXE, (3.0, 21.0), 160, 3.5, t=-4)),
         k(m.L, AXE),
     ]
 
@@ -2464,7 +2470,7 @@ LONG_RECOVERY = 14
 # Clips that turn the body over in the air: each key is lifted (`hip_dy`) so that, stood by its legs,
 # no part of the body dips below the floor, with AIR_CLEARANCE to spare for the frames between keys.
 ALOFT = {"double_jump", "tumble"}
-AIR_CLEARANCE = 3.0
+AIR_CLEARANCE = 3.1
 AIR_RISE = 1.0
 AIR_FALL = 3.0
 

@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x3f1cb89f2a4d0d0eull);
+    EXPECT_EQ(a.fingerprint, 0x05c2abce48f45ae1ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.

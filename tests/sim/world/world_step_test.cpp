@@ -92,7 +92,7 @@ TEST(WorldStep, ScriptedRunsAreDeterministicAndMatchTheGoldenFingerprint) {
     if (std::getenv("TAVVIK_PRINT_GOLDEN") != nullptr)
         std::printf("golden run 0x%016" PRIX64 " sparring 0x%016" PRIX64 "\n", got_run, got_sparring);
     EXPECT_EQ(got_run, 0xC66A44B98F23B759ULL);
-    EXPECT_EQ(got_sparring, 0x5A315658F3B20AA8ULL);
+    EXPECT_EQ(got_sparring, 0xBDCD14E0AF0F3D57ULL);
 }
 
 TEST(WorldStep, WorldsSteppedOnThreadsThatEndAreThoseSteppedHere) {
