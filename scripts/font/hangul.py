@@ -358,6 +358,12 @@ def e_stub_rows(g, y0, y1, tick, default):
 # right stroke as ㅋ (일 as 잌).
 FINAL_RIEUL = ["####.", "..#..", ".####"]
 
+# The final ㄹ under the bar of ㅡ ㅗ ㅛ: its top half turned right and its bottom bar two columns longer to
+# the left, where ㄹ's lower half goes (들, 돌, 클). A zigzag or a staircase of three rows under a bar reads
+# as ㄴ (들 as 든), or with the bar as 工 (돌); the bottom bar out on the left keeps it apart from a
+# turned ㄷ.
+RIEUL_UNDER_BAR = ["..##", "...#", "####"]
+
 # ㄹ under the stem of ㅜ in column 3 (물, 불): its top bar two wide, left of the stem, which otherwise
 # runs into it.
 LIGHT_RIEUL = ["##...", "..##.", ".###."]
@@ -384,8 +390,10 @@ UNDER_EU = {
 }
 
 
-def final(g, f, under_eu=False):
-    if under_eu and f in UNDER_EU:
+def final(g, f, under_eu=False, under_bar=False):
+    if under_bar and f == "ㄹ":
+        put(g, 1, 5, RIEUL_UNDER_BAR)
+    elif under_eu and f in UNDER_EU:
         put(g, 2, 5, UNDER_EU[f])
     elif f in TALL_FINALS and not any(g[3]) and not any(g[4]):  # under ㅡ on row 4 the final keeps three rows
         a, b = TALL_FINALS[f]
@@ -519,7 +527,7 @@ def syllable(c):
                     hline(g, 4, 0, 6)
                     for x in KIEUK_STEM[vow]:
                         g[3][x] = 1
-                final(g, fin, under_eu=vow == "ㅡ")
+                final(g, fin, under_eu=vow == "ㅡ", under_bar=True)
                 return g
             elif vow in "ㅜㅠ" and ini in "ㄴㄷㄹㅁㅂㅌㅍ":
                 # the initials that end in a bar, 4 wide over ㅜ's bar, so that the bar stands out of them
@@ -573,7 +581,7 @@ def syllable(c):
                 horizontal_vowel(g, h, 0, 4, 3, 4 if h == "ㅜ" else 3, centred=h == "ㅜ")
             vertical_vowel(g, v, 4, 0, 4, rows=[1] if vow == "ㅝ" else None)
     if has_final:
-        final(g, fin, under_eu=vow == "ㅡ" and ini not in LOW_5X2)
+        final(g, fin, under_eu=vow == "ㅡ" and ini not in LOW_5X2, under_bar=vow in "ㅡㅗㅛ")
     return g
 
 
