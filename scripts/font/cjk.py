@@ -1058,12 +1058,14 @@ GLYPHS = {
            "###.##.",
            "#.#.#..",
            "###.#.."],
+    # 戟: 十 over 日 over 十, a blank column, then 戈: its dot, the long stroke slanting down to the right
+    #     under a bar across it, the short sweep and the raised foot (the upright stroke read as 斤, 斩)
     "戟": [".#..#.#",
            "###.#..",
-           "#.#.###",
-           "###.#..",
-           "....#.#",
-           ".#...#.",
+           "#.#.#..",
+           "###..#.",
+           "...####",
+           ".#...##",
            "###.#.#",
            ".#....#"],
     # join (并) in its two dots, two bars and two legs beside the tile (瓦): its bar, the stem turning
