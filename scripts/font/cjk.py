@@ -1483,16 +1483,16 @@ GLYPHS = {
            "...#...",
            "...#...",
            "......."],
-    # 停: the man (亻) as a slant over a stem at the left edge, beside 亭: its dot and bar, a mouth, the
-    #     cover (冖) whose bar is also 丁's, and 丁's hooked foot under it
+    # 停: the man (亻) as a slant over a stem at the left edge, beside 亭: its dot and bar, a mouth, a
+    #     free row, the cover (冖) with its legs and 丁's stem between them
     "停": [".#..#..",
            "#.#####",
            "#..###.",
            "#..#.#.",
            "#..###.",
+           "#......",
            "#.#####",
-           "#.#...#",
-           "#..##.."],
+           "#.#.#.#"],
     # 最: 日 whose foot is 取's long bar, over 耳 beside 又
     "最": [".#####.",
            ".#...#.",
