@@ -24,6 +24,15 @@ GLYPHS = {
     # --- told apart from common characters: each of these stands at least three pixels from every
     #     common character that no catalog uses (上 from 土, 末 from 束, 要 from 栗)
     # 上: its short stroke to the right, halfway down the stem (土 has a bar across it)
+    # 以: the stem with its foot rising, the dot beside it, 人 standing at the right (the 8x8 font's
+    #     strokes run together into a box)
+    "以": ["#....#.",
+           "#.#..#.",
+           "#..#.#.",
+           "#....#.",
+           "#...#.#",
+           "#.#.#.#",
+           "##....#"],
     "上": ["...#...",
            "...#...",
            "...#...",
@@ -1246,7 +1255,7 @@ GLYPHS = {
            ".######",
            ".#.#.#.",
            ".######",
-           ".#.#.#.",
+           ".#.....",
            ".#.####",
            ".#..##.",
            "#.##..#"],
