@@ -147,6 +147,11 @@ NARROW_3X4 = {
     "ㅎ": [".#.", "###", "#.#", "###"],  # its hat over a box: not ㅇ
 }
 
+# ㅍ before ㅐ ㅒ without a final: four columns, its legs in columns 1 and 3 under a top bar and on a bottom
+# bar that stand out of them on the left, the bottom bar running into the vowel's first bar. In three
+# columns it is either 工, which reads as ㅈ at game size (패 as 재), or two legs in a box (ㅁ).
+PHIEUPH_BEFORE_AE = ["####", ".#.#", ".#.#", ".#.#", "####"]
+
 # ㄸ before ㅣ without a final: two ㄷ of four rows, a column apart, in columns 0-4.
 TENSE_D_BEFORE_I = ["##.##", "#..#.", "#..#.", "##.##"]
 
@@ -448,6 +453,8 @@ def syllable(c):
                 form = (slim if narrow or (vow == "ㅣ" and ini == "ㄹ") else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
                     form = BEFORE_E[len(form)].get(ini, form)
+                elif vow in "ㅐㅒ" and ini == "ㅍ":
+                    form = PHIEUPH_BEFORE_AE
                 put(g, 0, 1 if len(form) == 6 else 2, form)
                 if vow == "ㅔ" and slim:
                     # not on the initial's first or last row: a stub there reads as part of another letter
