@@ -579,7 +579,9 @@ def syllable(c):
             else:
                 put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
-                horizontal_vowel(g, h, 0, 4, 4, 3)
+                # under ㅎ's ring the stem is one pixel: two wide, ring and stem run into a square blot
+                # under the bar, and ㅎ reads as ㅊ (확 as 착)
+                horizontal_vowel(g, h, 0, 4, 4, 3, centred=ini == "ㅎ")
             elif vow == "ㅟ":
                 # the bar stops a column short of ㅣ, so that the stacked vowel reads as two strokes (휠)
                 horizontal_vowel(g, h, 0, 4, 3, 4, centred=True)
