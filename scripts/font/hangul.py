@@ -6,7 +6,8 @@ a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
-                         ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠;
+                         ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠; ㅍ before ㅐ ㅒ 4x5, its
+                         bottom bar on ㅐ's first bar: 패;
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
@@ -25,8 +26,8 @@ a final consonant:
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4 (ㅚ's bar
                          a column short of ㅣ: 쇠), vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3; ㄴ ㄹ ㅁ ㅍ over ㅝ ㅞ ㅢ 3x3 at
-                         (1, 0): 뭘), horizontal part in rows 3-4, vertical part in columns 5-6 of
-                         rows 0-4; final at row 5
+                         (1, 0): 뭘), horizontal part in rows 3-4 (ㅗ's stem one pixel under ㅎ: 확),
+                         vertical part in columns 5-6 of rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
