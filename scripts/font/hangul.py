@@ -6,7 +6,8 @@ a final consonant:
 
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
-                         ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠;
+                         ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠; ㅍ before ㅐ ㅒ 4x5, its
+                         bottom bar on ㅐ's first bar: 패;
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
@@ -25,8 +26,8 @@ a final consonant:
   mixed, no final        initial 4x4 at (0, 0), horizontal part in rows 4-6 of columns 0-4 (ㅚ's bar
                          a column short of ㅣ: 쇠), vertical part in columns 5-6
   mixed, final           initial 4x3 at (0, 0) (the tense ones 5x3; ㄴ ㄹ ㅁ ㅍ over ㅝ ㅞ ㅢ 3x3 at
-                         (1, 0): 뭘), horizontal part in rows 3-4, vertical part in columns 5-6 of
-                         rows 0-4; final at row 5
+                         (1, 0): 뭘), horizontal part in rows 3-4 (ㅗ's stem one pixel under ㅎ: 확),
+                         vertical part in columns 5-6 of rows 0-4; final at row 5
 
 A vowel's tick is two pixels where the cell allows, so that 가 and 기, 고 and 그 stand three pixels or
 more apart: after a 3-wide initial, ㅏ ㅑ ㅓ ㅕ take columns 4-6 with ticks two columns wide (see
@@ -146,6 +147,11 @@ NARROW_3X4 = {
     "ㅍ": ["###", ".#.", ".#.", "###"],
     "ㅎ": [".#.", "###", "#.#", "###"],  # its hat over a box: not ㅇ
 }
+
+# ㅍ before ㅐ ㅒ without a final: four columns, its legs in columns 1 and 3 under a top bar and on a bottom
+# bar that stand out of them on the left, the bottom bar running into the vowel's first bar. In three
+# columns it is either 工, which reads as ㅈ at game size (패 as 재), or two legs in a box (ㅁ).
+PHIEUPH_BEFORE_AE = ["####", ".#.#", ".#.#", ".#.#", "####"]
 
 # ㄸ before ㅣ without a final: two ㄷ of four rows, a column apart, in columns 0-4.
 TENSE_D_BEFORE_I = ["##.##", "#..#.", "#..#.", "##.##"]
@@ -448,6 +454,8 @@ def syllable(c):
                 form = (slim if narrow or (vow == "ㅣ" and ini == "ㄹ") else TALL_4X6.get(ini)) or CONSONANTS_4X4[ini]
                 if vow in "ㅔㅖ" and slim:
                     form = BEFORE_E[len(form)].get(ini, form)
+                elif vow in "ㅐㅒ" and ini == "ㅍ":
+                    form = PHIEUPH_BEFORE_AE
                 put(g, 0, 1 if len(form) == 6 else 2, form)
                 if vow == "ㅔ" and slim:
                     # not on the initial's first or last row: a stub there reads as part of another letter
@@ -572,7 +580,9 @@ def syllable(c):
             else:
                 put(g, 0, 0, CONSONANTS_4X3.get(ini) or CONSONANTS_5X3[ini])
             if h == "ㅗ":
-                horizontal_vowel(g, h, 0, 4, 4, 3)
+                # under ㅎ's ring the stem is one pixel: two wide, ring and stem run into a square blot
+                # under the bar, and ㅎ reads as ㅊ (확 as 착)
+                horizontal_vowel(g, h, 0, 4, 4, 3, centred=ini == "ㅎ")
             elif vow == "ㅟ":
                 # the bar stops a column short of ㅣ, so that the stacked vowel reads as two strokes (휠)
                 horizontal_vowel(g, h, 0, 4, 3, 4, centred=True)
