@@ -237,14 +237,14 @@ GLYPHS = {
            ".#...#.",
            ".#.#..#",
            "#.#####"],
-    # the parting (离): a lid over a cross (乂), the frame under it; the bird (隹): the person's tip and
-    #     the dot over a stem with its comb, the long top and bottom bars round two short ones (能's
-    #     right part is two hooks)
+    # the parting (离): the lid's dot and bar, the cup (凶) closed at its foot, the stem into the frame
+    #     (冂) on its legs; the bird (隹): the person's tip and the dot over a stem with its comb, the long
+    #     top and bottom bars round two short ones (雑 has 九 and 木 on its left)
     "離": [".#.#.#.",
            "###.###",
            "#.#.#..",
-           ".#..##.",
-           "#.#.#..",
+           "###.##.",
+           ".#..#..",
            "###.##.",
            "#.#.#..",
            "#.#.###"],
@@ -293,14 +293,15 @@ GLYPHS = {
            "###.#.#",
            ".#..#.#",
            "###.###"],
-    # the foot (足): a mouth over its stem and feet, beside the carpenter's square (巨); 边距 in Chinese too
+    # the foot (足): a mouth over its stem with the tick, the short left stem and the foot bar, beside
+    #     the carpenter's square (巨) (鉅 has the metal's roof and dots); 边距 in Chinese too
     "距": ["###.###",
            "#.#.#..",
            "###.##.",
            ".#..#.#",
            ".##.##.",
-           ".#..#..",
-           "#.#.###"],
+           "##..#..",
+           "###.###"],
     # the road (辶) under the entering strokes (入), its two legs apart
     "込": [".......",
            "#..##..",
@@ -348,13 +349,14 @@ GLYPHS = {
            ".#..#.#",
            "#.#.#.#",
            "#.#.#.#"],
-    # open: the gate (門), its two leaves hollow, over the frame (开) inside it
+    # open: the gate (門), its two leaves hollow, over the frame (开) inside it: the top bar, a free
+    #     row, the second bar on its two legs (閘 and 閒 have a closed box there)
     "開": ["###.###",
            "#.#.#.#",
            "###.###",
            "#.....#",
            "#.###.#",
-           "#.#.#.#",
+           "#.....#",
            "#.###.#",
            "#.#.#.#"],
     # water (氵) beside the parting (夬): the hook open to the left, the long bar, the legs
