@@ -786,17 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: struck in the chest, the torso rocks far back with the head thrown back and the arms flung open low, the lead fist out before the belt and the rear one back past the hip, the feet staying, then into the guard again")
+@clip("hit_body", "hit_body: struck in the belly, the body folds forward at the waist over the straight legs, the head dropped and both arms pulled in over the belly, the feet staying, then straightens into the guard again")
 def _(m):
-    # A blow to the chest: the body is knocked back out of its forward lean well past upright, the chin
-    # thrown up, the arms flung open at belt height, the knees giving a little over the feet that stay
-    # where they stood. The blow to the head throws the arms up over the shoulders; the low blow folds
-    # the body down over the knees.
-    rock = P(GUARD, **HIT_FEET, t=14, hl=10, hip=13.0, la=(40, 60), ra=(-40, -30))
+    # A blow to the belly: the body doubles up over it, folding forward at the waist with the hips
+    # pushed back over legs that stay nearly straight, the head hanging down, both forearms pulled in
+    # across the belly. The blow to the head rocks the body back with the arms thrown up; the low blow
+    # buckles the knees and drops the hips.
+    fold = P(GUARD, **HIT_FEET, t=-34, hl=-16, hip=13.2, rh=(4.6, 15.6), lh=(6.0, 16.4))
     return [
-        k(0, rock, ease="Out"),
-        k(4, P(rock, t=22, hl=12, hip=12.8, la=(35, 55), ra=(-55, -45))),
-        k(11, P(rock, t=8, hl=4, hip=13.1, la=(45, 90), ra=(-20, 20))),
+        k(0, fold, ease="Out"),
+        k(4, P(fold, t=-46, hl=-20, hip=13.0, rh=(5.4, 14.4), lh=(6.8, 15.0))),
+        k(11, P(fold, t=-28, hl=-8, hip=13.3, rh=(5.6, 17.0), lh=(7.0, 17.6))),
         k(18, GUARD),
     ]
 
