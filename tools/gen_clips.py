@@ -1358,20 +1358,20 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and the rear hand pushes it out and a little down from the hip, the lead palm open beside it just above")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and both palms push it out together, the arms straight out ahead at the chest")
 def _(m):
-    # The rear arm pushes out from the hip, a little below level, palm open, with the lead palm brought
-    # in beside it just above, the body turned in behind the throw and sunk lower than the sword's lunge
-    # (the lead arm flung up behind stood out behind the head; swung low behind it drew the sword's
-    # lunge). The beam pushes both palms out level at the chest from a wide horse stance.
+    # Both arms push out straight ahead at the chest, palms open, the body turned in behind the throw
+    # and sunk low but nearly upright, so that the arms stand out well clear of the chest (leaning far
+    # in, the hands stopped before it). The beam pushes both palms out level at the chest from a wide
+    # horse stance, after a charge overhead.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), lh=(10.5, 20.0),
-              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
+    throw = P(GUARD, t=-14, hl=8, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(82, 84), la=(86, 88),
+              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(5, cock, ease="Linear"),
         k(m.s, throw, ease="Out"),
-        k(m.e, P(throw, t=-23, ra=(72, 76))),
+        k(m.e, P(throw, t=-12, ra=(80, 82), la=(84, 86))),
         settle(m, P(GUARD, t=-14, hip=12.9, rh=(7.0, 20.0))),
         k(m.L, GUARD),
     ]
