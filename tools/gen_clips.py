@@ -1377,15 +1377,15 @@ def _(m):
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn on straight arms, lead (leaning in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
     # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest at
     # chest height; it stays out for a frame and a half, and between two pushes both hands are pulled
     # back before the chest (not down to the hip), so that over the whole volley a palm is out at the foe.
-    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(87, 88), ra=(-70, 30), hf=70,
+    lead = P(base, t=-14, hl=10, hip=13.0, lf=(5.5, 0.0), la=(88, 89), ra=(-70, 30), hf=70,
              sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
-    rear = P(base, t=-22, hl=12, hip=13.2, lf=(5.5, 0.0), ra=(88, 89), la=(-65, 35), hf=85,
+    rear = P(base, t=-8, hl=8, hip=13.2, lf=(5.5, 0.0), ra=(89, 90), la=(-65, 35), hf=85,
              sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     mid = P(base, t=-10, rh=(6.0, 20.5), lh=(7.0, 21.0))
     held = lambda s, d: P(s, t=s["t"] + 1, **{kk: (v[0] - d, v[1] - d) for kk, v in s.items() if kk in ("la", "ra") and v[0] > 0})
