@@ -1307,7 +1307,7 @@ def _(m):
     ]
 
 
-@clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front")
+@clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front, the kicking foot kept out at the foe as the body turns behind it")
 def _(m):
     tuck = dict(rl=(20, -20), ll=(5, -10))
     # The arms open for balance on the kicks (drawn crossed on the chest they read as a hug): the fist
@@ -1320,7 +1320,15 @@ def _(m):
         k(4, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="Linear"),
         k(6, P(GUARD, t=-4, rl=(50, -70), ll=(70, -50), lh=(6.0, 23.5), ra=(-20, 40)), dy=4, ease="Linear"),
         k(m.s, kick, dy=7, ease="Linear"),
-        *whole_turn((9.5, 11, 12.5), air, back, dy=(7, 8, 7)),
+        # The kicking foot stays out at the foe while the body turns round behind it, so that a leg is
+        # out on every frame between the kicks; only the moment front-on, between frames, tucks them.
+        k(m.s + 1, P(kick, t=8, ll=(74, 74), rl=(6, -6)), dy=7, ease="Linear"),
+        k(9.5, air, turn=True, dy=7, ease="Linear"),
+        k(10, P(back, t=-16, ll=(-66, -66), rl=(6, -6)), turn=True, dy=7.5, ease="Linear"),
+        k(11, back, turn=True, dy=8, ease="Linear"),
+        k(12, P(back, t=-16, ll=(-70, -70), rl=(6, -6)), turn=True, dy=7.5, ease="Linear"),
+        k(12.5, air, dy=7, ease="Linear"),
+        k(13, P(kick, t=8, ll=(70, 70), rl=(6, -6)), dy=7, ease="Linear"),
         k(m.s + 6, P(kick, t=12, ll=(78, 78)), dy=7, ease="Linear"),
         k(m.e, P(kick, t=4, rl=(20, -20), ll=(45, 15)), dy=3, ease="In"),
         k(23, P(GUARD, t=-14, hip=11.8, rf=(-6.5, 0.5))),
