@@ -936,7 +936,7 @@ def _(m):
     ]
 
 
-@clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive")
+@clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive, and comes down before the chest as the knees give and settle into the guard")
 def _(m):
     # The fist rises out in front of the chin, ahead of the face, not up by the brow.
     hit = P(GUARD, t=-12, hl=4, hip=13.9, lh=(8.5, 27.0), rh=(4.0, 22.5), rf=(-6.6, 2.0))
@@ -945,7 +945,11 @@ def _(m):
         k(5, P(GUARD, t=-18, hip=12.0, lh=(5.5, 14.5), rh=(4.5, 21.5)), ease="In"),
         k(m.s, hit, ease="Hold"),
         k(m.e, P(hit, t=-8, lh=(8.0, 28.0)), ease="Out"),
-        settle(m, P(GUARD, t=-9, lh=(9.8, 21.0))),
+        # The recovery settles: the fist comes down before the chest as the knees give under the landing
+        # of the drive, the body comes up again, then a last small give of the knees into the guard.
+        k(m.e + 4, P(GUARD, t=-14, hl=6, hip=12.5, lh=(9.5, 23.5), rh=(6.0, 21.5))),
+        settle(m, P(GUARD, t=-9, hip=13.5, lh=(9.8, 21.0))),
+        k(m.e + 16, P(GUARD, t=-16, hl=6, hip=12.4, lh=(9.4, 20.8), rh=(6.8, 22.0))),
         k(m.L, GUARD),
     ]
 
