@@ -2168,13 +2168,15 @@ def spear_poke(reach_x, z, t, hip, lunge):
 def _(m):
     # Only the arms move: the torso, the head and the feet stay as on guard while the hands draw in a
     # little and snap out along the haft's line; the lean and the drive of the legs are the thrust's.
+    # Out, both arms are straight: the rear fist is well ahead of the chest and the lead hand reaches
+    # far along the haft, so that the spear stands a long way out past its guard.
     still = dict(t=-8, hl=4, hip=13.2)
-    jab = grip2(SPEAR, (7.5, 18.0), 92, 5.0, **still)
+    jab = grip2(SPEAR, (9.6, 18.2), 92, 2.8, t=-8, hl=4, hip=13.2, sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-1.5, 16.5), 94, 7.0, **still), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, rh=(7.0, 18.0))),
+        k(m.e, P(jab, rh=(9.0, 18.0))),
         settle(m, grip2(SPEAR, (0.5, 16.5), 94, 7.0, **still)),
         k(m.L, SPEAR),
     ]
