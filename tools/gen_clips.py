@@ -786,17 +786,17 @@ def _(m):
     ]
 
 
-@clip("hit_body", "hit_body: struck in the chest, the torso rocks far back with the head thrown back and the arms flung open low, the lead fist out before the belt and the rear one back past the hip, the feet staying, then into the guard again")
+@clip("hit_body", "hit_body: struck in the belly, the body folds forward at the waist over the straight legs, the head dropped and both arms pulled in over the belly, the feet staying, then straightens into the guard again")
 def _(m):
-    # A blow to the chest: the body is knocked back out of its forward lean well past upright, the chin
-    # thrown up, the arms flung open at belt height, the knees giving a little over the feet that stay
-    # where they stood. The blow to the head throws the arms up over the shoulders; the low blow folds
-    # the body down over the knees.
-    rock = P(GUARD, **HIT_FEET, t=14, hl=10, hip=13.0, la=(40, 60), ra=(-40, -30))
+    # A blow to the belly: the body doubles up over it, folding forward at the waist with the hips
+    # pushed back over legs that stay nearly straight, the head hanging down, both forearms pulled in
+    # across the belly. The blow to the head rocks the body back with the arms thrown up; the low blow
+    # buckles the knees and drops the hips.
+    fold = P(GUARD, **HIT_FEET, t=-34, hl=-16, hip=13.2, rh=(4.6, 15.6), lh=(6.0, 16.4))
     return [
-        k(0, rock, ease="Out"),
-        k(4, P(rock, t=22, hl=12, hip=12.8, la=(35, 55), ra=(-55, -45))),
-        k(11, P(rock, t=8, hl=4, hip=13.1, la=(45, 90), ra=(-20, 20))),
+        k(0, fold, ease="Out"),
+        k(4, P(fold, t=-46, hl=-20, hip=13.0, rh=(5.4, 14.4), lh=(6.8, 15.0))),
+        k(11, P(fold, t=-28, hl=-8, hip=13.3, rh=(5.6, 17.0), lh=(7.0, 17.6))),
         k(18, GUARD),
     ]
 
@@ -936,7 +936,7 @@ def _(m):
     ]
 
 
-@clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive")
+@clip("uppercut", "uppercut: a dip on bent knees, then the lead fist rises up the middle as the legs drive, and comes down before the chest as the knees give and settle into the guard")
 def _(m):
     # The fist rises out in front of the chin, ahead of the face, not up by the brow.
     hit = P(GUARD, t=-12, hl=4, hip=13.9, lh=(8.5, 27.0), rh=(4.0, 22.5), rf=(-6.6, 2.0))
@@ -945,7 +945,11 @@ def _(m):
         k(5, P(GUARD, t=-18, hip=12.0, lh=(5.5, 14.5), rh=(4.5, 21.5)), ease="In"),
         k(m.s, hit, ease="Hold"),
         k(m.e, P(hit, t=-8, lh=(8.0, 28.0)), ease="Out"),
-        settle(m, P(GUARD, t=-9, lh=(9.8, 21.0))),
+        # The recovery settles: the fist comes down before the chest as the knees give under the landing
+        # of the drive, the body comes up again, then a last small give of the knees into the guard.
+        k(m.e + 4, P(GUARD, t=-14, hl=6, hip=12.5, lh=(9.5, 23.5), rh=(6.0, 21.5))),
+        settle(m, P(GUARD, t=-9, hip=13.5, lh=(9.8, 21.0))),
+        k(m.e + 16, P(GUARD, t=-16, hl=6, hip=12.4, lh=(9.4, 20.8), rh=(6.8, 22.0))),
         k(m.L, GUARD),
     ]
 
@@ -1307,7 +1311,7 @@ def _(m):
     ]
 
 
-@clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front")
+@clip("tornado", "tornado: leaps, and kicks three times as the body turns round in the air: front, back, front, the kicking foot kept out at the foe as the body turns behind it")
 def _(m):
     tuck = dict(rl=(20, -20), ll=(5, -10))
     # The arms open for balance on the kicks (drawn crossed on the chest they read as a hug): the fist
@@ -1320,7 +1324,15 @@ def _(m):
         k(4, P(GUARD, t=-14, hip=11.6, rf=(-6.5, 0.5), ra=(-40, -10), la=(-30, 0)), ease="Linear"),
         k(6, P(GUARD, t=-4, rl=(50, -70), ll=(70, -50), lh=(6.0, 23.5), ra=(-20, 40)), dy=4, ease="Linear"),
         k(m.s, kick, dy=7, ease="Linear"),
-        *whole_turn((9.5, 11, 12.5), air, back, dy=(7, 8, 7)),
+        # The kicking foot stays out at the foe while the body turns round behind it, so that a leg is
+        # out on every frame between the kicks; only the moment front-on, between frames, tucks them.
+        k(m.s + 1, P(kick, t=8, ll=(74, 74), rl=(6, -6)), dy=7, ease="Linear"),
+        k(9.5, air, turn=True, dy=7, ease="Linear"),
+        k(10, P(back, t=-16, ll=(-66, -66), rl=(6, -6)), turn=True, dy=7.5, ease="Linear"),
+        k(11, back, turn=True, dy=8, ease="Linear"),
+        k(12, P(back, t=-16, ll=(-70, -70), rl=(6, -6)), turn=True, dy=7.5, ease="Linear"),
+        k(12.5, air, dy=7, ease="Linear"),
+        k(13, P(kick, t=8, ll=(70, 70), rl=(6, -6)), dy=7, ease="Linear"),
         k(m.s + 6, P(kick, t=12, ll=(78, 78)), dy=7, ease="Linear"),
         k(m.e, P(kick, t=4, rl=(20, -20), ll=(45, 15)), dy=3, ease="In"),
         k(23, P(GUARD, t=-14, hip=11.8, rf=(-6.5, 0.5))),
@@ -1358,34 +1370,34 @@ def _(m):
 # ---------------------------------------------------------------------------------------------------
 # [SECTION] Clips: ki and special moves
 
-@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and the rear hand pushes it out and a little down from the hip, the lead palm open beside it just above")
+@clip("ki_blast", "ki_blast: side-on in a long low stance, the rear hand cups the ball alone at the rear hip while the lead arm points at the foe, then the body snaps round and drops lower and both palms push it out together, the arms straight out ahead at the chest")
 def _(m):
-    # The rear arm pushes out from the hip, a little below level, palm open, with the lead palm brought
-    # in beside it just above, the body turned in behind the throw and sunk lower than the sword's lunge
-    # (the lead arm flung up behind stood out behind the head; swung low behind it drew the sword's
-    # lunge). The beam pushes both palms out level at the chest from a wide horse stance.
+    # Both arms push out straight ahead at the chest, palms open, the body turned in behind the throw
+    # and sunk low but nearly upright, so that the arms stand out well clear of the chest (leaning far
+    # in, the hands stopped before it). The beam pushes both palms out level at the chest from a wide
+    # horse stance, after a charge overhead.
     cock = P(GUARD, t=6, hl=0, hip=12.2, lf=(8.0, 0.0), rf=(-8.5, 0.3), rh=(-5.5, 12.5), la=(70, 80))
-    throw = P(GUARD, t=-26, hl=10, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(74, 78), lh=(10.5, 20.0),
-              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
+    throw = P(GUARD, t=-14, hl=8, hip=10.8, lf=(8.5, 0.0), rf=(-9.0, 0.3), ra=(82, 84), la=(86, 88),
+              hf=75, sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, GUARD, ease="In"),
         k(5, cock, ease="Linear"),
         k(m.s, throw, ease="Out"),
-        k(m.e, P(throw, t=-23, ra=(72, 76))),
+        k(m.e, P(throw, t=-12, ra=(80, 82), la=(84, 86))),
         settle(m, P(GUARD, t=-14, hip=12.9, rh=(7.0, 20.0))),
         k(m.L, GUARD),
     ]
 
 
-@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn, lead (leaning far in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
+@clip("ki_volley", "ki_volley: up on the toes, the palms push out at the foe in turn on straight arms, lead (leaning in) and rear (upright), both at the chest, four times, each pushed arm held out a moment and drawn back only to the chest between, the other elbow drawn far back")
 def _(m):
     base = P(GUARD, t=-6, hl=2, hip=13.6, lf=(3.5, 0.0), rf=(-5.0, 1.4))
     # The palm stands open at the end of a straight arm, fingers up, pushed well clear of the chest at
     # chest height; it stays out for a frame and a half, and between two pushes both hands are pulled
     # back before the chest (not down to the hip), so that over the whole volley a palm is out at the foe.
-    lead = P(base, t=-26, hl=14, hip=13.0, lf=(5.5, 0.0), la=(87, 88), ra=(-70, 30), hf=70,
+    lead = P(base, t=-14, hl=10, hip=13.0, lf=(5.5, 0.0), la=(88, 89), ra=(-70, 30), hf=70,
              sq={"arm_u_b": 1.1, "arm_l_b": 1.1})
-    rear = P(base, t=-22, hl=12, hip=13.2, lf=(5.5, 0.0), ra=(88, 89), la=(-65, 35), hf=85,
+    rear = P(base, t=-8, hl=8, hip=13.2, lf=(5.5, 0.0), ra=(89, 90), la=(-65, 35), hf=85,
              sq={"arm_u_f": 1.1, "arm_l_f": 1.1})
     mid = P(base, t=-10, rh=(6.0, 20.5), lh=(7.0, 21.0))
     held = lambda s, d: P(s, t=s["t"] + 1, **{kk: (v[0] - d, v[1] - d) for kk, v in s.items() if kk in ("la", "ra") and v[0] > 0})
@@ -2156,13 +2168,15 @@ def spear_poke(reach_x, z, t, hip, lunge):
 def _(m):
     # Only the arms move: the torso, the head and the feet stay as on guard while the hands draw in a
     # little and snap out along the haft's line; the lean and the drive of the legs are the thrust's.
+    # Out, both arms are straight: the rear fist is well ahead of the chest and the lead hand reaches
+    # far along the haft, so that the spear stands a long way out past its guard.
     still = dict(t=-8, hl=4, hip=13.2)
-    jab = grip2(SPEAR, (7.5, 18.0), 92, 5.0, **still)
+    jab = grip2(SPEAR, (9.6, 18.2), 92, 2.8, t=-8, hl=4, hip=13.2, sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-1.5, 16.5), 94, 7.0, **still), ease="Linear"),
         k(m.s, jab, ease="Out"),
-        k(m.e, P(jab, rh=(7.0, 18.0))),
+        k(m.e, P(jab, rh=(9.0, 18.0))),
         settle(m, grip2(SPEAR, (0.5, 16.5), 94, 7.0, **still)),
         k(m.L, SPEAR),
     ]

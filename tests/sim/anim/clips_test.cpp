@@ -420,14 +420,16 @@ TEST(Clips, HitsRecoilByTheirClass) {
         {"hit_high", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") + p.angle("head") >= 25; },
          "the head snaps back"},
         {"hit_body",
-         [](const anim::Pose& p, const Laid& l, float) {
-             const auto flung = [&](std::string_view upper, std::string_view fore) {
-                 return l.ahead(l.end(fore)) <= l.ahead(find(l.segs, upper)->start) - 3;
+         [](const anim::Pose& p, const Laid& l, float h) {
+             const auto pulled_in = [&](std::string_view upper, std::string_view fore) {
+                 const pose::Vec2 shoulder = find(l.segs, upper)->start;
+                 const pose::Vec2 fist = l.end(fore);
+                 return l.height(fist) <= l.height(shoulder) - 2 && l.ahead(fist) <= l.ahead(shoulder) + 4;
              };
-             return p.angle("torso") >= 14 && p.angle("torso") + p.angle("head") >= 24 &&
-                    (flung("arm_u_f", "arm_l_f") || flung("arm_u_b", "arm_l_b"));
+             return p.angle("torso") <= -30 && p.angle("torso") + p.angle("head") <= -40 && l.floor >= h - 1 &&
+                    pulled_in("arm_u_f", "arm_l_f") && pulled_in("arm_u_b", "arm_l_b");
          },
-         "the chest is rocked far back, the head thrown back and an arm flung back past its shoulder"},
+         "the body folds forward at the waist over legs that hold, the head down and both fists pulled in low"},
         {"hit_low", [](const anim::Pose&, const Laid& l, float h) { return l.floor <= h - 2; },
          "the legs give way"},
         {"hit_launch", [](const anim::Pose& p, const Laid&, float) { return p.angle("torso") >= 30; },

@@ -146,13 +146,13 @@ TEST(AiWorld, TenMinutesAloneMakeProgressAndEndTheSameEveryTime) {
     // The same end in every build. It moves whenever a rule of the fight changes: check the new run by
     // the expectations above, then take its printed end here.
     RunEnd golden;
-    golden.stage = 2;
+    golden.stage = 1;
     golden.best_stage = 2;
-    golden.fingerprint = 0xade7eaa8f7dfaac3ull;
-    golden.player_hits = 296;
-    golden.enemy_hits = 243;
-    golden.cleared = 23;
-    golden.defeated = 11;
+    golden.fingerprint = 0x64c858bc57e7e7b9ull;
+    golden.player_hits = 262;
+    golden.enemy_hits = 242;
+    golden.cleared = 24;
+    golden.defeated = 10;
     EXPECT_EQ(a, golden);
 }
 
@@ -236,7 +236,7 @@ TEST(AiWorld, TenMinutesArmedFireThrowAndDrinkAndEndTheSameEveryTime) {
     }
     EXPECT_EQ(armed_run(36000), a);
     // The same end in every build; it moves whenever a rule of the fight changes (take the printed end).
-    EXPECT_EQ(a.fingerprint, 0x05c2abce48f45ae1ull);
+    EXPECT_EQ(a.fingerprint, 0x99cee2e05bd6bbf2ull);
 }
 
 // A fighter steered by the navigation through the world's step, the partner standing aside.
