@@ -153,6 +153,21 @@ NARROW_3X4 = {
 # columns it is either 工, which reads as ㅈ at game size (패 as 재), or two legs in a box (ㅁ).
 PHIEUPH_BEFORE_AE = ["####", ".#.#", ".#.#", ".#.#", "####"]
 
+# ㅍ before ㅏ ㅓ in the same four columns (five rows without a final, four with one), a column of ground
+# before the vowel, whose bar and tick then take one column each: three wide, ㅍ is an I-beam that reads
+# as I beside the vowel (파, 판 as I + ㅏ).
+PHIEUPH_BEFORE_A = {5: PHIEUPH_BEFORE_AE, 4: ["####", ".#.#", ".#.#", "####"]}
+
+
+def phieuph_before_a(g, v, top, y0, y1):
+    """ㅍ in four columns from row `top` beside ㅏ or ㅓ from row y0 to y1: the bar in column 5 (ㅏ) or 6
+    (ㅓ), the tick one pixel in the other column, at the middle."""
+    form = PHIEUPH_BEFORE_A[5 if top == 2 else 4]
+    put(g, 0, top, form)
+    bar, tick = (5, 6) if v == "ㅏ" else (6, 5)
+    vline(g, bar, y0, y1)
+    g[(y0 + y1 + 1) // 2][tick] = 1
+
 # ㄸ before ㅣ without a final: two ㄷ of four rows, a column apart, in columns 0-4.
 TENSE_D_BEFORE_I = ["##.##", "#..#.", "#..#.", "##.##"]
 
@@ -191,11 +206,12 @@ LOW_5X2 = {
     "ㄴ": ["#....", "#####"],
 }
 
-# ㅋ over ㅡ ㅗ ㅛ and a final: four rows, six wide, its middle bar two pixels left of the stroke with a
-# free row above and below it; squeezed into three rows, the middle bar sits under the top one and ㅋ reads
+# ㅋ over ㅡ ㅗ ㅛ and a final: four rows, six wide, its middle bar three pixels left of the stroke (two
+# over ㅛ, whose right stem stands under it) with a free row above and below it; two pixels short, it
+# reads as a thick corner at game size (콤 as 곰); squeezed into three rows, the middle bar sits under the top one and ㅋ reads
 # as ㄱ (콤 as 곰, 클 as 굴). The stroke ends on the row above the vowel's bar, ㅗ's stem beside it under the
 # top bar's left (KIEUK_STEM), ㅛ's two stems left of the middle bar.
-KIEUK_OVER_BAR = ["######", ".....#", "...###", ".....#"]
+KIEUK_OVER_BAR = ["######", ".....#", "..####", ".....#"]
 KIEUK_STEM = {"ㅗ": (2,), "ㅛ": (1, 3)}
 
 # Initials over ㅝ ㅞ ㅢ and a final whose last row is a bar, drawn 3x3 in columns 1-3 (ㄷ, ㅌ and ㅂ keep
@@ -440,7 +456,9 @@ def syllable(c):
         ticked = vow in "ㅏㅑㅓㅕ"
         if not has_final:
             slim = NARROW_3X5.get(ini)
-            if ticked and slim:
+            if ini == "ㅍ" and vow in "ㅏㅓ":
+                phieuph_before_a(g, vow, 2, 0, 7)
+            elif ticked and slim:
                 # A 3-wide initial leaves the vowel four columns: ticks two pixels wide.
                 put(g, 0, 1 if len(slim) == 6 else 2, slim)
                 # ㅕ's ticks beside ㅋ on the rows between its bars: on a row of a bar, the two run into one
@@ -487,7 +505,9 @@ def syllable(c):
                 vertical_vowel(g, vow, 4, 0, 4, 1)  # ㅔ's stub a column off ㅌ's middle bar
         else:
             slim = NARROW_3X4.get(ini)
-            if ticked and slim:
+            if ini == "ㅍ" and vow in "ㅏㅓ":
+                phieuph_before_a(g, vow, 0, 0, 3)
+            elif ticked and slim:
                 put(g, 0, 0, slim)
                 ticked_vowel(g, vow, 0, 3)
                 if ini == "ㄹ" and vow == "ㅕ":
@@ -529,6 +549,8 @@ def syllable(c):
                 put(g, 1, 0, LOW_5X2[ini])
             elif vow in "ㅗㅛㅡ" and ini == "ㅋ":
                 put(g, 1, 0, KIEUK_OVER_BAR)
+                if vow == "ㅛ":
+                    g[2][3] = 0
                 if vow == "ㅡ":
                     hline(g, 4, 1, 5)
                 else:
