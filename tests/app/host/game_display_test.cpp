@@ -350,8 +350,9 @@ TEST(GameOnScreen, StartsFreshPlaysSavesOnCloseAndStartsAgainFromTheSave) {
     EXPECT_NE(test_support::read_all(save).find("fps: 15,"), std::string::npos);
 }
 
-// A player some stages in: strong enough to knock enemies out, and so scatter coins, every few seconds;
-// with coins for the shop, and offered the prestige (from stage 5 on).
+// A player some stages in: strong enough to knock enemies out, and so scatter coins, within seconds
+// (weaker, the first coins that lie clear of every fighter can take minutes to come); with coins for the
+// shop, and offered the prestige (from stage 5 on).
 TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesTheWindowAlone) {
     test_support::TempDir data;
     const std::filesystem::path save = data.path() / "tavvik" / "save.nota";
@@ -359,8 +360,8 @@ TEST(GameOnScreen, SweptCoinsBuyingAndAPrestigeReachTheSaveAndThePrestigeLeavesT
     profile::Profile start;
     start.ground_seed = 7919;
     start.coins = 1000;
-    start.upgrades.attack = 30;
-    start.upgrades.hp = 30;
+    start.upgrades.attack = 80;
+    start.upgrades.hp = 80;
     start.best_stage = 5;
     start.options.lang = profile::Lang::En;
     std::filesystem::create_directories(save.parent_path());
