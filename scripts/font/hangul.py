@@ -7,7 +7,8 @@ a final consonant:
   vertical, no final     initial 4x4 at (0, 2), vowel in columns 4-6, rows 0-7 (ㅊ 4x6 at (0, 1);
                          before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x5 at (0, 2), ㅊ and ㅎ 3x6 at (0, 1);
                          ㄸ before ㅣ 5x4 at (0, 2), ㅣ in column 6: 띠; ㅍ before ㅐ ㅒ 4x5, its
-                         bottom bar on ㅐ's first bar: 패;
+                         bottom bar on ㅐ's first bar: 패; ㅍ before ㅏ ㅓ 4x5 (4x4 over a final), the
+                         vowel's bar and tick a column each after a column of ground: 파, 판;
                          ㅔ ㅖ after a 3-wide initial in columns 3-6, their bars a column apart)
   vertical, final        initial 4x4 at (0, 0), vowel in columns 4-6, rows 0-3; final 7x3 at row 5
                          (before ㅏ ㅑ ㅓ ㅕ ㅐ ㅒ ㅔ ㅖ, initial 3x4; ㅌ 3x5, the vowel in rows 0-4;
@@ -207,10 +208,10 @@ LOW_5X2 = {
 }
 
 # ㅋ over ㅡ ㅗ ㅛ and a final: four rows, six wide, its middle bar three pixels left of the stroke (two
-# over ㅛ, whose right stem stands under it) with a free row above and below it; two pixels short, it
-# reads as a thick corner at game size (콤 as 곰); squeezed into three rows, the middle bar sits under the top one and ㅋ reads
-# as ㄱ (콤 as 곰, 클 as 굴). The stroke ends on the row above the vowel's bar, ㅗ's stem beside it under the
-# top bar's left (KIEUK_STEM), ㅛ's two stems left of the middle bar.
+# over ㅛ, whose right stem stands under it) with a free row above and below it. Two pixels short, the bar
+# reads as a thick corner at game size; squeezed into three rows, it sits under the top bar; either way
+# ㅋ reads as ㄱ (콤 as 곰, 클 as 굴). The stroke ends on the row above the vowel's bar, ㅗ's stem beside it
+# under the top bar's left (KIEUK_STEM), ㅛ's two stems left of the middle bar.
 KIEUK_OVER_BAR = ["######", ".....#", "..####", ".....#"]
 KIEUK_STEM = {"ㅗ": (2,), "ㅛ": (1, 3)}
 
