@@ -65,9 +65,14 @@ Result<font::Glyphs> parse(const std::string& bytes) {
     return font::parse_unifont({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
+// The glyph file the game ships, as the source tree holds it.
+Result<font::Glyphs> shipped_glyphs() {
+    return font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+}
+
 // Each pair of characters differs in four pixels or more in the shipped glyph file.
 void expect_shipped_glyphs_apart(std::span<const std::pair<char32_t, char32_t>> pairs) {
-    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    const auto table = shipped_glyphs();
     ASSERT_TRUE(table.has_value()) << table.error();
     for (const auto& [a, b] : pairs) {
         int apart = 0;
@@ -425,7 +430,7 @@ TEST(GlyphFile, AFileThatCannotBeReadIsNamedInTheMessage) {
 }
 
 TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapitals) {
-    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    const auto table = shipped_glyphs();
     ASSERT_TRUE(table.has_value()) << table.error();
     struct Range {
         const char* name;
@@ -477,7 +482,7 @@ TEST(ShippedGlyphFile, HasGlyphsForEveryCoveredScriptAndAccentedLettersAsCapital
 TEST(ShippedGlyphFile, LettersWithAMarkBelowKeepTheTopOfTheCapitalsAndReachTheirBottomRow) {
     // Raised a row to make room for its ogonek or cedilla, Ą jumps above its neighbours' tops in BĘDĄ and
     // reads as Ā; the letter stands in rows 1-6 from the built-in capitals' top row, its mark in row 7.
-    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    const auto table = shipped_glyphs();
     ASSERT_TRUE(table.has_value()) << table.error();
     for (char32_t c : std::u32string_view(U"\u0104\u0118\u012E\u0172\u00C7\u015E\u0162\u0122\u0136\u013B\u0145\u0156")) {
         SCOPED_TRACE(shown(c));
@@ -522,7 +527,7 @@ TEST(ShippedGlyphFile, HangulLettersKeepTheStrokesThatTellThemApart) {
     // (콤보 as 곰보, 클릭 as 굴릭), and so does ㅋ with ㅕ's ticks beside its bars (켜 as 겨); ㄸ as two ㄷ run
     // together reads as a box (띠 as 미), and ㄹ in a final cluster as a step beside ㄱ as a blot (닭); a final
     // drawn over ㅡ's bar hides half of itself (읎).
-    const auto table = font::read_unifont(std::filesystem::path(TAVVIK_SOURCE_DIR) / "assets/fonts/unifont-8x8.bin");
+    const auto table = shipped_glyphs();
     ASSERT_TRUE(table.has_value()) << table.error();
     enum class Kind { KieukMiddleBarApart, BarsClearOfTicks, InitialAsTwoLetters, RieulOfTheClusterInBars, FinalUnderEu };
     struct Case {
