@@ -2171,7 +2171,8 @@ def _(m):
     # Out, both arms are straight: the rear fist is well ahead of the chest and the lead hand reaches
     # far along the haft, so that the spear stands a long way out past its guard.
     still = dict(t=-8, hl=4, hip=13.2)
-    jab = grip2(SPEAR, (9.6, 18.2), 92, 2.8, t=-8, hl=4, hip=13.2, sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
+    jab = grip2(SPEAR, (9.6, 18.2), 92, 2.8, **still,
+                sq={"arm_u_f": 1.1, "arm_l_f": 1.1, "arm_u_b": 1.1, "arm_l_b": 1.1})
     return [
         k(0, SPEAR, ease="In"),
         k(3, grip2(SPEAR, (-1.5, 16.5), 94, 7.0, **still), ease="Linear"),
